@@ -1,0 +1,33 @@
+# One target that carries the language level, warnings and Qt defines; every target links it.
+add_library(zp_settings INTERFACE)
+target_compile_features(zp_settings INTERFACE cxx_std_20)
+target_compile_options(zp_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+if(ZP_WERROR)
+    target_compile_options(zp_settings INTERFACE -Werror)
+endif()
+target_compile_definitions(zp_settings INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+if(ZP_SANITIZE)
+    set(_zp_san -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                -fno-omit-frame-pointer)
+    target_compile_options(zp_settings INTERFACE ${_zp_san})
+    target_link_options(zp_settings INTERFACE ${_zp_san})
+endif()
+
+# A layer library made of every source under one folder of src/.
+function(zp_layer name folder)
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+    if(NOT _srcs)
+        # A layer that has no code yet still links as a library.
+        set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+        file(WRITE ${_empty} "")
+        set(_srcs ${_empty})
+    endif()
+    add_library(${name} STATIC ${_srcs})
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC zp_settings ${ARGN})
+endfunction()
