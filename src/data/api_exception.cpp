@@ -4,5 +4,4 @@ ApiException::ApiException(QString message, std::optional<int> statusCode, bool 
                            std::optional<QString> code)
     : m_message(std::move(message)), m_statusCode(statusCode), m_offline(offline),
       m_code(std::move(code)), m_what(m_message.toUtf8())
-{
-}
+{}

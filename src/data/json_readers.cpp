@@ -8,8 +8,7 @@
 JsonParseError::JsonParseError(std::string record, std::string path, std::string problem)
     : std::runtime_error(record + (path.empty() ? std::string() : "." + path) + ": " + problem),
       m_record(std::move(record)), m_path(std::move(path)), m_problem(std::move(problem))
-{
-}
+{}
 
 JsonParseError JsonParseError::within(std::string_view record, std::string_view where) const
 {
@@ -27,8 +26,8 @@ namespace {
 
 [[noreturn]] void wrongKind(const char *expected, const Json &value)
 {
-    throw JsonParseError("value", {}, std::string("expected ") + expected + ", found " +
-                                          kindName(value));
+    throw JsonParseError("value", {},
+                         std::string("expected ") + expected + ", found " + kindName(value));
 }
 
 // Counts bracket depth outside strings, so a hostile answer cannot exhaust the stack of any
@@ -251,7 +250,8 @@ std::optional<QDate> parseDay(std::string_view text)
 
 } // namespace jsonread
 
-JsonFields::JsonFields(const Json &value, std::string_view record) : m_value(value), m_record(record)
+JsonFields::JsonFields(const Json &value, std::string_view record)
+    : m_value(value), m_record(record)
 {
     if (!value.is_object()) {
         throw JsonParseError(std::string(record), {},

@@ -165,8 +165,7 @@ private:
     [[noreturn]] void rethrow(const JsonParseError &inner, std::string_view where) const;
     static std::string indexed(std::string_view key, std::size_t index);
 
-    template <class Read>
-    auto readNested(const Json &value, std::string_view key, Read &read) const
+    template <class Read> auto readNested(const Json &value, std::string_view key, Read &read) const
     {
         checkObject(value, key);
         try {
@@ -176,8 +175,7 @@ private:
         }
     }
 
-    template <class Read>
-    auto readList(const Json &array, std::string_view key, Read &read) const
+    template <class Read> auto readList(const Json &array, std::string_view key, Read &read) const
     {
         using T = decltype(read(std::declval<const Json &>()));
         QList<T> out;
@@ -185,8 +183,8 @@ private:
         std::size_t index = 0;
         for (const Json &entry : array) {
             if (!entry.is_object()) {
-                fail(indexed(key, index), std::string("expected an object, found ") +
-                                              jsonread::kindName(entry));
+                fail(indexed(key, index),
+                     std::string("expected an object, found ") + jsonread::kindName(entry));
             }
             try {
                 out.append(read(entry));

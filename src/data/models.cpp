@@ -317,10 +317,10 @@ UpcomingExam UpcomingExam::fromJson(const Json &json)
     u.postName = f.text("post_name");
     // Lenient on purpose: an unknown or absent kind is a computer test, never a failure.
     const Json *kind = f.find("kind");
-    u.kind = examKindFromWire(kind && kind->is_string()
-                                  ? std::optional<QString>(QString::fromStdString(
-                                        kind->get_ref<const std::string &>()))
-                                  : std::nullopt);
+    u.kind = examKindFromWire(
+        kind && kind->is_string()
+            ? std::optional<QString>(QString::fromStdString(kind->get_ref<const std::string &>()))
+            : std::nullopt);
     u.date = f.day("date");
     u.endDate = f.optDay("end_date");
     u.daysUntil = f.whole("days_until");
@@ -343,10 +343,10 @@ TypingProgress TypingProgress::fromJson(const Json &json)
     TypingProgress t;
     // Lenient: only exactly "nepali" is nepali; anything else, of any kind, is english.
     const Json *language = f.find("language");
-    t.language = language && language->is_string() &&
-                         language->get_ref<const std::string &>() == "nepali"
-                     ? TypingLanguage::nepali
-                     : TypingLanguage::english;
+    t.language =
+        language && language->is_string() && language->get_ref<const std::string &>() == "nepali"
+            ? TypingLanguage::nepali
+            : TypingLanguage::english;
     t.label = f.text("label");
     (void)f.optWhole("sets");
     t.attempts = f.wholeOr("attempts", 0);
