@@ -19,3 +19,5 @@ function(zp_add_win32_test name)
 endfunction()
 
 zp_add_win32_test(win32_smoke_test SOURCES smoke_test.cpp)
+zp_add_win32_test(win_native_test SOURCES win_native_test.cpp)
+zp_add_win32_test(win_clipboard_test SOURCES win_clipboard_test.cpp)
