@@ -110,6 +110,8 @@ private Q_SLOTS:
             "Something went wrong on our side. Please try again in a minute.");
         row("404 without detail", 404, "{'error': 'missing'}",
             "Something went wrong. Please try again.");
+        row("a number beyond a double", 400, "{'detail': 1e400}",
+            "Something went wrong. Please try again.");
         row("a JSON list body", 400, "[{'detail': 'no'}]",
             "Something went wrong. Please try again.");
         row("a redirect is not a success", 304, "", "Something went wrong. Please try again.");
