@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebSocket>
 
 using namespace std::chrono_literals;
 using zp::test::FakeClock;
@@ -271,6 +272,17 @@ private Q_SLOTS:
         QFETCH(int, socketError);
         QFETCH(QString, text);
         QTEST(friendlyConnectError(QAbstractSocket::SocketError(socketError), text), "expected");
+    }
+
+    // A real handshake answered with an HTTP status names it in the socket's error text.
+    void refusedHandshakeIsASessionError()
+    {
+        QWebSocket socket;
+        QSignalSpy failed(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
+        socket.open(m_server->wsUrl(QStringLiteral("/no-such-session")));
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(friendlyConnectError(socket.error(), socket.errorString()),
+                 QString::fromUtf8(api_failure::kSessionRefused));
     }
 
     void friendlyConnectErrorOfExceptions()
