@@ -43,8 +43,10 @@ QCoro::Task<QVariant> Navigator::push(QWidget *page)
         return none.wait();
     }
     adopt(page);
+    const bool first = m_routes.empty();
     m_routes.push_back(Route{page, {}, {}});
-    fadeIn(m_routes.back());
+    if (!first)
+        fadeIn(m_routes.back()); // the home page is simply there
     auto result = m_routes.back().result.wait();
     Q_EMIT stackChanged();
     return result;
@@ -163,6 +165,8 @@ void Navigator::resizeEvent(QResizeEvent *event)
 void Navigator::adopt(QWidget *page)
 {
     page->setParent(this);
+    // Opaque, so the page below shows only through the fade.
+    page->setAutoFillBackground(true);
     page->setGeometry(rect());
     page->raise();
     page->show();
