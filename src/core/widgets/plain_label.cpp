@@ -123,27 +123,35 @@ std::vector<PlainLabel::Line> PlainLabel::layoutLines(int width, bool *elided) c
             break;
         line.setLineWidth(room);
         const int start = line.textStart();
-        if (limit > 0 && int(lines.size()) == limit - 1) {
-            // The last allowed line takes the rest of the text, cut to fit.
-            QTextLine next = layout.createLine();
-            const bool more = next.isValid() && (next.setLineWidth(room), next.textLength() > 0);
-            QString rest = text.mid(start);
-            if (more || rest.contains(QChar::LineSeparator)) {
-                rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-                const QString shown = fm.elidedText(rest, Qt::ElideRight, room);
-                if (elided)
-                    *elided = shown != rest;
-                lines.push_back({shown, fm.horizontalAdvance(shown)});
-            } else {
-                const QString part = text.mid(start, line.textLength());
-                lines.push_back({part, line.naturalTextWidth()});
+        const int end = start + line.textLength();
+        QString part = text.mid(start, line.textLength());
+        const bool hardBreak = part.endsWith(QChar::LineSeparator);
+        while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back().isSpace()))
+            part.chop(1);
+        const bool moreAfter = end < text.size();
+        if (limit > 0 && int(lines.size()) == limit - 1 && moreAfter) {
+            // The last allowed line, with more to come: it ends in an ellipsis.
+            QString shown;
+            if (!hardBreak) {
+                // The rest of this paragraph, cut to fit.
+                int stop = text.indexOf(QChar::LineSeparator, start);
+                const QString rest = text.mid(start, stop < 0 ? -1 : stop - start);
+                shown = fm.elidedText(rest, Qt::ElideRight, room);
+                if (shown == rest && stop < 0)
+                    shown.clear(); // cannot happen for a wrapped line; fall through below
             }
+            if (shown.isEmpty() || !shown.endsWith(QChar(0x2026))) {
+                shown = part;
+                while (!shown.isEmpty() && fm.horizontalAdvance(shown + QChar(0x2026)) > room)
+                    shown.chop(1);
+                shown += QChar(0x2026);
+            }
+            if (elided)
+                *elided = true;
+            lines.push_back({shown, fm.horizontalAdvance(shown)});
             break;
         }
-        QString part = text.mid(start, line.textLength());
-        while (!part.isEmpty() && (part.back() == QChar::LineSeparator))
-            part.chop(1);
-        lines.push_back({part, line.naturalTextWidth()});
+        lines.push_back({part, fm.horizontalAdvance(part)});
     }
     layout.endLayout();
     return lines;
