@@ -47,6 +47,12 @@ QCoro::Task<int> failingFetch(Ref)
 }
 inline const FutureProvider<int> failingProvider{failingFetch};
 
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+namespace {
+
 inline const auto numberKnown = numberProvider.select([](const AsyncValue<int> &v) { return v.hasValue(); });
 
 } // namespace
@@ -190,7 +196,6 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(Failure)
 
 QTEST_MAIN(TestFutureProvider)
 #include "test_future_provider.moc"

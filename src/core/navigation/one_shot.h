@@ -40,7 +40,12 @@ private:
         void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
         T await_resume() { return *state->value; }
     };
-    static QCoro::Task<T> waitFor(std::shared_ptr<State> state) { co_return co_await Awaiter{state}; }
+    static QCoro::Task<T> waitFor(std::shared_ptr<State> state)
+    {
+        // A named awaiter: GCC 12 may destroy a temporary one twice across the suspension.
+        Awaiter awaiter{std::move(state)};
+        co_return co_await awaiter;
+    }
 
     std::shared_ptr<State> m_state;
 };
