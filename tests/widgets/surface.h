@@ -24,7 +24,8 @@ public:
         m_sink.setGeometry(0, 0, 1, 1);
         control->setParent(&m_window);
         control->move(10, 10);
-        control->resize(control->sizeHint());
+        if (!control->testAttribute(Qt::WA_Resized))
+            control->resize(control->sizeHint());
     }
 
     bool showActive()

@@ -87,25 +87,24 @@ int EqualHeightGridLayout::layoutIn(const QRect &rect, bool apply) const
     const int columns = columnsFor(rect.width());
     const qreal cellWidth = (rect.width() - (columns - 1) * m_gap) / columns;
     // Edges are rounded from exact positions, so fractions never add up into a drift.
-    const auto edge = [&](int column) {
-        return qRound(rect.left() + column * (cellWidth + m_gap));
-    };
+    const auto exactLeft = [&](int column) { return rect.left() + column * (cellWidth + m_gap); };
+    const auto left = [&](int column) { return qRound(exactLeft(column)); };
+    const auto right = [&](int column) { return qRound(exactLeft(column) + cellWidth); };
     int y = rect.top();
     for (int start = 0; start < n; start += columns) {
         const int end = std::min(n, start + columns);
         int rowHeight = 0;
         for (int i = start; i < end; ++i) {
             QLayoutItem *item = m_items[i];
-            const int w = qRound(edge(i - start) + cellWidth) - edge(i - start);
+            const int w = right(i - start) - left(i - start);
             const int h =
                 item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
             rowHeight = std::max(rowHeight, h);
         }
         if (apply) {
             for (int i = start; i < end; ++i) {
-                const int left = edge(i - start);
-                const int right = qRound(left + cellWidth);
-                m_items[i]->setGeometry(QRect(left, y, right - left, rowHeight));
+                const int l = left(i - start);
+                m_items[i]->setGeometry(QRect(l, y, right(i - start) - l, rowHeight));
             }
         }
         y += rowHeight;
