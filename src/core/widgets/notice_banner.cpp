@@ -22,7 +22,7 @@ NoticeBanner::NoticeBanner(const QString &iconName, const QColor &colour, QWidge
     iconColumn->addStretch();
     row->addLayout(iconColumn);
     if (child)
-        row->addWidget(child, 1, Qt::AlignTop);
+        row->addWidget(child, 1);
 }
 
 void NoticeBanner::paintEvent(QPaintEvent *)
