@@ -23,7 +23,7 @@ function(zp_layer name folder)
     if(NOT _srcs)
         # A layer that has no code yet still links as a library.
         set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-        file(WRITE ${_empty} "")
+        file(WRITE ${_empty} "// no sources yet\n")
         set(_srcs ${_empty})
     endif()
     add_library(${name} STATIC ${_srcs})

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "dev_server.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QWebSocketServer>
+
+#include <optional>
+#include <vector>
+
+namespace dev {
+
+class HttpConnection;
+
+// A path pattern split into segments; "{name}" segments match any one segment.
+struct PathPattern {
+    QString text;
+    QStringList segments;
+    int literals = 0;
+
+    explicit PathPattern(const QString &pattern);
+    [[nodiscard]] std::optional<QMap<QString, QString>> match(const QString &path) const;
+};
+
+struct DevServer::Impl {
+    struct Route {
+        QByteArray method;
+        PathPattern pattern;
+        Handler handler;
+    };
+    struct WsRoute {
+        PathPattern pattern;
+        WebSocketHandler handler;
+    };
+    struct Script {
+        QByteArray method;
+        PathPattern pattern;
+        Response response;
+    };
+    struct Held {
+        QPointer<HttpConnection> connection;
+        Response response;
+    };
+    struct PendingUpgrade {
+        Request request;
+        WebSocketHandler handler;
+    };
+
+    explicit Impl(DevServer *owner);
+    ~Impl();
+
+    void dispatch(HttpConnection *connection, Request request);
+    void deliver(HttpConnection *connection, const Response &response);
+    // Hands an upgrade on a WebSocket route to the WebSocket server; false when none matches.
+    bool upgrade(HttpConnection *connection, const Request &request);
+    void acceptWebSockets();
+    [[nodiscard]] Response answer(Request &request);
+
+    DevServer *q;
+    QTcpServer tcp;
+    QWebSocketServer ws;
+    std::vector<Route> routes;
+    std::vector<WsRoute> wsRoutes;
+    std::vector<Script> scripts;
+    QMap<QString, QList<Held>> held;
+    QList<PendingUpgrade> pendingUpgrades;
+    QList<QPointer<QTcpSocket>> sockets;
+    QList<QPointer<QWebSocket>> webSockets;
+    QList<Request> requests;
+};
+
+} // namespace dev

@@ -1,0 +1,376 @@
+#include "http_connection.h"
+
+#include "dev_server_impl.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTimer>
+
+namespace dev {
+
+namespace {
+
+constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+constexpr qint64 kWriteBlock = 64 * 1024;
+// Keep the socket's own buffer small so that a slow reader slows the stream down.
+constexpr qint64 kMaxQueued = 256 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 402:
+        return "Payment Required";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 410:
+        return "Gone";
+    case 413:
+        return "Content Too Large";
+    case 422:
+        return "Unprocessable Content";
+    case 426:
+        return "Upgrade Required";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
+    }
+}
+
+struct Head {
+    QByteArray method;
+    QByteArray target;
+    QByteArray version;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    [[nodiscard]] QByteArray value(const QByteArray &name) const
+    {
+        for (const auto &[n, v] : headers) {
+            if (n.compare(name, Qt::CaseInsensitive) == 0)
+                return v;
+        }
+        return {};
+    }
+};
+
+bool parseHead(const QByteArray &text, Head &head)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty())
+        return false;
+    const QList<QByteArray> start = lines.first().trimmed().split(' ');
+    if (start.size() != 3 || !start[2].startsWith("HTTP/1."))
+        return false;
+    head.method = start[0];
+    head.target = start[1];
+    head.version = start[2];
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return false;
+        head.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+    return true;
+}
+
+void fillRequest(const Head &head, Request &request)
+{
+    request.method = head.method;
+    const qsizetype q = head.target.indexOf('?');
+    const QByteArray rawPath = q < 0 ? head.target : head.target.left(q);
+    request.path = QUrl::fromPercentEncoding(rawPath);
+    request.query = q < 0 ? QUrlQuery() : QUrlQuery(QString::fromLatin1(head.target.mid(q + 1)));
+    request.headers = head.headers;
+}
+
+// Decodes a chunked body from data; -1 while incomplete, -2 when malformed, else bytes used.
+qsizetype decodeChunked(const QByteArray &data, qsizetype from, QByteArray &body)
+{
+    qsizetype pos = from;
+    for (;;) {
+        const qsizetype eol = data.indexOf("\r\n", pos);
+        if (eol < 0)
+            return -1;
+        QByteArray sizeText = data.mid(pos, eol - pos);
+        const qsizetype semi = sizeText.indexOf(';');
+        if (semi >= 0)
+            sizeText.truncate(semi);
+        bool ok = false;
+        const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0)
+            return -2;
+        pos = eol + 2;
+        if (size == 0) {
+            // Trailers end with an empty line.
+            const qsizetype end = data.indexOf("\r\n", pos);
+            if (end < 0)
+                return -1;
+            if (end == pos)
+                return end + 2;
+            const qsizetype trailersEnd = data.indexOf("\r\n\r\n", pos);
+            return trailersEnd < 0 ? -1 : trailersEnd + 4;
+        }
+        if (data.size() < pos + size + 2)
+            return -1;
+        body.append(data.mid(pos, size));
+        pos += size + 2;
+    }
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(DevServer *server, QTcpSocket *socket)
+    : QObject(socket), m_server(server), m_socket(socket)
+{
+    connect(socket, &QTcpSocket::readyRead, this, [this] { processInput(); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_state == State::Writing && m_chunkInterval.count() == 0)
+            pumpBody();
+    });
+    QMetaObject::invokeMethod(
+        this, [this] { processInput(); }, Qt::QueuedConnection);
+}
+
+void HttpConnection::processInput()
+{
+    if (m_state != State::Reading)
+        return;
+    if (m_buffer.isEmpty()) {
+        // Look before reading: a WebSocket upgrade must leave its bytes in the socket for the
+        // WebSocket server's own handshake.
+        const QByteArray peeked = m_socket->peek(kMaxHeaderBytes + 4);
+        const qsizetype end = peeked.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (peeked.size() > kMaxHeaderBytes)
+                refuse(431, QStringLiteral("Request header too large"));
+            return;
+        }
+        Head head;
+        if (parseHead(peeked.left(end), head) &&
+            head.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+            Request upgrade;
+            fillRequest(head, upgrade);
+            if (m_server->d->upgrade(this, upgrade))
+                return; // this object is gone now
+        }
+    }
+    m_buffer.append(m_socket->readAll());
+
+    Request request;
+    bool malformed = false;
+    if (!takeRequest(request, malformed)) {
+        if (malformed)
+            refuse(400, QStringLiteral("Malformed request"));
+        else if (m_buffer.indexOf("\r\n\r\n") < 0 && m_buffer.size() > kMaxHeaderBytes)
+            refuse(431, QStringLiteral("Request header too large"));
+        return;
+    }
+    m_state = State::Waiting;
+    m_server->d->dispatch(this, std::move(request));
+}
+
+bool HttpConnection::takeRequest(Request &request, bool &malformed)
+{
+    const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    Head head;
+    if (!parseHead(m_buffer.left(end), head)) {
+        malformed = true;
+        return false;
+    }
+    const qsizetype bodyStart = end + 4;
+    QByteArray body;
+    qsizetype used = 0;
+    if (head.value("Transfer-Encoding").toLower().contains("chunked")) {
+        used = decodeChunked(m_buffer, bodyStart, body);
+        if (used == -2)
+            malformed = true;
+        if (used < 0)
+            return false;
+    } else {
+        bool ok = true;
+        const QByteArray lengthText = head.value("Content-Length");
+        const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
+        if (!ok || length < 0) {
+            malformed = true;
+            return false;
+        }
+        if (m_buffer.size() < bodyStart + length)
+            return false;
+        body = m_buffer.mid(bodyStart, length);
+        used = bodyStart + length;
+    }
+    m_buffer.remove(0, used);
+    fillRequest(head, request);
+    request.body = std::move(body);
+    const QByteArray connection = head.value("Connection").toLower();
+    m_closeAfterAnswer = connection.contains("close") ||
+                         (head.version == "HTTP/1.0" && !connection.contains("keep-alive"));
+    return true;
+}
+
+void HttpConnection::refuse(int status, const QString &detail)
+{
+    m_closeAfterAnswer = true;
+    send(Response::error(status, detail));
+}
+
+void HttpConnection::goSilent()
+{
+    m_state = State::Silent;
+}
+
+void HttpConnection::send(const Response &response)
+{
+    if (m_state == State::Silent || m_state == State::Writing)
+        return;
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (response.closeWithoutAnswer) {
+        m_state = State::Silent;
+        m_socket->disconnectFromHost();
+        return;
+    }
+
+    std::unique_ptr<QIODevice> body;
+    qint64 length = 0;
+    Response answer = response;
+    if (!answer.bodyFile.isEmpty()) {
+        auto file = std::make_unique<QFile>(answer.bodyFile);
+        if (file->open(QIODevice::ReadOnly)) {
+            length = file->size();
+            body = std::move(file);
+        } else {
+            answer = Response::error(500, QStringLiteral("Cannot open ") + answer.bodyFile);
+        }
+    }
+    if (!body) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(answer.body);
+        buffer->open(QIODevice::ReadOnly);
+        length = answer.body.size();
+        body = std::move(buffer);
+    }
+
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
+                      reasonPhrase(answer.status) + "\r\n";
+    bool hasType = false;
+    for (const auto &[name, value] : answer.headers) {
+        hasType = hasType || name.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        head += name + ": " + value + "\r\n";
+    }
+    const bool noBody = answer.status == 204 || answer.status == 304;
+    if (!hasType && !noBody && !answer.contentType.isEmpty())
+        head += "Content-Type: " + answer.contentType + "\r\n";
+    if (!noBody)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    head += m_closeAfterAnswer ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    head += "\r\n";
+    m_socket->write(head);
+
+    m_state = State::Writing;
+    m_body = std::move(body);
+    m_bodyLeft = noBody ? 0 : length;
+    m_bodySent = 0;
+    m_closeAfterBytes = answer.closeAfterBytes;
+    m_chunkBytes = answer.chunkBytes;
+    m_chunkInterval = answer.chunkBytes > 0 ? answer.chunkInterval : std::chrono::milliseconds(0);
+    pumpBody();
+}
+
+void HttpConnection::pumpBody()
+{
+    m_pumpQueued = false;
+    if (m_state != State::Writing)
+        return;
+    while (m_bodyLeft > 0) {
+        if (m_closeAfterBytes >= 0 && m_bodySent >= m_closeAfterBytes) {
+            m_state = State::Silent;
+            m_body.reset();
+            m_socket->disconnectFromHost();
+            return;
+        }
+        if (m_chunkInterval.count() == 0 && m_socket->bytesToWrite() >= kMaxQueued)
+            return; // bytesWritten brings us back
+        qint64 block = m_chunkBytes > 0 ? m_chunkBytes : kWriteBlock;
+        block = std::min(block, m_bodyLeft);
+        if (m_closeAfterBytes >= 0)
+            block = std::min(block, m_closeAfterBytes - m_bodySent);
+        const QByteArray bytes = m_body->read(block);
+        if (bytes.isEmpty()) {
+            // The file shrank under us: the promised length can no longer be kept.
+            m_state = State::Silent;
+            m_socket->disconnectFromHost();
+            return;
+        }
+        m_socket->write(bytes);
+        m_bodySent += bytes.size();
+        m_bodyLeft -= bytes.size();
+        if (m_chunkInterval.count() > 0 && m_bodyLeft > 0) {
+            if (!m_pumpQueued) {
+                m_pumpQueued = true;
+                QTimer::singleShot(m_chunkInterval, this, [this] { pumpBody(); });
+            }
+            return;
+        }
+    }
+    finishAnswer();
+}
+
+void HttpConnection::finishAnswer()
+{
+    m_body.reset();
+    if (m_closeAfterAnswer) {
+        m_state = State::Silent;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_state = State::Reading;
+    // The next request may already sit in the buffers.
+    QMetaObject::invokeMethod(
+        this, [this] { processInput(); }, Qt::QueuedConnection);
+}
+
+} // namespace dev

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dev_server.h"
+
+#include <QIODevice>
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace dev {
+
+// One client connection: reads HTTP/1.1 requests one at a time and writes scripted answers.
+// It lives as a child of its socket, so a late answer to a client that left finds nothing.
+class HttpConnection final : public QObject {
+public:
+    HttpConnection(DevServer *server, QTcpSocket *socket);
+
+    // Writes the answer now (delays and holds are resolved by the server before this).
+    void send(const Response &response);
+    // From now on the connection reads nothing and writes nothing.
+    void goSilent();
+    [[nodiscard]] QTcpSocket *socket() const { return m_socket; }
+
+private:
+    enum class State { Reading, Waiting, Writing, Silent };
+
+    void processInput();
+    // Returns false while the request is not complete yet.
+    bool takeRequest(Request &request, bool &malformed);
+    void refuse(int status, const QString &detail);
+    void pumpBody();
+    void finishAnswer();
+
+    DevServer *m_server;
+    QTcpSocket *m_socket;
+    State m_state = State::Reading;
+    QByteArray m_buffer;
+    bool m_closeAfterAnswer = false;
+
+    std::unique_ptr<QIODevice> m_body;
+    qint64 m_bodyLeft = 0;
+    qint64 m_bodySent = 0;
+    qint64 m_closeAfterBytes = -1;
+    qint64 m_chunkBytes = 0;
+    std::chrono::milliseconds m_chunkInterval{0};
+    bool m_pumpQueued = false;
+};
+
+} // namespace dev
