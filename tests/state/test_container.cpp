@@ -68,12 +68,11 @@ inline const Provider<int> keptProvider{[](Ref &ref) {
     ref.onDispose([] { ++g_disposed; });
     return ++g_lifetimeBuilds;
 }};
-inline const Provider<int> droppedProvider{
-    [](Ref &ref) {
-        ref.onDispose([] { ++g_disposed; });
-        return ++g_lifetimeBuilds;
-    },
-    Lifetime::autoDispose};
+inline const Provider<int> droppedProvider{[](Ref &ref) {
+                                               ref.onDispose([] { ++g_disposed; });
+                                               return ++g_lifetimeBuilds;
+                                           },
+                                           Lifetime::autoDispose};
 inline const Provider<int> droppedChildProvider{
     [](Ref &ref) { return ref.watch(droppedProvider) + 100; }, Lifetime::autoDispose};
 
@@ -102,9 +101,8 @@ inline const Family<Provider<int>, Language> byLanguageProvider{
 inline const Family<Provider<qint64>, SetKey> byStructProvider{
     [](Ref &, const SetKey &k) { return k.id * 10 + int(k.language); }};
 
-inline const Provider<int> throwingProvider{[](Ref &) -> int {
-    throw std::runtime_error("broken build");
-}};
+inline const Provider<int> throwingProvider{
+    [](Ref &) -> int { throw std::runtime_error("broken build"); }};
 
 extern const Provider<int> cycleBProvider;
 inline const Provider<int> cycleAProvider{[](Ref &ref) { return ref.watch(cycleBProvider); }};
@@ -152,8 +150,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("greetingBuilds");
         QTest::addColumn<int>("tokenChanges");
         const Session anna{QStringLiteral("t1"), QStringLiteral("Anna")};
-        QTest::newRow("rename keeps the token") << anna << Session{anna.token, QStringLiteral("Bina")} << 0 << 1 << 0;
-        QTest::newRow("new token") << anna << Session{QStringLiteral("t2"), anna.name} << 1 << 1 << 1;
+        QTest::newRow("rename keeps the token")
+            << anna << Session{anna.token, QStringLiteral("Bina")} << 0 << 1 << 0;
+        QTest::newRow("new token")
+            << anna << Session{QStringLiteral("t2"), anna.name} << 1 << 1 << 1;
         QTest::newRow("sign out") << anna << Session{} << 1 << 1 << 1;
         QTest::newRow("same state again") << anna << anna << 0 << 0 << 0;
     }
@@ -294,11 +294,11 @@ private Q_SLOTS:
     void overridesApplyToTheirContainerOnly()
     {
         Container plain;
-        Container c({keptProvider.overrideWithValue(99),
-                     setTitleProvider.overrideWith([](Ref &, const qint64 &id) {
-                         return QStringLiteral("fake %1").arg(id);
-                     }),
-                     sessionProvider.overrideWith([] { return std::make_unique<SignedInSession>(); })});
+        Container c(
+            {keptProvider.overrideWithValue(99),
+             setTitleProvider.overrideWith(
+                 [](Ref &, const qint64 &id) { return QStringLiteral("fake %1").arg(id); }),
+             sessionProvider.overrideWith([] { return std::make_unique<SignedInSession>(); })});
         QCOMPARE(c.read(keptProvider), 99);
         QCOMPARE(c.read(setTitleProvider(3)), QStringLiteral("fake 3"));
         QCOMPARE(c.read(tokenEchoProvider), QStringLiteral("fake-token"));

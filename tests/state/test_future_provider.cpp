@@ -53,7 +53,8 @@ Q_DECLARE_METATYPE(Failure)
 
 namespace {
 
-inline const auto numberKnown = numberProvider.select([](const AsyncValue<int> &v) { return v.hasValue(); });
+inline const auto numberKnown =
+    numberProvider.select([](const AsyncValue<int> &v) { return v.hasValue(); });
 
 } // namespace
 
@@ -92,7 +93,8 @@ private Q_SLOTS:
         g_fetches[0]->resolve(1);
         c.invalidate(numberProvider);
         g_fetches[1]->reject(std::make_exception_ptr(std::runtime_error("x")));
-        const QList<AsyncStatus> expected{AsyncStatus::data, AsyncStatus::loading, AsyncStatus::error};
+        const QList<AsyncStatus> expected{AsyncStatus::data, AsyncStatus::loading,
+                                          AsyncStatus::error};
         QCOMPARE(seen, expected);
     }
 
@@ -161,8 +163,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<QString>("message");
-        QTest::newRow("thrown before the first await") << Failure::beforeAwait << QStringLiteral("no connection");
-        QTest::newRow("thrown after an await") << Failure::afterAwait << QStringLiteral("bad answer");
+        QTest::newRow("thrown before the first await")
+            << Failure::beforeAwait << QStringLiteral("no connection");
+        QTest::newRow("thrown after an await")
+            << Failure::afterAwait << QStringLiteral("bad answer");
         QTest::newRow("not a std::exception") << Failure::notStd << QStringLiteral("Unknown error");
     }
     void buildExceptionsBecomeTheErrorState()
@@ -195,7 +199,6 @@ private Q_SLOTS:
         QCOMPARE(seen, expected);
     }
 };
-
 
 QTEST_MAIN(TestFutureProvider)
 #include "test_future_provider.moc"

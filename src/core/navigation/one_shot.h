@@ -10,8 +10,7 @@
 // A result that arrives once (a page popped, a dialog closed) and can be awaited as a task.
 // complete() resumes the waiter at once, on the caller's stack: call it last, after all
 // bookkeeping.
-template<class T>
-class OneShot {
+template <class T> class OneShot {
 public:
     OneShot() : m_state(std::make_shared<State>()) {}
 

@@ -162,8 +162,8 @@ void SnackHost::place()
     if (!m_bar || !parentWidget())
         return;
     const int width = std::max(0, parentWidget()->width() - 2 * kSideMargin);
-    const int height = m_bar->hasHeightForWidth() ? m_bar->heightForWidth(width)
-                                                  : m_bar->sizeHint().height();
+    const int height =
+        m_bar->hasHeightForWidth() ? m_bar->heightForWidth(width) : m_bar->sizeHint().height();
     const int h = std::max(height, m_bar->minimumSizeHint().height());
     setGeometry(kSideMargin, parentWidget()->height() - kBottomMargin - h, width, h);
     m_bar->setGeometry(0, 0, width, h);
