@@ -84,6 +84,21 @@ private Q_SLOTS:
         QCOMPARE(label.heightForWidth(400), int(std::ceil(pitch)));
     }
 
+    void devanagariGetsTheScriptLineHeight()
+    {
+        const TextStyle &body = TextStyles::body();
+        PlainLabel label;
+        label.setTextStyle(body);
+        label.setText(QStringLiteral("Typing test"));
+        QCOMPARE(label.lineHeight(), body.effectiveLineHeight());
+        QCOMPARE(label.font().pixelSize(), body.pixelSize);
+        QCOMPARE(label.color(), body.colour);
+        label.setText(QStringLiteral("टाइपिङ परीक्षा"));
+        QCOMPARE(label.lineHeight(), body.effectiveLineHeight() + 0.2);
+        label.setText(QStringLiteral("back to Latin"));
+        QCOMPARE(label.lineHeight(), body.effectiveLineHeight());
+    }
+
     void textIsNeverInterpreted()
     {
         const QString markup = QStringLiteral("<b>Score</b> &amp; <i>rank</i> &&");
