@@ -1,6 +1,7 @@
 #include "core/navigation/dialog_host.h"
 #include "task_result.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -131,6 +132,24 @@ private Q_SLOTS:
         QTEST(dialog->geometry(), "expected");
         m_window->resize(window + QSize(100, 100)); // follows the window
         QCOMPARE(dialog->geometry().center(), QRect(QPoint(), window + QSize(100, 100)).center());
+    }
+
+    void focusStaysInsideTheDialog()
+    {
+        auto *other = new QPushButton(QStringLiteral("Other"), m_window.get());
+        other->setGeometry(0, 0, 10, 10);
+        other->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        other->setFocus();
+        QCOMPARE(QApplication::focusWidget(), other);
+        auto *dialog = new SampleDialog;
+        Outcome out = track(m_host->showDialog(dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog->button);
+        other->setFocus(); // Tab or a click would do the same
+        QCOMPARE(QApplication::focusWidget(), dialog->button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(out->has_value());
     }
 
     void hostIsClosedWithOpenDialogs()

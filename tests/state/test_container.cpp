@@ -62,6 +62,22 @@ public:
 };
 inline const NotifierProvider<TokenFollower> followerProvider;
 
+// A QObject controller whose operations reach other providers through its Ref.
+class SignOutController final : public QObject, public Notifier<bool> {
+    Q_OBJECT
+public:
+    bool build(Ref &) override { return false; }
+    void signOut()
+    {
+        ref().read(sessionProvider.notifier()).set({});
+        setState(true);
+        Q_EMIT signedOut();
+    }
+Q_SIGNALS:
+    void signedOut();
+};
+inline const NotifierProvider<SignOutController> signOutProvider;
+
 int g_disposed = 0;
 int g_lifetimeBuilds = 0;
 inline const Provider<int> keptProvider{[](Ref &ref) {
@@ -208,6 +224,19 @@ private Q_SLOTS:
         QCOMPARE(follower.builds, 2);
         QCOMPARE(follower.cleanups, 1);
         QCOMPARE(c.read(followerProvider), 2);
+    }
+
+    void controllerReachesOtherProvidersThroughItsRef()
+    {
+        Container c;
+        c.read(sessionProvider.notifier()).set({QStringLiteral("t1"), QStringLiteral("A")});
+        SignOutController &controller = c.read(signOutProvider.notifier());
+        QSignalSpy spy(&controller, &SignOutController::signedOut);
+        controller.signOut();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(c.read(signOutProvider));
+        QCOMPARE(c.read(tokenEchoProvider), QString());
+        QCOMPARE(controller.state(), true);
     }
 
     void autoDisposeWhenNothingListens_data()
