@@ -5,6 +5,7 @@ namespace dev {
 void installAllRoutes(DevServer &server, SeedStore &store)
 {
     installAuthRoutes(server, store);
+    installPracticalRoutes(server, store);
 }
 
 } // namespace dev

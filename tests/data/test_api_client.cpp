@@ -3,6 +3,7 @@
 #include "dev_server.h"
 #include "fake_clock.h"
 #include "record_fixture.h"
+#include "routes.h"
 #include "routes_practical.h"
 #include "task_outcome.h"
 
@@ -483,6 +484,27 @@ private Q_SLOTS:
         const QUrl url =
             interview ? c.interviewUriFor(language, post) : c.discussionUriFor(language, post);
         QTEST(url.toString(), "expected");
+    }
+
+    // The demo backend: the practical routes sign in through the session store.
+    void demoBackendKnowsTheSignedInCandidate()
+    {
+        dev::SeedStore store;
+        dev::DevServer demo;
+        dev::installAllRoutes(demo, store);
+        QVERIFY(demo.listen());
+        Fixture f(demo.url());
+        f.token = QString::fromLatin1(store.openSession(dev::SeedStore::kCandidateId, {}));
+        auto signedIn = start(f.client.dashboard());
+        QTRY_VERIFY(signedIn->done);
+        QVERIFY(signedIn->value);
+        QVERIFY(!signedIn->value->posts.isEmpty());
+
+        store.endAllSessions();
+        auto expired = start(f.client.setDetail(dev::PracticalRoutes::kOpenSet));
+        QTRY_VERIFY(expired->done);
+        QCOMPARE(expired->errorAs<ApiException>().statusCode(), std::optional<int>(401));
+        QCOMPARE(f.unauthorized, 1);
     }
 
     void cancelledDownloadLeavesNoFile()
