@@ -27,10 +27,7 @@ public:
     SystemClock() { m_elapsed.start(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     qint64 monotonicMs() const override { return m_elapsed.elapsed(); }
-    std::unique_ptr<Timer> createTimer() override
-    {
-        return std::make_unique<SystemTimer>();
-    }
+    std::unique_ptr<Timer> createTimer() override { return std::make_unique<SystemTimer>(); }
 
 private:
     QElapsedTimer m_elapsed;

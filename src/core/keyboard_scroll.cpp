@@ -1,0 +1,210 @@
+#include "core/keyboard_scroll.h"
+
+#include "core/widgets/visible_scrollbar.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+
+// A control that takes arrows, Space, Home and End for its caret.
+bool isTextField(const QWidget *w)
+{
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w))
+        return true;
+    if (const auto *edit = qobject_cast<const QTextEdit *>(w))
+        return !edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(w))
+        return !edit->isReadOnly();
+    return false;
+}
+
+} // namespace
+
+KeyboardScrollArea::KeyboardScrollArea(QWidget *parent)
+    : QScrollArea(parent), m_animation(new QVariantAnimation(this))
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Neither Tab nor Qt's own click focus picks the area: a click takes the focus only through
+    // claimFocus(), which leaves a focused field or button alone.
+    setFocusPolicy(Qt::NoFocus);
+    VisibleScrollbar::attach(this);
+    m_animation->setDuration(kAnimationMs);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { verticalScrollBar()->setValue(v.toInt()); });
+    qApp->installEventFilter(this);
+}
+
+KeyboardScrollArea::~KeyboardScrollArea()
+{
+    qApp->removeEventFilter(this);
+}
+
+void KeyboardScrollArea::setChild(QWidget *child)
+{
+    setWidget(child);
+}
+
+std::optional<KeyboardScrollArea::ScrollKeyIntent>
+KeyboardScrollArea::intentFor(int key, Qt::KeyboardModifiers modifiers)
+{
+    // Num Lock and the keypad do not change what a key means.
+    const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const bool shift = mods & Qt::ShiftModifier;
+    if (key == Qt::Key_Space)
+        return ScrollKeyIntent{Step::page, shift ? -1 : 1, true};
+    if (shift)
+        return std::nullopt;
+    switch (key) {
+    case Qt::Key_Down:
+        return ScrollKeyIntent{Step::line, 1, false};
+    case Qt::Key_Up:
+        return ScrollKeyIntent{Step::line, -1, false};
+    case Qt::Key_PageDown:
+        return ScrollKeyIntent{Step::page, 1, false};
+    case Qt::Key_PageUp:
+        return ScrollKeyIntent{Step::page, -1, false};
+    case Qt::Key_Home:
+        return ScrollKeyIntent{Step::edge, -1, false};
+    case Qt::Key_End:
+        return ScrollKeyIntent{Step::edge, 1, false};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool KeyboardScrollArea::canHandle(const ScrollKeyIntent &intent) const
+{
+    if (!widget())
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
+        if (isTextField(w))
+            return false;
+    }
+    if (intent.needsFocus && focus != this)
+        return false;
+    return true;
+}
+
+int KeyboardScrollArea::targetOffset() const
+{
+    if (m_animation->state() == QAbstractAnimation::Running)
+        return m_animation->endValue().toInt();
+    return verticalScrollBar()->value();
+}
+
+void KeyboardScrollArea::scroll(const ScrollKeyIntent &intent)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int offset = bar->value();
+    double target = offset;
+    switch (intent.step) {
+    case Step::line:
+        target = offset + intent.direction * kLinePx;
+        break;
+    case Step::page:
+        target = offset + intent.direction * kPageShare * viewport()->height();
+        break;
+    case Step::edge:
+        target = intent.direction < 0 ? bar->minimum() : bar->maximum();
+        break;
+    }
+    const int clamped = std::clamp(int(std::lround(target)), bar->minimum(), bar->maximum());
+    // A new step starts from where the page is now, not from the last target.
+    m_animation->stop();
+    if (clamped == offset)
+        return;
+    m_animation->setStartValue(offset);
+    m_animation->setEndValue(clamped);
+    m_animation->start();
+}
+
+bool KeyboardScrollArea::holdsFocus(QWidget *focus) const
+{
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        return false;
+    // With areas inside areas, the innermost one around the focus answers.
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<KeyboardScrollArea *>(w))
+            return area == this;
+    }
+    return false;
+}
+
+void KeyboardScrollArea::claimFocus()
+{
+    QWidget *focus = QApplication::focusWidget();
+    // A page or window that holds the focus as a container counts as nothing focused.
+    const bool container = focus && focus != this && focus->focusPolicy() == Qt::NoFocus &&
+                           !qobject_cast<KeyboardScrollArea *>(focus);
+    if (!focus || focus == this || container || focus == window())
+        setFocus(Qt::MouseFocusReason);
+}
+
+bool KeyboardScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        QWidget *focus = QApplication::focusWidget();
+        if (watched != focus || !holdsFocus(focus))
+            break;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const auto intent = intentFor(key->key(), key->modifiers());
+        if (!intent || !canHandle(*intent))
+            break;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Claim the key before any shortcut does; the press comes next.
+            event->accept();
+            return true;
+        }
+        scroll(*intent);
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && (w == this || isAncestorOf(w)))
+            claimFocus();
+        break;
+    }
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void KeyboardScrollArea::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // Keys work on a freshly opened page, but an open dialog keeps its focus.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != window())
+        return;
+    QWidget *focus = window()->focusWidget();
+    if (!focus || focus == window())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardScrollArea::keyPressEvent(QKeyEvent *event)
+{
+    // Keys the area did not take pass on as if it were not there; the base class would scroll
+    // a second time.
+    event->ignore();
+}

@@ -1,0 +1,249 @@
+#include "core/widgets/app_button.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "core/widgets/painting.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int kIconSize = 16;
+constexpr int kIconGap = 8;
+constexpr int kSpinnerSize = 16;
+
+// The label as a button text for accessibility: '&' must not become a mnemonic.
+QString plainButtonText(const QString &label)
+{
+    QString text = label;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+} // namespace
+
+AppButton::AppButton(const QString &label, QWidget *parent) : QPushButton(parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setLabel(label);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_onPressed && !m_busy)
+            m_onPressed();
+    });
+    updateEnabled();
+}
+
+AppButton::~AppButton() = default;
+
+void AppButton::setLabel(const QString &label)
+{
+    m_label = label;
+    setText(plainButtonText(label));
+    updateGeometry();
+    update();
+}
+
+void AppButton::setIconName(const QString &name)
+{
+    m_iconName = name;
+    updateGeometry();
+    update();
+}
+
+void AppButton::setLarge(bool large)
+{
+    m_large = large;
+    updateGeometry();
+    update();
+}
+
+void AppButton::setIconAtEnd(bool atEnd)
+{
+    m_iconAtEnd = atEnd;
+    update();
+}
+
+void AppButton::setVariant(AppButtonVariant variant)
+{
+    m_variant = variant;
+    update();
+}
+
+void AppButton::setDanger(bool danger)
+{
+    m_danger = danger;
+    update();
+}
+
+void AppButton::setBusy(bool busy)
+{
+    m_busy = busy;
+    updateEnabled();
+    updateSpinner();
+    update();
+}
+
+void AppButton::setOnPressed(std::function<void()> action)
+{
+    m_onPressed = std::move(action);
+    updateEnabled();
+}
+
+void AppButton::updateEnabled()
+{
+    setEnabled(m_onPressed && !m_busy);
+}
+
+void AppButton::updateSpinner()
+{
+    const bool spin = m_busy;
+    if (spin && !m_spinner) {
+        m_spinner = new QVariantAnimation(this);
+        m_spinner->setStartValue(0.0);
+        m_spinner->setEndValue(360.0);
+        m_spinner->setDuration(1000);
+        m_spinner->setLoopCount(-1);
+        connect(m_spinner, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_spinAngle = v.toReal();
+            update();
+        });
+    }
+    if (!m_spinner)
+        return;
+    if (spin && m_spinner->state() != QAbstractAnimation::Running)
+        m_spinner->start();
+    else if (!spin)
+        m_spinner->stop();
+}
+
+int AppButton::padding() const
+{
+    return m_large ? theme::kLargeButtonPadding : theme::kButtonPadding;
+}
+
+int AppButton::radius() const
+{
+    return m_large ? theme::kLargeButtonRadius : theme::kRadius;
+}
+
+int AppButton::contentWidth() const
+{
+    const QFontMetricsF fm(TextStyles::label().font());
+    qreal w = fm.horizontalAdvance(m_label);
+    if (!m_iconName.isEmpty())
+        w += kIconSize + (m_label.isEmpty() ? 0 : kIconGap);
+    return int(std::ceil(w));
+}
+
+QSize AppButton::sizeHint() const
+{
+    // The width stays that of the label while busy, so that the row does not jump.
+    const int h = m_large ? theme::kLargeButtonHeight : theme::kButtonHeight;
+    return {std::max(contentWidth(), kSpinnerSize) + 2 * padding(), h};
+}
+
+QSize AppButton::minimumSizeHint() const
+{
+    const int h = m_large ? theme::kLargeButtonHeight : theme::kButtonHeight;
+    return {kSpinnerSize + 2 * padding(), h};
+}
+
+AppButton::Look AppButton::look() const
+{
+    const bool disabled = !isEnabled();
+    const bool pressed = isDown();
+    Look l;
+    l.focusOverlay = hasFocus() && !disabled;
+    if (m_variant == AppButtonVariant::solid) {
+        const QColor rest = m_danger ? Palette::red : Palette::blue;
+        const QColor hover = m_danger ? Palette::redHover : Palette::blueHover;
+        const QColor down = m_danger ? Palette::redHover : Palette::bluePressed;
+        l.background = disabled ? Palette::raised : pressed ? down : m_hovered ? hover : rest;
+        l.foreground = disabled ? Palette::muted : Palette::white;
+        return l;
+    }
+    l.background =
+        (!disabled && (pressed || m_hovered)) ? Palette::raised : QColor(Qt::transparent);
+    l.foreground = disabled ? Palette::muted : m_danger ? Palette::redSoft : Palette::bright;
+    if (m_variant == AppButtonVariant::outline)
+        l.outline = disabled ? withAlpha(Palette::border, 0.6) : Palette::border;
+    return l;
+}
+
+void AppButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const Look l = look();
+    const QRectF box = rect();
+    painting::roundedBox(p, box, radius(), l.background, l.outline);
+    if (l.focusOverlay)
+        painting::roundedBox(p, box, radius(), Palette::focusOverlay, std::nullopt);
+
+    if (m_busy) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF arc(box.center().x() - kSpinnerSize / 2.0 + 1,
+                         box.center().y() - kSpinnerSize / 2.0 + 1, kSpinnerSize - 2,
+                         kSpinnerSize - 2);
+        p.setPen(QPen(Palette::bright, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(arc, int(-m_spinAngle * 16), 270 * 16);
+        return;
+    }
+
+    const QRectF inner = box.adjusted(padding(), 0, -padding(), 0);
+    const int wanted = contentWidth();
+    const qreal w = std::min<qreal>(wanted, inner.width());
+    qreal x = inner.left() + (inner.width() - w) / 2;
+    const bool hasIcon = !m_iconName.isEmpty();
+    const qreal iconSpace = hasIcon ? kIconSize + (m_label.isEmpty() ? 0 : kIconGap) : 0;
+    const qreal textW = std::max<qreal>(0, w - iconSpace);
+    if (hasIcon && !m_iconAtEnd) {
+        icons::paint(p, QRectF(x, box.center().y() - kIconSize / 2.0, kIconSize, kIconSize),
+                     m_iconName, l.foreground, kIconSize);
+        x += iconSpace;
+    }
+    if (!m_label.isEmpty())
+        painting::elidedText(p, QRectF(x, box.top(), textW, box.height()), m_label,
+                             TextStyles::label(), l.foreground);
+    if (hasIcon && m_iconAtEnd)
+        icons::paint(
+            p,
+            QRectF(x + textW + kIconGap, box.center().y() - kIconSize / 2.0, kIconSize, kIconSize),
+            m_iconName, l.foreground, kIconSize);
+}
+
+void AppButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void AppButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+void AppButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QPushButton::changeEvent(event);
+}
+
+void AppButton::keyPressEvent(QKeyEvent *event)
+{
+    // Enter activates a focused button as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}

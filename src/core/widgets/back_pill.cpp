@@ -1,0 +1,111 @@
+#include "core/widgets/back_pill.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "core/widgets/painting.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int kCircle = 32;
+constexpr int kGap = 10;
+constexpr QMargins kPadding{0, 4, 12, 4};
+} // namespace
+
+BackPill::BackPill(const QString &label, std::function<void()> onTap, QWidget *parent)
+    : QAbstractButton(parent), m_label(label), m_onTap(std::move(onTap)),
+      m_animation(new QVariantAnimation(this))
+{
+    QString text = label;
+    setText(text.replace(QLatin1Char('&'), QLatin1String("&&")));
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    m_animation->setDuration(theme::kStateAnimationMs);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_active = v.toReal();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_onTap) {
+            const auto action = m_onTap;
+            action();
+        }
+    });
+}
+
+QColor BackPill::foreground() const
+{
+    return painting::mix(Palette::muted, Palette::bright, m_active);
+}
+
+QSize BackPill::sizeHint() const
+{
+    const qreal text = QFontMetricsF(TextStyles::label().font()).horizontalAdvance(m_label);
+    return {kPadding.left() + kCircle + kGap + int(std::ceil(text)) + kPadding.right(),
+            kPadding.top() + kCircle + kPadding.bottom()};
+}
+
+void BackPill::animate()
+{
+    const qreal target = isActive() ? 1.0 : 0.0;
+    m_animation->stop();
+    m_animation->setStartValue(m_active);
+    m_animation->setEndValue(target);
+    m_animation->start();
+}
+
+void BackPill::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(kPadding.left(), kPadding.top(), kCircle, kCircle);
+    p.setBrush(withAlpha(Palette::raised, m_active));
+    p.setPen(QPen(painting::mix(Palette::border, Palette::muted, m_active), 1));
+    p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+    const QColor fg = foreground();
+    icons::paint(p, circle, u"arrow_back", fg, 16);
+    const QRectF textRect(circle.right() + kGap, 0,
+                          width() - circle.right() - kGap - kPadding.right(), height());
+    painting::elidedText(p, textRect, m_label, TextStyles::label(), fg);
+}
+
+void BackPill::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    animate();
+    QAbstractButton::enterEvent(event);
+}
+
+void BackPill::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    animate();
+    QAbstractButton::leaveEvent(event);
+}
+
+void BackPill::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    animate();
+}
+
+void BackPill::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    animate();
+}
+
+void BackPill::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}

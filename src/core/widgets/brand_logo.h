@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// The product logo at `size` px wide with its own aspect ratio.
+class BrandLogo : public QWidget {
+    Q_OBJECT
+public:
+    explicit BrandLogo(int size, QWidget *parent = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_image;
+    int m_size;
+};

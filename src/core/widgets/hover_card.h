@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+class QVariantAnimation;
+
+// A panel that lifts (2 px up, with a shadow) while it is tappable and hovered or focused.
+// The shadow is painted inside a margin the card keeps around itself, so lifting never moves the
+// layout around it.
+class HoverCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit HoverCard(QWidget *parent = nullptr);
+
+    // Takes ownership; replaces (and deletes) an earlier child.
+    void setChild(QWidget *child);
+    [[nodiscard]] QWidget *child() const { return m_child; }
+    void setPadding(const QMargins &padding);
+    void setOnTap(std::function<void()> action);
+    [[nodiscard]] bool isTappable() const { return bool(m_onTap); }
+    void setAccent(std::optional<QColor> accent);
+
+    // 0 at rest, 1 when fully lifted; animates over 150 ms.
+    [[nodiscard]] qreal lift() const { return m_lift; }
+    [[nodiscard]] bool isLifted() const;
+    // The card's own rectangle at rest, inside the shadow margin.
+    [[nodiscard]] QRect cardRect() const;
+    [[nodiscard]] QColor outlineColour() const;
+    // Fill at the top left and the bottom right (equal without an accent).
+    [[nodiscard]] std::pair<QColor, QColor> fillColours() const;
+
+    static constexpr QMargins kShadowMargin{10, 6, 10, 16};
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void updateLift();
+    void applyMargins();
+
+    QVBoxLayout *m_layout;
+    QWidget *m_child = nullptr;
+    QMargins m_padding;
+    std::function<void()> m_onTap;
+    std::optional<QColor> m_accent;
+    bool m_hovered = false;
+    bool m_focused = false;
+    bool m_pressed = false;
+    qreal m_lift = 0;
+    QVariantAnimation *m_animation;
+};

@@ -1,0 +1,20 @@
+#include "core/widgets/icon_tile.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "core/widgets/painting.h"
+
+#include <QPainter>
+
+IconTile::IconTile(const QString &iconName, const QColor &colour, int size, QWidget *parent)
+    : QWidget(parent), m_iconName(iconName), m_colour(colour), m_size(size)
+{
+    setFixedSize(size, size);
+}
+
+void IconTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    painting::roundedBox(p, rect(), theme::kRadius, withAlpha(m_colour, 0.16), std::nullopt);
+    icons::paint(p, rect(), m_iconName, m_colour, m_size / 2);
+}

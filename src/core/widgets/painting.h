@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/theme.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QRectF>
+
+#include <optional>
+
+// Small painting helpers shared by the self-painted controls.
+namespace painting {
+
+// A rounded box with an optional fill and an optional 1-px outline drawn on the pixel grid.
+void roundedBox(QPainter &p, const QRectF &rect, qreal radius, const std::optional<QColor> &fill,
+                const std::optional<QColor> &outline);
+
+// `text` on one line in `style`, cut with an ellipsis to `rect`'s width.
+void elidedText(QPainter &p, const QRectF &rect, const QString &text, const TextStyle &style,
+                const QColor &colour, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+// The colour `over` laid on top of `under` (source-over).
+[[nodiscard]] QColor blend(const QColor &under, const QColor &over);
+
+// Linear mix of two colours, t in 0..1.
+[[nodiscard]] QColor mix(const QColor &a, const QColor &b, qreal t);
+
+} // namespace painting

@@ -1,0 +1,452 @@
+#include "data/json_readers.h"
+
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
+
+JsonParseError::JsonParseError(std::string record, std::string path, std::string problem)
+    : std::runtime_error(record + (path.empty() ? std::string() : "." + path) + ": " + problem),
+      m_record(std::move(record)), m_path(std::move(path)), m_problem(std::move(problem))
+{}
+
+JsonParseError JsonParseError::within(std::string_view record, std::string_view where) const
+{
+    std::string path(where);
+    if (!m_path.empty()) {
+        path += '.';
+        path += m_path;
+    }
+    return JsonParseError(std::string(record), std::move(path), m_problem);
+}
+
+namespace jsonread {
+
+namespace {
+
+[[noreturn]] void wrongKind(const char *expected, const Json &value)
+{
+    throw JsonParseError("value", {},
+                         std::string("expected ") + expected + ", found " + kindName(value));
+}
+
+// Counts bracket depth outside strings, so a hostile answer cannot exhaust the stack of any
+// recursive walk over the parsed document.
+bool withinDepth(std::string_view bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > kMaxDepth) {
+                return false;
+            }
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+std::optional<qint64> decimal(std::string_view piece)
+{
+    if (piece.empty() || piece.size() > 9) {
+        return std::nullopt; // more digits than any date arithmetic here can use
+    }
+    qint64 n = 0;
+    for (const char c : piece) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+const char *kindName(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::array:
+        return "a list";
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::boolean:
+        return "a flag";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return "a number";
+    default:
+        return "another kind";
+    }
+}
+
+Json parse(std::string_view bytes)
+{
+    if (!withinDepth(bytes)) {
+        throw JsonParseError("answer", {}, "nested too deeply");
+    }
+    try {
+        return Json::parse(bytes.begin(), bytes.end());
+    } catch (const Json::parse_error &e) {
+        throw JsonParseError("answer", {}, std::string("not JSON: ") + e.what());
+    }
+}
+
+std::optional<qint64> whole(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        return std::nullopt;
+    case Json::value_t::number_integer:
+        return value.get<qint64>();
+    case Json::value_t::number_unsigned: {
+        const auto n = value.get<std::uint64_t>();
+        if (n > std::uint64_t(std::numeric_limits<qint64>::max())) {
+            throw JsonParseError("value", {}, "whole number out of range");
+        }
+        return qint64(n);
+    }
+    case Json::value_t::number_float: {
+        const double t = std::trunc(value.get<double>());
+        // 2^63 itself does not fit; every double below it does.
+        if (!std::isfinite(t) || t >= 9223372036854775808.0 || t < -9223372036854775808.0) {
+            throw JsonParseError("value", {}, "whole number out of range");
+        }
+        return qint64(t);
+    }
+    default:
+        wrongKind("a number", value);
+    }
+}
+
+std::optional<double> real(const Json &value)
+{
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (!value.is_number()) {
+        wrongKind("a number", value);
+    }
+    return value.get<double>();
+}
+
+std::optional<QString> text(const Json &value)
+{
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (!value.is_string()) {
+        wrongKind("a string", value);
+    }
+    return QString::fromStdString(value.get_ref<const std::string &>());
+}
+
+std::optional<bool> flag(const Json &value)
+{
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (!value.is_boolean()) {
+        wrongKind("true or false", value);
+    }
+    return value.get<bool>();
+}
+
+std::optional<QDateTime> time(const Json &value)
+{
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (!value.is_string()) {
+        wrongKind("a date-time string", value);
+    }
+    auto parsed = parseTime(value.get_ref<const std::string &>());
+    if (!parsed) {
+        throw JsonParseError("value", {}, "not an ISO 8601 date-time");
+    }
+    return parsed;
+}
+
+std::optional<QDate> day(const Json &value)
+{
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (!value.is_string()) {
+        wrongKind("a year-month-day string", value);
+    }
+    auto parsed = parseDay(value.get_ref<const std::string &>());
+    if (!parsed) {
+        throw JsonParseError("value", {}, "not a year-month-day date");
+    }
+    return parsed;
+}
+
+std::optional<QDateTime> parseTime(std::string_view iso)
+{
+    const QDateTime parsed = QDateTime::fromString(
+        QString::fromUtf8(iso.data(), qsizetype(iso.size())), Qt::ISODateWithMs);
+    if (!parsed.isValid()) {
+        return std::nullopt;
+    }
+    return parsed.toLocalTime();
+}
+
+std::optional<QDate> parseDay(std::string_view text)
+{
+    std::optional<qint64> parts[3];
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (start > text.size()) {
+            return std::nullopt; // fewer than three pieces
+        }
+        const std::size_t dash = text.find('-', start);
+        const std::size_t end = dash == std::string_view::npos ? text.size() : dash;
+        parts[i] = decimal(text.substr(start, end - start));
+        if (!parts[i]) {
+            return std::nullopt;
+        }
+        start = dash == std::string_view::npos ? text.size() + 1 : dash + 1;
+    }
+    // Month and day roll over: the first of the year, then whole months, then days.
+    const QDate first(int(*parts[0]), 1, 1);
+    if (!first.isValid()) {
+        return std::nullopt;
+    }
+    const QDate result = first.addMonths(int(*parts[1]) - 1).addDays(*parts[2] - 1);
+    if (!result.isValid()) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+} // namespace jsonread
+
+JsonFields::JsonFields(const Json &value, std::string_view record)
+    : m_value(value), m_record(record)
+{
+    if (!value.is_object()) {
+        throw JsonParseError(std::string(record), {},
+                             std::string("expected an object, found ") + jsonread::kindName(value));
+    }
+}
+
+const Json *JsonFields::find(std::string_view key) const
+{
+    const auto it = m_value.find(key);
+    if (it == m_value.end() || it->is_null()) {
+        return nullptr;
+    }
+    return &*it;
+}
+
+void JsonFields::fail(std::string_view key, std::string problem) const
+{
+    throw JsonParseError(std::string(m_record), std::string(key), std::move(problem));
+}
+
+void JsonFields::rethrow(const JsonParseError &inner, std::string_view where) const
+{
+    throw inner.within(m_record, where);
+}
+
+std::string JsonFields::indexed(std::string_view key, std::size_t index)
+{
+    return std::string(key) + '[' + std::to_string(index) + ']';
+}
+
+const Json &JsonFields::require(std::string_view key) const
+{
+    const Json *value = find(key);
+    if (!value) {
+        fail(key, "missing");
+    }
+    return *value;
+}
+
+const Json &JsonFields::checkArray(const Json &value, std::string_view key) const
+{
+    if (!value.is_array()) {
+        fail(key, std::string("expected a list, found ") + jsonread::kindName(value));
+    }
+    return value;
+}
+
+const Json &JsonFields::requireArray(std::string_view key) const
+{
+    return checkArray(require(key), key);
+}
+
+void JsonFields::checkObject(const Json &value, std::string_view where) const
+{
+    if (!value.is_object()) {
+        fail(where, std::string("expected an object, found ") + jsonread::kindName(value));
+    }
+}
+
+namespace {
+
+// Runs one value reader on a key, naming the key when it throws.
+template <class Reader>
+auto readKey(const JsonFields &fields, std::string_view key, Reader reader)
+    -> decltype(reader(std::declval<const Json &>()))
+{
+    const Json *value = fields.find(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    try {
+        return reader(*value);
+    } catch (const JsonParseError &e) {
+        fields.fail(key, e.problem());
+    }
+}
+
+template <class T> T required(const JsonFields &fields, std::string_view key, std::optional<T> v)
+{
+    if (!v) {
+        fields.fail(key, "missing");
+    }
+    return std::move(*v);
+}
+
+} // namespace
+
+std::optional<qint64> JsonFields::optWhole(std::string_view key) const
+{
+    return readKey(*this, key, jsonread::whole);
+}
+qint64 JsonFields::whole(std::string_view key) const
+{
+    return required(*this, key, optWhole(key));
+}
+qint64 JsonFields::wholeOr(std::string_view key, qint64 fallback) const
+{
+    return optWhole(key).value_or(fallback);
+}
+
+std::optional<double> JsonFields::optReal(std::string_view key) const
+{
+    return readKey(*this, key, jsonread::real);
+}
+double JsonFields::real(std::string_view key) const
+{
+    return required(*this, key, optReal(key));
+}
+double JsonFields::realOr(std::string_view key, double fallback) const
+{
+    return optReal(key).value_or(fallback);
+}
+
+std::optional<QString> JsonFields::optText(std::string_view key) const
+{
+    return readKey(*this, key, jsonread::text);
+}
+QString JsonFields::text(std::string_view key) const
+{
+    return required(*this, key, optText(key));
+}
+QString JsonFields::textOr(std::string_view key, const QString &fallback) const
+{
+    auto v = optText(key);
+    return v ? std::move(*v) : fallback;
+}
+
+std::optional<bool> JsonFields::optFlag(std::string_view key) const
+{
+    return readKey(*this, key, jsonread::flag);
+}
+bool JsonFields::flag(std::string_view key) const
+{
+    return required(*this, key, optFlag(key));
+}
+bool JsonFields::flagOr(std::string_view key, bool fallback) const
+{
+    return optFlag(key).value_or(fallback);
+}
+
+std::optional<QDateTime> JsonFields::optTime(std::string_view key) const
+{
+    return readKey(*this, key, jsonread::time);
+}
+QDateTime JsonFields::time(std::string_view key) const
+{
+    return required(*this, key, optTime(key));
+}
+
+std::optional<QDate> JsonFields::optDay(std::string_view key) const
+{
+    return readKey(*this, key, jsonread::day);
+}
+QDate JsonFields::day(std::string_view key) const
+{
+    return required(*this, key, optDay(key));
+}
+
+std::optional<Json> JsonFields::optObject(std::string_view key) const
+{
+    const Json *value = find(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    checkObject(*value, key);
+    return *value;
+}
+Json JsonFields::object(std::string_view key) const
+{
+    return required(*this, key, optObject(key));
+}
+
+QStringList JsonFields::textListOr(std::string_view key) const
+{
+    const Json *value = find(key);
+    if (!value) {
+        return {};
+    }
+    checkArray(*value, key);
+    QStringList out;
+    out.reserve(qsizetype(value->size()));
+    std::size_t index = 0;
+    for (const Json &entry : *value) {
+        if (!entry.is_string()) {
+            fail(indexed(key, index),
+                 std::string("expected a string, found ") + jsonread::kindName(entry));
+        }
+        out.append(QString::fromStdString(entry.get_ref<const std::string &>()));
+        ++index;
+    }
+    return out;
+}
+QStringList JsonFields::textList(std::string_view key) const
+{
+    requireArray(key);
+    return textListOr(key);
+}

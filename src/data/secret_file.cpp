@@ -1,0 +1,120 @@
+#include "data/secret_file.h"
+
+#include "data/private_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+// Standard alphabet with padding, nothing else: the decoder of QByteArray would accept a
+// missing padding, and a damaged file must read as none, not as some other bytes.
+bool isStrictBase64(QByteArrayView text)
+{
+    if (text.size() % 4 != 0) {
+        return false;
+    }
+    qsizetype padding = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (!inAlphabet || padding > 0) {
+            return false;
+        }
+    }
+    return padding <= 2;
+}
+
+std::optional<QString> strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return {};
+    }
+    return text;
+}
+
+} // namespace
+
+SecretFile::SecretFile(QString path, SecretProtector &protector)
+    : m_path(std::move(path)), m_protector(protector)
+{}
+
+SecretFile::Reading SecretFile::readDetailed()
+{
+    QFile file(m_path);
+    if (!file.exists()) {
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {.text = {}, .undecodable = true};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return {.text = {}, .undecodable = true};
+    }
+    file.close();
+
+    const std::optional<QString> decoded = strictUtf8(bytes);
+    if (!decoded) {
+        return {.text = {}, .undecodable = true};
+    }
+    const QString text = decoded->trimmed();
+    if (text.isEmpty()) {
+        return {};
+    }
+
+    if (text.startsWith(kPrefix)) {
+        const QByteArray encoded = text.sliced(kPrefix.size()).toLatin1();
+        if (!isStrictBase64(encoded)) {
+            return {.text = {}, .undecodable = true};
+        }
+        const std::optional<QByteArray> plain =
+            m_protector.unprotect(QByteArray::fromBase64(encoded));
+        std::optional<QString> result = plain ? strictUtf8(*plain) : std::nullopt;
+        return {.text = result, .undecodable = !result};
+    }
+
+    // A legacy plain file: protect it from now on when protection is at hand.
+    if (m_protector.protects()) {
+        write(text);
+    }
+    return {.text = text, .undecodable = false};
+}
+
+void SecretFile::write(const QString &text)
+{
+    if (!private_file::ensureFolder(QFileInfo(m_path).absolutePath())) {
+        return;
+    }
+
+    QByteArray content;
+    if (const std::optional<QByteArray> sealed = m_protector.protect(text.toUtf8())) {
+        content = QByteArray(kPrefix.data(), kPrefix.size()) + sealed->toBase64();
+    } else if (m_protector.protects()) {
+        // A failed protect must not fall back to clear text; the old file stays.
+        return;
+    } else {
+        content = text.toUtf8();
+    }
+
+    const QString temporary = m_path + QStringLiteral(".new");
+    if (!private_file::writeFlushed(temporary, content) ||
+        !private_file::replace(temporary, m_path)) {
+        QFile::remove(temporary);
+    }
+}
+
+void SecretFile::remove()
+{
+    if (QFile::exists(m_path)) {
+        QFile::remove(m_path);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The protection of small secrets kept on disk (the session token, the device secrets).
+class SecretProtector {
+public:
+    virtual ~SecretProtector() = default;
+
+    // The protected bytes, or none when they cannot be protected.
+    [[nodiscard]] virtual std::optional<QByteArray> protect(const QByteArray &plain) = 0;
+    // The plain bytes, or none when these bytes cannot be unprotected here.
+    [[nodiscard]] virtual std::optional<QByteArray> unprotect(const QByteArray &sealed) = 0;
+    // True when the protector really protects.
+    [[nodiscard]] virtual bool protects() const = 0;
+};
+
+// No protection at hand: secrets are written as plain text and protected files cannot be read.
+class NoProtector final : public SecretProtector {
+public:
+    [[nodiscard]] std::optional<QByteArray> protect(const QByteArray &) override { return {}; }
+    [[nodiscard]] std::optional<QByteArray> unprotect(const QByteArray &) override { return {}; }
+    [[nodiscard]] bool protects() const override { return false; }
+};
+
+// The platform's protector: data protection on Windows, a Secret Service key elsewhere;
+// NoProtector when neither can be had. Each store asks for its own instance.
+[[nodiscard]] std::unique_ptr<SecretProtector> defaultSecretProtector();
+
+// One small protected file: "DPAPI1:" and the base64 of the protected UTF-8 text, or (legacy,
+// and the form written without protection) the text itself. No operation ever fails: every
+// error is swallowed, a failed read gives none and a failed write leaves the old file.
+class SecretFile final {
+public:
+    struct Reading {
+        std::optional<QString> text;
+        // The file holds something that could not be read back (not just missing or empty).
+        bool undecodable = false;
+    };
+
+    SecretFile(QString path, SecretProtector &protector);
+
+    [[nodiscard]] std::optional<QString> read() { return readDetailed().text; }
+    [[nodiscard]] Reading readDetailed();
+    void write(const QString &text);
+    void remove();
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+
+    static constexpr QLatin1StringView kPrefix{"DPAPI1:"};
+
+private:
+    QString m_path;
+    SecretProtector &m_protector;
+};

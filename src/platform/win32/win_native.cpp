@@ -1,0 +1,205 @@
+#include "platform/win32/win_native.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+namespace zp::win32 {
+namespace {
+
+HWND toHwnd(WindowHandle hwnd)
+{
+    return reinterpret_cast<HWND>(hwnd);
+}
+
+Rect fromRect(const RECT &rc)
+{
+    return {double(rc.left), double(rc.top), double(rc.right), double(rc.bottom)};
+}
+
+constexpr UINT kAppBarCallbackMessage = WM_APP + 1;
+static_assert(sizeof(void *) != 8 || sizeof(APPBARDATA) == 48);
+
+APPBARDATA appBarData(WindowHandle hwnd, const Rect &rect)
+{
+    APPBARDATA data{};
+    data.cbSize = sizeof(APPBARDATA);
+    data.hWnd = toHwnd(hwnd);
+    data.uCallbackMessage = kAppBarCallbackMessage;
+    data.uEdge = ABE_RIGHT;
+    data.rc = {roundCoordinate(rect.left), roundCoordinate(rect.top), roundCoordinate(rect.right),
+               roundCoordinate(rect.bottom)};
+    return data;
+}
+
+// Input-method windows: Wine's hidden "IME" window and the text services one of Windows.
+bool isImeWindow(HWND hwnd)
+{
+    wchar_t name[64] = {};
+    const int length = GetClassNameW(hwnd, name, int(std::size(name)));
+    const std::wstring_view cls(name, length > 0 ? size_t(length) : 0);
+    return cls == L"IME" || cls == L"MSCTFIME UI";
+}
+
+struct OwnSearch {
+    DWORD pid = 0;
+    HWND firstVisible = nullptr;
+    HWND firstHidden = nullptr;
+};
+
+BOOL CALLBACK collectOwn(HWND hwnd, LPARAM param)
+{
+    auto *search = reinterpret_cast<OwnSearch *>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != search->pid || GetWindow(hwnd, GW_OWNER) != nullptr || isImeWindow(hwnd))
+        return TRUE;
+    if (IsWindowVisible(hwnd)) {
+        search->firstVisible = hwnd;
+        return FALSE;
+    }
+    if (!search->firstHidden)
+        search->firstHidden = hwnd;
+    return TRUE;
+}
+
+} // namespace
+
+int roundCoordinate(double value)
+{
+    if (!(value > double(INT_MIN)))
+        return std::isnan(value) ? 0 : INT_MIN;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    return int(std::lround(value));
+}
+
+WindowBox windowBox(const Rect &rect)
+{
+    return {roundCoordinate(rect.left), roundCoordinate(rect.top), roundCoordinate(rect.width()),
+            roundCoordinate(rect.height())};
+}
+
+std::optional<Rect> WinNative::workArea()
+{
+    RECT rc{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &rc, 0))
+        return std::nullopt;
+    return fromRect(rc);
+}
+
+bool WinNative::windowExists(WindowHandle hwnd)
+{
+    return hwnd != 0 && IsWindow(toHwnd(hwnd));
+}
+
+bool WinNative::bringToFront(WindowHandle hwnd)
+{
+    if (!windowExists(hwnd))
+        return false;
+    if (IsIconic(toHwnd(hwnd)))
+        ShowWindow(toHwnd(hwnd), SW_RESTORE);
+    return SetForegroundWindow(toHwnd(hwnd)) != 0;
+}
+
+bool WinNative::place(WindowHandle hwnd, const Rect &rect, bool topmost)
+{
+    if (!windowExists(hwnd))
+        return false;
+    if (IsIconic(toHwnd(hwnd)))
+        ShowWindow(toHwnd(hwnd), SW_RESTORE);
+    const WindowBox box = windowBox(rect);
+    return SetWindowPos(toHwnd(hwnd), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, box.x, box.y, box.cx,
+                        box.cy, SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW) != 0;
+}
+
+bool WinNative::move(WindowHandle hwnd, const Rect &rect)
+{
+    if (!windowExists(hwnd))
+        return false;
+    const WindowBox box = windowBox(rect);
+    return MoveWindow(toHwnd(hwnd), box.x, box.y, box.cx, box.cy, TRUE) != 0;
+}
+
+std::optional<MonitorAreas> WinNative::monitorOf(WindowHandle hwnd)
+{
+    HMONITOR monitor = MonitorFromWindow(toHwnd(hwnd), MONITOR_DEFAULTTONEAREST);
+    if (!monitor)
+        return std::nullopt;
+    MONITORINFO info{};
+    info.cbSize = sizeof(MONITORINFO);
+    if (!GetMonitorInfoW(monitor, &info))
+        return std::nullopt;
+    return MonitorAreas{fromRect(info.rcMonitor), fromRect(info.rcWork)};
+}
+
+std::optional<Rect> WinNative::dockRight(WindowHandle hwnd, double width)
+{
+    // MonitorFromWindow answers the nearest monitor even for a handle that is gone; an app bar
+    // registered for such a handle would hold its strip until the shell notices.
+    if (!windowExists(hwnd))
+        return std::nullopt;
+    const std::optional<MonitorAreas> areas = monitorOf(hwnd);
+    if (!areas)
+        return std::nullopt;
+    const Rect &mon = areas->monitor;
+    APPBARDATA data = appBarData(hwnd, {mon.right - width, mon.top, mon.right, mon.bottom});
+    if (SHAppBarMessage(ABM_NEW, &data) == 0)
+        return std::nullopt;
+    SHAppBarMessage(ABM_QUERYPOS, &data);
+    data.rc.left = data.rc.right - roundCoordinate(width);
+    SHAppBarMessage(ABM_SETPOS, &data);
+    const Rect granted = fromRect(data.rc);
+    place(hwnd, granted, true);
+    move(hwnd, granted);
+    return granted;
+}
+
+void WinNative::undock(WindowHandle hwnd)
+{
+    APPBARDATA data = appBarData(hwnd, {});
+    SHAppBarMessage(ABM_REMOVE, &data);
+}
+
+WindowHandle WinNative::ownWindow(std::wstring_view className)
+{
+    const std::wstring cls(className);
+    const DWORD self = GetCurrentProcessId();
+    HWND hit = nullptr;
+    while ((hit = FindWindowExW(nullptr, hit, cls.c_str(), nullptr)) != nullptr) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hit, &pid);
+        if (pid == self)
+            return reinterpret_cast<WindowHandle>(hit);
+    }
+    return 0;
+}
+
+WindowHandle WinNative::ownWindow()
+{
+    OwnSearch search;
+    search.pid = GetCurrentProcessId();
+    EnumWindows(&collectOwn, reinterpret_cast<LPARAM>(&search));
+    HWND found = search.firstVisible ? search.firstVisible : search.firstHidden;
+    return reinterpret_cast<WindowHandle>(found);
+}
+
+std::uint32_t WinNative::clipboardSequence()
+{
+    return GetClipboardSequenceNumber();
+}
+
+bool WinNative::emptyClipboard()
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    const bool emptied = EmptyClipboard() != 0;
+    CloseClipboard();
+    return emptied;
+}
+
+} // namespace zp::win32

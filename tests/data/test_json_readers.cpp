@@ -1,0 +1,269 @@
+#include "data/json_readers.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+#include <functional>
+
+namespace {
+
+using ReaderFn = std::function<QVariant(const Json &)>;
+
+template <class T> QVariant toVariant(const std::optional<T> &v)
+{
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
+
+ReaderFn readerNamed(const QString &name)
+{
+    if (name == u"whole") {
+        return [](const Json &v) { return toVariant(jsonread::whole(v)); };
+    }
+    if (name == u"real") {
+        return [](const Json &v) { return toVariant(jsonread::real(v)); };
+    }
+    if (name == u"text") {
+        return [](const Json &v) { return toVariant(jsonread::text(v)); };
+    }
+    if (name == u"flag") {
+        return [](const Json &v) { return toVariant(jsonread::flag(v)); };
+    }
+    if (name == u"time") {
+        return [](const Json &v) { return toVariant(jsonread::time(v)); };
+    }
+    return [](const Json &v) { return toVariant(jsonread::day(v)); };
+}
+
+// JSON written with single quotes, so fixtures stay readable inside C++ strings.
+QByteArray q(const char *json)
+{
+    return QByteArray(json).replace('\'', '"');
+}
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+}
+
+} // namespace
+
+class TestJsonReaders : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A zone with an odd offset makes a wrong conversion show.
+        qputenv("TZ", "Asia/Kathmandu");
+    }
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+    void valueReaders_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QVariant>("expected");
+
+        const auto row = [](const char *name, const char *reader, const char *json, bool ok,
+                            QVariant expected = {}) {
+            QTest::newRow(name) << QString::fromLatin1(reader) << QByteArray(json) << ok
+                                << expected;
+        };
+        row("whole integer", "whole", "7", true, qint64(7));
+        row("whole truncates positive", "whole", "3.9", true, qint64(3));
+        row("whole truncates negative", "whole", "-3.9", true, qint64(-3));
+        row("whole null is none", "whole", "null", true);
+        row("whole int64 max", "whole", "9223372036854775807", true, qint64(9223372036854775807LL));
+        row("whole beyond int64", "whole", "18446744073709551615", false);
+        row("whole huge double", "whole", "1e300", false);
+        row("whole from string", "whole", "\"7\"", false);
+        row("whole from flag", "whole", "true", false);
+        row("real from integer", "real", "5", true, 5.0);
+        row("real fraction", "real", "2.25", true, 2.25);
+        row("real from string", "real", "\"2.5\"", false);
+        row("text", "text", "\"नेपाली\"", true, QStringLiteral(u"नेपाली"));
+        row("text never from number", "text", "12", false);
+        row("text from flag", "text", "false", false);
+        row("text null is none", "text", "null", true);
+        row("flag true", "flag", "true", true, true);
+        row("flag from number", "flag", "1", false);
+        row("flag from string", "flag", "\"true\"", false);
+        row("time utc", "time", "\"2025-01-05T10:30:00Z\"", true,
+            utc(2025, 1, 5, 10, 30).toLocalTime());
+        row("time offset", "time", "\"2025-01-05T16:15:00+05:45\"", true,
+            utc(2025, 1, 5, 10, 30).toLocalTime());
+        row("time fraction", "time", "\"2025-01-05T10:30:00.250Z\"", true,
+            utc(2025, 1, 5, 10, 30, 0, 250).toLocalTime());
+        row("time without zone is local", "time", "\"2025-01-05T10:30:00\"", true,
+            QDateTime(QDate(2025, 1, 5), QTime(10, 30)));
+        row("time date alone is local midnight", "time", "\"2025-01-05\"", true,
+            QDateTime(QDate(2025, 1, 5), QTime(0, 0)));
+        row("time not a date", "time", "\"yesterday\"", false);
+        row("time from number", "time", "1736073000", false);
+        row("day plain", "day", "\"2025-01-05\"", true, QDate(2025, 1, 5));
+        row("day unpadded", "day", "\"2025-3-4\"", true, QDate(2025, 3, 4));
+        row("day month rolls over", "day", "\"2025-13-01\"", true, QDate(2026, 1, 1));
+        row("day rolls over", "day", "\"2025-02-30\"", true, QDate(2025, 3, 2));
+        row("day zero month and day", "day", "\"2025-00-00\"", true, QDate(2024, 11, 30));
+        row("day extra pieces ignored", "day", "\"2025-01-05-junk\"", true, QDate(2025, 1, 5));
+        row("day date-time fails", "day", "\"2025-01-05T00:00:00\"", false);
+        row("day two pieces", "day", "\"2025-01\"", false);
+        row("day empty piece", "day", "\"2025--01-05\"", false);
+        row("day signed piece", "day", "\"2025-+1-05\"", false);
+        row("day empty", "day", "\"\"", false);
+        row("day from number", "day", "20250105", false);
+    }
+    void valueReaders()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        QFETCH(QVariant, expected);
+        const Json value = Json::parse(json.toStdString());
+        const ReaderFn read = readerNamed(reader);
+        if (!ok) {
+            QVERIFY_THROWS_EXCEPTION(JsonParseError, read(value));
+            return;
+        }
+        const QVariant got = read(value);
+        QCOMPARE(got, expected);
+        if (got.typeId() == QMetaType::QDateTime) {
+            QCOMPARE(got.toDateTime().timeSpec(), Qt::LocalTime);
+        }
+    }
+
+    // Presence rules on one object: null is absent, defaults replace it, required fails on it.
+    void presence_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("error"); // empty: reads fine
+        QTest::addColumn<QVariant>("expected");
+
+        QTest::newRow("required present") << q("{'n': 4}") << "whole"
+                                          << "" << QVariant(qint64(4));
+        QTest::newRow("required absent") << QByteArray("{}") << "whole"
+                                         << "Rec.n: missing" << QVariant();
+        QTest::newRow("required null") << q("{'n': null}") << "whole"
+                                       << "Rec.n: missing" << QVariant();
+        QTest::newRow("required wrong kind")
+            << q("{'n': '4'}") << "whole"
+            << "Rec.n: expected a number, found a string" << QVariant();
+        QTest::newRow("default absent") << QByteArray("{}") << "wholeOr"
+                                        << "" << QVariant(qint64(9));
+        QTest::newRow("default null") << q("{'n': null}") << "wholeOr"
+                                      << "" << QVariant(qint64(9));
+        QTest::newRow("default wrong kind still fails")
+            << q("{'n': []}") << "wholeOr"
+            << "Rec.n: expected a number, found a list" << QVariant();
+        QTest::newRow("optional null") << q("{'n': null}") << "optWhole"
+                                       << "" << QVariant();
+        QTest::newRow("text list")
+            << q("{'n': ['a', 'b']}") << "textList"
+            << "" << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        QTest::newRow("text list bad entry")
+            << q("{'n': ['a', 2]}") << "textList"
+            << "Rec.n[1]: expected a string, found a number" << QVariant();
+        QTest::newRow("text list default null") << q("{'n': null}") << "textListOr"
+                                                << "" << QVariant(QStringList{});
+        QTest::newRow("required list absent") << QByteArray("{}") << "textList"
+                                              << "Rec.n: missing" << QVariant();
+        QTest::newRow("list not an array")
+            << q("{'n': {}}") << "textListOr"
+            << "Rec.n: expected a list, found an object" << QVariant();
+        QTest::newRow("nested list entry not an object")
+            << q("{'n': [{'v': 1}, 5]}") << "records"
+            << "Rec.n[1]: expected an object, found a number" << QVariant();
+        QTest::newRow("failure inside a list entry names the path")
+            << q("{'n': [{'v': 1}, {'v': 'x'}]}") << "records"
+            << "Rec.n[1].v: expected a number, found a string" << QVariant();
+        QTest::newRow("records in order") << q("{'n': [{'v': 1}, {'v': 2.7}]}") << "records"
+                                          << "" << QVariant::fromValue(QList<qint64>{1, 2});
+        QTest::newRow("nested record failure names the path") << q("{'n': {'v': null}}") << "nested"
+                                                              << "Rec.n.v: missing" << QVariant();
+        QTest::newRow("nested record not an object")
+            << q("{'n': [1]}") << "nested"
+            << "Rec.n: expected an object, found a list" << QVariant();
+        QTest::newRow("kept object") << q("{'n': {'b': 1, 'a': 2}}") << "object"
+                                     << "" << QVariant(QString::fromLatin1(q("{'b':1,'a':2}")));
+    }
+    void presence()
+    {
+        QFETCH(QByteArray, object);
+        QFETCH(QString, read);
+        QFETCH(QString, error);
+        QFETCH(QVariant, expected);
+        const Json json = Json::parse(object.toStdString());
+        const auto entry = [](const Json &j) { return JsonFields(j, "Entry").whole("v"); };
+        const auto run = [&]() -> QVariant {
+            const JsonFields f(json, "Rec");
+            if (read == u"whole") {
+                return f.whole("n");
+            }
+            if (read == u"wholeOr") {
+                return f.wholeOr("n", 9);
+            }
+            if (read == u"optWhole") {
+                return toVariant(f.optWhole("n"));
+            }
+            if (read == u"textList") {
+                return f.textList("n");
+            }
+            if (read == u"textListOr") {
+                return f.textListOr("n");
+            }
+            if (read == u"records") {
+                return QVariant::fromValue(f.list("n", entry));
+            }
+            if (read == u"nested") {
+                return f.nested("n", entry);
+            }
+            return QString::fromStdString(f.object("n").dump());
+        };
+        if (error.isEmpty()) {
+            QCOMPARE(run(), expected);
+            return;
+        }
+        try {
+            (void)run();
+            QFAIL("expected a parse error");
+        } catch (const JsonParseError &e) {
+            QCOMPARE(QString::fromStdString(e.what()), error);
+        }
+    }
+
+    void notAnObjectFails()
+    {
+        const Json list = Json::array();
+        QVERIFY_THROWS_EXCEPTION(JsonParseError, JsonFields(list, "Rec"));
+    }
+
+    void parseBodies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("object") << q("{'a': [1, {'b': ']]]'}]}") << true;
+        QTest::newRow("empty body") << QByteArray() << false;
+        QTest::newRow("truncated") << QByteArray("{\"a\": [1") << false;
+        QTest::newRow("nesting at the limit")
+            << QByteArray(jsonread::kMaxDepth, '[') + QByteArray(jsonread::kMaxDepth, ']') << true;
+        QTest::newRow("nested too deeply")
+            << QByteArray(100000, '[') + QByteArray(100000, ']') << false;
+        QTest::newRow("brackets inside strings do not count")
+            << "[\"" + QByteArray(1000, '[') + "\\\"\"]" << true;
+    }
+    void parseBodies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        const std::string_view bytes(body.constData(), std::size_t(body.size()));
+        if (ok) {
+            QVERIFY(!jsonread::parse(bytes).is_null());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(JsonParseError, jsonread::parse(bytes));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonReaders)
+#include "test_json_readers.moc"

@@ -1,0 +1,527 @@
+// FfmpegScreenRecorder against small shell scripts that stand in for ffmpeg.
+#include "fake_clock.h"
+#include "services/screen_recorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using zp::test::FakeClock;
+
+namespace {
+
+// What a recorder call ended with, filled in by a coroutine that the test does not await.
+template <typename T> struct Outcome {
+    bool done = false;
+    std::optional<T> value;
+    std::optional<QString> error;
+};
+struct Nothing {};
+
+QCoro::Task<void> capture(QCoro::Task<void> task, std::shared_ptr<Outcome<Nothing>> out)
+{
+    try {
+        co_await std::move(task);
+        out->value = Nothing{};
+    } catch (const RecorderException &e) {
+        out->error = e.message();
+    }
+    out->done = true;
+}
+
+template <typename T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
+{
+    try {
+        out->value = co_await std::move(task);
+    } catch (const RecorderException &e) {
+        out->error = e.message();
+    }
+    out->done = true;
+}
+
+template <typename T> auto run(QCoro::Task<T> task)
+{
+    using Value = std::conditional_t<std::is_void_v<T>, Nothing, T>;
+    auto out = std::make_shared<Outcome<Value>>();
+    capture(std::move(task), out);
+    return out;
+}
+
+// How the stand-in behaves once it is past the "-version" probe.
+QString recordsUntilQ(int bytes, int exitCode)
+{
+    return QStringLiteral("while read -r l; do [ \"$l\" = q ] && break; done\n"
+                          "[ %1 -gt 0 ] && head -c %1 /dev/zero > \"$out\"\n"
+                          "exit %2\n")
+        .arg(bytes)
+        .arg(exitCode);
+}
+
+QString failsAtOnce(int lines, int exitCode)
+{
+    return QStringLiteral("i=1; while [ $i -le %1 ]; do echo \"error $i\" >&2; i=$((i+1)); done\n"
+                          "printf 'last words' >&2\n"
+                          "exit %2\n")
+        .arg(lines)
+        .arg(exitCode);
+}
+
+QString ignoresQ()
+{
+    return QStringLiteral("head -c 4096 /dev/zero > \"$out\"\nexec sleep 600\n");
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    FakeClock clock;
+    QString log = dir.filePath(QStringLiteral("probes.log"));
+    QString argsFile = dir.filePath(QStringLiteral("args.txt"));
+    QString output = dir.filePath(QStringLiteral("recordings/set7_1700000000000.mp4"));
+
+    // A stand-in that logs each call, answers "-version" with versionCode and then runs body.
+    QString script(const QString &relativePath, int versionCode, const QString &body) const
+    {
+        const QString path = dir.filePath(relativePath);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            qFatal("cannot write the stand-in script");
+        }
+        const QString text = QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\n"
+                                            "echo \"$0 $*\" >> '%1'\n"
+                                            "if [ \"$1\" = -version ]; then exit %2; fi\n"
+                                            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                                            "'%3.tmp' && mv '%3.tmp' '%3'\n"
+                                            "for out; do :; done\n")
+                                 .arg(log)
+                                 .arg(versionCode)
+                                 .arg(argsFile) +
+                             body;
+        file.write(text.toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    [[nodiscard]] QStringList probes() const
+    {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    [[nodiscard]] QStringList recordedArgs() const
+    {
+        QFile file(argsFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        QStringList args = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        args.removeLast();
+        return args;
+    }
+
+    FfmpegRecorderOptions options(const QString &ffmpeg) const
+    {
+        FfmpegRecorderOptions o;
+        o.ffmpegPath = ffmpeg;
+        o.programFolder = dir.filePath(QStringLiteral("no-program-folder"));
+        return o;
+    }
+};
+
+} // namespace
+
+class TestScreenRecorder : public QObject {
+    Q_OBJECT
+    QByteArray m_path;
+    QByteArray m_display;
+
+    // Starts a recording with the stand-in and lets the 1.5 s check pass on the fake clock.
+    static void startRecording(Fixture &f, FfmpegScreenRecorder &recorder)
+    {
+        auto started = run(recorder.start(f.output));
+        QTRY_VERIFY(QFile::exists(f.argsFile));
+        f.clock.advance(1500ms);
+        QTRY_VERIFY(started->done);
+        QVERIFY2(!started->error, qPrintable(started->error.value_or(QString())));
+        QVERIFY(recorder.isRecording());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_path = qgetenv("PATH");
+        m_display = qgetenv("DISPLAY");
+    }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        // The real ffmpeg must never be found by these tests.
+        qputenv("PATH", "/nonexistent-zp-bin");
+        qputenv("DISPLAY", ":77");
+    }
+    void cleanup()
+    {
+        qputenv("PATH", m_path);
+        qputenv("DISPLAY", m_display);
+    }
+
+    void buildsTheCommandLine_data()
+    {
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<int>("maxWidth");
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("in use") << 3 << 1920
+                                << QStringLiteral("scale=trunc(min(1920\\,iw)/2)*2:-2");
+        QTest::newRow("other settings")
+            << 5 << 1280 << QStringLiteral("scale=trunc(min(1280\\,iw)/2)*2:-2");
+    }
+    void buildsTheCommandLine()
+    {
+        QFETCH(int, fps);
+        QFETCH(int, maxWidth);
+        QFETCH(QString, scale);
+        Fixture f;
+        FfmpegRecorderOptions options =
+            f.options(f.script(QStringLiteral("ffmpeg"), 0, recordsUntilQ(2048, 0)));
+        options.framesPerSecond = fps;
+        options.maxWidth = maxWidth;
+        FfmpegScreenRecorder recorder(options, f.clock);
+        startRecording(f, recorder);
+        const QStringList expected{QStringLiteral("-hide_banner"),
+                                   QStringLiteral("-loglevel"),
+                                   QStringLiteral("warning"),
+                                   QStringLiteral("-y"),
+                                   QStringLiteral("-f"),
+                                   QStringLiteral("x11grab"),
+                                   QStringLiteral("-framerate"),
+                                   QString::number(fps),
+                                   QStringLiteral("-draw_mouse"),
+                                   QStringLiteral("1"),
+                                   QStringLiteral("-i"),
+                                   QStringLiteral(":77"),
+                                   QStringLiteral("-vf"),
+                                   scale,
+                                   QStringLiteral("-c:v"),
+                                   QStringLiteral("libx264"),
+                                   QStringLiteral("-preset"),
+                                   QStringLiteral("veryfast"),
+                                   QStringLiteral("-crf"),
+                                   QStringLiteral("22"),
+                                   QStringLiteral("-pix_fmt"),
+                                   QStringLiteral("yuv420p"),
+                                   QStringLiteral("-movflags"),
+                                   QStringLiteral("+faststart"),
+                                   f.output};
+        QCOMPARE(expected.size(), 25);
+        QCOMPARE(recorder.buildArgs(f.output), expected);
+        // What the child really received: no shell, so nothing was split or quoted.
+        QCOMPARE(f.recordedArgs(), expected);
+        auto stopped = run(recorder.stop());
+        QTRY_VERIFY(stopped->done);
+        QCOMPARE(stopped->value, std::optional<QString>(f.output));
+    }
+
+    void findsFfmpeg_data()
+    {
+        QTest::addColumn<int>("configured"); // -1: none configured, else its -version exit code
+        QTest::addColumn<int>("beside");     // -1: none beside the program
+        QTest::addColumn<bool>("onPath");
+        QTest::addColumn<QString>("resolved"); // configured, beside, path or none
+        QTest::addColumn<QStringList>("probed");
+        QTest::newRow("configured works") << 0 << 0 << true << QStringLiteral("configured")
+                                          << QStringList{QStringLiteral("configured")};
+        QTest::newRow("configured broken, beside works")
+            << 1 << 0 << true << QStringLiteral("beside")
+            << QStringList{QStringLiteral("configured"), QStringLiteral("beside")};
+        QTest::newRow("only on the search path")
+            << -1 << -1 << true << QStringLiteral("path") << QStringList{QStringLiteral("path")};
+        QTest::newRow("beside fails, search path works")
+            << -1 << 3 << true << QStringLiteral("path")
+            << QStringList{QStringLiteral("beside"), QStringLiteral("path")};
+        QTest::newRow("nowhere") << 2 << 2 << false << QStringLiteral("none")
+                                 << QStringList{QStringLiteral("configured"),
+                                                QStringLiteral("beside")};
+    }
+    void findsFfmpeg()
+    {
+        QFETCH(int, configured);
+        QFETCH(int, beside);
+        QFETCH(bool, onPath);
+        QFETCH(QString, resolved);
+        QFETCH(QStringList, probed);
+        Fixture f;
+        const QString body = recordsUntilQ(2048, 0);
+        QMap<QString, QString> paths;
+        paths[QStringLiteral("configured")] =
+            configured >= 0 ? f.script(QStringLiteral("conf/ffmpeg"), configured, body) : QString();
+        paths[QStringLiteral("beside")] =
+            beside >= 0 ? f.script(QStringLiteral("program/ffmpeg"), beside, body) : QString();
+        paths[QStringLiteral("path")] =
+            onPath ? f.script(QStringLiteral("bin/ffmpeg"), 0, body) : QString();
+        qputenv("PATH", QFile::encodeName(f.dir.filePath(QStringLiteral("bin"))));
+
+        FfmpegRecorderOptions options = f.options(paths[QStringLiteral("configured")]);
+        options.programFolder = f.dir.filePath(QStringLiteral("program"));
+        FfmpegScreenRecorder recorder(options, f.clock);
+        auto first = run(recorder.checkAvailable());
+        QTRY_VERIFY(first->done);
+
+        QStringList expectedProbes;
+        for (const QString &which : std::as_const(probed)) {
+            expectedProbes << paths[which] + QStringLiteral(" -version");
+        }
+        QCOMPARE(f.probes(), expectedProbes);
+        if (resolved == QStringLiteral("none")) {
+            QVERIFY(first->value && *first->value);
+            QVERIFY(first->value->value().startsWith(QStringLiteral("ffmpeg was not found.")));
+            QCOMPARE(recorder.resolvedFfmpeg(), std::nullopt);
+            // A failed search is not remembered: the next check probes again.
+            auto second = run(recorder.checkAvailable());
+            QTRY_VERIFY(second->done);
+            QCOMPARE(f.probes(), expectedProbes + expectedProbes);
+            return;
+        }
+        QVERIFY(first->value);
+        QCOMPARE(*first->value, std::nullopt);
+        const QString expected =
+            resolved == QStringLiteral("path") ? QStringLiteral("ffmpeg") : paths[resolved];
+        QCOMPARE(recorder.resolvedFfmpeg(), std::optional<QString>(expected));
+        // A found ffmpeg is kept: no further probes.
+        auto second = run(recorder.checkAvailable());
+        QVERIFY(second->done);
+        QCOMPARE(f.probes(), expectedProbes);
+    }
+
+    void notFoundMessageOffersTheRemedies()
+    {
+        FfmpegRecorderOptions none;
+        const QString plain = FfmpegScreenRecorder(none).notFoundMessage();
+        QVERIFY(plain.startsWith(QStringLiteral("ffmpeg was not found. ")));
+        QVERIFY(plain.contains(QStringLiteral("package manager")));
+        QVERIFY(plain.contains(QStringLiteral("next to this program")));
+        QVERIFY(plain.contains(QStringLiteral("FFMPEG_PATH")));
+        FfmpegRecorderOptions configured;
+        configured.ffmpegPath = QStringLiteral("/opt/tools/ffmpeg");
+        QVERIFY(FfmpegScreenRecorder(configured)
+                    .notFoundMessage()
+                    .contains(QStringLiteral("/opt/tools/ffmpeg")));
+    }
+
+    void startNeedsTheWholeCheck()
+    {
+        Fixture f;
+        FfmpegScreenRecorder recorder(
+            f.options(f.script(QStringLiteral("ffmpeg"), 0, recordsUntilQ(2048, 0))), f.clock);
+        auto started = run(recorder.start(f.output));
+        QTRY_VERIFY(QFile::exists(f.argsFile));
+        // Started but not yet through the check: a second start is refused, not a second ffmpeg.
+        auto again = run(recorder.start(f.output));
+        QVERIFY(again->done);
+        QCOMPARE(again->error,
+                 std::optional<QString>(QStringLiteral("A recording is already running.")));
+        f.clock.advance(1499ms);
+        QVERIFY(!started->done);
+        QVERIFY(!recorder.isRecording());
+        f.clock.advance(1ms);
+        QTRY_VERIFY(started->done);
+        QVERIFY(!started->error);
+        QVERIFY(recorder.isRecording());
+        QVERIFY(QFileInfo(f.output).dir().exists());
+        auto third = run(recorder.start(f.output));
+        QCOMPARE(third->error,
+                 std::optional<QString>(QStringLiteral("A recording is already running.")));
+        QCOMPARE(f.probes().size(), 2); // one probe, one recording
+        auto aborted = run(recorder.abort());
+        QTRY_VERIFY(aborted->done);
+    }
+
+    void startFailsWhenFfmpegExitsEarly_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("device cannot open")
+            << 2 << 1
+            << QStringLiteral("Screen capture failed to start (ffmpeg exit 1): error 1 | error 2 | "
+                              "last words");
+        QTest::newRow("exit 0 is a failure too")
+            << 0 << 0
+            << QStringLiteral("Screen capture failed to start (ffmpeg exit 0): last words");
+        QStringList kept;
+        for (int i = 4; i <= 14; ++i) {
+            kept << QStringLiteral("error %1").arg(i);
+        }
+        kept << QStringLiteral("last words");
+        QTest::newRow("only the last 12 lines")
+            << 14 << 8
+            << QStringLiteral("Screen capture failed to start (ffmpeg exit 8): ") +
+                   kept.join(QStringLiteral(" | "));
+    }
+    void startFailsWhenFfmpegExitsEarly()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        Fixture f;
+        FfmpegScreenRecorder recorder(
+            f.options(f.script(QStringLiteral("ffmpeg"), 0, failsAtOnce(lines, exitCode))),
+            f.clock);
+        auto started = run(recorder.start(f.output));
+        QTRY_VERIFY(started->done); // without the fake clock moving: the exit came first
+        QCOMPARE(started->error, std::optional<QString>(message));
+        QVERIFY(!recorder.isRecording());
+        QVERIFY(recorder.tail().size() <= FfmpegScreenRecorder::kTailLines);
+        // Idle again: stopping has nothing to stop, and a new start is allowed.
+        auto stopped = run(recorder.stop());
+        QCOMPARE(stopped->error,
+                 std::optional<QString>(QStringLiteral("No recording is running.")));
+        QFile::remove(f.argsFile);
+        auto retried = run(recorder.start(f.output));
+        QTRY_VERIFY(retried->done);
+        QCOMPARE(retried->error, std::optional<QString>(message));
+    }
+
+    void startRefusals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("messageStart");
+        QTest::newRow("no display")
+            << QStringLiteral("display") << QStringLiteral("Screen capture needs an X11 desktop");
+        QTest::newRow("folder cannot be made")
+            << QStringLiteral("folder") << QStringLiteral("Screen capture could not be started: ");
+        QTest::newRow("ffmpeg vanished after the check")
+            << QStringLiteral("vanished")
+            << QStringLiteral("Screen capture could not be started: ");
+        QTest::newRow("no ffmpeg")
+            << QStringLiteral("missing") << QStringLiteral("ffmpeg was not found.");
+    }
+    void startRefusals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, messageStart);
+        Fixture f;
+        const QString ffmpeg = f.script(QStringLiteral("ffmpeg"), 0, recordsUntilQ(2048, 0));
+        FfmpegScreenRecorder recorder(f.options(kind == QStringLiteral("missing")
+                                                    ? f.dir.filePath(QStringLiteral("none"))
+                                                    : ffmpeg),
+                                      f.clock);
+        QString output = f.output;
+        if (kind == QStringLiteral("display")) {
+            qunsetenv("DISPLAY");
+        } else if (kind == QStringLiteral("folder")) {
+            output = f.log + QStringLiteral("/inside-a-file/set1_1.mp4");
+            QFile(f.log).open(QIODevice::WriteOnly);
+        } else if (kind == QStringLiteral("vanished")) {
+            auto checked = run(recorder.checkAvailable());
+            QTRY_VERIFY(checked->done);
+            QVERIFY(QFile::remove(ffmpeg));
+        }
+        auto started = run(recorder.start(output));
+        QTRY_VERIFY(started->done);
+        QVERIFY(started->error);
+        QVERIFY2(started->error->startsWith(messageStart), qPrintable(*started->error));
+        QVERIFY(!QFile::exists(f.argsFile));
+        QVERIFY(!recorder.isRecording());
+    }
+
+    void stopResults_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("finished file") << 1024 << 0 << QString();
+        QTest::newRow("one byte short")
+            << 1023 << 0 << QStringLiteral("The recording is empty (ffmpeg exit 0): ");
+        QTest::newRow("no file") << 0 << 3
+                                 << QStringLiteral("The recording is empty (ffmpeg exit 3): ");
+    }
+    void stopResults()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        Fixture f;
+        FfmpegScreenRecorder recorder(
+            f.options(f.script(QStringLiteral("ffmpeg"), 0, recordsUntilQ(bytes, exitCode))),
+            f.clock);
+        startRecording(f, recorder);
+        auto stopped = run(recorder.stop());
+        QVERIFY(!recorder.isRecording()); // idle from the first step
+        QTRY_VERIFY(stopped->done);
+        if (error.isEmpty()) {
+            QCOMPARE(stopped->value, std::optional<QString>(f.output));
+            QCOMPARE(QFileInfo(f.output).size(), bytes);
+        } else {
+            QCOMPARE(stopped->error, std::optional<QString>(error));
+        }
+        auto second = run(recorder.stop());
+        QCOMPARE(second->error, std::optional<QString>(QStringLiteral("No recording is running.")));
+    }
+
+    void stopKillsAnFfmpegThatIgnoresQ()
+    {
+        Fixture f;
+        FfmpegScreenRecorder recorder(f.options(f.script(QStringLiteral("ffmpeg"), 0, ignoresQ())),
+                                      f.clock);
+        startRecording(f, recorder);
+        auto stopped = run(recorder.stop());
+        f.clock.advance(14999ms);
+        QVERIFY(!stopped->done);
+        f.clock.advance(1ms);
+        QTRY_VERIFY(stopped->done);
+        QVERIFY(stopped->error);
+        QVERIFY2(stopped->error->contains(QStringLiteral("(ffmpeg exit -1)")),
+                 qPrintable(*stopped->error));
+        QVERIFY(stopped->error->contains(QDir::toNativeSeparators(f.output)));
+        // An unfinished file is no result, but it is kept.
+        QVERIFY(QFile::exists(f.output));
+    }
+
+    void abortDeletesTheRecording()
+    {
+        Fixture f;
+        FfmpegScreenRecorder recorder(
+            f.options(f.script(QStringLiteral("ffmpeg"), 0, recordsUntilQ(4096, 0))), f.clock);
+        auto idle = run(recorder.abort());
+        QVERIFY(idle->done);
+        startRecording(f, recorder);
+        auto aborted = run(recorder.abort());
+        QTRY_VERIFY(aborted->done);
+        QVERIFY(!recorder.isRecording());
+        QVERIFY(!QFile::exists(f.output));
+        // The same recorder may record again.
+        QFile::remove(f.argsFile);
+        startRecording(f, recorder);
+        auto stopped = run(recorder.stop());
+        QTRY_VERIFY(stopped->done);
+        QVERIFY(stopped->value);
+    }
+
+    void destroyedRecorderEndsItsCallsAndItsFfmpeg()
+    {
+        Fixture f;
+        auto recorder = std::make_unique<FfmpegScreenRecorder>(
+            f.options(f.script(QStringLiteral("ffmpeg"), 0, recordsUntilQ(2048, 0))), f.clock);
+        auto started = run(recorder->start(f.output));
+        QTRY_VERIFY(QFile::exists(f.argsFile));
+        recorder.reset();
+        QVERIFY(started->done);
+        QVERIFY(started->error);
+        QCOMPARE(f.clock.activeTimers(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScreenRecorder)
+#include "test_screen_recorder.moc"
