@@ -1,5 +1,7 @@
 #include "data/auth.h"
 
+#include "data/session_providers.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSysInfo>
@@ -20,6 +22,15 @@ QString shortPhone(const QString &phone)
 
 } // namespace
 
+bool SignedIn::operator==(const SignedIn &other) const
+{
+    const AuthUser &a = user;
+    const AuthUser &b = other.user;
+    return token == other.token && a.id == b.id && a.email == b.email &&
+           a.fullName == b.fullName && a.role == b.role && a.targetExam == b.targetExam &&
+           a.phone == b.phone && a.consentVersion == b.consentVersion;
+}
+
 AuthUser placeholderUser()
 {
     AuthUser user;
@@ -34,6 +45,25 @@ AuthController::AuthController(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
     QTimer::singleShot(0, this, &AuthController::startRestore);
+}
+
+std::unique_ptr<AuthController> AuthController::inContainer(ApiLookup api)
+{
+    auto controller = std::make_unique<AuthController>(Services{});
+    AuthController *self = controller.get();
+    controller->m_services = Services{
+        .api = [self, api = std::move(api)]() -> ApiClient & { return api(self->ref()); },
+        .tokens = [self]() -> TokenStore & { return *self->ref().read(tokenStoreProvider); },
+        .devices = [self]() -> DeviceStore & { return *self->ref().read(deviceStoreProvider); },
+        .hostName = {},
+    };
+    return controller;
+}
+
+AuthState AuthController::build(zp::state::Ref &)
+{
+    m_attached = true;
+    return m_state;
 }
 
 void AuthController::startRestore()
@@ -114,6 +144,9 @@ void AuthController::setState(AuthState state)
 {
     m_state = std::move(state);
     ++m_generation;
+    if (m_attached) {
+        Notifier::setState(m_state);
+    }
     Q_EMIT stateChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "data/auth_user.h"
 #include "data/device.h"
 #include "data/token_store.h"
+#include "state/notifier_provider.h"
 
 #include <QObject>
 #include <QString>
@@ -22,6 +23,7 @@ struct AuthLoading {
 struct SignedIn {
     AuthUser user;
     QString token; // the bearer of every request
+    bool operator==(const SignedIn &other) const;
 };
 
 struct SignedOut {
@@ -39,7 +41,8 @@ inline constexpr QLatin1StringView kSessionExpiredMessage{
 
 // Who is signed in. Restores the stored session at start, signs in with an SMS code or this
 // computer's device secret, and signs out (also when the backend answers 401).
-class AuthController final : public QObject {
+// Works on its own (tests) or as the controller of a notifier provider, whose state follows it.
+class AuthController final : public QObject, public zp::state::Notifier<AuthState> {
     Q_OBJECT
 public:
     // Read each time they are needed, as the providers may rebuild them.
@@ -53,7 +56,13 @@ public:
     // Starts in AuthLoading; the restore runs as soon as the event loop turns.
     explicit AuthController(Services services, QObject *parent = nullptr);
 
+    // For a notifier provider: the token and device stores are read from tokenStoreProvider
+    // and deviceStoreProvider, the client through `api`, each time they are needed.
+    using ApiLookup = std::function<ApiClient &(const zp::state::Ref &)>;
+    [[nodiscard]] static std::unique_ptr<AuthController> inContainer(ApiLookup api);
+
     [[nodiscard]] const AuthState &state() const { return m_state; }
+    AuthState build(zp::state::Ref &ref) override;
 
     // Failures reach the caller; the state does not change.
     [[nodiscard]] QCoro::Task<OtpSent> sendCode(QString phone);
@@ -82,6 +91,7 @@ private:
 
     Services m_services;
     AuthState m_state = AuthLoading{};
+    bool m_attached = false; // to a container, whose copy of the state follows ours
     // Counts state changes, so an operation can tell that another one ended its session.
     quint64 m_generation = 0;
 };

@@ -2,6 +2,7 @@
 #include "data/auth.h"
 #include "data/device.h"
 #include "data/secret_service_protector.h"
+#include "data/session_providers.h"
 #include "data/token_store.h"
 
 #include "fake_clock.h"
@@ -118,6 +119,19 @@ enum class Outcome { SignedOutQuietly, SignedOutExpired, SignedInFresh, SignedIn
 enum class Known { NoSecret, Accepted, Refused, ServerError };
 enum class Race { ExpiredDuringSetName, SignedOutDuringConsent, SignedInAgainDuringSetName };
 
+// The client as a provider, and the controller as the notifier provider the app declares.
+const zp::state::Provider<ApiClient *> testApiProvider{
+    [](zp::state::Ref &) -> ApiClient * { return nullptr; }};
+const zp::state::NotifierProvider<AuthController> testAuthProvider{[] {
+    return AuthController::inContainer(
+        [](const zp::state::Ref &ref) -> ApiClient & { return *ref.read(testApiProvider); });
+}};
+
+template <typename T> std::shared_ptr<T> borrowed(T *object)
+{
+    return std::shared_ptr<T>(object, [](T *) {});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Restore)
@@ -153,6 +167,7 @@ private Q_SLOTS:
     void logout();
     void sessionExpired();
     void unauthorizedAnswerEndsTheSession();
+    void providerStateFollowsTheController();
 
 private:
     void makeApi(const QUrl &base);
@@ -761,6 +776,32 @@ void TestAuthController::unauthorizedAnswerEndsTheSession()
     QVERIFY_THROWS_EXCEPTION(ApiException, await(m_auth->acceptRecordingConsent()));
     QCOMPARE(std::get<SignedOut>(m_auth->state()).message,
              std::optional<QString>(QString(kSessionExpiredMessage)));
+    QCOMPARE(m_tokens->read(), std::nullopt);
+}
+
+void TestAuthController::providerStateFollowsTheController()
+{
+    m_tokens->write(
+        QString::fromLatin1(m_store->openSession(dev::SeedStore::kCandidateId, m_devices->id())));
+    zp::state::Container container(
+        {testApiProvider.overrideWithValue(m_api.get()),
+         tokenStoreProvider.overrideWithValue(borrowed<TokenStore>(m_tokens.get())),
+         deviceStoreProvider.overrideWithValue(borrowed<DeviceStore>(m_devices.get()))});
+
+    QVERIFY(std::holds_alternative<AuthLoading>(container.read(testAuthProvider)));
+    QList<AuthState> seen;
+    container.listen(testAuthProvider, this,
+                     [&seen](const AuthState &, const AuthState &next) { seen.append(next); });
+    QTRY_COMPARE(seen.size(), 1);
+    const SignedIn restored = std::get<SignedIn>(container.read(testAuthProvider));
+    QCOMPARE(restored.user.fullName, QStringLiteral("Sita Sharma"));
+    QCOMPARE(m_tokens->read(), std::optional<QString>(restored.token));
+
+    AuthController &auth = container.read(testAuthProvider.notifier());
+    await(auth.logout(QStringLiteral("Bye"), false));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(std::get<SignedOut>(container.read(testAuthProvider)).message,
+             std::optional<QString>(QStringLiteral("Bye")));
     QCOMPARE(m_tokens->read(), std::nullopt);
 }
 
