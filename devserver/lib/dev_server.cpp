@@ -71,7 +71,12 @@ Response Response::file(const QString &path, QByteArray contentType)
 }
 
 HttpError::HttpError(int status, const QString &detail)
-    : std::runtime_error(detail.toStdString()), m_status(status), m_detail(detail)
+    : std::runtime_error(detail.toStdString()), m_status(status), m_detail(detail.toStdString())
+{}
+
+HttpError::HttpError(int status, Json detail)
+    : std::runtime_error(detail.is_string() ? detail.get<std::string>() : detail.dump()),
+      m_status(status), m_detail(std::move(detail))
 {}
 
 PathPattern::PathPattern(const QString &pattern)
@@ -161,7 +166,7 @@ Response DevServer::Impl::answer(Request &request)
     try {
         return handler(request);
     } catch (const HttpError &e) {
-        return Response::error(e.status(), e.detail());
+        return Response::json(e.status(), Json{{"detail", e.detailJson()}});
     } catch (const nlohmann::json::exception &e) {
         return Response::error(422, QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {

@@ -65,16 +65,19 @@ struct Response {
     static Response file(const QString &path, QByteArray contentType = "application/octet-stream");
 };
 
-// Thrown by a handler to answer with {"detail": detail} and the status.
+// Thrown by a handler to answer with {"detail": detail} and the status; the detail may be any
+// JSON value (an object with "code" and "message", a list of validation errors).
 class HttpError : public std::runtime_error {
 public:
     HttpError(int status, const QString &detail);
+    HttpError(int status, Json detail);
     [[nodiscard]] int status() const { return m_status; }
-    [[nodiscard]] QString detail() const { return m_detail; }
+    [[nodiscard]] QString detail() const { return QString::fromStdString(what()); }
+    [[nodiscard]] const Json &detailJson() const { return m_detail; }
 
 private:
     int m_status;
-    QString m_detail;
+    Json m_detail;
 };
 
 using Handler = std::function<Response(const Request &)>;

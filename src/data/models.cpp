@@ -1,5 +1,7 @@
 #include "data/models.h"
 
+#include "core/format.h"
+
 QString examKindName(ExamKind kind)
 {
     switch (kind) {
@@ -128,17 +130,6 @@ ExamKind examKindFromWire(const std::optional<QString> &kind)
         return ExamKind::discussion;
     }
     return ExamKind::computer;
-}
-
-QString countdown(qint64 days)
-{
-    if (days < 1) {
-        return QStringLiteral("Today");
-    }
-    if (days == 1) {
-        return QStringLiteral("Tomorrow");
-    }
-    return QStringLiteral("in %1 days").arg(days);
 }
 
 } // namespace
@@ -331,10 +322,7 @@ UpcomingExam UpcomingExam::fromJson(const Json &json)
 
 QString UpcomingExam::says(const QString &label) const
 {
-    if (running) {
-        return label + QStringLiteral(" is running");
-    }
-    return label + QStringLiteral(" starts ") + countdown(daysUntil).toLower();
+    return examSays(label, ExamDateWindow{running, daysUntil});
 }
 
 TypingProgress TypingProgress::fromJson(const Json &json)

@@ -4,7 +4,7 @@
 
 #include "data/windows_dpapi.h"
 
-#include "platform/win32/dpapi.h"
+#include "platform/win32/windows_dpapi.h"
 
 #include <sodium.h>
 
@@ -47,11 +47,12 @@ std::optional<QByteArray> WindowsDpapi::unprotect(const QByteArray &sealed)
 
 std::unique_ptr<SecretProtector> makeWindowsDpapi()
 {
-    // The Win32 layer binds CryptProtectData, CryptUnprotectData and LocalFree at run time.
-    auto dpapi = std::make_shared<win32::Dpapi>();
-    if (!dpapi->bound()) {
+    // CryptProtectData, CryptUnprotectData and LocalFree are bound at run time.
+    std::optional<zp::win32::WindowsDpapi> bound = zp::win32::WindowsDpapi::bind();
+    if (!bound) {
         return std::make_unique<NoProtector>();
     }
+    auto dpapi = std::make_shared<const zp::win32::WindowsDpapi>(*bound);
     return std::make_unique<WindowsDpapi>(
         [dpapi](const std::vector<std::uint8_t> &in) { return dpapi->protect(in); },
         [dpapi](const std::vector<std::uint8_t> &in) { return dpapi->unprotect(in); });

@@ -8,7 +8,10 @@ FakeClock::FakeClock(QDateTime start) : m_start(std::move(start)) {}
 
 FakeClock::~FakeClock() = default;
 
-QDateTime FakeClock::now() const { return m_start.addMSecs(m_ms); }
+QDateTime FakeClock::now() const
+{
+    return m_start.addMSecs(m_ms);
+}
 
 std::unique_ptr<Timer> FakeClock::createTimer()
 {
@@ -17,7 +20,10 @@ std::unique_ptr<Timer> FakeClock::createTimer()
     return timer;
 }
 
-void FakeClock::setNow(const QDateTime &wall) { m_start = wall.addMSecs(-m_ms); }
+void FakeClock::setNow(const QDateTime &wall)
+{
+    m_start = wall.addMSecs(-m_ms);
+}
 
 int FakeClock::activeTimers() const
 {

@@ -17,13 +17,18 @@ private Q_SLOTS:
         auto slow = clock.createTimer();
         auto fast = clock.createTimer();
         QList<std::pair<char, qint64>> fired;
-        connect(slow.get(), &Timer::timeout, this, [&] { fired.append({'s', clock.monotonicMs()}); });
-        connect(fast.get(), &Timer::timeout, this, [&] { fired.append({'f', clock.monotonicMs()}); });
+        connect(slow.get(), &Timer::timeout, this, [&] {
+            fired.append({'s', clock.monotonicMs()});
+        });
+        connect(fast.get(), &Timer::timeout, this, [&] {
+            fired.append({'f', clock.monotonicMs()});
+        });
         slow->setSingleShot(true);
         slow->start(250ms);
         fast->start(100ms);
         clock.advance(300ms);
-        const QList<std::pair<char, qint64>> expected{{'f', 100}, {'f', 200}, {'s', 250}, {'f', 300}};
+        const QList<std::pair<char, qint64>> expected{
+            {'f', 100}, {'f', 200}, {'s', 250}, {'f', 300}};
         QCOMPARE(fired, expected);
         QVERIFY(!slow->isActive());
         QCOMPARE(clock.activeTimers(), 1);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "dev_server.h"
+#include "seed_store.h"
+
+namespace dev {
+
+// Every route of the demo backend. Each area has its own routes_<area>.cpp with one install
+// function declared here and called by installAllRoutes().
+void installAllRoutes(DevServer &server, SeedStore &store);
+
+void installAuthRoutes(DevServer &server, SeedStore &store);
+
+} // namespace dev

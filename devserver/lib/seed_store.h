@@ -1,0 +1,75 @@
+#pragma once
+
+#include "dev_server.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace dev {
+
+struct SeedUser {
+    qint64 id = 0;
+    QString email;
+    QString fullName;
+    QString role = QStringLiteral("student");
+    std::optional<QString> targetExam;
+    std::optional<QString> phone; // as the backend keeps it: "977" + ten digits
+    std::optional<qint64> consentVersion;
+
+    [[nodiscard]] Json toJson() const;
+};
+
+// A phone the demo knows: its fixed one-time code and what it is for.
+struct SeedPhone {
+    QString phone; // ten digits
+    QString code;
+    QString note;
+};
+
+struct SeedSession {
+    qint64 userId = 0;
+    QString deviceId; // empty when the sign-in named none
+};
+
+// The development backend's state: seeded at construction, changed by the routes and by tests.
+// Each area keeps its members together; add yours in a block of its own.
+class SeedStore {
+public:
+    SeedStore();
+
+    // --- accounts and sessions ---
+    std::deque<SeedUser> users;             // a deque: references stay valid while users are added
+    std::vector<SeedPhone> phones;          // printed by the demo executable
+    QMap<QString, QString> pendingCodes;    // ten-digit phone -> code last sent
+    QMap<QByteArray, SeedSession> sessions; // access token -> session
+    QMap<QString, QString> deviceSecrets;   // "<phone>|<device id>" -> secret
+    int otpExpiresIn = 300;
+    int otpResendIn = 30;
+    static constexpr qint64 kCandidateId = 1;
+    static constexpr qint64 kAdminId = 2;
+
+    [[nodiscard]] SeedUser *user(qint64 id);
+    // The user whose stored phone is this ten-digit number.
+    [[nodiscard]] SeedUser *userByPhone(const QString &phone);
+    SeedUser &addUser(SeedUser user); // gives the user the next free id
+    // A new access token for the user; the old ones stay valid until sign-out.
+    QByteArray openSession(qint64 userId, const QString &deviceId);
+    // The signed-in user of a request with "Authorization: Bearer"; throws HttpError 401.
+    [[nodiscard]] SeedUser &authenticate(const Request &request);
+    // Every session ends: the next request that carries a token gets 401.
+    void endAllSessions();
+    // The secret with which this device may sign in for the phone, made on first use.
+    QString deviceSecretFor(const QString &phone, const QString &deviceId);
+
+    [[nodiscard]] static QByteArray randomToken(int bytes = 24);
+};
+
+// Ten digits ("98XXXXXXXX") from a stored "977..." phone; other forms as they are.
+[[nodiscard]] QString tenDigitPhone(const QString &stored);
+
+} // namespace dev

@@ -1,0 +1,220 @@
+#include "core/navigation/dialog_host.h"
+
+#include "core/navigation/global_keys.h"
+#include "core/navigation/one_shot.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+// The usual modal barrier: black at 54 %.
+const QColor kScrim(0, 0, 0, 0x8A);
+} // namespace
+
+// One dialog on its scrim, covering the host.
+class DialogLayer final : public QWidget {
+public:
+    DialogLayer(DialogHost *host, QWidget *dialog, bool dismissible)
+        : QWidget(host), m_host(host), m_dialog(dialog), m_dismissible(dismissible)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_NoMousePropagation);
+        dialog->setParent(this);
+        dialog->installEventFilter(this);
+        setGeometry(host->rect());
+        placeDialog();
+        dialog->show();
+    }
+
+    [[nodiscard]] QWidget *dialog() const { return m_dialog; }
+    OneShot<QVariant> result;
+
+    void focusDialog()
+    {
+        const auto children = m_dialog->findChildren<QWidget *>();
+        for (QWidget *w : children) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+                w->setFocus(Qt::PopupFocusReason);
+                return;
+            }
+        }
+        setFocus(Qt::PopupFocusReason);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), kScrim);
+    }
+    void resizeEvent(QResizeEvent *) override { placeDialog(); }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        m_pressedOutside = !m_dialog->geometry().contains(e->position().toPoint());
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        e->accept();
+        const bool outside = !m_dialog->geometry().contains(e->position().toPoint());
+        if (std::exchange(m_pressedOutside, false) && outside && m_dismissible)
+            m_host->finish(this, QVariant());
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        // Esc follows the outside-click rule. Keys never reach the pages below.
+        if (e->key() == Qt::Key_Escape && m_dismissible)
+            m_host->finish(this, QVariant());
+        e->accept();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::LayoutRequest)
+            placeDialog();
+        return false;
+    }
+
+private:
+    void placeDialog()
+    {
+        const QRect room = rect().adjusted(DialogHost::kMargin, DialogHost::kMargin,
+                                           -DialogHost::kMargin, -DialogHost::kMargin);
+        const QSize hint = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
+        int w = std::clamp(hint.width(), m_dialog->minimumWidth(), m_dialog->maximumWidth());
+        w = std::max(0, std::min(w, room.width()));
+        int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
+        h = std::clamp(h, m_dialog->minimumHeight(), m_dialog->maximumHeight());
+        h = std::max(0, std::min(h, room.height()));
+        m_dialog->setGeometry(QRect(QPoint(0, 0), QSize(w, h)).translated(
+            rect().center() - QRect(0, 0, w, h).center()));
+    }
+
+    DialogHost *m_host;
+    QWidget *m_dialog;
+    bool m_dismissible;
+    bool m_pressedOutside = false;
+};
+
+DialogHost::DialogHost(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dialog-host"));
+    hide();
+    parent->installEventFilter(this);
+    setGeometry(parent->rect());
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { keepFocusInside(now); });
+}
+
+DialogHost::~DialogHost()
+{
+    m_closing = true;
+    auto layers = std::move(m_layers);
+    m_layers.clear();
+    for (const QPointer<DialogLayer> &l : layers) {
+        if (l)
+            l->result.complete(QVariant());
+    }
+}
+
+QCoro::Task<QVariant> DialogHost::showDialog(QWidget *dialog, bool dismissible)
+{
+    if (m_closing) {
+        dialog->deleteLater();
+        OneShot<QVariant> none;
+        none.complete(QVariant());
+        return none.wait();
+    }
+    auto *layer = new DialogLayer(this, dialog, dismissible);
+    m_layers.emplace_back(layer);
+    auto result = layer->result.wait();
+    show();
+    raise();
+    layer->show();
+    layer->raise();
+    layer->focusDialog();
+    Q_EMIT opened(dialog);
+    return result;
+}
+
+bool DialogHost::close(const QWidget *widget, QVariant result)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *layer = dynamic_cast<DialogLayer *>(const_cast<QWidget *>(w))) {
+            auto *host = static_cast<DialogHost *>(layer->parentWidget());
+            host->finish(layer, std::move(result));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DialogHost::closeTop(QVariant result)
+{
+    if (m_layers.empty() || !m_layers.back())
+        return false;
+    finish(m_layers.back(), std::move(result));
+    return true;
+}
+
+int DialogHost::count() const
+{
+    return int(m_layers.size());
+}
+
+QWidget *DialogHost::topDialog() const
+{
+    return m_layers.empty() || !m_layers.back() ? nullptr : m_layers.back()->dialog();
+}
+
+DialogHost *DialogHost::of(const QWidget *widget)
+{
+    if (widget) {
+        if (auto *host = widget->window()->findChild<DialogHost *>())
+            return host;
+    }
+    return dialogHostKey().get();
+}
+
+bool DialogHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        for (const QPointer<DialogLayer> &l : m_layers) {
+            if (l)
+                l->setGeometry(rect());
+        }
+    }
+    return false;
+}
+
+void DialogHost::finish(DialogLayer *layer, QVariant result)
+{
+    const auto it = std::find(m_layers.begin(), m_layers.end(), layer);
+    if (it == m_layers.end())
+        return;
+    m_layers.erase(it);
+    QWidget *dialog = layer->dialog();
+    OneShot<QVariant> done = layer->result;
+    // Later, not now: the close may come from a button inside the dialog.
+    layer->hide();
+    layer->deleteLater();
+    if (m_layers.empty())
+        hide();
+    else if (m_layers.back())
+        m_layers.back()->focusDialog();
+    Q_EMIT closed(dialog);
+    done.complete(std::move(result));
+}
+
+void DialogHost::keepFocusInside(QWidget *now)
+{
+    if (m_layers.empty() || !now || !m_layers.back() || now->window() != window())
+        return;
+    DialogLayer *top = m_layers.back();
+    if (now != top && !top->isAncestorOf(now))
+        top->focusDialog();
+}

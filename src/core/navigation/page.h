@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QWidget>
+
+// A screen on the Navigator. Any QWidget can be pushed; a Page can also refuse a pop.
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Asked by Navigator::pop(); false keeps the page (a recording still runs, say).
+    [[nodiscard]] virtual bool canPop() const { return true; }
+};

@@ -1,0 +1,224 @@
+#include "core/widgets/plain_label.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
+#include <vector>
+
+PlainLabel::PlainLabel(QWidget *parent) : PlainLabel(QString(), parent) {}
+
+PlainLabel::PlainLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+PlainLabel::~PlainLabel() = default;
+
+void PlainLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    relayout();
+}
+
+void PlainLabel::setLineHeight(double multiplier)
+{
+    m_lineHeight = std::max(0.0, multiplier);
+    relayout();
+}
+
+void PlainLabel::setMaxLines(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    relayout();
+}
+
+void PlainLabel::setWordWrap(bool wrap)
+{
+    m_wrap = wrap;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    relayout();
+}
+
+void PlainLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void PlainLabel::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+QColor PlainLabel::color() const
+{
+    return m_color.isValid() ? m_color : palette().color(QPalette::WindowText);
+}
+
+bool PlainLabel::isElided() const
+{
+    bool elided = false;
+    (void)layoutLines(width(), &elided);
+    return elided;
+}
+
+QStringList PlainLabel::visibleLines(int width) const
+{
+    QStringList out;
+    for (const Line &l : layoutLines(width))
+        out.append(l.text);
+    return out;
+}
+
+qreal PlainLabel::linePitch() const
+{
+    const QFontMetricsF fm(font());
+    if (m_lineHeight <= 0.0)
+        return fm.lineSpacing();
+    const QFontInfo info(font());
+    return info.pixelSize() * m_lineHeight;
+}
+
+std::vector<PlainLabel::Line> PlainLabel::layoutLines(int width, bool *elided) const
+{
+    std::vector<Line> lines;
+    if (elided)
+        *elided = false;
+    if (m_text.isEmpty())
+        return lines;
+    const QFontMetricsF fm(font());
+    const qreal room = std::max(1, width);
+    QString text = m_text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const int limit = m_wrap ? m_maxLines : 1;
+
+    if (!m_wrap) {
+        const QString flat = QString(text).replace(QChar::LineSeparator, QLatin1Char(' '));
+        const QString shown = fm.elidedText(flat, Qt::ElideRight, room);
+        if (elided)
+            *elided = shown != flat;
+        lines.push_back({shown, fm.horizontalAdvance(shown)});
+        return lines;
+    }
+
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(room);
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        QString part = text.mid(start, line.textLength());
+        const bool hardBreak = part.endsWith(QChar::LineSeparator);
+        while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back().isSpace()))
+            part.chop(1);
+        const bool moreAfter = end < text.size();
+        if (limit > 0 && int(lines.size()) == limit - 1 && moreAfter) {
+            // The last allowed line, with more to come: it ends in an ellipsis.
+            QString shown;
+            if (!hardBreak) {
+                // The rest of this paragraph, cut to fit.
+                int stop = text.indexOf(QChar::LineSeparator, start);
+                const QString rest = text.mid(start, stop < 0 ? -1 : stop - start);
+                shown = fm.elidedText(rest, Qt::ElideRight, room);
+                if (shown == rest && stop < 0)
+                    shown.clear(); // cannot happen for a wrapped line; fall through below
+            }
+            if (shown.isEmpty() || !shown.endsWith(QChar(0x2026))) {
+                shown = part;
+                while (!shown.isEmpty() && fm.horizontalAdvance(shown + QChar(0x2026)) > room)
+                    shown.chop(1);
+                shown += QChar(0x2026);
+            }
+            if (elided)
+                *elided = true;
+            lines.push_back({shown, fm.horizontalAdvance(shown)});
+            break;
+        }
+        lines.push_back({part, fm.horizontalAdvance(part)});
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QSize PlainLabel::sizeHint() const
+{
+    const QFontMetricsF fm(font());
+    qreal natural = 0;
+    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+    for (const QString &p : paragraphs)
+        natural = std::max(natural, fm.horizontalAdvance(p));
+    // Long texts ask for a reasonable width and wrap below it.
+    const int w = int(std::ceil(m_wrap ? std::min<qreal>(natural, 480) : natural));
+    return {w, m_wrap ? heightForWidth(std::max(w, 1)) : int(std::ceil(linePitch()))};
+}
+
+QSize PlainLabel::minimumSizeHint() const
+{
+    const QFontMetricsF fm(font());
+    const int w = int(std::ceil(std::min<qreal>(fm.horizontalAdvance(m_text), fm.averageCharWidth() * 4)));
+    return {w, int(std::ceil(linePitch()))};
+}
+
+int PlainLabel::heightForWidth(int width) const
+{
+    const auto lines = layoutLines(width);
+    return int(std::ceil(linePitch() * std::max<std::size_t>(1, lines.size())));
+}
+
+void PlainLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(color());
+    const QFontMetricsF fm(font());
+    const qreal pitch = linePitch();
+    const auto lines = layoutLines(width());
+    const qreal total = pitch * qreal(lines.size());
+    qreal top = 0;
+    if (m_alignment & Qt::AlignVCenter)
+        top = (height() - total) / 2;
+    else if (m_alignment & Qt::AlignBottom)
+        top = height() - total;
+    // Extra leading split evenly above and below the glyphs.
+    const qreal lead = (pitch - (fm.ascent() + fm.descent())) / 2;
+    for (const Line &l : lines) {
+        qreal x = 0;
+        const Qt::Alignment h = QStyle::visualAlignment(layoutDirection(), m_alignment);
+        if (h & Qt::AlignHCenter)
+            x = (width() - l.width) / 2;
+        else if (h & Qt::AlignRight)
+            x = width() - l.width;
+        p.drawText(QPointF(x, top + lead + fm.ascent()), l.text);
+        top += pitch;
+    }
+}
+
+void PlainLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        relayout();
+    QWidget::changeEvent(event);
+}
+
+void PlainLabel::relayout()
+{
+    updateGeometry();
+    update();
+}

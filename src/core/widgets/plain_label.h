@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QTextLayout;
+
+// Text that is never interpreted (no rich text, no mnemonics), wrapped at word boundaries, with
+// a line height of font size x multiplier (Devanagari needs more than the font's own) and an
+// optional line limit past which the last line ends in an ellipsis.
+class PlainLabel final : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+public:
+    explicit PlainLabel(QWidget *parent = nullptr);
+    explicit PlainLabel(const QString &text, QWidget *parent = nullptr);
+    ~PlainLabel() override;
+
+    [[nodiscard]] const QString &text() const { return m_text; }
+    void setText(const QString &text);
+
+    // 0: the font's own line spacing. Otherwise each line is pixel size x multiplier high, the
+    // extra space shared above and below the glyphs.
+    [[nodiscard]] double lineHeight() const { return m_lineHeight; }
+    void setLineHeight(double multiplier);
+
+    // 0: no limit.
+    [[nodiscard]] int maxLines() const { return m_maxLines; }
+    void setMaxLines(int lines);
+
+    // false: one line, cut with an ellipsis when too long.
+    [[nodiscard]] bool wordWrap() const { return m_wrap; }
+    void setWordWrap(bool wrap);
+
+    [[nodiscard]] Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+
+    // Invalid: the palette's window text colour.
+    void setColor(const QColor &color);
+    [[nodiscard]] QColor color() const;
+
+    // Whether the last laid-out width cut the text (tests, tooltips).
+    [[nodiscard]] bool isElided() const;
+    // The lines as shown at `width` (ellipsis included).
+    [[nodiscard]] QStringList visibleLines(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_wrap; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Line {
+        QString text;
+        qreal width;
+    };
+    [[nodiscard]] std::vector<Line> layoutLines(int width, bool *elided = nullptr) const;
+    [[nodiscard]] qreal linePitch() const;
+    void relayout();
+
+    QString m_text;
+    double m_lineHeight = 0.0;
+    int m_maxLines = 0;
+    bool m_wrap = true;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    QColor m_color;
+};

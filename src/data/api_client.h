@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/config.h"
+#include "data/api_exception.h"
+#include "data/api_failure.h"
+#include "data/json_readers.h"
+#include "data/models.h"
+#include "data/request_phases.h"
+#include "data/session_records.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrlQuery>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+class QHttpMultiPart;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// A file on this computer that a transfer could not read (an upload) or write (a download).
+class LocalFileError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one backend client. Every operation returns its record or throws: ApiException for every
+// transport and HTTP failure, JsonParseError when an answer does not fit its record.
+// The client holds no session state; it asks for the token just before each request.
+class ApiClient final : public QObject {
+    Q_OBJECT
+public:
+    using TokenProvider = std::function<std::optional<QString>()>;
+    using UnauthorizedHook = std::function<void()>;
+    using OutdatedHook = std::function<void(const OutdatedApp &)>;
+    using UploadProgress = std::function<void(double share)>; // 0..1, only with a known total
+    using DownloadProgress =
+        std::function<void(qint64 received, qint64 total)>; // total -1: unknown
+
+    // Time-outs of the different kinds of call; tests shorten them.
+    struct Timeouts {
+        RequestTimeouts standard;
+        RequestTimeouts upload{std::chrono::seconds(8), std::chrono::seconds(900),
+                               std::chrono::seconds(120)};
+        RequestTimeouts assetDownload{std::chrono::seconds(8), std::nullopt,
+                                      std::chrono::seconds(120)};
+        RequestTimeouts installerDownload{std::chrono::seconds(8), std::nullopt,
+                                          std::chrono::seconds(600)};
+    };
+
+    // One call as the endpoint operations describe it.
+    struct Request {
+        QByteArray method = "GET";
+        QString path; // appended to the base address; an absolute http(s) address is used as it is
+        QUrlQuery query;
+        std::optional<Json> body;                // sent as JSON, keys in their order
+        std::optional<RequestTimeouts> timeouts; // none: Timeouts::standard
+        QList<std::pair<QByteArray, QByteArray>> headers;
+    };
+
+    ApiClient(AppConfig config, TokenProvider tokenProvider, UnauthorizedHook onUnauthorized,
+              OutdatedHook onOutdated, Clock &clock = Clock::system(), QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    [[nodiscard]] const AppConfig &config() const { return m_config; }
+    [[nodiscard]] const Timeouts &timeouts() const { return m_timeouts; }
+    void setTimeouts(const Timeouts &timeouts) { m_timeouts = timeouts; }
+
+    // Session endpoints.
+    QCoro::Task<OtpSent> sendCode(QString deviceId, QString phone);
+    QCoro::Task<AuthResult> verifyCode(QString code, QString deviceId, QString deviceName,
+                                       QString phone);
+    QCoro::Task<AuthResult> deviceSignIn(QString deviceId, QString deviceName, QString deviceSecret,
+                                         QString phone);
+    QCoro::Task<AuthResult> refreshSession(QString token);
+    QCoro::Task<void> signOutOnServer();
+    QCoro::Task<AuthUser> setName(QString fullName);
+    QCoro::Task<AuthUser> acceptRecordingConsent();
+
+    // Practical test and dashboard.
+    QCoro::Task<Dashboard> dashboard(std::optional<qint64> postId = std::nullopt);
+    QCoro::Task<QList<PracticalAttempt>> attempts(qint64 setId);
+    QCoro::Task<PracticalAttempt> attempt(qint64 id);
+    QCoro::Task<PracticalAttempt> reEvaluate(qint64 id);
+    // Streams the recording from disk as multipart form data.
+    QCoro::Task<PracticalAttempt> evaluatePractical(qint64 setId, qint64 timeTakenSeconds,
+                                                    QString recordingPath,
+                                                    UploadProgress progress = {});
+    QCoro::Task<SetDetail> setDetail(qint64 id);
+    QCoro::Task<void> downloadAsset(qint64 setId, qint64 assetId, QString targetPath,
+                                    DownloadProgress progress = {});
+
+    // Building blocks shared by every endpoint.
+    // The answer parsed as JSON; an empty or malformed body throws JsonParseError.
+    QCoro::Task<Json> fetchJson(Request request);
+    // The answer's body is not read.
+    QCoro::Task<void> fetchIgnored(Request request);
+    // Streams the body into "<targetPath>.part" and renames it over targetPath once complete;
+    // a failed or cancelled download leaves nothing at either path.
+    QCoro::Task<void> download(Request request, QString targetPath, DownloadProgress progress);
+
+    // A list answer: an array whose entries are each read by T::fromJson.
+    template <class T> [[nodiscard]] static QList<T> listOf(const Json &answer)
+    {
+        if (!answer.is_array()) {
+            throw JsonParseError(
+                "answer", {}, std::string("expected a list, found ") + jsonread::kindName(answer));
+        }
+        QList<T> out;
+        out.reserve(qsizetype(answer.size()));
+        std::size_t index = 0;
+        for (const Json &entry : answer) {
+            try {
+                out.append(T::fromJson(entry));
+            } catch (const JsonParseError &e) {
+                throw e.within("answer", "[" + std::to_string(index) + "]");
+            }
+            ++index;
+        }
+        return out;
+    }
+
+    // Whether a request to this address may carry the token: only the backend's own origin.
+    [[nodiscard]] bool isBackend(const QUrl &url) const;
+    [[nodiscard]] QUrl resolve(const QString &pathOrUrl, const QUrlQuery &query) const;
+
+private:
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+    };
+    class Transfer;
+
+    QCoro::Task<Answer> perform(Request request, QHttpMultiPart *multipart,
+                                UploadProgress uploadProgress, QString downloadTarget,
+                                DownloadProgress downloadProgress);
+    void runHooks(const HttpFailure &failure, bool carriedAuthorization);
+
+    AppConfig m_config;
+    TokenProvider m_tokenProvider;
+    UnauthorizedHook m_onUnauthorized;
+    OutdatedHook m_onOutdated;
+    Clock &m_clock;
+    Timeouts m_timeouts;
+    QNetworkAccessManager *m_network;
+    bool m_closing = false;
+};

@@ -1,0 +1,218 @@
+#include "data/api_failure.h"
+
+#include "data/json_readers.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace api_failure {
+
+namespace {
+
+QString text(const char *message)
+{
+    return QString::fromUtf8(message);
+}
+
+// The text form of a detail that is neither an object nor a list.
+QString textForm(const Json &value)
+{
+    if (value.is_string()) {
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    }
+    return QString::fromStdString(value.dump());
+}
+
+std::optional<ApiException> fromDetail(const HttpFailure &failure)
+{
+    if (failure.body.isEmpty()) {
+        return std::nullopt;
+    }
+    Json body;
+    try {
+        body = jsonread::parse(
+            std::string_view(failure.body.constData(), std::size_t(failure.body.size())));
+    } catch (const JsonParseError &) {
+        return std::nullopt;
+    }
+    if (!body.is_object()) {
+        return std::nullopt;
+    }
+    const auto it = body.find("detail");
+    if (it == body.end() || it->is_null()) {
+        return std::nullopt;
+    }
+    const Json &detail = *it;
+    if (detail.is_object()) {
+        const auto message = detail.find("message");
+        const auto code = detail.find("code");
+        // A message or code of another kind is not usable; the server's shape decides nothing.
+        return ApiException(
+            message != detail.end() && message->is_string() ? textForm(*message)
+                                                            : QStringLiteral("Request failed"),
+            failure.status, false,
+            code != detail.end() && code->is_string() ? std::optional<QString>(textForm(*code))
+                                                      : std::nullopt);
+    }
+    if (detail.is_array()) {
+        QStringList parts;
+        for (const Json &item : detail) {
+            if (item.is_object()) {
+                const auto msg = item.find("msg");
+                parts.append(msg != item.end() && !msg->is_null() ? textForm(*msg)
+                                                                  : QStringLiteral("null"));
+            } else {
+                parts.append(textForm(item));
+            }
+        }
+        return ApiException(parts.join(QStringLiteral("; ")), failure.status);
+    }
+    return ApiException(textForm(detail), failure.status);
+}
+
+ApiException fromSocketProblem(FailureCause cause)
+{
+    if (cause == FailureCause::tlsHandshake) {
+        return ApiException(text(kInsecure));
+    }
+    return ApiException(text(kOffline), std::nullopt, true);
+}
+
+} // namespace
+
+ApiException toApiException(const HttpFailure &failure)
+{
+    if (auto server = fromDetail(failure)) {
+        return *server;
+    }
+    switch (failure.kind) {
+    case FailureKind::connectionError:
+    case FailureKind::connectionTimeout:
+        return fromSocketProblem(failure.cause);
+    case FailureKind::sendTimeout:
+    case FailureKind::receiveTimeout:
+        return ApiException(text(kTooSlow));
+    case FailureKind::badCertificate:
+        return ApiException(text(kInsecure));
+    default:
+        break;
+    }
+    if (failure.status) {
+        const int status = *failure.status;
+        if (status == 502 || status == 503 || status == 504) {
+            return ApiException(text(kBusy), status);
+        }
+        if (status >= 500) {
+            return ApiException(text(kServerFault), status);
+        }
+    }
+    if (failure.kind == FailureKind::unknown) {
+        if (failure.cause == FailureCause::socket || failure.cause == FailureCause::httpProtocol) {
+            return fromSocketProblem(failure.cause);
+        }
+        if (failure.cause == FailureCause::tlsHandshake) {
+            return ApiException(text(kInsecure));
+        }
+    }
+    return ApiException(text(kGeneric), failure.status);
+}
+
+HttpFailure classify(QNetworkReply::NetworkError error, bool certificateRefused)
+{
+    using E = QNetworkReply::NetworkError;
+    HttpFailure f;
+    if (certificateRefused) {
+        f.kind = FailureKind::badCertificate;
+        f.cause = FailureCause::tlsHandshake;
+        return f;
+    }
+    switch (error) {
+    case E::ConnectionRefusedError:
+    case E::HostNotFoundError:
+    case E::NetworkSessionFailedError:
+    case E::TemporaryNetworkFailureError:
+    case E::UnknownNetworkError:
+    case E::ProxyConnectionRefusedError:
+    case E::ProxyConnectionClosedError:
+    case E::ProxyNotFoundError:
+    case E::ProxyTimeoutError:
+        f.kind = FailureKind::connectionError;
+        f.cause = FailureCause::socket;
+        break;
+    case E::SslHandshakeFailedError:
+    case E::UnknownProxyError:
+        f.kind = FailureKind::connectionError;
+        f.cause =
+            error == E::SslHandshakeFailedError ? FailureCause::tlsHandshake : FailureCause::socket;
+        break;
+    case E::RemoteHostClosedError:
+        // The connection went away before a whole answer: a broken socket, not a status.
+        f.kind = FailureKind::unknown;
+        f.cause = FailureCause::socket;
+        break;
+    case E::TimeoutError:
+        f.kind = FailureKind::receiveTimeout;
+        break;
+    case E::OperationCanceledError:
+        f.kind = FailureKind::cancelled;
+        break;
+    case E::ProtocolFailure:
+    case E::ProtocolUnknownError:
+    case E::ProtocolInvalidOperationError:
+        f.kind = FailureKind::unknown;
+        f.cause = FailureCause::httpProtocol;
+        break;
+    case E::InternalServerError:
+    case E::OperationNotImplementedError:
+    case E::ServiceUnavailableError:
+    case E::UnknownServerError:
+    case E::ContentAccessDenied:
+    case E::ContentOperationNotPermittedError:
+    case E::ContentNotFoundError:
+    case E::AuthenticationRequiredError:
+    case E::ContentReSendError:
+    case E::ContentConflictError:
+    case E::ContentGoneError:
+    case E::UnknownContentError:
+    case E::ProxyAuthenticationRequiredError:
+        f.kind = FailureKind::badResponse;
+        break;
+    default:
+        f.kind = FailureKind::unknown;
+        break;
+    }
+    return f;
+}
+
+} // namespace api_failure
+
+QString friendlyConnectError(const ApiException &error)
+{
+    return error.message();
+}
+
+QString friendlyConnectError(QAbstractSocket::SocketError error, const QString &errorText)
+{
+    if (error == QAbstractSocket::SslHandshakeFailedError ||
+        error == QAbstractSocket::SslInvalidUserDataError) {
+        return QString::fromUtf8(api_failure::kInsecure);
+    }
+    static const QRegularExpression statusCode(QStringLiteral("status code: \\d{3}"));
+    if (statusCode.match(errorText).hasMatch()) {
+        return QString::fromUtf8(api_failure::kSessionRefused);
+    }
+    return QString::fromUtf8(api_failure::kOffline);
+}
+
+QString friendlyConnectError(const std::exception_ptr &error)
+{
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } catch (const ApiException &e) {
+        return e.message();
+    } catch (...) {
+    }
+    return QString::fromUtf8(api_failure::kOffline);
+}

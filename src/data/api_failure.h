@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/api_exception.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QNetworkReply>
+
+#include <exception>
+#include <optional>
+
+// What went wrong with one request, in the terms the failure mapping decides on.
+enum class FailureKind {
+    connectionError,   // the connection could not be made
+    connectionTimeout, // the connect phase ran out of time
+    sendTimeout,       // the request body was not sent in time
+    receiveTimeout,    // the answer did not come, or stalled, in time
+    badCertificate,    // the server's certificate was refused
+    badResponse,       // an answer with a status outside 200..299
+    cancelled,
+    unknown,
+};
+
+// The lower-level cause behind a failure.
+enum class FailureCause { none, socket, httpProtocol, tlsHandshake };
+
+struct HttpFailure {
+    FailureKind kind = FailureKind::unknown;
+    FailureCause cause = FailureCause::none;
+    std::optional<int> status; // none when no answer came
+    QByteArray body;           // the error answer's body, when one came
+};
+
+namespace api_failure {
+
+inline constexpr char kOffline[] =
+    "No internet connection. Please check that this computer is online, then try again.";
+inline constexpr char kTooSlow[] =
+    "The server took too long to respond. Please try again in a moment.";
+inline constexpr char kInsecure[] = "A secure connection could not be made. Please check that "
+                                    "the date and time of this computer are right, then try again.";
+inline constexpr char kBusy[] = "Our service is busy or restarting. Please try again in a minute.";
+inline constexpr char kServerFault[] =
+    "Something went wrong on our side. Please try again in a minute.";
+inline constexpr char kGeneric[] = "Something went wrong. Please try again.";
+inline constexpr char kSessionRefused[] = "The session could not be opened. Please try again "
+                                          "in a moment, or contact support if it keeps happening.";
+
+// The one mapping from a failed request to the exception the caller sees.
+[[nodiscard]] ApiException toApiException(const HttpFailure &failure);
+
+// Sorts a finished reply's network error into a kind and a cause (timeouts are ours, not Qt's).
+[[nodiscard]] HttpFailure classify(QNetworkReply::NetworkError error, bool certificateRefused);
+
+} // namespace api_failure
+
+// The text to show when a live-session connection cannot be opened.
+[[nodiscard]] QString friendlyConnectError(const ApiException &error);
+[[nodiscard]] QString friendlyConnectError(QAbstractSocket::SocketError error,
+                                           const QString &errorText);
+[[nodiscard]] QString friendlyConnectError(const std::exception_ptr &error);

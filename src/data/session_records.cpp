@@ -1,0 +1,23 @@
+#include "data/session_records.h"
+
+OtpSent OtpSent::fromJson(const Json &json)
+{
+    const JsonFields f(json, "OtpSent");
+    OtpSent sent;
+    (void)f.whole("expires_in");
+    sent.resendIn = f.whole("resend_in");
+    sent.devCode = f.optText("dev_code");
+    return sent;
+}
+
+AuthResult AuthResult::fromJson(const Json &json)
+{
+    const JsonFields f(json, "AuthResult");
+    AuthResult result;
+    result.accessToken = f.text("access_token");
+    result.user = f.nested<AuthUser>("user");
+    (void)f.optFlag("is_new_user");
+    result.needsName = f.flagOr("needs_name", false);
+    result.deviceSecret = f.optText("device_secret");
+    return result;
+}

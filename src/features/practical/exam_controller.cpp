@@ -1,0 +1,444 @@
+#include "features/practical/exam_controller.h"
+
+#include "data/api_exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs a step nobody waits for; its failures have nowhere to go.
+QCoro::Task<void> runDetached(QCoro::Task<void> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> awaitQuietly(std::function<QCoro::Task<void>()> step)
+{
+    try {
+        co_await step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+ExamController::ExamController(PracticalUpload upload, SetDetail set, ScreenRecorder &recorder,
+                               StarterFiles &starterFiles, ExamPanel panel, ExamPlaces places,
+                               std::function<QString()> recordingsFolder, Clock &clock,
+                               QObject *parent)
+    : QObject(parent), m_upload(std::move(upload)), m_set(std::move(set)), m_recorder(recorder),
+      m_starterFiles(starterFiles), m_panel(std::move(panel)), m_places(std::move(places)),
+      m_recordingsFolder(std::move(recordingsFolder)), m_clock(clock),
+      m_remainingSeconds(timeLimit())
+{}
+
+ExamController::~ExamController()
+{
+    *m_alive = false;
+    m_disposed = true;
+    m_ticker.reset();
+}
+
+QString ExamController::defaultRecordingsDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("recordings"));
+}
+
+int ExamController::timeLimit() const
+{
+    return static_cast<int>(std::max<qint64>(0, m_set.timeLimitSeconds));
+}
+
+void ExamController::notify()
+{
+    if (!m_disposed) {
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<void> ExamController::prepare()
+{
+    // Both start at once; each lands in its own fields.
+    QCoro::Task<void> checks = runChecks();
+    QCoro::Task<void> files = prepareFiles();
+    co_await std::move(checks);
+    co_await std::move(files);
+}
+
+QCoro::Task<void> ExamController::runChecks()
+{
+    const std::shared_ptr<bool> self = m_alive;
+    const std::optional<QString> problem = co_await m_recorder.checkAvailable();
+    if (!*self) {
+        co_return;
+    }
+    // A problem, once found, is never cleared by a later answer.
+    if (problem) {
+        m_recorderProblem = problem;
+    }
+    notify();
+}
+
+QCoro::Task<void> ExamController::prepareFiles()
+{
+    if (m_set.assets.isEmpty()) {
+        m_filesPhase = FilesPhase::ready;
+        notify();
+        co_return;
+    }
+    if (m_filesPhase == FilesPhase::downloading) {
+        co_return;
+    }
+    m_filesPhase = FilesPhase::downloading;
+    m_filesProgress = 0.0;
+    m_filesError.reset();
+    notify();
+
+    const std::shared_ptr<bool> self = m_alive;
+    std::optional<QString> error;
+    try {
+        const std::optional<QString> folder =
+            co_await m_starterFiles.prepare(m_set, [this, self](double share) {
+                if (*self) {
+                    m_filesProgress = share;
+                    notify();
+                }
+            });
+        if (!*self) {
+            co_return;
+        }
+        m_filesFolder = folder;
+        m_filesPhase = FilesPhase::ready;
+    } catch (const ApiException &e) {
+        error = e.message();
+    } catch (const StarterFilesError &e) {
+        error =
+            QStringLiteral("Could not save the starter files: %1 (%2)").arg(e.message(), e.path());
+    } catch (const std::exception &e) {
+        error =
+            QStringLiteral("Could not save the starter files: %1").arg(QString::fromUtf8(e.what()));
+    }
+    if (!*self) {
+        co_return;
+    }
+    if (error) {
+        m_filesError = error;
+        m_filesPhase = FilesPhase::failed;
+    }
+    notify();
+}
+
+bool ExamController::canStart() const
+{
+    return m_phase == ExamPhase::ready && !m_starting && !m_recorderProblem &&
+           (m_set.assets.isEmpty() || m_filesPhase == FilesPhase::ready);
+}
+
+QCoro::Task<void> ExamController::start()
+{
+    if (!canStart() || m_disposed) {
+        co_return;
+    }
+    // Guarded from here: a second click during the recorder's start check does nothing.
+    m_starting = true;
+    notify();
+
+    const QString folder = m_recordingsFolder();
+    const QDateTime now = m_clock.now();
+    QTimer::singleShot(0, this, [folder, now] { removeOldRecordings(folder, now); });
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("set%1_%2.mp4").arg(m_set.id).arg(now.toMSecsSinceEpoch()));
+
+    const std::shared_ptr<bool> self = m_alive;
+    ScreenRecorder &recorder = m_recorder;
+    std::optional<QString> problem;
+    try {
+        co_await recorder.start(path);
+    } catch (const RecorderException &e) {
+        problem = e.message();
+    }
+    if (!*self) {
+        co_return;
+    }
+    if (problem) {
+        m_starting = false;
+        m_recorderProblem = problem;
+        notify();
+        co_return;
+    }
+    if (m_disposed) {
+        // The page went away during the start check: no panel, no clock, no recording.
+        m_starting = false;
+        runDetached(recorder.abort());
+        co_return;
+    }
+    m_phase = ExamPhase::starting;
+    notify();
+
+    co_await awaitQuietly(m_panel.enterHud);
+    if (!*self) {
+        co_return;
+    }
+    m_starting = false;
+    if (m_disposed) {
+        // dispose() already aborted the recording; give the window back once more.
+        runDetached(awaitQuietly(m_panel.exitHud));
+        co_return;
+    }
+    m_remainingSeconds = timeLimit();
+    m_startedAtMs = m_clock.monotonicMs();
+    m_frozenElapsedMs.reset();
+    m_phase = ExamPhase::recording;
+    m_ticker = m_clock.createTimer();
+    connect(m_ticker.get(), &Timer::timeout, this, &ExamController::tick);
+    m_ticker->start(250ms);
+    notify();
+}
+
+qint64 ExamController::elapsedMs() const
+{
+    if (m_frozenElapsedMs) {
+        return *m_frozenElapsedMs;
+    }
+    if (!m_startedAtMs) {
+        return 0;
+    }
+    return m_clock.monotonicMs() - *m_startedAtMs;
+}
+
+int ExamController::elapsedSeconds() const
+{
+    return static_cast<int>(elapsedMs() / 1000);
+}
+
+void ExamController::tick()
+{
+    const int remaining = timeLimit() - elapsedSeconds();
+    if (remaining < 1) {
+        m_remainingSeconds = 0;
+        runDetached(finish());
+    } else if (remaining != m_remainingSeconds) {
+        m_remainingSeconds = remaining;
+        notify();
+    }
+}
+
+void ExamController::stopTicker()
+{
+    if (!m_ticker) {
+        return;
+    }
+    // This may run inside the ticker's own timeout.
+    m_ticker->stop();
+    Timer *ticker = m_ticker.release();
+    ticker->setParent(this);
+    ticker->deleteLater();
+}
+
+QCoro::Task<void> ExamController::finishEarly()
+{
+    co_await finish();
+}
+
+QCoro::Task<void> ExamController::finish()
+{
+    if (m_phase != ExamPhase::recording || m_aborting) {
+        co_return;
+    }
+    stopTicker();
+    m_frozenElapsedMs = elapsedMs();
+    m_timeTakenSeconds = std::clamp(elapsedSeconds(), 0, timeLimit());
+    m_phase = ExamPhase::finishing;
+    notify();
+
+    const std::shared_ptr<bool> self = m_alive;
+    std::optional<QString> file;
+    std::optional<QString> stopError;
+    try {
+        file = co_await m_recorder.stop();
+    } catch (const RecorderException &e) {
+        stopError = e.message();
+    }
+    if (!*self) {
+        co_return;
+    }
+    co_await awaitQuietly(m_panel.exitHud);
+    if (!*self) {
+        co_return;
+    }
+    if (stopError) {
+        fail(stopError);
+        co_return;
+    }
+    m_recordingFile = file;
+    co_await upload();
+}
+
+QCoro::Task<void> ExamController::upload()
+{
+    m_phase = ExamPhase::uploading;
+    m_uploadProgress = 0.0;
+    m_failure.reset();
+    notify();
+
+    const std::shared_ptr<bool> self = m_alive;
+    const PracticalUpload send = m_upload;
+    std::optional<PracticalAttempt> attempt;
+    std::optional<QString> failure;
+    bool failed = false;
+    try {
+        attempt = co_await send(m_set.id, m_timeTakenSeconds, *m_recordingFile,
+                                [this, self](double share) {
+                                    if (*self) {
+                                        m_uploadProgress = share;
+                                        notify();
+                                    }
+                                });
+    } catch (const ApiException &e) {
+        failed = true;
+        failure = e.message();
+    } catch (...) {
+        failed = true;
+    }
+    if (!*self) {
+        co_return;
+    }
+    if (failed) {
+        // The recording stays for retry().
+        fail(failure);
+        co_return;
+    }
+    m_attempt = attempt;
+    m_phase = ExamPhase::submitted;
+    notify();
+    deleteRecording();
+}
+
+void ExamController::fail(std::optional<QString> text)
+{
+    m_failure = std::move(text);
+    m_phase = ExamPhase::failed;
+    notify();
+}
+
+void ExamController::deleteRecording()
+{
+    const std::optional<QString> file = std::exchange(m_recordingFile, std::nullopt);
+    if (file && QFile::exists(*file)) {
+        QFile::remove(*file);
+    }
+}
+
+QCoro::Task<void> ExamController::retry()
+{
+    if (m_phase != ExamPhase::failed || !m_recordingFile) {
+        co_return;
+    }
+    co_await upload();
+}
+
+QCoro::Task<void> ExamController::abort()
+{
+    if (m_phase != ExamPhase::recording || m_aborting) {
+        co_return;
+    }
+    // Until ffmpeg has stopped, nothing may finish or leave.
+    m_aborting = true;
+    stopTicker();
+    notify();
+
+    const std::shared_ptr<bool> self = m_alive;
+    co_await runDetached(m_recorder.abort());
+    if (!*self) {
+        co_return;
+    }
+    co_await awaitQuietly(m_panel.exitHud);
+    if (!*self) {
+        co_return;
+    }
+    m_aborting = false;
+    m_phase = ExamPhase::ready;
+    m_remainingSeconds = timeLimit();
+    m_startedAtMs.reset();
+    m_frozenElapsedMs.reset();
+    notify();
+}
+
+void ExamController::removeOldRecordings(const QString &folder, const QDateTime &now)
+{
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        return;
+    }
+    // Case-sensitive, and \d without Unicode properties: ASCII digits only.
+    static const QRegularExpression kRecordingName(QStringLiteral("^set\\d+_\\d+\\.mp4$"));
+    const QDateTime cutoff = now.addSecs(-24 * 3600);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    for (const QFileInfo &info : entries) {
+        if (kRecordingName.match(info.fileName()).hasMatch() && info.lastModified() < cutoff) {
+            QFile::remove(info.absoluteFilePath());
+        }
+    }
+}
+
+std::optional<QString> ExamController::starterFilePath(const QString &name) const
+{
+    if (!m_filesFolder) {
+        return std::nullopt;
+    }
+    return QDir(*m_filesFolder).filePath(m_places.safeName(name));
+}
+
+QCoro::Task<void> ExamController::openLocation(PlaceKind kind)
+{
+    QString path;
+    switch (kind) {
+    case PlaceKind::examFolder:
+        path = m_filesFolder.value_or(m_places.desktop());
+        break;
+    case PlaceKind::desktop:
+        path = m_places.desktop();
+        break;
+    case PlaceKind::documents:
+        path = m_places.documents();
+        break;
+    }
+    const auto open = m_places.openFolder;
+    co_await open(path);
+}
+
+QCoro::Task<void> ExamController::openStarterFile(QString name)
+{
+    const std::optional<QString> path = starterFilePath(name);
+    if (!path) {
+        co_return;
+    }
+    const auto open = m_places.openFile;
+    co_await open(*path);
+}
+
+void ExamController::dispose()
+{
+    if (m_disposed) {
+        return;
+    }
+    m_disposed = true;
+    stopTicker();
+    if (m_recorder.isRecording()) {
+        runDetached(m_recorder.abort());
+        runDetached(awaitQuietly(m_panel.exitHud));
+    }
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/clock.h"
+#include "data/models.h"
+#include "features/practical/starter_files.h"
+#include "features/practical/task_actions.h"
+#include "services/screen_recorder.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+enum class ExamPhase { ready, starting, recording, finishing, uploading, submitted, failed };
+enum class FilesPhase { idle, downloading, ready, failed };
+
+// Sends a recording for marking: set id, seconds taken, the file, upload share 0..1.
+using PracticalUpload = std::function<QCoro::Task<PracticalAttempt>(
+    qint64 setId, qint64 timeTakenSeconds, QString recordingFile,
+    std::function<void(double)> onProgress)>;
+
+// The app window as the timer panel and back.
+struct ExamPanel {
+    std::function<QCoro::Task<void>()> enterHud;
+    std::function<QCoro::Task<void>()> exitHud;
+};
+
+// The folders and files the exam opens, and the rule that names starter files on disk.
+struct ExamPlaces {
+    std::function<QString()> desktop;
+    std::function<QString()> documents;
+    std::function<QCoro::Task<void>(QString)> openFolder;
+    std::function<QCoro::Task<void>(QString)> openFile;
+    std::function<QString(const QString &)> safeName;
+};
+
+// One attempt at one practical set: checks, starter files, recording, clock, upload.
+class ExamController final : public QObject {
+    Q_OBJECT
+public:
+    ExamController(PracticalUpload upload, SetDetail set, ScreenRecorder &recorder,
+                   StarterFiles &starterFiles, ExamPanel panel, ExamPlaces places,
+                   std::function<QString()> recordingsFolder = defaultRecordingsDir,
+                   Clock &clock = Clock::system(), QObject *parent = nullptr);
+    ~ExamController() override;
+
+    [[nodiscard]] static QString defaultRecordingsDir();
+
+    [[nodiscard]] QCoro::Task<void> prepare();
+    [[nodiscard]] QCoro::Task<void> runChecks();
+    [[nodiscard]] QCoro::Task<void> prepareFiles();
+    [[nodiscard]] bool canStart() const;
+    [[nodiscard]] QCoro::Task<void> start();
+    [[nodiscard]] QCoro::Task<void> finishEarly();
+    [[nodiscard]] QCoro::Task<void> abort();
+    [[nodiscard]] QCoro::Task<void> retry();
+    [[nodiscard]] int elapsedSeconds() const;
+    [[nodiscard]] QCoro::Task<void> openLocation(PlaceKind kind);
+    [[nodiscard]] QCoro::Task<void> openStarterFile(QString name);
+    [[nodiscard]] std::optional<QString> starterFilePath(const QString &name) const;
+    void dispose();
+
+    [[nodiscard]] const SetDetail &set() const { return m_set; }
+    [[nodiscard]] ExamPhase phase() const { return m_phase; }
+    [[nodiscard]] int remainingSeconds() const { return m_remainingSeconds; }
+    [[nodiscard]] double uploadProgress() const { return m_uploadProgress; }
+    [[nodiscard]] const std::optional<QString> &recorderProblem() const
+    {
+        return m_recorderProblem;
+    }
+    [[nodiscard]] const std::optional<QString> &failure() const { return m_failure; }
+    [[nodiscard]] const std::optional<PracticalAttempt> &attempt() const { return m_attempt; }
+    [[nodiscard]] FilesPhase filesPhase() const { return m_filesPhase; }
+    [[nodiscard]] double filesProgress() const { return m_filesProgress; }
+    [[nodiscard]] const std::optional<QString> &filesFolder() const { return m_filesFolder; }
+    [[nodiscard]] const std::optional<QString> &filesError() const { return m_filesError; }
+    [[nodiscard]] const std::optional<QString> &recordingFile() const { return m_recordingFile; }
+    [[nodiscard]] int timeTakenSeconds() const { return m_timeTakenSeconds; }
+    [[nodiscard]] bool isDisposed() const { return m_disposed; }
+    // True while an abort waits for ffmpeg: finishing and leaving must wait too.
+    [[nodiscard]] bool isAborting() const { return m_aborting; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void notify();
+    void tick();
+    void stopTicker();
+    [[nodiscard]] qint64 elapsedMs() const;
+    [[nodiscard]] QCoro::Task<void> finish();
+    [[nodiscard]] QCoro::Task<void> upload();
+    void fail(std::optional<QString> text);
+    void deleteRecording();
+    static void removeOldRecordings(const QString &folder, const QDateTime &now);
+    [[nodiscard]] int timeLimit() const;
+
+    PracticalUpload m_upload;
+    SetDetail m_set;
+    ScreenRecorder &m_recorder;
+    StarterFiles &m_starterFiles;
+    ExamPanel m_panel;
+    ExamPlaces m_places;
+    std::function<QString()> m_recordingsFolder;
+    Clock &m_clock;
+
+    ExamPhase m_phase = ExamPhase::ready;
+    int m_remainingSeconds = 0;
+    double m_uploadProgress = 0.0;
+    std::optional<QString> m_recorderProblem;
+    std::optional<QString> m_failure;
+    std::optional<PracticalAttempt> m_attempt;
+    FilesPhase m_filesPhase = FilesPhase::idle;
+    double m_filesProgress = 0.0;
+    std::optional<QString> m_filesFolder;
+    std::optional<QString> m_filesError;
+    std::optional<QString> m_recordingFile;
+    int m_timeTakenSeconds = 0;
+    std::optional<qint64> m_startedAtMs; // monotonic: a clock change never moves the exam
+    std::optional<qint64> m_frozenElapsedMs;
+    std::unique_ptr<Timer> m_ticker;
+    // Cleared on destruction; coroutines check it after every await.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_disposed = false;
+    bool m_starting = false;
+    bool m_aborting = false;
+};

@@ -1,0 +1,56 @@
+#include "features/practical/starter_files.h"
+
+#include <QDir>
+
+StarterFilesError::StarterFilesError(QString message, QString path)
+    : m_message(std::move(message)), m_path(std::move(path)),
+      m_utf8((m_message + QStringLiteral(" (") + m_path + QStringLiteral(")")).toUtf8())
+{}
+
+DesktopStarterFiles::DesktopStarterFiles(StarterFilesPlatform platform, Clock &clock)
+    : m_platform(std::move(platform)), m_clock(clock)
+{}
+
+QString DesktopStarterFiles::folderFor(const SetDetail &set, const QDateTime &when) const
+{
+    const QString name = m_platform.safeName(set.title) + QStringLiteral(" - ") +
+                         when.toString(QStringLiteral("yyyy-MM-dd HH-mm"));
+    return QDir(m_platform.desktop()).filePath(QStringLiteral("ExamFiles/") + name);
+}
+
+QCoro::Task<std::optional<QString>>
+DesktopStarterFiles::prepare(SetDetail set, std::function<void(double)> onProgress)
+{
+    if (set.assets.isEmpty()) {
+        co_return std::nullopt;
+    }
+    // Copies, so that nothing of this object is touched after an await.
+    const StarterFilesPlatform platform = m_platform;
+    const QString folder = folderFor(set, m_clock.now());
+    if (!QDir().mkpath(folder)) {
+        throw StarterFilesError(QStringLiteral("The folder could not be created"),
+                                QDir::toNativeSeparators(folder));
+    }
+    const auto count = static_cast<double>(set.assets.size());
+    for (qsizetype i = 0; i < set.assets.size(); ++i) {
+        const SetAsset &asset = set.assets.at(i);
+        const QString name = platform.safeName(asset.filename);
+        // The backend names the file; it must stay a plain name inside the folder.
+        if (name == QStringLiteral(".") || name == QStringLiteral("..")) {
+            throw StarterFilesError(
+                QStringLiteral("The starter file name \"%1\" cannot be used").arg(asset.filename),
+                QDir::toNativeSeparators(folder));
+        }
+        const auto position = static_cast<double>(i);
+        co_await platform.download(set.id, asset.id, QDir(folder).filePath(name), kReceiveTimeout,
+                                   [onProgress, position, count](qint64 received, qint64 total) {
+                                       const double part = total < 1
+                                                               ? 0.0
+                                                               : static_cast<double>(received) /
+                                                                     static_cast<double>(total);
+                                       onProgress((position + part) / count);
+                                   });
+    }
+    onProgress(1.0);
+    co_return folder;
+}

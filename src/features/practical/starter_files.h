@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/clock.h"
+#include "data/models.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+
+// A file-system failure while saving starter files: what went wrong and the path it concerns.
+class StarterFilesError final : public std::exception {
+public:
+    StarterFilesError(QString message, QString path);
+    [[nodiscard]] const QString &message() const noexcept { return m_message; }
+    [[nodiscard]] const QString &path() const noexcept { return m_path; }
+    [[nodiscard]] const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QString m_path;
+    QByteArray m_utf8;
+};
+
+using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
+// Saves one asset of a set to target within the receive time-out; throws the backend's
+// ApiException or a file-system failure.
+using AssetDownload = std::function<QCoro::Task<void>(qint64 setId, qint64 assetId, QString target,
+                                                      std::chrono::milliseconds receiveTimeout,
+                                                      DownloadProgress onProgress)>;
+
+// Downloads a set's starter files into a folder of their own.
+class StarterFiles {
+public:
+    virtual ~StarterFiles() = default;
+    // The folder holding the files, or none for a set without assets.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>>
+    prepare(SetDetail set, std::function<void(double)> onProgress) = 0;
+};
+
+// What the downloader needs of the platform: the Desktop and the rule for safe names.
+struct StarterFilesPlatform {
+    AssetDownload download;
+    std::function<QString()> desktop;
+    std::function<QString(const QString &)> safeName;
+};
+
+// "<Desktop>/ExamFiles/<safe title> - YYYY-MM-DD HH-mm", one folder per preparation.
+class DesktopStarterFiles final : public StarterFiles {
+public:
+    explicit DesktopStarterFiles(StarterFilesPlatform platform, Clock &clock = Clock::system());
+
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    prepare(SetDetail set, std::function<void(double)> onProgress) override;
+
+    [[nodiscard]] QString folderFor(const SetDetail &set, const QDateTime &when) const;
+
+    static constexpr std::chrono::milliseconds kReceiveTimeout{120000};
+
+private:
+    StarterFilesPlatform m_platform;
+    Clock &m_clock;
+};

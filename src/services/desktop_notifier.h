@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+// Desktop notifications with a click action.
+class DesktopNotifier {
+public:
+    using ClickAction = std::function<void()>;
+
+    virtual ~DesktopNotifier() = default;
+    // Never throws: a failure is written to the debug log and dropped.
+    virtual QCoro::Task<void> show(QString title, QString body, ClickAction onClick) = 0;
+};
+
+// Notifications through the desktop's org.freedesktop.Notifications service over D-Bus. Until
+// setup() has found the service, show() does nothing; without one the program goes on silently.
+class LocalDesktopNotifier final : public QObject, public DesktopNotifier {
+    Q_OBJECT
+public:
+    static constexpr int kCallTimeoutMs = 5000;
+
+    // On the session bus.
+    explicit LocalDesktopNotifier(QObject *parent = nullptr);
+    // On another bus (tests use a private one).
+    explicit LocalDesktopNotifier(const QDBusConnection &bus, QObject *parent = nullptr);
+    ~LocalDesktopNotifier() override;
+
+    [[nodiscard]] bool ready() const { return m_ready; }
+    QCoro::Task<void> setup();
+    QCoro::Task<void> show(QString title, QString body, ClickAction onClick) override;
+
+private Q_SLOTS:
+    void onActionInvoked(uint id, const QString &actionKey);
+    void onNotificationClosed(uint id, uint reason);
+
+private:
+    void unavailable(const QString &error);
+
+    QDBusConnection m_bus;
+    bool m_ready = false;
+    bool m_subscribed = false;
+    bool m_bodyMarkup = false;
+    // Click actions of shown notifications by the service's id, until clicked or closed.
+    std::map<uint, ClickAction> m_actions;
+};

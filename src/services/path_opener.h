@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/platform.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// How the exam controller opens starter files and folders; tests hand it a recording fake.
+class PathOpener {
+public:
+    virtual ~PathOpener() = default;
+    // Both complete once the opener has started; a refusal or a failed start is thrown as
+    // OpenError.
+    virtual QCoro::Task<void> openFolder(QString path) = 0;
+    virtual QCoro::Task<void> openFile(QString path) = 0;
+};
+
+// Opens through the desktop (core/platform): folders that exist, and files of openable types
+// inside the program's working folders.
+class SystemPathOpener final : public PathOpener {
+public:
+    using RootsFunction = std::function<QStringList()>;
+
+    // `roots` yields the folders files may be opened from; by default workingFolders().
+    explicit SystemPathOpener(ProcessLauncher &launcher = ProcessLauncher::system(),
+                              RootsFunction roots = {});
+
+    QCoro::Task<void> openFolder(QString path) override;
+    QCoro::Task<void> openFile(QString path) override;
+
+private:
+    ProcessLauncher &m_launcher;
+    RootsFunction m_roots;
+};

@@ -1,0 +1,137 @@
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/plain_label.h"
+
+#include <QFontMetricsF>
+#include <QTest>
+
+namespace {
+QFont pixelFont(int px)
+{
+    QFont f;
+    f.setPixelSize(px);
+    return f;
+}
+} // namespace
+
+class TestTextAndFlow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+    void lineLimitEndsInAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("elided");
+        const QString longText = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+        QTest::newRow("cut at two lines") << longText << 2 << true << 2 << true;
+        QTest::newRow("no limit wraps freely") << longText << 0 << true << 4 << false;
+        QTest::newRow("short text untouched") << QStringLiteral("one two") << 2 << true << 1 << false;
+        QTest::newRow("single line cut") << longText << 0 << false << 1 << true;
+        QTest::newRow("hard breaks beyond the limit") << QStringLiteral("a\nb\nc") << 2 << true << 2 << true;
+        QTest::newRow("hard breaks within the limit") << QStringLiteral("a\nb") << 2 << true << 2 << false;
+    }
+    void lineLimitEndsInAnEllipsis()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(bool, wrap);
+        QFETCH(bool, elided);
+        PlainLabel label(text);
+        label.setFont(pixelFont(14));
+        label.setMaxLines(maxLines);
+        label.setWordWrap(wrap);
+        // Room for about three words a line.
+        const int width = int(QFontMetricsF(label.font()).horizontalAdvance(QStringLiteral("three four five")));
+        label.resize(width, 200);
+        const QStringList lines = label.visibleLines(width);
+        if (maxLines == 0 && wrap)
+            QVERIFY2(lines.size() >= 4, qPrintable(lines.join(QLatin1Char('|'))));
+        else
+            QTEST(int(lines.size()), "lines");
+        QCOMPARE(lines.last().endsWith(QChar(0x2026)), elided);
+        QCOMPARE(label.isElided(), elided);
+        for (const QString &l : lines)
+            QVERIFY(QFontMetricsF(label.font()).horizontalAdvance(l) <= width + 0.5);
+    }
+
+    void lineHeightSetsThePitch_data()
+    {
+        QTest::addColumn<double>("multiplier");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("body 14 px x 1.5") << 1.5 << 14;
+        QTest::newRow("Devanagari 16 px x 1.7") << 1.7 << 16;
+        QTest::newRow("font's own spacing") << 0.0 << 14;
+    }
+    void lineHeightSetsThePitch()
+    {
+        QFETCH(double, multiplier);
+        QFETCH(int, pixelSize);
+        PlainLabel label(QStringLiteral("a\nb\nc"));
+        label.setFont(pixelFont(pixelSize));
+        label.setLineHeight(multiplier);
+        const qreal pitch = multiplier > 0 ? pixelSize * multiplier : QFontMetricsF(label.font()).lineSpacing();
+        QCOMPARE(label.heightForWidth(400), int(std::ceil(pitch * 3)));
+        label.setMaxLines(1);
+        QCOMPARE(label.heightForWidth(400), int(std::ceil(pitch)));
+    }
+
+    void textIsNeverInterpreted()
+    {
+        const QString markup = QStringLiteral("<b>Score</b> &amp; <i>rank</i> &&");
+        PlainLabel label(markup);
+        label.setWordWrap(false);
+        QCOMPARE(label.visibleLines(2000), QStringList{markup});
+    }
+
+    void flowWrapsIntoRuns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QPoint>("lastItemAt");
+        // Five items of 100 x 30, spacing 10, run spacing 8.
+        QTest::newRow("one run") << 1000 << 30 << QPoint(440, 0);
+        QTest::newRow("three and two") << 320 << 68 << QPoint(110, 38);
+        QTest::newRow("exactly three") << 320 << 68 << QPoint(110, 38);
+        QTest::newRow("one per run") << 150 << 182 << QPoint(0, 152);
+    }
+    void flowWrapsIntoRuns()
+    {
+        QFETCH(int, width);
+        QWidget host;
+        auto *flow = new FlowLayout(&host, 10, 8);
+        QList<QWidget *> items;
+        for (int i = 0; i < 5; ++i) {
+            auto *w = new QWidget;
+            w->setFixedSize(100, 30);
+            flow->addWidget(w);
+            items.append(w);
+        }
+        QTEST(flow->heightForWidth(width), "height");
+        flow->setGeometry(QRect(0, 0, width, flow->heightForWidth(width)));
+        QTEST(items.last()->pos(), "lastItemAt");
+        QCOMPARE(items.first()->pos(), QPoint(0, 0));
+    }
+
+    void flowCentresRuns()
+    {
+        QWidget host;
+        auto *flow = new FlowLayout(&host, 10, 8);
+        flow->setAlignment(Qt::AlignHCenter);
+        auto *a = new QWidget;
+        a->setFixedSize(100, 30);
+        auto *b = new QWidget;
+        b->setFixedSize(100, 20);
+        flow->addWidget(a);
+        flow->addWidget(b);
+        flow->setRunAlignment(Qt::AlignVCenter);
+        flow->setGeometry(QRect(0, 0, 410, 30));
+        QCOMPARE(a->pos(), QPoint(100, 0));
+        QCOMPARE(b->pos(), QPoint(210, 5));
+    }
+};
+
+QTEST_MAIN(TestTextAndFlow)
+#include "test_text_and_flow.moc"

@@ -1,0 +1,52 @@
+// Linked into every test executable. The offscreen platform warns "This plugin does not support
+// propagateSizeHints()" whenever a window with size limits is shown; every suite fails on any
+// warning, so that one family of platform messages is dropped before QtTest sees it. The filter
+// has to sit on top of QtTest's own message handler, which exists only while a test function
+// runs: the first widget made inside one (QWidget sends QEvent::Create) installs it.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+
+QtMessageHandler g_next = nullptr;
+
+void dropPlatformNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support ")))
+        return;
+    if (g_next)
+        g_next(type, context, message);
+}
+
+class Installer final : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_done && QTest::currentTestFunction()) {
+            m_done = true;
+            g_next = qInstallMessageHandler(dropPlatformNoise);
+            qApp->removeEventFilter(this);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_done = false;
+};
+
+void installWhenOffscreen()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
+    auto *installer = new Installer;
+    installer->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installer);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installWhenOffscreen)

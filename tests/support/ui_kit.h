@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// Helpers for widget tests: controls are found by their objectName (the keys the screens give
+// them), driven with real mouse and key events, and waited on without fixed sleeps.
+namespace zp::test {
+
+// The first visible widget with this objectName under root, or under every top-level window
+// when root is null. Hidden widgets (and widgets of hidden windows) are never found.
+[[nodiscard]] QWidget *findVisible(const QString &objectName, QWidget *root = nullptr);
+
+template <typename T>
+[[nodiscard]] T *findVisibleAs(const QString &objectName, QWidget *root = nullptr)
+{
+    return qobject_cast<T *>(findVisible(objectName, root));
+}
+
+// Waits (processing events) until the condition holds; false when the time runs out.
+[[nodiscard]] bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+// Waits until a visible widget with this name exists and gives it, or null on time-out.
+[[nodiscard]] QWidget *waitForVisible(const QString &objectName, int timeoutMs = 5000,
+                                      QWidget *root = nullptr);
+
+// A left click in the middle of the control. False when it is missing or disabled.
+[[nodiscard]] bool click(QWidget *widget);
+[[nodiscard]] bool click(const QString &objectName, QWidget *root = nullptr);
+
+// Focuses the editor, replaces its text by typing (key events, so validators and input filters
+// run). False when it is missing, disabled or not a text editor.
+[[nodiscard]] bool typeInto(QWidget *widget, const QString &text);
+[[nodiscard]] bool typeInto(const QString &objectName, const QString &text,
+                            QWidget *root = nullptr);
+
+// The text a person sees: a label's, a button's, an editor's; else the "text" property.
+[[nodiscard]] QString textOf(const QWidget *widget);
+[[nodiscard]] QString textOf(const QString &objectName, QWidget *root = nullptr);
+
+// Saves a PNG of the window into ZP_SCREENSHOT_DIR (build/screenshots under CTest) as
+// "<name>.png" and gives the path, or an empty text when nothing could be written.
+QString saveScreenshot(QWidget *window, const QString &name);
+
+} // namespace zp::test
