@@ -6,7 +6,8 @@
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/service_tiles.h"
-#include "core/widgets/text_block.h"
+#include "core/widgets/styled_text.h"
+#include "core/widgets/plain_label.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -55,7 +56,7 @@ private Q_SLOTS:
         tabs.setCounts(0, 5);
         QCOMPARE(tabs.view(), AttemptView::notAttempted);
         QCOMPARE(tabs.body()->objectName(), QStringLiteral("attempt-tab-empty"));
-        auto *text = tabs.body()->findChild<TextBlock *>();
+        auto *text = tabs.body()->findChild<PlainLabel *>();
         QCOMPARE(text->text(),
                  QStringLiteral("You have attempted every test here. Open the "
                                 "Attempted tab to retake one or to see your results."));
@@ -79,7 +80,7 @@ private Q_SLOTS:
         AttemptTabs tabs(4, 0, {});
         tabs.showView(AttemptView::attempted);
         QCOMPARE(tabs.body()->objectName(), QStringLiteral("attempt-tab-empty"));
-        QCOMPARE(tabs.body()->findChild<TextBlock *>()->text(),
+        QCOMPARE(tabs.body()->findChild<PlainLabel *>()->text(),
                  QStringLiteral("You have not attempted any test here yet. Start one from the Not "
                                 "attempted tab."));
     }
@@ -160,10 +161,10 @@ private Q_SLOTS:
         QCOMPARE(
             interview->findChild<IconGlyph *>(QStringLiteral("service-interview-arrow"))->colour(),
             expected);
-        QCOMPARE(tiles.findChild<TextBlock *>(QStringLiteral("service-interview-badge")) != nullptr,
+        QCOMPARE(tiles.findChild<PlainLabel *>(QStringLiteral("service-interview-badge")) != nullptr,
                  badge);
         // Others have no badge even when badgeFor is given.
-        QVERIFY(!tiles.findChild<TextBlock *>(QStringLiteral("service-typing-badge")));
+        QVERIFY(!tiles.findChild<PlainLabel *>(QStringLiteral("service-typing-badge")));
         Surface::hover(interview);
         if (tappable) {
             QTRY_COMPARE(interview->lift(), 1.0);
@@ -174,17 +175,21 @@ private Q_SLOTS:
         }
     }
 
-    void textBlockClampsToThreeLines()
+    void styledTextFollowsTheScript_data()
     {
-        TextBlock text(QStringLiteral("one two three four five six seven eight nine ten eleven "
-                                      "twelve thirteen fourteen fifteen sixteen"),
-                       TextStyles::mutedBody());
-        QVERIFY(text.lineCount(60) > 3);
-        text.setMaxLines(3);
-        QCOMPARE(text.lineCount(60), 3);
-        QCOMPARE(text.heightForWidth(60), 3 * 21); // 14 px at 1.5
-        TextBlock nepali(QStringLiteral("नेपाल"), TextStyles::body());
-        QCOMPARE(nepali.heightForWidth(200), 24); // 14 px at 1.7, rounded up
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("lineHeight");
+        QTest::newRow("latin") << QStringLiteral("Computer operator") << 1.4;
+        QTest::newRow("devanagari") << QStringLiteral("कम्प्युटर अपरेटर") << 1.6;
+    }
+    void styledTextFollowsTheScript()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, lineHeight);
+        std::unique_ptr<PlainLabel> label(styledText(text, TextStyles::title()));
+        QVERIFY(qFuzzyCompare(label->lineHeight(), lineHeight));
+        QCOMPARE(label->font().pixelSize(), 18);
+        QCOMPARE(label->color(), Palette::bright);
     }
 };
 

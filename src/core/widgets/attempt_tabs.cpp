@@ -4,7 +4,8 @@
 #include "core/theme.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/painting.h"
-#include "core/widgets/text_block.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -196,7 +197,7 @@ void AttemptTabs::rebuild()
                                  "retake one or to see your results.")
                 : QStringLiteral("You have not attempted any test here yet. Start one from the "
                                  "Not attempted tab.");
-        auto *card = new AppCard(new TextBlock(text, TextStyles::mutedBody()), this);
+        auto *card = new AppCard(styledText(text, TextStyles::mutedBody()), this);
         card->setObjectName(QStringLiteral("attempt-tab-empty"));
         m_body = card;
     } else if (m_builder) {

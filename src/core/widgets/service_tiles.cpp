@@ -6,7 +6,8 @@
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
-#include "core/widgets/text_block.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -82,8 +83,8 @@ void ServiceTiles::rebuild()
         col->setSpacing(8);
         col->addWidget(new IconCircle(info.icon, colour, body));
         col->addSpacing(4);
-        col->addWidget(new TextBlock(info.title, TextStyles::title(), body));
-        auto *description = new TextBlock(info.description, TextStyles::mutedBody(), body);
+        col->addWidget(styledText(info.title, TextStyles::title(), body));
+        auto *description = styledText(info.description, TextStyles::mutedBody(), body);
         description->setMaxLines(3);
         col->addWidget(description);
         col->addStretch(1);
@@ -91,7 +92,8 @@ void ServiceTiles::rebuild()
         foot->setContentsMargins(0, 0, 0, 0);
         foot->addStretch(1);
         if (badge) {
-            auto *badgeText = new TextBlock(*badge, TextStyles::label().withColour(colour), body);
+            auto *badgeText = styledText(*badge, TextStyles::label().withColour(colour), body);
+            badgeText->setWordWrap(false);
             badgeText->setObjectName(tile->objectName() + QStringLiteral("-badge"));
             foot->addWidget(badgeText);
         }
