@@ -16,3 +16,10 @@ void applyTextStyle(PlainLabel &label, const TextStyle &style)
     label.setColor(s.colour);
     label.setLineHeight(s.effectiveLineHeight());
 }
+
+QString plainToolTip(const QString &text)
+{
+    // Qt guesses rich text from the content; an explicit rich-text wrapper around the escaped
+    // text makes the guess irrelevant.
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}

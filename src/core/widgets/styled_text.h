@@ -10,3 +10,6 @@ class QWidget;
                                      QWidget *parent = nullptr);
 // Sets `style` (through scriptStyle on the present text) on `label`.
 void applyTextStyle(PlainLabel &label, const TextStyle &style);
+
+// A tooltip that shows `text` as it is, even when it looks like markup.
+[[nodiscard]] QString plainToolTip(const QString &text);
