@@ -5,9 +5,9 @@
 #include "core/widgets/equal_height_grid.h"
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_glyph.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/service_tiles.h"
 #include "core/widgets/styled_text.h"
-#include "core/widgets/plain_label.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -161,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(
             interview->findChild<IconGlyph *>(QStringLiteral("service-interview-arrow"))->colour(),
             expected);
-        QCOMPARE(tiles.findChild<PlainLabel *>(QStringLiteral("service-interview-badge")) != nullptr,
+        QCOMPARE(tiles.findChild<PlainLabel *>(QStringLiteral("service-interview-badge")) !=
+                     nullptr,
                  badge);
         // Others have no badge even when badgeFor is given.
         QVERIFY(!tiles.findChild<PlainLabel *>(QStringLiteral("service-typing-badge")));

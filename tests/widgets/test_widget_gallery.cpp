@@ -9,8 +9,8 @@
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_tile.h"
 #include "core/widgets/notice_banner.h"
-#include "core/widgets/skeleton_block.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/skeleton_block.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
 

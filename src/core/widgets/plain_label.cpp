@@ -172,7 +172,8 @@ QSize PlainLabel::sizeHint() const
 QSize PlainLabel::minimumSizeHint() const
 {
     const QFontMetricsF fm(font());
-    const int w = int(std::ceil(std::min<qreal>(fm.horizontalAdvance(m_text), fm.averageCharWidth() * 4)));
+    const int w =
+        int(std::ceil(std::min<qreal>(fm.horizontalAdvance(m_text), fm.averageCharWidth() * 4)));
     return {w, int(std::ceil(linePitch()))};
 }
 

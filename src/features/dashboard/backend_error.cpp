@@ -25,7 +25,8 @@ LoadFailureText describeLoadFailure(const std::exception_ptr &error)
         if (e.offline()) {
             result.offline = true;
             result.title = QStringLiteral("No internet connection");
-            result.text = QStringLiteral("Please check that this computer is online, then press Retry.");
+            result.text =
+                QStringLiteral("Please check that this computer is online, then press Retry.");
         } else {
             result.text = e.message();
         }

@@ -1,10 +1,10 @@
 #include "features/dashboard/page_header.h"
 
 #include "core/format.h"
+#include "core/icons.h"
 #include "core/theme.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
-#include "core/icons.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
@@ -40,7 +40,8 @@ bool ExamPill::isAccented() const
 QSize ExamPill::sizeHint() const
 {
     const qreal text = QFontMetricsF(TextStyles::label().font()).horizontalAdvance(m_text);
-    return {kPillPadding.left() + kPillIcon + kPillGap + int(std::ceil(text)) + kPillPadding.right(),
+    return {kPillPadding.left() + kPillIcon + kPillGap + int(std::ceil(text)) +
+                kPillPadding.right(),
             kPillPadding.top() + TextStyles::label().lineHeightPx() + kPillPadding.bottom()};
 }
 
@@ -59,7 +60,8 @@ void ExamPill::paintEvent(QPaintEvent *)
                          accented ? std::optional<QColor>(withAlpha(m_colour, 0.12)) : std::nullopt,
                          accented ? withAlpha(m_colour, 0.7) : Palette::border);
     const QRectF inner = QRectF(rect()).marginsRemoved(kPillPadding);
-    icons::paint(p, QRectF(inner.left(), inner.center().y() - kPillIcon / 2.0, kPillIcon, kPillIcon),
+    icons::paint(p,
+                 QRectF(inner.left(), inner.center().y() - kPillIcon / 2.0, kPillIcon, kPillIcon),
                  u"calendar_today", accented ? m_colour : Palette::muted, kPillIcon);
     painting::elidedText(p, inner.adjusted(kPillIcon + kPillGap, 0, 0, 0), m_text,
                          TextStyles::label(), accented ? m_colour : Palette::bright);
@@ -111,11 +113,13 @@ void PageHeader::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const bool wide = event->size().width() >= kWideFrom;
-    if (wide == m_wide && m_layout->direction() == (wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
+    if (wide == m_wide &&
+        m_layout->direction() == (wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
         return;
     m_wide = wide;
     m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (m_layout->count() > 1)
-        m_layout->setAlignment(m_layout->itemAt(1)->widget(),
-                               wide ? (Qt::AlignTop | Qt::AlignRight) : (Qt::AlignTop | Qt::AlignLeft));
+        m_layout->setAlignment(m_layout->itemAt(1)->widget(), wide
+                                                                  ? (Qt::AlignTop | Qt::AlignRight)
+                                                                  : (Qt::AlignTop | Qt::AlignLeft));
 }

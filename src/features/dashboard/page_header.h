@@ -37,8 +37,8 @@ class PageHeader : public QWidget {
 public:
     static constexpr int kWideFrom = 640;
 
-    PageHeader(const QString &title, std::optional<PostPackage> post,
-               QList<UpcomingExam> upcoming, QWidget *parent = nullptr);
+    PageHeader(const QString &title, std::optional<PostPackage> post, QList<UpcomingExam> upcoming,
+               QWidget *parent = nullptr);
 
     [[nodiscard]] bool isWide() const { return m_wide; }
 

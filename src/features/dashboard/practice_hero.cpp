@@ -128,7 +128,8 @@ void PracticeHero::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const bool wide = event->size().width() >= kWideFrom;
-    if (wide == m_wide && m_row->direction() == (wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
+    if (wide == m_wide &&
+        m_row->direction() == (wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
         return;
     m_wide = wide;
     m_row->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);

@@ -71,8 +71,9 @@ QWidget *examRow(const UpcomingExam &exam, bool showKind, QWidget *parent)
     applyTextStyle(*title, scriptStyle(TextStyles::label(), exam.postName));
     texts->addWidget(title);
     const bool range = exam.endDate && *exam.endDate != exam.date;
-    const QString days = range ? formatDay(exam.date) + QStringLiteral(" to ") + formatDay(*exam.endDate)
-                               : formatDay(exam.date);
+    const QString days =
+        range ? formatDay(exam.date) + QStringLiteral(" to ") + formatDay(*exam.endDate)
+              : formatDay(exam.date);
     auto *when = styledText(days, TextStyles::smallText(), row);
     when->setWordWrap(false);
     texts->addWidget(when);
@@ -204,9 +205,9 @@ void UpcomingTicker::rebuild()
 TagBadge *examBadge(const QString &label, const ExamDateWindow &window, const QString &key,
                     QWidget *parent)
 {
-    auto *badge = new TagBadge(examSays(label, window),
-                               examNearnessColour(window.running, window.daysUntil),
-                               QStringLiteral("event"), true, parent);
+    auto *badge =
+        new TagBadge(examSays(label, window), examNearnessColour(window.running, window.daysUntil),
+                     QStringLiteral("event"), true, parent);
     badge->setObjectName(key);
     return badge;
 }

@@ -44,8 +44,8 @@ private:
 class UpcomingTicker : public QWidget {
     Q_OBJECT
 public:
-    explicit UpcomingTicker(QList<UpcomingExam> exams = {},
-                            Qt::Alignment alignment = Qt::AlignLeft, QWidget *parent = nullptr);
+    explicit UpcomingTicker(QList<UpcomingExam> exams = {}, Qt::Alignment alignment = Qt::AlignLeft,
+                            QWidget *parent = nullptr);
 
     void setExams(QList<UpcomingExam> exams);
 
