@@ -151,11 +151,15 @@ private Q_SLOTS:
     {
         QFETCH(QList<AppNotice>, notices);
         QFETCH(QSet<qint64>, closed);
-        NoticeStrip strip(QStringLiteral("post"));
+        QWidget page;
+        auto &strip = *new NoticeStrip(QStringLiteral("post"), &page);
+        strip.setNotices({notice(9, NoticeLevel::info)});
+        QVERIFY(!strip.isHidden());
         strip.setNotices(notices);
         strip.setClosed(closed);
         QCOMPARE(strip.barCount(), 0);
         QVERIFY(strip.isHidden());
+        QVERIFY(!strip.isVisibleTo(&page));
     }
 };
 

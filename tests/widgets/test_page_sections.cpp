@@ -165,8 +165,9 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QFETCH(bool, prominent);
         QFETCH(QString, firstLabel);
-        UpcomingExams section({exam(5, ExamKind::computer, 3), exam(6, ExamKind::discussion, 12)},
-                              kind, {});
+        QWidget page;
+        auto &section = *new UpcomingExams(
+            {exam(5, ExamKind::computer, 3), exam(6, ExamKind::discussion, 12)}, kind, {}, &page);
         QCOMPARE(section.rowCount(), rows);
         auto *card = section.findChild<AppCard *>(QStringLiteral("upcoming-exams"));
         QCOMPARE(card != nullptr, rows > 0);

@@ -60,8 +60,8 @@ private Q_SLOTS:
                 ++builds;
                 return QStringLiteral("<html>paper</html>");
             },
-            QStringLiteral("Print paper"), fails ? PrintButton::ShowPaper(failingShow)
-                                                 : PrintButton::ShowPaper(recordingShow),
+            QStringLiteral("Print paper"),
+            fails ? PrintButton::ShowPaper(failingShow) : PrintButton::ShowPaper(recordingShow),
             &window);
         QCOMPARE(button->objectName(), QStringLiteral("print-paper"));
         QCOMPARE(button->variant(), AppButtonVariant::outline);

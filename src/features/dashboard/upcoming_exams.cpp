@@ -8,6 +8,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
+#include "core/widgets/visibility.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -79,12 +80,12 @@ QWidget *examRow(const UpcomingExam &exam, bool showKind, QWidget *parent)
     texts->addWidget(when);
     h->addLayout(texts, 1);
 
-    h->addWidget(new IconGlyph(QStringLiteral("timer"), c, 16, row));
+    h->addWidget(new IconGlyph(QStringLiteral("timer"), c, 16, row), 0, Qt::AlignVCenter);
     auto *count = styledText(exam.running ? QStringLiteral("Running") : countdown(exam.daysUntil),
                              TextStyles::label().withColour(c), row);
     count->setWordWrap(false);
     count->setObjectName(countdownKey(exam));
-    h->addWidget(count);
+    h->addWidget(count, 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -147,7 +148,7 @@ void UpcomingExams::rebuild()
             shown.append(exam);
     }
     m_rows = int(shown.size());
-    setVisible(!shown.isEmpty());
+    showWhen(this, !shown.isEmpty());
     if (shown.isEmpty())
         return;
 
@@ -190,7 +191,7 @@ void UpcomingTicker::rebuild()
         delete item->widget();
         delete item;
     }
-    setVisible(!m_exams.isEmpty());
+    showWhen(this, !m_exams.isEmpty());
     for (const UpcomingExam &exam : m_exams) {
         const ExamDateWindow window{exam.running, exam.daysUntil};
         auto *badge = new TagBadge(examSays(examPillLabel(exam.kind), window),

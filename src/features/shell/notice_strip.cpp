@@ -7,6 +7,7 @@
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
+#include "core/widgets/visibility.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -148,5 +149,5 @@ void NoticeStrip::rebuild()
         m_column->addWidget(bar);
         ++m_bars;
     }
-    setVisible(m_bars > 0);
+    showWhen(this, m_bars > 0);
 }
