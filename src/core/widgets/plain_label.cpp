@@ -25,7 +25,24 @@ void PlainLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    if (m_style)
+        applyTextStyle(); // Devanagari may have come or gone
     relayout();
+}
+
+void PlainLabel::setTextStyle(const TextStyle &style)
+{
+    m_style = style;
+    applyTextStyle();
+    relayout();
+}
+
+void PlainLabel::applyTextStyle()
+{
+    const TextStyle s = scriptStyle(*m_style, m_text);
+    setFont(s.font());
+    m_color = s.colour;
+    m_lineHeight = s.effectiveLineHeight();
 }
 
 void PlainLabel::setLineHeight(double multiplier)
