@@ -1,5 +1,7 @@
 #include "routes.h"
 
+#include "routes_practical.h"
+
 namespace dev {
 
 void installAllRoutes(DevServer &server, SeedStore &store)
