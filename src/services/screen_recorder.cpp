@@ -71,6 +71,17 @@ HANDLE killOnCloseJob()
 
 } // namespace
 
+FfmpegRecorderOptions FfmpegRecorderOptions::fromConfig(const AppConfig &config)
+{
+    FfmpegRecorderOptions options;
+    options.ffmpegPath = config.ffmpegPath;
+    // A nonsense rate from the build would make ffmpeg refuse to start; keep the default then.
+    if (config.recordingFrameRate > 0) {
+        options.framesPerSecond = config.recordingFrameRate;
+    }
+    return options;
+}
+
 RecorderException::RecorderException(QString message)
     : m_message(std::move(message)), m_utf8(m_message.toUtf8())
 {}

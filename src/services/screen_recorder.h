@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/config.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -53,6 +54,9 @@ struct FfmpegRecorderOptions {
     std::chrono::milliseconds startCheck{1500};
     std::chrono::milliseconds stopWait{15000};
     std::chrono::milliseconds probeTimeout{10000};
+
+    // The build's ffmpeg path and frame rate; everything else as above.
+    [[nodiscard]] static FfmpegRecorderOptions fromConfig(const AppConfig &config);
 };
 
 // Runs ffmpeg as a child process: gdigrab of the desktop on Windows, x11grab of DISPLAY elsewhere.

@@ -47,12 +47,6 @@ void saveShot(QWidget &w, const QString &name)
 
 void TestExamWindowWidget::panelOnTheRightStripAndBack()
 {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        // Minimum-size changes of the shown window (its layout, the panel, the normal window);
-        // the offscreen platform has no size hints.
-        for (int i = 0; i < 3; ++i)
-            QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
-    }
     QWidget main;
     auto *layout = new QVBoxLayout(&main);
     layout->addWidget(new QLabel(QStringLiteral("00:42:17"), &main));

@@ -116,17 +116,36 @@ QCoro::Task<PracticalAttempt> upload(Upload *log, qint64, qint64 taken, QString 
     co_return attempt;
 }
 
-QCoro::Task<void> logStep(QStringList *log, QString what)
-{
-    log->append(what);
-    co_return;
-}
+class FakeWindow final : public ExamWindow {
+public:
+    QStringList steps;
+    QCoro::Task<> enterHud() override
+    {
+        steps << QStringLiteral("enterHud");
+        co_return;
+    }
+    QCoro::Task<> placeBeside(WId) override { co_return; }
+    QCoro::Task<> exitHud() override
+    {
+        steps << QStringLiteral("exitHud");
+        co_return;
+    }
+};
 
-QCoro::Task<void> logPath(QStringList *log, QString what, QString path)
-{
-    log->append(what + QLatin1Char(' ') + path);
-    co_return;
-}
+class FakeOpener final : public PathOpener {
+public:
+    QStringList opened;
+    QCoro::Task<void> openFolder(QString path) override
+    {
+        opened << QStringLiteral("folder ") + path;
+        co_return;
+    }
+    QCoro::Task<void> openFile(QString path) override
+    {
+        opened << QStringLiteral("file ") + path;
+        co_return;
+    }
+};
 
 // Lets a task run on without waiting for it here.
 void go(QCoro::Task<void> task)
@@ -143,8 +162,12 @@ class TestExamController : public QObject {
     FakeRecorder m_recorder;
     NoFiles m_files;
     Upload m_upload;
-    QStringList m_window;
-    QStringList m_opened;
+    FakeWindow m_examWindow;
+    FakeOpener m_opener;
+    QStringList &m_window = m_examWindow.steps;
+    QStringList &m_opened = m_opener.opened;
+    QString m_desktop;
+    QString m_documents;
 
     std::unique_ptr<ExamController> make(qint64 limit, QStringList assets = {})
     {
@@ -158,24 +181,13 @@ class TestExamController : public QObject {
             set.assets.append(a);
         }
         Upload *log = &m_upload;
-        QStringList *window = &m_window;
-        QStringList *opened = &m_opened;
         const QString recordings = m_dir.filePath(QStringLiteral("recordings"));
         return std::make_unique<ExamController>(
             [log](qint64 id, qint64 taken, QString file, std::function<void(double)> p) {
                 return upload(log, id, taken, std::move(file), std::move(p));
             },
-            set, m_recorder, m_files,
-            ExamPanel{[window] { return logStep(window, QStringLiteral("enterHud")); },
-                      [window] { return logStep(window, QStringLiteral("exitHud")); }},
-            ExamPlaces{[] { return QStringLiteral("/home/c/Desktop"); },
-                       [] { return QStringLiteral("/home/c/Documents"); },
-                       [opened](QString p) { return logPath(opened, QStringLiteral("folder"), p); },
-                       [opened](QString p) { return logPath(opened, QStringLiteral("file"), p); },
-                       [](const QString &n) {
-                           return QString(n).replace(QLatin1Char(':'), QLatin1Char('_'));
-                       }},
-            [recordings] { return recordings; }, m_clock);
+            set, m_recorder, m_files, m_examWindow, m_opener, [recordings] { return recordings; },
+            m_clock);
     }
 
     static void startRecording(ExamController &c)
@@ -193,6 +205,12 @@ private Q_SLOTS:
         m_upload = Upload{};
         m_window.clear();
         m_opened.clear();
+        // The candidate's folders come from the profile folder, as on Windows.
+        qputenv("USERPROFILE", QFile::encodeName(m_dir.path()));
+        QDir(m_dir.path()).mkpath(QStringLiteral("Desktop"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("Documents"));
+        m_desktop = m_dir.filePath(QStringLiteral("Desktop"));
+        m_documents = m_dir.filePath(QStringLiteral("Documents"));
     }
 
     void startsOnlyWhenChecksAndFilesAllow()
@@ -336,8 +354,6 @@ private Q_SLOTS:
         const QString file = *c->recordingFile();
         QVERIFY(QFile::exists(file));
         go(c->retry());
-        QEXPECT_FAIL("", "a non-API upload failure leaves the phase at uploading; under study",
-                     Abort);
         QTRY_COMPARE(c->phase(), ExamPhase::failed);
         QCOMPARE(c->failure(), std::nullopt); // shown as "Unknown error"
         QVERIFY(QFile::exists(file));
@@ -411,16 +427,16 @@ private Q_SLOTS:
         go(c->openLocation(PlaceKind::examFolder));
         go(c->openLocation(PlaceKind::documents));
         QCOMPARE(c->starterFilePath(QStringLiteral("a:b.docx")), std::nullopt);
-        m_files.folder = QStringLiteral("/home/c/Desktop/ExamFiles/Set");
+        const QString folder = m_desktop + QStringLiteral("/ExamFiles/Set");
+        m_files.folder = folder;
         go(c->prepareFiles());
         go(c->openStarterFile(QStringLiteral("a:b.docx")));
         go(c->openLocation(PlaceKind::examFolder));
         go(c->openLocation(PlaceKind::desktop));
-        const QStringList expected{QStringLiteral("folder /home/c/Desktop"),
-                                   QStringLiteral("folder /home/c/Documents"),
-                                   QStringLiteral("file /home/c/Desktop/ExamFiles/Set/a_b.docx"),
-                                   QStringLiteral("folder /home/c/Desktop/ExamFiles/Set"),
-                                   QStringLiteral("folder /home/c/Desktop")};
+        const QStringList expected{
+            QStringLiteral("folder ") + m_desktop, QStringLiteral("folder ") + m_documents,
+            QStringLiteral("file ") + folder + QStringLiteral("/a_b.docx"),
+            QStringLiteral("folder ") + folder, QStringLiteral("folder ") + m_desktop};
         QCOMPARE(m_opened, expected);
     }
 };

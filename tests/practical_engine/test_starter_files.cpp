@@ -14,24 +14,10 @@ using zp::test::FakeClock;
 
 namespace {
 
-// Stands in for the platform rule: forbidden characters become "_", blank becomes "Exam".
-QString fakeSafeName(const QString &name)
-{
-    QString out = name;
-    for (QChar &c : out) {
-        if (QStringLiteral("<>:\"/\\|?*").contains(c) || c.unicode() < 0x20) {
-            c = QLatin1Char('_');
-        }
-    }
-    out = out.trimmed();
-    return out.isEmpty() ? QStringLiteral("Exam") : out;
-}
-
 struct Download {
     qint64 setId;
     qint64 assetId;
     QString target;
-    qint64 timeoutMs;
 };
 
 struct FakeBackend {
@@ -41,17 +27,16 @@ struct FakeBackend {
 
     AssetDownload download()
     {
-        return [this](qint64 setId, qint64 assetId, QString target,
-                      std::chrono::milliseconds timeout, DownloadProgress progress) {
-            return fetch(this, setId, assetId, std::move(target), timeout, std::move(progress));
+        return [this](qint64 setId, qint64 assetId, QString target, DownloadProgress progress) {
+            return fetch(this, setId, assetId, std::move(target), std::move(progress));
         };
     }
 
     static QCoro::Task<void> fetch(FakeBackend *self, qint64 setId, qint64 assetId, QString target,
-                                   std::chrono::milliseconds timeout, DownloadProgress progress)
+                                   DownloadProgress progress)
     {
         const auto index = self->calls.size();
-        self->calls.append({setId, assetId, target, static_cast<qint64>(timeout.count())});
+        self->calls.append({setId, assetId, target});
         if (index == self->failAt) {
             throw ApiException(QStringLiteral("The file is not available."));
         }
@@ -90,9 +75,12 @@ struct Result {
 QCoro::Task<void> prepareInto(StarterFiles *files, SetDetail set, QList<double> *shares,
                               std::shared_ptr<Result> out)
 {
+    const std::function<void(double)> onProgress = [shares](double share) {
+        shares->append(share);
+    };
     try {
-        out->folder = co_await files->prepare(std::move(set),
-                                              [shares](double share) { shares->append(share); });
+        QCoro::Task<std::optional<QString>> preparing = files->prepare(std::move(set), onProgress);
+        out->folder = co_await preparing;
     } catch (const ApiException &e) {
         out->error = e.message();
     } catch (const StarterFilesError &e) {
@@ -124,10 +112,10 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_backend = FakeBackend{};
         m_shares.clear();
-        const QString desktop = m_home.filePath(QStringLiteral("Desktop"));
-        m_files = std::make_unique<DesktopStarterFiles>(
-            StarterFilesPlatform{m_backend.download(), [desktop] { return desktop; }, fakeSafeName},
-            m_clock);
+        // The Desktop comes from the profile folder, as on Windows.
+        qputenv("USERPROFILE", QFile::encodeName(m_home.path()));
+        QDir(m_home.path()).mkpath(QStringLiteral("Desktop"));
+        m_files = std::make_unique<DesktopStarterFiles>(m_backend.download(), m_clock);
     }
 
     void setWithoutAssetsMakesNothing()
@@ -178,7 +166,6 @@ private Q_SLOTS:
         QCOMPARE(m_backend.calls[0].setId, 42);
         QCOMPARE(m_backend.calls[0].assetId, 100);
         QCOMPARE(m_backend.calls[1].assetId, 101);
-        QCOMPARE(m_backend.calls[0].timeoutMs, 120000);
         QCOMPARE(m_backend.calls[0].target,
                  QDir(*out->folder).filePath(QStringLiteral("one_1.xlsx")));
         // 100/100 of the first, then 50/100 of the second is 0.75; an unknown total counts as 0.

@@ -233,6 +233,31 @@ private Q_SLOTS:
         QCOMPARE(stopped->value, std::optional<QString>(f.output));
     }
 
+    void optionsComeFromTheConfig_data()
+    {
+        QTest::addColumn<QString>("ffmpegPath");
+        QTest::addColumn<int>("configuredRate");
+        QTest::addColumn<int>("fps");
+        QTest::newRow("build settings") << QStringLiteral("/opt/ff/ffmpeg") << 5 << 5;
+        QTest::newRow("no path, default rate") << QString() << 3 << 3;
+        QTest::newRow("rate 0 keeps the default") << QString() << 0 << 3;
+    }
+    void optionsComeFromTheConfig()
+    {
+        QFETCH(QString, ffmpegPath);
+        QFETCH(int, configuredRate);
+        QFETCH(int, fps);
+        AppConfig config;
+        config.ffmpegPath = ffmpegPath;
+        config.recordingFrameRate = configuredRate;
+        const FfmpegRecorderOptions options = FfmpegRecorderOptions::fromConfig(config);
+        QCOMPARE(options.ffmpegPath, ffmpegPath);
+        QCOMPARE(options.framesPerSecond, fps);
+        QCOMPARE(options.maxWidth, 1920);
+        QCOMPARE(options.startCheck, 1500ms);
+        QCOMPARE(options.stopWait, 15000ms);
+    }
+
     void findsFfmpeg_data()
     {
         QTest::addColumn<int>("configured"); // -1: none configured, else its -version exit code

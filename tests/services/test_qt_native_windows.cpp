@@ -162,8 +162,6 @@ void TestQtNativeWindows::bringToFrontRestoresTheOwnWindow()
     QtNativeWindows n = natives();
     const WId id = n.ownWindow();
     m_main->showMinimized();
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
     QVERIFY(n.bringToFront(id));
     QVERIFY(!m_main->isMinimized());
 }

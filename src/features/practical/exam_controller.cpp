@@ -1,5 +1,7 @@
 #include "features/practical/exam_controller.h"
 
+#include "core/platform.h"
+#include "data/api_client.h"
 #include "data/api_exception.h"
 
 #include <QDir>
@@ -19,30 +21,59 @@ namespace {
 QCoro::Task<void> runDetached(QCoro::Task<void> task)
 {
     try {
-        co_await std::move(task);
+        co_await task;
     } catch (...) {
     }
 }
 
-QCoro::Task<void> awaitQuietly(std::function<QCoro::Task<void>()> step)
+// The window's moves are best effort: a failure must not stop the exam.
+QCoro::Task<void> awaitQuietly(QCoro::Task<void> step)
 {
     try {
-        co_await step();
+        co_await step;
     } catch (...) {
     }
 }
 
 } // namespace
 
+PracticalUpload practicalUploadThrough(ApiClient &api)
+{
+    ApiClient *client = &api;
+    return [client](qint64 setId, qint64 timeTakenSeconds, QString recordingFile,
+                    std::function<void(double)> onProgress) {
+        return client->evaluatePractical(setId, timeTakenSeconds, std::move(recordingFile),
+                                         std::move(onProgress));
+    };
+}
+
+ExamController::ExamController(ApiClient &api, SetDetail set, ScreenRecorder &recorder,
+                               StarterFiles &starterFiles, ExamWindow &examWindow,
+                               PathOpener &pathOpener, std::function<QString()> recordingsFolder,
+                               Clock &clock, QObject *parent)
+    : ExamController(practicalUploadThrough(api), std::move(set), recorder, starterFiles,
+                     examWindow, pathOpener, std::move(recordingsFolder), clock, parent)
+{}
+
 ExamController::ExamController(PracticalUpload upload, SetDetail set, ScreenRecorder &recorder,
-                               StarterFiles &starterFiles, ExamPanel panel, ExamPlaces places,
-                               std::function<QString()> recordingsFolder, Clock &clock,
-                               QObject *parent)
+                               StarterFiles &starterFiles, ExamWindow &examWindow,
+                               PathOpener &pathOpener, std::function<QString()> recordingsFolder,
+                               Clock &clock, QObject *parent)
     : QObject(parent), m_upload(std::move(upload)), m_set(std::move(set)), m_recorder(recorder),
-      m_starterFiles(starterFiles), m_panel(std::move(panel)), m_places(std::move(places)),
+      m_starterFiles(starterFiles), m_examWindow(examWindow), m_pathOpener(pathOpener),
       m_recordingsFolder(std::move(recordingsFolder)), m_clock(clock),
       m_remainingSeconds(timeLimit())
 {}
+
+QCoro::Task<void> ExamController::enterHud()
+{
+    return awaitQuietly(m_examWindow.enterHud());
+}
+
+QCoro::Task<void> ExamController::exitHud()
+{
+    return awaitQuietly(m_examWindow.exitHud());
+}
 
 ExamController::~ExamController()
 {
@@ -74,14 +105,15 @@ QCoro::Task<void> ExamController::prepare()
     // Both start at once; each lands in its own fields.
     QCoro::Task<void> checks = runChecks();
     QCoro::Task<void> files = prepareFiles();
-    co_await std::move(checks);
-    co_await std::move(files);
+    co_await checks;
+    co_await files;
 }
 
 QCoro::Task<void> ExamController::runChecks()
 {
     const std::shared_ptr<bool> self = m_alive;
-    const std::optional<QString> problem = co_await m_recorder.checkAvailable();
+    QCoro::Task<std::optional<QString>> checking = m_recorder.checkAvailable();
+    const std::optional<QString> problem = co_await checking;
     if (!*self) {
         co_return;
     }
@@ -108,15 +140,17 @@ QCoro::Task<void> ExamController::prepareFiles()
     notify();
 
     const std::shared_ptr<bool> self = m_alive;
+    // Named, never a temporary inside the co_await: GCC 12 destroys such a closure twice.
+    const std::function<void(double)> onProgress = [this, self](double share) {
+        if (*self) {
+            m_filesProgress = share;
+            notify();
+        }
+    };
     std::optional<QString> error;
     try {
-        const std::optional<QString> folder =
-            co_await m_starterFiles.prepare(m_set, [this, self](double share) {
-                if (*self) {
-                    m_filesProgress = share;
-                    notify();
-                }
-            });
+        QCoro::Task<std::optional<QString>> preparing = m_starterFiles.prepare(m_set, onProgress);
+        const std::optional<QString> folder = co_await preparing;
         if (!*self) {
             co_return;
         }
@@ -166,7 +200,8 @@ QCoro::Task<void> ExamController::start()
     ScreenRecorder &recorder = m_recorder;
     std::optional<QString> problem;
     try {
-        co_await recorder.start(path);
+        QCoro::Task<void> starting = recorder.start(path);
+        co_await starting;
     } catch (const RecorderException &e) {
         problem = e.message();
     }
@@ -188,14 +223,15 @@ QCoro::Task<void> ExamController::start()
     m_phase = ExamPhase::starting;
     notify();
 
-    co_await awaitQuietly(m_panel.enterHud);
+    QCoro::Task<void> entering = enterHud();
+    co_await entering;
     if (!*self) {
         co_return;
     }
     m_starting = false;
     if (m_disposed) {
         // dispose() already aborted the recording; give the window back once more.
-        runDetached(awaitQuietly(m_panel.exitHud));
+        runDetached(exitHud());
         co_return;
     }
     m_remainingSeconds = timeLimit();
@@ -268,14 +304,16 @@ QCoro::Task<void> ExamController::finish()
     std::optional<QString> file;
     std::optional<QString> stopError;
     try {
-        file = co_await m_recorder.stop();
+        QCoro::Task<QString> stopping = m_recorder.stop();
+        file = co_await stopping;
     } catch (const RecorderException &e) {
         stopError = e.message();
     }
     if (!*self) {
         co_return;
     }
-    co_await awaitQuietly(m_panel.exitHud);
+    QCoro::Task<void> leaving = exitHud();
+    co_await leaving;
     if (!*self) {
         co_return;
     }
@@ -284,7 +322,8 @@ QCoro::Task<void> ExamController::finish()
         co_return;
     }
     m_recordingFile = file;
-    co_await upload();
+    QCoro::Task<void> sending = upload();
+    co_await sending;
 }
 
 QCoro::Task<void> ExamController::upload()
@@ -296,17 +335,19 @@ QCoro::Task<void> ExamController::upload()
 
     const std::shared_ptr<bool> self = m_alive;
     const PracticalUpload send = m_upload;
+    const std::function<void(double)> onProgress = [this, self](double share) {
+        if (*self) {
+            m_uploadProgress = share;
+            notify();
+        }
+    };
     std::optional<PracticalAttempt> attempt;
     std::optional<QString> failure;
     bool failed = false;
     try {
-        attempt = co_await send(m_set.id, m_timeTakenSeconds, *m_recordingFile,
-                                [this, self](double share) {
-                                    if (*self) {
-                                        m_uploadProgress = share;
-                                        notify();
-                                    }
-                                });
+        QCoro::Task<PracticalAttempt> sending =
+            send(m_set.id, m_timeTakenSeconds, *m_recordingFile, onProgress);
+        attempt = co_await sending;
     } catch (const ApiException &e) {
         failed = true;
         failure = e.message();
@@ -347,7 +388,8 @@ QCoro::Task<void> ExamController::retry()
     if (m_phase != ExamPhase::failed || !m_recordingFile) {
         co_return;
     }
-    co_await upload();
+    QCoro::Task<void> sending = upload();
+    co_await sending;
 }
 
 QCoro::Task<void> ExamController::abort()
@@ -361,11 +403,13 @@ QCoro::Task<void> ExamController::abort()
     notify();
 
     const std::shared_ptr<bool> self = m_alive;
-    co_await runDetached(m_recorder.abort());
+    QCoro::Task<void> stopping = runDetached(m_recorder.abort());
+    co_await stopping;
     if (!*self) {
         co_return;
     }
-    co_await awaitQuietly(m_panel.exitHud);
+    QCoro::Task<void> leaving = exitHud();
+    co_await leaving;
     if (!*self) {
         co_return;
     }
@@ -399,7 +443,7 @@ std::optional<QString> ExamController::starterFilePath(const QString &name) cons
     if (!m_filesFolder) {
         return std::nullopt;
     }
-    return QDir(*m_filesFolder).filePath(m_places.safeName(name));
+    return QDir(*m_filesFolder).filePath(safeFolderName(name));
 }
 
 QCoro::Task<void> ExamController::openLocation(PlaceKind kind)
@@ -407,17 +451,17 @@ QCoro::Task<void> ExamController::openLocation(PlaceKind kind)
     QString path;
     switch (kind) {
     case PlaceKind::examFolder:
-        path = m_filesFolder.value_or(m_places.desktop());
+        path = m_filesFolder.value_or(DesktopPaths::desktop());
         break;
     case PlaceKind::desktop:
-        path = m_places.desktop();
+        path = DesktopPaths::desktop();
         break;
     case PlaceKind::documents:
-        path = m_places.documents();
+        path = DesktopPaths::documents();
         break;
     }
-    const auto open = m_places.openFolder;
-    co_await open(path);
+    QCoro::Task<void> opening = m_pathOpener.openFolder(path);
+    co_await opening;
 }
 
 QCoro::Task<void> ExamController::openStarterFile(QString name)
@@ -426,8 +470,8 @@ QCoro::Task<void> ExamController::openStarterFile(QString name)
     if (!path) {
         co_return;
     }
-    const auto open = m_places.openFile;
-    co_await open(*path);
+    QCoro::Task<void> opening = m_pathOpener.openFile(*path);
+    co_await opening;
 }
 
 void ExamController::dispose()
@@ -439,6 +483,6 @@ void ExamController::dispose()
     stopTicker();
     if (m_recorder.isRecording()) {
         runDetached(m_recorder.abort());
-        runDetached(awaitQuietly(m_panel.exitHud));
+        runDetached(exitHud());
     }
 }

@@ -2,8 +2,10 @@
 
 #include "core/clock.h"
 #include "data/models.h"
+#include "features/practical/exam_window.h"
 #include "features/practical/starter_files.h"
 #include "features/practical/task_actions.h"
+#include "services/path_opener.h"
 #include "services/screen_recorder.h"
 
 #include <QObject>
@@ -19,32 +21,27 @@
 enum class ExamPhase { ready, starting, recording, finishing, uploading, submitted, failed };
 enum class FilesPhase { idle, downloading, ready, failed };
 
+class ApiClient;
+
 // Sends a recording for marking: set id, seconds taken, the file, upload share 0..1.
 using PracticalUpload = std::function<QCoro::Task<PracticalAttempt>(
     qint64 setId, qint64 timeTakenSeconds, QString recordingFile,
     std::function<void(double)> onProgress)>;
 
-// The app window as the timer panel and back.
-struct ExamPanel {
-    std::function<QCoro::Task<void>()> enterHud;
-    std::function<QCoro::Task<void>()> exitHud;
-};
-
-// The folders and files the exam opens, and the rule that names starter files on disk.
-struct ExamPlaces {
-    std::function<QString()> desktop;
-    std::function<QString()> documents;
-    std::function<QCoro::Task<void>(QString)> openFolder;
-    std::function<QCoro::Task<void>(QString)> openFile;
-    std::function<QString(const QString &)> safeName;
-};
+// ApiClient::evaluatePractical: the recording streamed from disk as multipart form data.
+[[nodiscard]] PracticalUpload practicalUploadThrough(ApiClient &api);
 
 // One attempt at one practical set: checks, starter files, recording, clock, upload.
 class ExamController final : public QObject {
     Q_OBJECT
 public:
+    // The Desktop and Documents are the candidate's (DesktopPaths).
+    ExamController(ApiClient &api, SetDetail set, ScreenRecorder &recorder,
+                   StarterFiles &starterFiles, ExamWindow &examWindow, PathOpener &pathOpener,
+                   std::function<QString()> recordingsFolder = defaultRecordingsDir,
+                   Clock &clock = Clock::system(), QObject *parent = nullptr);
     ExamController(PracticalUpload upload, SetDetail set, ScreenRecorder &recorder,
-                   StarterFiles &starterFiles, ExamPanel panel, ExamPlaces places,
+                   StarterFiles &starterFiles, ExamWindow &examWindow, PathOpener &pathOpener,
                    std::function<QString()> recordingsFolder = defaultRecordingsDir,
                    Clock &clock = Clock::system(), QObject *parent = nullptr);
     ~ExamController() override;
@@ -97,6 +94,8 @@ private:
     [[nodiscard]] QCoro::Task<void> upload();
     void fail(std::optional<QString> text);
     void deleteRecording();
+    [[nodiscard]] QCoro::Task<void> enterHud();
+    [[nodiscard]] QCoro::Task<void> exitHud();
     static void removeOldRecordings(const QString &folder, const QDateTime &now);
     [[nodiscard]] int timeLimit() const;
 
@@ -104,8 +103,8 @@ private:
     SetDetail m_set;
     ScreenRecorder &m_recorder;
     StarterFiles &m_starterFiles;
-    ExamPanel m_panel;
-    ExamPlaces m_places;
+    ExamWindow &m_examWindow;
+    PathOpener &m_pathOpener;
     std::function<QString()> m_recordingsFolder;
     Clock &m_clock;
 

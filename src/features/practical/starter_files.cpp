@@ -1,21 +1,36 @@
 #include "features/practical/starter_files.h"
 
+#include "core/platform.h"
+#include "data/api_client.h"
+
 #include <QDir>
+
+AssetDownload assetDownloadThrough(ApiClient &api)
+{
+    ApiClient *client = &api;
+    return [client](qint64 setId, qint64 assetId, QString target, DownloadProgress onProgress) {
+        return client->downloadAsset(setId, assetId, std::move(target), std::move(onProgress));
+    };
+}
 
 StarterFilesError::StarterFilesError(QString message, QString path)
     : m_message(std::move(message)), m_path(std::move(path)),
       m_utf8((m_message + QStringLiteral(" (") + m_path + QStringLiteral(")")).toUtf8())
 {}
 
-DesktopStarterFiles::DesktopStarterFiles(StarterFilesPlatform platform, Clock &clock)
-    : m_platform(std::move(platform)), m_clock(clock)
+DesktopStarterFiles::DesktopStarterFiles(ApiClient &api, Clock &clock)
+    : DesktopStarterFiles(assetDownloadThrough(api), clock)
+{}
+
+DesktopStarterFiles::DesktopStarterFiles(AssetDownload download, Clock &clock)
+    : m_download(std::move(download)), m_clock(clock)
 {}
 
 QString DesktopStarterFiles::folderFor(const SetDetail &set, const QDateTime &when) const
 {
-    const QString name = m_platform.safeName(set.title) + QStringLiteral(" - ") +
+    const QString name = safeFolderName(set.title) + QStringLiteral(" - ") +
                          when.toString(QStringLiteral("yyyy-MM-dd HH-mm"));
-    return QDir(m_platform.desktop()).filePath(QStringLiteral("ExamFiles/") + name);
+    return QDir(DesktopPaths::desktop()).filePath(QStringLiteral("ExamFiles/") + name);
 }
 
 QCoro::Task<std::optional<QString>>
@@ -25,7 +40,7 @@ DesktopStarterFiles::prepare(SetDetail set, std::function<void(double)> onProgre
         co_return std::nullopt;
     }
     // Copies, so that nothing of this object is touched after an await.
-    const StarterFilesPlatform platform = m_platform;
+    const AssetDownload download = m_download;
     const QString folder = folderFor(set, m_clock.now());
     if (!QDir().mkpath(folder)) {
         throw StarterFilesError(QStringLiteral("The folder could not be created"),
@@ -34,7 +49,7 @@ DesktopStarterFiles::prepare(SetDetail set, std::function<void(double)> onProgre
     const auto count = static_cast<double>(set.assets.size());
     for (qsizetype i = 0; i < set.assets.size(); ++i) {
         const SetAsset &asset = set.assets.at(i);
-        const QString name = platform.safeName(asset.filename);
+        const QString name = safeFolderName(asset.filename);
         // The backend names the file; it must stay a plain name inside the folder.
         if (name == QStringLiteral(".") || name == QStringLiteral("..")) {
             throw StarterFilesError(
@@ -42,14 +57,16 @@ DesktopStarterFiles::prepare(SetDetail set, std::function<void(double)> onProgre
                 QDir::toNativeSeparators(folder));
         }
         const auto position = static_cast<double>(i);
-        co_await platform.download(set.id, asset.id, QDir(folder).filePath(name), kReceiveTimeout,
-                                   [onProgress, position, count](qint64 received, qint64 total) {
-                                       const double part = total < 1
-                                                               ? 0.0
-                                                               : static_cast<double>(received) /
-                                                                     static_cast<double>(total);
-                                       onProgress((position + part) / count);
-                                   });
+        // Named, never a temporary inside the co_await: GCC 12 destroys such a closure twice.
+        const DownloadProgress progress = [onProgress, position, count](qint64 received,
+                                                                        qint64 total) {
+            const double part =
+                total < 1 ? 0.0 : static_cast<double>(received) / static_cast<double>(total);
+            onProgress((position + part) / count);
+        };
+        QCoro::Task<void> saving =
+            download(set.id, asset.id, QDir(folder).filePath(name), progress);
+        co_await saving;
     }
     onProgress(1.0);
     co_return folder;

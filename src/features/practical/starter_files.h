@@ -28,12 +28,15 @@ private:
     QByteArray m_utf8;
 };
 
+class ApiClient;
+
 using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
-// Saves one asset of a set to target within the receive time-out; throws the backend's
-// ApiException or a file-system failure.
+// Saves one asset of a set to target; throws the backend's ApiException or a file failure.
 using AssetDownload = std::function<QCoro::Task<void>(qint64 setId, qint64 assetId, QString target,
-                                                      std::chrono::milliseconds receiveTimeout,
                                                       DownloadProgress onProgress)>;
+
+// ApiClient::downloadAsset: streamed through "<target>.part", 120 s without data ends it.
+[[nodiscard]] AssetDownload assetDownloadThrough(ApiClient &api);
 
 // Downloads a set's starter files into a folder of their own.
 class StarterFiles {
@@ -44,26 +47,18 @@ public:
     prepare(SetDetail set, std::function<void(double)> onProgress) = 0;
 };
 
-// What the downloader needs of the platform: the Desktop and the rule for safe names.
-struct StarterFilesPlatform {
-    AssetDownload download;
-    std::function<QString()> desktop;
-    std::function<QString(const QString &)> safeName;
-};
-
 // "<Desktop>/ExamFiles/<safe title> - YYYY-MM-DD HH-mm", one folder per preparation.
 class DesktopStarterFiles final : public StarterFiles {
 public:
-    explicit DesktopStarterFiles(StarterFilesPlatform platform, Clock &clock = Clock::system());
+    explicit DesktopStarterFiles(ApiClient &api, Clock &clock = Clock::system());
+    explicit DesktopStarterFiles(AssetDownload download, Clock &clock = Clock::system());
 
     [[nodiscard]] QCoro::Task<std::optional<QString>>
     prepare(SetDetail set, std::function<void(double)> onProgress) override;
 
     [[nodiscard]] QString folderFor(const SetDetail &set, const QDateTime &when) const;
 
-    static constexpr std::chrono::milliseconds kReceiveTimeout{120000};
-
 private:
-    StarterFilesPlatform m_platform;
+    AssetDownload m_download;
     Clock &m_clock;
 };
