@@ -315,8 +315,8 @@ QCoro::Task<OtpSent> ApiClient::sendCode(QString deviceId, QString phone)
     Json body = Json::object();
     body["phone"] = phone.toStdString();
     body["device_id"] = deviceId.toStdString();
-    co_return OtpSent::fromJson(
-        co_await fetchJson({"POST", QStringLiteral("/auth/otp/send"), {}, std::move(body)}));
+    Request request{"POST", QStringLiteral("/auth/otp/send"), {}, std::move(body)};
+    co_return OtpSent::fromJson(co_await fetchJson(std::move(request)));
 }
 
 QCoro::Task<AuthResult> ApiClient::verifyCode(QString code, QString deviceId, QString deviceName,
@@ -331,8 +331,8 @@ QCoro::Task<AuthResult> ApiClient::verifyCode(QString code, QString deviceId, QS
     if (!deviceName.isEmpty()) {
         body["device_name"] = deviceName.toStdString();
     }
-    co_return AuthResult::fromJson(
-        co_await fetchJson({"POST", QStringLiteral("/auth/otp/verify"), {}, std::move(body)}));
+    Request request{"POST", QStringLiteral("/auth/otp/verify"), {}, std::move(body)};
+    co_return AuthResult::fromJson(co_await fetchJson(std::move(request)));
 }
 
 QCoro::Task<AuthResult> ApiClient::deviceSignIn(QString deviceId, QString deviceName,
@@ -347,8 +347,8 @@ QCoro::Task<AuthResult> ApiClient::deviceSignIn(QString deviceId, QString device
     if (!deviceName.isEmpty()) {
         body["device_name"] = deviceName.toStdString();
     }
-    co_return AuthResult::fromJson(
-        co_await fetchJson({"POST", QStringLiteral("/auth/device/signin"), {}, std::move(body)}));
+    Request request{"POST", QStringLiteral("/auth/device/signin"), {}, std::move(body)};
+    co_return AuthResult::fromJson(co_await fetchJson(std::move(request)));
 }
 
 QCoro::Task<AuthResult> ApiClient::refreshSession(QString token)
@@ -360,23 +360,24 @@ QCoro::Task<AuthResult> ApiClient::refreshSession(QString token)
 
 QCoro::Task<void> ApiClient::signOutOnServer()
 {
-    co_await fetchIgnored({"POST", QStringLiteral("/auth/logout")});
+    Request request{"POST", QStringLiteral("/auth/logout")};
+    co_await fetchIgnored(std::move(request));
 }
 
 QCoro::Task<AuthUser> ApiClient::setName(QString fullName)
 {
     Json body = Json::object();
     body["full_name"] = fullName.toStdString();
-    co_return AuthUser::fromJson(
-        co_await fetchJson({"PATCH", QStringLiteral("/auth/me"), {}, std::move(body)}));
+    Request request{"PATCH", QStringLiteral("/auth/me"), {}, std::move(body)};
+    co_return AuthUser::fromJson(co_await fetchJson(std::move(request)));
 }
 
 QCoro::Task<AuthUser> ApiClient::acceptRecordingConsent()
 {
     Json body = Json::object();
     body["version"] = 1;
-    co_return AuthUser::fromJson(
-        co_await fetchJson({"POST", QStringLiteral("/auth/consent"), {}, std::move(body)}));
+    Request request{"POST", QStringLiteral("/auth/consent"), {}, std::move(body)};
+    co_return AuthUser::fromJson(co_await fetchJson(std::move(request)));
 }
 
 // Practical test and dashboard.
@@ -400,14 +401,14 @@ QCoro::Task<QList<PracticalAttempt>> ApiClient::attempts(qint64 setId)
 
 QCoro::Task<PracticalAttempt> ApiClient::attempt(qint64 id)
 {
-    co_return PracticalAttempt::fromJson(
-        co_await fetchJson({"GET", QStringLiteral("/practical-attempts/%1").arg(id)}));
+    Request request{"GET", QStringLiteral("/practical-attempts/%1").arg(id)};
+    co_return PracticalAttempt::fromJson(co_await fetchJson(std::move(request)));
 }
 
 QCoro::Task<PracticalAttempt> ApiClient::reEvaluate(qint64 id)
 {
-    co_return PracticalAttempt::fromJson(
-        co_await fetchJson({"POST", QStringLiteral("/practical-attempts/%1/re-evaluate").arg(id)}));
+    Request request{"POST", QStringLiteral("/practical-attempts/%1/re-evaluate").arg(id)};
+    co_return PracticalAttempt::fromJson(co_await fetchJson(std::move(request)));
 }
 
 QCoro::Task<PracticalAttempt> ApiClient::evaluatePractical(qint64 setId, qint64 timeTakenSeconds,
@@ -449,7 +450,8 @@ QCoro::Task<PracticalAttempt> ApiClient::evaluatePractical(qint64 setId, qint64 
 
 QCoro::Task<SetDetail> ApiClient::setDetail(qint64 id)
 {
-    co_return SetDetail::fromJson(co_await fetchJson({"GET", QStringLiteral("/sets/%1").arg(id)}));
+    Request request{"GET", QStringLiteral("/sets/%1").arg(id)};
+    co_return SetDetail::fromJson(co_await fetchJson(std::move(request)));
 }
 
 QCoro::Task<void> ApiClient::downloadAsset(qint64 setId, qint64 assetId, QString targetPath,
