@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,9 @@ public:
     QString deviceSecretFor(const QString &phone, const QString &deviceId);
 
     [[nodiscard]] static QByteArray randomToken(int bytes = 24);
+
+    // --- areas that keep their own state in an object of their own ---
+    std::vector<std::shared_ptr<void>> areas; // kept alive as long as the store
 };
 
 // Ten digits ("98XXXXXXXX") from a stored "977..." phone; other forms as they are.

@@ -4,6 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/page.h"
 #include "core/navigation/snack_host.h"
+#include "core/theme.h"
 #include "state/state.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    applyTheme(app);
     zp::state::Container container;
     zp::state::Container::setRoot(&container);
 
@@ -20,9 +22,6 @@ int main(int argc, char *argv[])
     window.setWindowTitle(QStringLiteral("Zorim Pelvar Skill Test & Interview"));
     window.resize(1280, 800);
     window.setMinimumSize(960, 640);
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, QColor(0x0F, 0x17, 0x2A));
-    window.setPalette(palette);
     container.attach(&window);
 
     // The page stack fills the window; the snack bars and then the dialogs float above it.

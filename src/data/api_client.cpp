@@ -290,23 +290,54 @@ QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, QHttpMultiPar
     throw api_failure::toApiException(failure);
 }
 
+// GCC 12 destroys temporaries inside a co_await expression twice when they are passed by
+// value to another coroutine, so every argument of an awaited call is a named local here.
+
 QCoro::Task<Json> ApiClient::fetchJson(Request request)
 {
-    const Answer answer = co_await perform(std::move(request), nullptr, {}, {}, {});
+    UploadProgress noUpload;
+    QString noTarget;
+    DownloadProgress noDownload;
+    const Answer answer =
+        co_await perform(std::move(request), nullptr, noUpload, noTarget, noDownload);
     co_return readAnswer(answer.body);
 }
 
 QCoro::Task<void> ApiClient::fetchIgnored(Request request)
 {
-    (void)co_await perform(std::move(request), nullptr, {}, {}, {});
+    UploadProgress noUpload;
+    QString noTarget;
+    DownloadProgress noDownload;
+    (void)co_await perform(std::move(request), nullptr, noUpload, noTarget, noDownload);
 }
 
 QCoro::Task<void> ApiClient::download(Request request, QString targetPath,
                                       DownloadProgress progress)
 {
-    (void)co_await perform(std::move(request), nullptr, {}, std::move(targetPath),
-                           std::move(progress));
+    UploadProgress noUpload;
+    (void)co_await perform(std::move(request), nullptr, noUpload, targetPath, progress);
 }
+
+namespace {
+
+ApiClient::Request jsonCall(QByteArray method, QString path, Json body)
+{
+    ApiClient::Request request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.body = std::move(body);
+    return request;
+}
+
+ApiClient::Request call(QByteArray method, QString path)
+{
+    ApiClient::Request request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    return request;
+}
+
+} // namespace
 
 // Session endpoints.
 
@@ -315,8 +346,9 @@ QCoro::Task<OtpSent> ApiClient::sendCode(QString deviceId, QString phone)
     Json body = Json::object();
     body["phone"] = phone.toStdString();
     body["device_id"] = deviceId.toStdString();
-    Request request{"POST", QStringLiteral("/auth/otp/send"), {}, std::move(body)};
-    co_return OtpSent::fromJson(co_await fetchJson(std::move(request)));
+    Request request = jsonCall("POST", QStringLiteral("/auth/otp/send"), std::move(body));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return OtpSent::fromJson(answer);
 }
 
 QCoro::Task<AuthResult> ApiClient::verifyCode(QString code, QString deviceId, QString deviceName,
@@ -331,8 +363,9 @@ QCoro::Task<AuthResult> ApiClient::verifyCode(QString code, QString deviceId, QS
     if (!deviceName.isEmpty()) {
         body["device_name"] = deviceName.toStdString();
     }
-    Request request{"POST", QStringLiteral("/auth/otp/verify"), {}, std::move(body)};
-    co_return AuthResult::fromJson(co_await fetchJson(std::move(request)));
+    Request request = jsonCall("POST", QStringLiteral("/auth/otp/verify"), std::move(body));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return AuthResult::fromJson(answer);
 }
 
 QCoro::Task<AuthResult> ApiClient::deviceSignIn(QString deviceId, QString deviceName,
@@ -347,20 +380,22 @@ QCoro::Task<AuthResult> ApiClient::deviceSignIn(QString deviceId, QString device
     if (!deviceName.isEmpty()) {
         body["device_name"] = deviceName.toStdString();
     }
-    Request request{"POST", QStringLiteral("/auth/device/signin"), {}, std::move(body)};
-    co_return AuthResult::fromJson(co_await fetchJson(std::move(request)));
+    Request request = jsonCall("POST", QStringLiteral("/auth/device/signin"), std::move(body));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return AuthResult::fromJson(answer);
 }
 
 QCoro::Task<AuthResult> ApiClient::refreshSession(QString token)
 {
-    Request request{"POST", QStringLiteral("/auth/refresh")};
+    Request request = call("POST", QStringLiteral("/auth/refresh"));
     request.headers.append({kAuthorization, "Bearer " + token.toUtf8()});
-    co_return AuthResult::fromJson(co_await fetchJson(std::move(request)));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return AuthResult::fromJson(answer);
 }
 
 QCoro::Task<void> ApiClient::signOutOnServer()
 {
-    Request request{"POST", QStringLiteral("/auth/logout")};
+    Request request = call("POST", QStringLiteral("/auth/logout"));
     co_await fetchIgnored(std::move(request));
 }
 
@@ -368,47 +403,53 @@ QCoro::Task<AuthUser> ApiClient::setName(QString fullName)
 {
     Json body = Json::object();
     body["full_name"] = fullName.toStdString();
-    Request request{"PATCH", QStringLiteral("/auth/me"), {}, std::move(body)};
-    co_return AuthUser::fromJson(co_await fetchJson(std::move(request)));
+    Request request = jsonCall("PATCH", QStringLiteral("/auth/me"), std::move(body));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return AuthUser::fromJson(answer);
 }
 
 QCoro::Task<AuthUser> ApiClient::acceptRecordingConsent()
 {
     Json body = Json::object();
-    body["version"] = 1;
-    Request request{"POST", QStringLiteral("/auth/consent"), {}, std::move(body)};
-    co_return AuthUser::fromJson(co_await fetchJson(std::move(request)));
+    body["version"] = 1; // the consent text's version, a number on the wire
+    Request request = jsonCall("POST", QStringLiteral("/auth/consent"), std::move(body));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return AuthUser::fromJson(answer);
 }
 
 // Practical test and dashboard.
 
 QCoro::Task<Dashboard> ApiClient::dashboard(std::optional<qint64> postId)
 {
-    Request request{"GET", QStringLiteral("/me/dashboard")};
+    Request request = call("GET", QStringLiteral("/me/dashboard"));
     if (postId) {
         request.query.addQueryItem(QStringLiteral("post_id"), QString::number(*postId));
     }
-    co_return Dashboard::fromJson(co_await fetchJson(std::move(request)));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return Dashboard::fromJson(answer);
 }
 
 QCoro::Task<QList<PracticalAttempt>> ApiClient::attempts(qint64 setId)
 {
-    Request request{"GET", QStringLiteral("/me/attempts")};
+    Request request = call("GET", QStringLiteral("/me/attempts"));
     request.query.addQueryItem(QStringLiteral("set_id"), QString::number(setId));
     request.query.addQueryItem(QStringLiteral("limit"), QStringLiteral("50"));
-    co_return listOf<PracticalAttempt>(co_await fetchJson(std::move(request)));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return listOf<PracticalAttempt>(answer);
 }
 
 QCoro::Task<PracticalAttempt> ApiClient::attempt(qint64 id)
 {
-    Request request{"GET", QStringLiteral("/practical-attempts/%1").arg(id)};
-    co_return PracticalAttempt::fromJson(co_await fetchJson(std::move(request)));
+    Request request = call("GET", QStringLiteral("/practical-attempts/%1").arg(id));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return PracticalAttempt::fromJson(answer);
 }
 
 QCoro::Task<PracticalAttempt> ApiClient::reEvaluate(qint64 id)
 {
-    Request request{"POST", QStringLiteral("/practical-attempts/%1/re-evaluate").arg(id)};
-    co_return PracticalAttempt::fromJson(co_await fetchJson(std::move(request)));
+    Request request = call("POST", QStringLiteral("/practical-attempts/%1/re-evaluate").arg(id));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return PracticalAttempt::fromJson(answer);
 }
 
 QCoro::Task<PracticalAttempt> ApiClient::evaluatePractical(qint64 setId, qint64 timeTakenSeconds,
@@ -441,23 +482,26 @@ QCoro::Task<PracticalAttempt> ApiClient::evaluatePractical(qint64 setId, qint64 
     recording.setBodyDevice(file);
     form->append(recording);
 
-    Request request{"POST", QStringLiteral("/evaluate-practical")};
+    Request request = call("POST", QStringLiteral("/evaluate-practical"));
     request.timeouts = m_timeouts.upload;
+    QString noTarget;
+    DownloadProgress noDownload;
     const Answer answer =
-        co_await perform(std::move(request), form.release(), std::move(progress), {}, {});
+        co_await perform(std::move(request), form.release(), progress, noTarget, noDownload);
     co_return PracticalAttempt::fromJson(readAnswer(answer.body));
 }
 
 QCoro::Task<SetDetail> ApiClient::setDetail(qint64 id)
 {
-    Request request{"GET", QStringLiteral("/sets/%1").arg(id)};
-    co_return SetDetail::fromJson(co_await fetchJson(std::move(request)));
+    Request request = call("GET", QStringLiteral("/sets/%1").arg(id));
+    const Json answer = co_await fetchJson(std::move(request));
+    co_return SetDetail::fromJson(answer);
 }
 
 QCoro::Task<void> ApiClient::downloadAsset(qint64 setId, qint64 assetId, QString targetPath,
                                            DownloadProgress progress)
 {
-    Request request{"GET", QStringLiteral("/sets/%1/assets/%2").arg(setId).arg(assetId)};
+    Request request = call("GET", QStringLiteral("/sets/%1/assets/%2").arg(setId).arg(assetId));
     request.timeouts = m_timeouts.assetDownload;
-    co_await download(std::move(request), std::move(targetPath), std::move(progress));
+    co_await download(std::move(request), targetPath, progress);
 }

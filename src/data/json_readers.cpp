@@ -115,7 +115,8 @@ Json parse(std::string_view bytes)
     }
     try {
         return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::parse_error &e) {
+    } catch (const Json::exception &e) {
+        // parse_error, and out_of_range for a number too large for a double
         throw JsonParseError("answer", {}, std::string("not JSON: ") + e.what());
     }
 }

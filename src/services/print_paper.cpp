@@ -127,7 +127,7 @@ QString paper::esc(const QString &text)
     return out;
 }
 
-QString paper::bandRange(const TypingPaperBand &band)
+QString paper::bandRange(const TypingBand &band)
 {
     if (band.min == 0.0)
         return QStringLiteral("Under ") + formatScore(band.max);
@@ -186,7 +186,7 @@ QString practicalPaperHtml(const SetDetail &set)
     return page(set.postName + QStringLiteral(" - ") + set.title, body);
 }
 
-QString typingPaperHtml(const TypingPaperSet &set)
+QString typingPaperHtml(const TypingSetDetail &set)
 {
     const QString label = typing_language::label(set.language);
     const QString minutes = minutesOf(set.timeLimitSeconds);
@@ -210,19 +210,19 @@ QString typingPaperHtml(const TypingPaperSet &set)
         body += QStringLiteral("<p>%1</p>\n").arg(esc(paragraph));
     body += QStringLiteral("</div>\n<h2>Marking</h2>\n<table>\n"
                            "<tr><th>Correct words a minute</th><th>Marks</th></tr>\n");
-    for (const TypingPaperBand &band : set.bands)
+    for (const TypingBand &band : set.bands)
         body += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n")
                     .arg(esc(paper::bandRange(band)), formatMarks(band.marks));
     body += QStringLiteral("</table>\n");
     return page(label + QStringLiteral(" typing - ") + set.title, body);
 }
 
-QString interviewRecordHtml(const InterviewPaperRecord &record)
+QString interviewRecordHtml(const InterviewRecord &record)
 {
     const QString startedAt = formatDateTime(record.startedAt);
     QString body = header(QStringLiteral("Mock Interview \u2014 Record"), startedAt);
     QList<std::pair<QString, QString>> factItems{
-        {QStringLiteral("Answers:"), QString::number(record.answers)}};
+        {QStringLiteral("Answers:"), QString::number(record.answers())}};
     if (record.durationSeconds)
         factItems.append({QStringLiteral("Duration:"), formatMmSs(*record.durationSeconds)});
     body += facts(factItems);
@@ -237,18 +237,21 @@ QString interviewRecordHtml(const InterviewPaperRecord &record)
                                "</table>\n")
                     .arg(formatScore(record.overallScore), formatScore(record.contentScore),
                          formatScore(record.composureScore), formatScore(record.fluencyScore));
-        if (record.summary && !record.summary->isEmpty())
-            body += QStringLiteral("<p>%1</p>\n").arg(esc(*record.summary));
-        if (!record.strengths.isEmpty())
-            body += QStringLiteral("<h2>Strengths</h2>\n") + bulletList(record.strengths);
-        if (!record.improvements.isEmpty())
-            body += QStringLiteral("<h2>To improve</h2>\n") + bulletList(record.improvements);
+        const std::optional<QString> summary = record.summary();
+        if (summary && !summary->isEmpty())
+            body += QStringLiteral("<p>%1</p>\n").arg(esc(*summary));
+        const QStringList strengths = record.strengths();
+        if (!strengths.isEmpty())
+            body += QStringLiteral("<h2>Strengths</h2>\n") + bulletList(strengths);
+        const QStringList improvements = record.improvements();
+        if (!improvements.isEmpty())
+            body += QStringLiteral("<h2>To improve</h2>\n") + bulletList(improvements);
     }
 
     body += QStringLiteral("<h2>Questions and answers</h2>\n");
     if (record.transcript.isEmpty())
         body += QStringLiteral("<p>Nothing was said.</p>\n");
-    for (const InterviewPaperTurn &turn : record.transcript) {
+    for (const InterviewTurn &turn : record.transcript) {
         const QString speaker = turn.role == QLatin1String("candidate")
                                     ? QStringLiteral("Candidate")
                                     : turn.personaName.value_or(QStringLiteral("Panel"));

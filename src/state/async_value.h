@@ -15,8 +15,7 @@ enum class AsyncStatus { loading, data, error };
 // The value of a future provider: loading, data or error. A reload and an error keep the data
 // that was there before, so screens can go on showing it (isReloading() tells a refetch apart
 // from a first load).
-template<class T>
-class AsyncValue {
+template <class T> class AsyncValue {
 public:
     AsyncValue() = default; // loading, nothing before
 
@@ -73,11 +72,11 @@ public:
     [[nodiscard]] std::exception_ptr error() const { return m_error; }
     [[nodiscard]] const QString &errorMessage() const { return m_message; }
 
-    friend bool operator==(const AsyncValue &a, const AsyncValue &b)
-        requires std::equality_comparable<T>
+    friend bool operator==(const AsyncValue &a,
+                           const AsyncValue &b) requires std::equality_comparable<T>
     {
-        return a.m_status == b.m_status && a.m_value == b.m_value && a.m_error == b.m_error
-            && a.m_message == b.m_message;
+        return a.m_status == b.m_status && a.m_value == b.m_value && a.m_error == b.m_error &&
+               a.m_message == b.m_message;
     }
 
 private:

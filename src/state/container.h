@@ -20,13 +20,15 @@ namespace detail {
 
 // How a watchable thing (a provider, a selection, a controller handle) is read and listened to.
 // Specialised for Selection here and for NotifierHandle in notifier_provider.h.
-template<class W>
-struct Watch {
+template <class W> struct Watch {
     using Value = typename W::Value;
     static const ProviderBase &key(const W &w) { return w; }
-    static const Value &get(const W &, Element &e) { return static_cast<TypedElement<Value> &>(e).value(); }
+    static const Value &get(const W &, Element &e)
+    {
+        return static_cast<TypedElement<Value> &>(e).value();
+    }
     static std::function<bool(const void *)> filter(const W &, const Value &) { return {}; }
-    template<class Fn>
+    template <class Fn>
     static std::function<void(const void *, const void *)> adapt(const W &, const Value &, Fn fn)
     {
         return [fn = std::move(fn)](const void *prev, const void *next) {
@@ -35,8 +37,7 @@ struct Watch {
     }
 };
 
-template<class P, class R>
-struct Watch<Selection<P, R>> {
+template <class P, class R> struct Watch<Selection<P, R>> {
     using Value = R;
     using SourceValue = typename P::Value;
     static const ProviderBase &key(const Selection<P, R> &s) { return *s.provider; }
@@ -55,9 +56,9 @@ struct Watch<Selection<P, R>> {
             return true;
         };
     }
-    template<class Fn>
+    template <class Fn>
     static std::function<void(const void *, const void *)> adapt(const Selection<P, R> &s,
-                                                                  const R &current, Fn fn)
+                                                                 const R &current, Fn fn)
     {
         auto last = std::make_shared<R>(current);
         return [select = s.select, last, fn = std::move(fn)](const void *, const void *next) {
@@ -82,21 +83,17 @@ public:
     Container &operator=(const Container &) = delete;
 
     // The value now (a copy for providers; a reference for p.notifier()).
-    template<class W>
-    decltype(auto) read(const W &watchable);
+    template <class W> decltype(auto) read(const W &watchable);
 
     // fn(prev, next) on every change, until `context` is destroyed or the handle cancelled.
-    template<class W, class Fn>
-    Subscription listen(const W &watchable, QObject *context, Fn fn);
+    template <class W, class Fn> Subscription listen(const W &watchable, QObject *context, Fn fn);
     // fn(value) now and on every change, until `context` is destroyed or the handle cancelled.
-    template<class W, class Fn>
-    Subscription watch(const W &watchable, QObject *context, Fn fn);
+    template <class W, class Fn> Subscription watch(const W &watchable, QObject *context, Fn fn);
 
     // Drops the value; rebuilt at once when watched, else on the next read.
     void invalidate(const ProviderBase &provider);
     void invalidate(const FamilyBase &family);
-    template<class P>
-    auto refresh(const P &provider)
+    template <class P> auto refresh(const P &provider)
     {
         invalidate(provider);
         return read(provider);
@@ -120,7 +117,7 @@ public:
     void scheduleDisposeCheck(const ProviderBase *key);
     [[nodiscard]] bool isDestroying() const { return m_destroying; }
     [[nodiscard]] QObject *anchor() { return &m_anchor; }
-    template<class W, class Fn>
+    template <class W, class Fn>
     Subscription addListener(const W &watchable, QObject *context, detail::Element *holder, Fn fn,
                              bool fireNow);
 
@@ -136,21 +133,20 @@ private:
     bool m_destroying = false;
 };
 
-template<class W>
-decltype(auto) Container::read(const W &watchable)
+template <class W> decltype(auto) Container::read(const W &watchable)
 {
     using T = detail::Watch<W>;
     detail::Element &e = element(T::key(watchable));
-    if constexpr (std::is_reference_v<decltype(T::get(watchable, e))>
-                  && !std::is_const_v<std::remove_reference_t<decltype(T::get(watchable, e))>>)
+    if constexpr (std::is_reference_v<decltype(T::get(watchable, e))> &&
+                  !std::is_const_v<std::remove_reference_t<decltype(T::get(watchable, e))>>)
         return T::get(watchable, e); // a controller
     else
         return std::decay_t<decltype(T::get(watchable, e))>(T::get(watchable, e));
 }
 
-template<class W, class Fn>
-Subscription Container::addListener(const W &watchable, QObject *context,
-                                    detail::Element *holder, Fn fn, bool fireNow)
+template <class W, class Fn>
+Subscription Container::addListener(const W &watchable, QObject *context, detail::Element *holder,
+                                    Fn fn, bool fireNow)
 {
     using T = detail::Watch<W>;
     const ProviderBase &key = T::key(watchable);
@@ -178,13 +174,13 @@ Subscription Container::addListener(const W &watchable, QObject *context,
     return Subscription(&m_anchor, active, [this, k = &key, id] { removeListener(k, id); });
 }
 
-template<class W, class Fn>
+template <class W, class Fn>
 Subscription Container::listen(const W &watchable, QObject *context, Fn fn)
 {
     return addListener(watchable, context, nullptr, std::move(fn), false);
 }
 
-template<class W, class Fn>
+template <class W, class Fn>
 Subscription Container::watch(const W &watchable, QObject *context, Fn fn)
 {
     return addListener(
@@ -194,8 +190,7 @@ Subscription Container::watch(const W &watchable, QObject *context, Fn fn)
 
 // Ref's templates need the complete Container.
 
-template<class W>
-auto Ref::watch(const W &watchable) const
+template <class W> auto Ref::watch(const W &watchable) const
 {
     using T = detail::Watch<W>;
     detail::Element &self = current();
@@ -206,21 +201,18 @@ auto Ref::watch(const W &watchable) const
     return value;
 }
 
-template<class W>
-decltype(auto) Ref::read(const W &watchable) const
+template <class W> decltype(auto) Ref::read(const W &watchable) const
 {
     return alive().container().read(watchable);
 }
 
-template<class W, class Fn>
-void Ref::listen(const W &watchable, Fn &&fn) const
+template <class W, class Fn> void Ref::listen(const W &watchable, Fn &&fn) const
 {
     detail::Element &self = current();
     self.container().addListener(watchable, nullptr, &self, std::forward<Fn>(fn), false);
 }
 
-template<class P>
-auto Ref::refresh(const P &provider) const
+template <class P> auto Ref::refresh(const P &provider) const
 {
     return alive().container().refresh(provider);
 }

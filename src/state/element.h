@@ -93,8 +93,7 @@ private:
 };
 
 // An element holding a value of type V.
-template<class V>
-class TypedElement : public Element {
+template <class V> class TypedElement : public Element {
 public:
     using Element::Element;
 

@@ -13,11 +13,14 @@ namespace zp::state {
 
 namespace detail {
 // Keys hash with qHash when there is one (found by ADL for own structs), else std::hash.
-template<class Arg>
-struct FamilyKeyHash {
+template <class Arg> struct FamilyKeyHash {
     size_t operator()(const Arg &arg) const
     {
-        if constexpr (requires { { qHash(arg, size_t{0}) } -> std::convertible_to<size_t>; })
+        if constexpr (requires {
+                          {
+                              qHash(arg, size_t{0})
+                              } -> std::convertible_to<size_t>;
+                      })
             return qHash(arg, size_t{0});
         else
             return std::hash<Arg>{}(arg);
@@ -32,15 +35,13 @@ struct FamilyKeyHash {
 //   inline const Family<FutureProvider<PracticalAttempt>, qint64> attemptProvider{
 //       [](Ref ref, qint64 id) -> QCoro::Task<PracticalAttempt> { ... }};
 //   ref.watch(attemptProvider(7));
-template<class P, class Arg>
-class Family final : public FamilyBase {
+template <class P, class Arg> class Family final : public FamilyBase {
 public:
     using Build = typename P::template FamilyBuild<Arg>;
 
     explicit Family(Build build, Lifetime lifetime = P::kDefaultLifetime)
         : m_build(std::move(build)), m_lifetime(lifetime)
-    {
-    }
+    {}
 
     // The member for `arg`; the same object for equal arguments.
     const P &operator()(const Arg &arg) const

@@ -20,28 +20,25 @@ namespace zp::state {
 //
 //   inline const FutureProvider<Dashboard> dashboardProvider{
 //       [](Ref ref) -> QCoro::Task<Dashboard> { auto api = ref.watch(apiProvider); ... }};
-template<class T>
+template <class T>
 class FutureProvider final : public ProviderBase,
                              public Selectable<FutureProvider<T>, AsyncValue<T>> {
 public:
     using Value = AsyncValue<T>;
     using Build = std::function<QCoro::Task<T>(Ref)>;
-    template<class Arg>
-    using FamilyBuild = std::function<QCoro::Task<T>(Ref, Arg)>;
+    template <class Arg> using FamilyBuild = std::function<QCoro::Task<T>(Ref, Arg)>;
     static constexpr Lifetime kDefaultLifetime = Lifetime::autoDispose;
 
     explicit FutureProvider(Build build, Lifetime lifetime = kDefaultLifetime)
         : ProviderBase(lifetime), m_build(std::move(build))
-    {
-    }
+    {}
 
     [[nodiscard]] Override overrideWith(Build build) const
     {
         return Override(*this, std::make_shared<FutureProvider>(std::move(build), lifetime()));
     }
 
-    template<class Arg>
-    static Build bind(const FamilyBuild<Arg> &build, const Arg &arg)
+    template <class Arg> static Build bind(const FamilyBuild<Arg> &build, const Arg &arg)
     {
         return [build, arg](Ref ref) { return build(std::move(ref), arg); };
     }
@@ -54,19 +51,18 @@ private:
 
 namespace detail {
 
-template<class T>
-class FutureElement final : public TypedElement<AsyncValue<T>> {
+template <class T> class FutureElement final : public TypedElement<AsyncValue<T>> {
 public:
     FutureElement(Container &c, Lifetime lifetime, typename FutureProvider<T>::Build build)
         : TypedElement<AsyncValue<T>>(c, lifetime), m_build(std::move(build))
-    {
-    }
+    {}
 
     void succeed(T value) { this->setValue(AsyncValue<T>::data(std::move(value))); }
     void fail(std::exception_ptr error)
     {
         const AsyncValue<T> *now = this->peek();
-        this->setValue(now ? now->failed(std::move(error)) : AsyncValue<T>::error(std::move(error)));
+        this->setValue(now ? now->failed(std::move(error))
+                           : AsyncValue<T>::error(std::move(error)));
     }
 
 protected:
@@ -117,7 +113,7 @@ private:
 
 } // namespace detail
 
-template<class T>
+template <class T>
 std::unique_ptr<detail::Element> FutureProvider<T>::createElement(Container &c) const
 {
     return std::make_unique<detail::FutureElement<T>>(c, lifetime(), m_build);

@@ -9,8 +9,7 @@
 namespace zp::state {
 
 namespace detail {
-template<class N>
-class NotifierElement;
+template <class N> class NotifierElement;
 }
 
 // Base of a controller that owns an immutable state and replaces it whole. The controller may
@@ -22,8 +21,7 @@ class NotifierElement;
 //       State build(Ref &ref) override { ref.watch(tokenProvider); return std::nullopt; }
 //       void choose(qint64 id) { setState(id); }
 //   };
-template<class S>
-class Notifier {
+template <class S> class Notifier {
 public:
     using State = S;
     virtual ~Notifier() = default;
@@ -57,22 +55,19 @@ protected:
     }
 
 private:
-    template<class N>
-    friend class detail::NotifierElement;
+    template <class N> friend class detail::NotifierElement;
     detail::TypedElement<S> *m_element = nullptr;
 };
 
-template<class N>
-class NotifierProvider;
+template <class N> class NotifierProvider;
 
 // `p.notifier()`: read it to reach the controller: ref.read(authProvider.notifier()).login(...)
-template<class N>
-struct NotifierHandle {
+template <class N> struct NotifierHandle {
     const NotifierProvider<N> *provider;
 };
 
 // A provider whose value is the state of a controller N (a Notifier<S>). Kept alive by default.
-template<class N>
+template <class N>
 class NotifierProvider final : public ProviderBase,
                                public Selectable<NotifierProvider<N>, typename N::State> {
 public:
@@ -82,12 +77,10 @@ public:
 
     explicit NotifierProvider(Lifetime lifetime = kDefaultLifetime)
         : NotifierProvider([] { return std::make_unique<N>(); }, lifetime)
-    {
-    }
+    {}
     explicit NotifierProvider(Factory factory, Lifetime lifetime = kDefaultLifetime)
         : ProviderBase(lifetime), m_factory(std::move(factory))
-    {
-    }
+    {}
 
     [[nodiscard]] NotifierHandle<N> notifier() const { return {this}; }
 
@@ -105,13 +98,11 @@ private:
 
 namespace detail {
 
-template<class N>
-class NotifierElement final : public TypedElement<typename N::State> {
+template <class N> class NotifierElement final : public TypedElement<typename N::State> {
 public:
     NotifierElement(Container &c, Lifetime lifetime, typename NotifierProvider<N>::Factory factory)
         : TypedElement<typename N::State>(c, lifetime), m_factory(std::move(factory))
-    {
-    }
+    {}
     ~NotifierElement() override
     {
         // The controller goes first, while its element can still answer state().
@@ -140,8 +131,7 @@ private:
     std::unique_ptr<N> m_notifier;
 };
 
-template<class N>
-struct Watch<NotifierHandle<N>> {
+template <class N> struct Watch<NotifierHandle<N>> {
     static const ProviderBase &key(const NotifierHandle<N> &h) { return *h.provider; }
     static N &get(const NotifierHandle<N> &, Element &e)
     {
@@ -151,7 +141,7 @@ struct Watch<NotifierHandle<N>> {
 
 } // namespace detail
 
-template<class N>
+template <class N>
 std::unique_ptr<detail::Element> NotifierProvider<N>::createElement(Container &c) const
 {
     return std::make_unique<detail::NotifierElement<N>>(c, lifetime(), m_factory);

@@ -12,19 +12,16 @@ namespace zp::state {
 // no value: reading rethrows until a rebuild succeeds.
 //
 //   inline const Provider<int> answerProvider{[](Ref &) { return 42; }};
-template<class T>
-class Provider final : public ProviderBase, public Selectable<Provider<T>, T> {
+template <class T> class Provider final : public ProviderBase, public Selectable<Provider<T>, T> {
 public:
     using Value = T;
     using Build = std::function<T(Ref &)>;
-    template<class Arg>
-    using FamilyBuild = std::function<T(Ref &, const Arg &)>;
+    template <class Arg> using FamilyBuild = std::function<T(Ref &, const Arg &)>;
     static constexpr Lifetime kDefaultLifetime = Lifetime::keepAlive;
 
     explicit Provider(Build build, Lifetime lifetime = kDefaultLifetime)
         : ProviderBase(lifetime), m_build(std::move(build))
-    {
-    }
+    {}
 
     [[nodiscard]] Override overrideWith(Build build) const
     {
@@ -35,8 +32,7 @@ public:
         return overrideWith([value = std::move(value)](Ref &) { return value; });
     }
 
-    template<class Arg>
-    static Build bind(const FamilyBuild<Arg> &build, const Arg &arg)
+    template <class Arg> static Build bind(const FamilyBuild<Arg> &build, const Arg &arg)
     {
         return [build, arg](Ref &ref) { return build(ref, arg); };
     }
@@ -48,13 +44,11 @@ private:
 };
 
 namespace detail {
-template<class T>
-class ProviderElement final : public TypedElement<T> {
+template <class T> class ProviderElement final : public TypedElement<T> {
 public:
     ProviderElement(Container &c, const Provider<T> &provider, typename Provider<T>::Build build)
         : TypedElement<T>(c, provider.lifetime()), m_build(std::move(build))
-    {
-    }
+    {}
 
 protected:
     void build() override
@@ -68,8 +62,7 @@ private:
 };
 } // namespace detail
 
-template<class T>
-std::unique_ptr<detail::Element> Provider<T>::createElement(Container &c) const
+template <class T> std::unique_ptr<detail::Element> Provider<T>::createElement(Container &c) const
 {
     return std::make_unique<detail::ProviderElement<T>>(c, *this, m_build);
 }

@@ -28,8 +28,7 @@ public:
     [[nodiscard]] virtual std::unique_ptr<detail::Element> createElement(Container &c) const = 0;
 
 private:
-    template<class P, class Arg>
-    friend class Family;
+    template <class P, class Arg> friend class Family;
     Lifetime m_lifetime;
     const FamilyBase *m_family = nullptr;
 };
@@ -50,12 +49,10 @@ class Override final {
 public:
     Override(const ProviderBase &target, std::shared_ptr<const ProviderBase> replacement)
         : m_provider(&target), m_replacement(std::move(replacement))
-    {
-    }
+    {}
     Override(const FamilyBase &target, std::shared_ptr<const FamilyBase> replacement)
         : m_family(&target), m_familyReplacement(std::move(replacement))
-    {
-    }
+    {}
 
     // The provider that builds `key` under this override, or null when it does not apply.
     [[nodiscard]] const ProviderBase *replacementFor(const ProviderBase &key) const
@@ -75,8 +72,7 @@ private:
 };
 
 // A part of a provider's value: watching it rebuilds the watcher only when the part changes.
-template<class P, class R>
-struct Selection {
+template <class P, class R> struct Selection {
     using Source = P;
     using Value = R;
     const P *provider;
@@ -84,11 +80,9 @@ struct Selection {
 };
 
 // Gives a provider type `select`.
-template<class Derived, class V>
-class Selectable {
+template <class Derived, class V> class Selectable {
 public:
-    template<class Fn>
-    [[nodiscard]] auto select(Fn fn) const
+    template <class Fn> [[nodiscard]] auto select(Fn fn) const
     {
         using R = std::decay_t<std::invoke_result_t<Fn, const V &>>;
         static_assert(std::equality_comparable<R>, "a selected part must be comparable");

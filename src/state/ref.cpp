@@ -6,8 +6,7 @@ namespace zp::state {
 
 Ref::Ref(std::shared_ptr<detail::RefState> state)
     : m_state(std::move(state)), m_generation(m_state->generation)
-{
-}
+{}
 
 bool Ref::isCurrent() const
 {
@@ -65,8 +64,7 @@ void Ref::invalidateSelf() const
 Subscription::Subscription(QPointer<QObject> anchor, std::shared_ptr<bool> active,
                            std::function<void()> cancel)
     : m_anchor(std::move(anchor)), m_active(std::move(active)), m_cancel(std::move(cancel))
-{
-}
+{}
 
 void Subscription::cancel()
 {

@@ -39,14 +39,11 @@ public:
 
     // Value now, and rebuild this provider when it changes. Works with providers, future
     // providers (AsyncValue), notifier providers (state) and p.select(fn).
-    template<class W>
-    auto watch(const W &watchable) const;
+    template <class W> auto watch(const W &watchable) const;
     // Value now, no dependency. Also reads a controller: ref.read(p.notifier()).
-    template<class W>
-    decltype(auto) read(const W &watchable) const;
+    template <class W> decltype(auto) read(const W &watchable) const;
     // fn(prev, next) on every change of the value, for as long as this build stands.
-    template<class W, class Fn>
-    void listen(const W &watchable, Fn &&fn) const;
+    template <class W, class Fn> void listen(const W &watchable, Fn &&fn) const;
 
     // Runs when this build is superseded (rebuild, invalidation) or the provider is disposed.
     void onDispose(std::function<void()> fn) const;
@@ -54,8 +51,7 @@ public:
     void invalidate(const ProviderBase &provider) const;
     void invalidate(const FamilyBase &family) const; // every member of a family
     void invalidateSelf() const;
-    template<class P>
-    auto refresh(const P &provider) const; // invalidate, then read the new value
+    template <class P> auto refresh(const P &provider) const; // invalidate, then read the new value
 
     // False once the provider was rebuilt, invalidated or disposed since this build began.
     [[nodiscard]] bool isCurrent() const;

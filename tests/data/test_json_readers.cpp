@@ -244,6 +244,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::newRow("object") << q("{'a': [1, {'b': ']]]'}]}") << true;
         QTest::newRow("empty body") << QByteArray() << false;
+        QTest::newRow("number beyond a double") << QByteArray("[1e400]") << false;
         QTest::newRow("truncated") << QByteArray("{\"a\": [1") << false;
         QTest::newRow("nesting at the limit")
             << QByteArray(jsonread::kMaxDepth, '[') + QByteArray(jsonread::kMaxDepth, ']') << true;

@@ -372,8 +372,8 @@ private Q_SLOTS:
     void slowBodyCanBeCutOff()
     {
         Response slow = Response::raw(200, QByteArray(1000, 'x'), "application/octet-stream");
-        slow.chunkBytes = 100;
-        slow.chunkInterval = 20ms;
+        slow.chunkBytes = 60;
+        slow.chunkInterval = 60ms;
         slow.closeAfterBytes = 300;
         m_server->script("POST", QStringLiteral("/download"), slow);
         QNetworkReply *reply =

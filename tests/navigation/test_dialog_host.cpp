@@ -1,6 +1,7 @@
 #include "core/navigation/dialog_host.h"
 #include "task_result.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -16,7 +17,8 @@ public:
         auto *layout = new QVBoxLayout(this);
         button = new QPushButton(QStringLiteral("OK"), this);
         layout->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, this, [this] { DialogHost::close(button, true); });
+        QObject::connect(button, &QPushButton::clicked, this,
+                         [this] { DialogHost::close(button, true); });
     }
     QSize sizeHint() const override { return m_hint; }
     QPushButton *button;
@@ -46,11 +48,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dismissible");
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("outside click closes a dismissible dialog") << true << QStringLiteral("outside") << true;
-        QTest::newRow("Esc closes a dismissible dialog") << true << QStringLiteral("escape") << true;
+        QTest::newRow("outside click closes a dismissible dialog")
+            << true << QStringLiteral("outside") << true;
+        QTest::newRow("Esc closes a dismissible dialog")
+            << true << QStringLiteral("escape") << true;
         QTest::newRow("inside click keeps it") << true << QStringLiteral("inside") << false;
-        QTest::newRow("outside click ignored when not dismissible") << false << QStringLiteral("outside") << false;
-        QTest::newRow("Esc ignored when not dismissible") << false << QStringLiteral("escape") << false;
+        QTest::newRow("outside click ignored when not dismissible")
+            << false << QStringLiteral("outside") << false;
+        QTest::newRow("Esc ignored when not dismissible")
+            << false << QStringLiteral("escape") << false;
     }
     void outsideClickAndEscape()
     {
@@ -64,7 +70,8 @@ private Q_SLOTS:
         if (input == QStringLiteral("outside"))
             QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
         else if (input == QStringLiteral("inside"))
-            QTest::mouseClick(layer, Qt::LeftButton, {}, dialog->geometry().topLeft() + QPoint(2, 2));
+            QTest::mouseClick(layer, Qt::LeftButton, {},
+                              dialog->geometry().topLeft() + QPoint(2, 2));
         else
             QTest::keyClick(dialog, Qt::Key_Escape);
         QFETCH(bool, closes);
@@ -110,8 +117,10 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("hint");
         QTest::addColumn<QRect>("expected");
         QTest::newRow("fits") << QSize(800, 600) << QSize(540, 300) << QRect(130, 150, 540, 300);
-        QTest::newRow("narrow window") << QSize(500, 600) << QSize(540, 300) << QRect(24, 150, 452, 300);
-        QTest::newRow("low window") << QSize(800, 200) << QSize(540, 300) << QRect(130, 24, 540, 152);
+        QTest::newRow("narrow window")
+            << QSize(500, 600) << QSize(540, 300) << QRect(24, 150, 452, 300);
+        QTest::newRow("low window")
+            << QSize(800, 200) << QSize(540, 300) << QRect(130, 24, 540, 152);
     }
     void dialogIsCentredAndKeepsItsMargin()
     {
@@ -123,6 +132,24 @@ private Q_SLOTS:
         QTEST(dialog->geometry(), "expected");
         m_window->resize(window + QSize(100, 100)); // follows the window
         QCOMPARE(dialog->geometry().center(), QRect(QPoint(), window + QSize(100, 100)).center());
+    }
+
+    void focusStaysInsideTheDialog()
+    {
+        auto *other = new QPushButton(QStringLiteral("Other"), m_window.get());
+        other->setGeometry(0, 0, 10, 10);
+        other->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        other->setFocus();
+        QCOMPARE(QApplication::focusWidget(), other);
+        auto *dialog = new SampleDialog;
+        Outcome out = track(m_host->showDialog(dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog->button);
+        other->setFocus(); // Tab or a click would do the same
+        QCOMPARE(QApplication::focusWidget(), dialog->button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(out->has_value());
     }
 
     void hostIsClosedWithOpenDialogs()

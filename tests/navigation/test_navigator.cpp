@@ -49,8 +49,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QVariant>("expected");
         QTest::newRow("popped with a result") << QStringLiteral("pop") << QVariant(42);
-        QTest::newRow("removed without asking") << QStringLiteral("remove") << QVariant(QStringLiteral("gone"));
-        QTest::newRow("replaced") << QStringLiteral("replace") << QVariant(QStringLiteral("replaced"));
+        QTest::newRow("removed without asking")
+            << QStringLiteral("remove") << QVariant(QStringLiteral("gone"));
+        QTest::newRow("replaced") << QStringLiteral("replace")
+                                  << QVariant(QStringLiteral("replaced"));
         QTest::newRow("navigator destroyed") << QStringLiteral("destroy") << QVariant();
     }
     void pushedPageCompletesWithItsResult()
@@ -128,7 +130,8 @@ private Q_SLOTS:
 
         m_driver->advanceBy(75ms);
         const double half = opacityOf(page);
-        QVERIFY2(half > 0.6 && half < 0.85, qPrintable(QString::number(half))); // ease-out: ahead of linear
+        QVERIFY2(half > 0.6 && half < 0.85,
+                 qPrintable(QString::number(half))); // ease-out: ahead of linear
         m_driver->advanceBy(65ms);
         QVERIFY(m_nav->isAnimating());
         QCOMPARE(finished.count(), 0);

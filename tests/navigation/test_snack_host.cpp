@@ -62,7 +62,8 @@ private Q_SLOTS:
     {
         int runs = 0;
         QSignalSpy closed(m_host, &SnackHost::closed);
-        m_host->show(QStringLiteral("Graded"), QStringLiteral("View result"), [&] { ++runs; }, 12s, true);
+        m_host->show(
+            QStringLiteral("Graded"), QStringLiteral("View result"), [&] { ++runs; }, 12s, true);
         auto *action = m_window->findChild<QPushButton *>(QStringLiteral("snack-action"));
         QVERIFY(action);
         QCOMPARE(action->text(), QStringLiteral("View result"));

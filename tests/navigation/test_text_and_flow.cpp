@@ -25,13 +25,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("wrap");
         QTest::addColumn<int>("lines");
         QTest::addColumn<bool>("elided");
-        const QString longText = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+        const QString longText =
+            QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
         QTest::newRow("cut at two lines") << longText << 2 << true << 2 << true;
         QTest::newRow("no limit wraps freely") << longText << 0 << true << 4 << false;
-        QTest::newRow("short text untouched") << QStringLiteral("one two") << 2 << true << 1 << false;
+        QTest::newRow("short text untouched")
+            << QStringLiteral("one two") << 2 << true << 1 << false;
         QTest::newRow("single line cut") << longText << 0 << false << 1 << true;
-        QTest::newRow("hard breaks beyond the limit") << QStringLiteral("a\nb\nc") << 2 << true << 2 << true;
-        QTest::newRow("hard breaks within the limit") << QStringLiteral("a\nb") << 2 << true << 2 << false;
+        QTest::newRow("hard breaks beyond the limit")
+            << QStringLiteral("a\nb\nc") << 2 << true << 2 << true;
+        QTest::newRow("hard breaks within the limit")
+            << QStringLiteral("a\nb") << 2 << true << 2 << false;
     }
     void lineLimitEndsInAnEllipsis()
     {
@@ -44,7 +48,8 @@ private Q_SLOTS:
         label.setMaxLines(maxLines);
         label.setWordWrap(wrap);
         // Room for about three words a line.
-        const int width = int(QFontMetricsF(label.font()).horizontalAdvance(QStringLiteral("three four five")));
+        const int width =
+            int(QFontMetricsF(label.font()).horizontalAdvance(QStringLiteral("three four five")));
         label.resize(width, 200);
         const QStringList lines = label.visibleLines(width);
         if (maxLines == 0 && wrap)
@@ -72,10 +77,26 @@ private Q_SLOTS:
         PlainLabel label(QStringLiteral("a\nb\nc"));
         label.setFont(pixelFont(pixelSize));
         label.setLineHeight(multiplier);
-        const qreal pitch = multiplier > 0 ? pixelSize * multiplier : QFontMetricsF(label.font()).lineSpacing();
+        const qreal pitch =
+            multiplier > 0 ? pixelSize * multiplier : QFontMetricsF(label.font()).lineSpacing();
         QCOMPARE(label.heightForWidth(400), int(std::ceil(pitch * 3)));
         label.setMaxLines(1);
         QCOMPARE(label.heightForWidth(400), int(std::ceil(pitch)));
+    }
+
+    void devanagariGetsTheScriptLineHeight()
+    {
+        const TextStyle &body = TextStyles::body();
+        PlainLabel label;
+        label.setTextStyle(body);
+        label.setText(QStringLiteral("Typing test"));
+        QCOMPARE(label.lineHeight(), body.effectiveLineHeight());
+        QCOMPARE(label.font().pixelSize(), body.pixelSize);
+        QCOMPARE(label.color(), body.colour);
+        label.setText(QStringLiteral("टाइपिङ परीक्षा"));
+        QCOMPARE(label.lineHeight(), body.effectiveLineHeight() + 0.2);
+        label.setText(QStringLiteral("back to Latin"));
+        QCOMPARE(label.lineHeight(), body.effectiveLineHeight());
     }
 
     void textIsNeverInterpreted()

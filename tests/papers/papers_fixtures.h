@@ -29,9 +29,9 @@ inline SetDetail practicalSet()
     return set;
 }
 
-inline TypingPaperSet typingSet(TypingLanguage language)
+inline TypingSetDetail typingSet(TypingLanguage language)
 {
-    TypingPaperSet set;
+    TypingSetDetail set;
     set.postName = QStringLiteral("Kharidar");
     set.language = language;
     set.title = QStringLiteral("Passage 4");
@@ -43,24 +43,23 @@ inline TypingPaperSet typingSet(TypingLanguage language)
     return set;
 }
 
-inline InterviewPaperRecord interviewRecord()
+inline InterviewRecord interviewRecord()
 {
-    InterviewPaperRecord record;
+    InterviewRecord record;
     record.startedAt = QDateTime(QDate(2025, 1, 6), QTime(15, 7));
     record.durationSeconds = 754;
-    record.answers = 2;
     record.overallScore = 72.5;
     record.contentScore = 70;
     record.fluencyScore = 66.666;
-    record.summary = QStringLiteral("Clear answers.");
-    record.strengths = {QStringLiteral("Calm")};
-    record.improvements = {QStringLiteral("Give examples")};
+    record.metrics = Json{{"summary", "Clear answers."},
+                          {"strengths", Json::array({"Calm"})},
+                          {"improvements", Json::array({"Give examples"})}};
     record.transcript = {
-        {QStringLiteral("panel"), QStringLiteral("Sita Sharma"),
-         QStringLiteral("Tell me about yourself.")},
-        {QStringLiteral("candidate"), std::nullopt, QStringLiteral("I am a clerk.")},
-        {QStringLiteral("panel"), std::nullopt, QStringLiteral("Why this post?")},
-        {QStringLiteral("candidate"), QStringLiteral("Ignored"), QStringLiteral("To serve.")},
+        {QStringLiteral("panel"), QStringLiteral("Tell me about yourself."),
+         QStringLiteral("Sita Sharma")},
+        {QStringLiteral("candidate"), QStringLiteral("I am a clerk."), std::nullopt},
+        {QStringLiteral("panel"), QStringLiteral("Why this post?"), std::nullopt},
+        {QStringLiteral("candidate"), QStringLiteral("To serve."), QStringLiteral("Ignored")},
     };
     return record;
 }

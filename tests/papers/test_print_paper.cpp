@@ -238,7 +238,7 @@ private Q_SLOTS:
         QFETCH(TypingLanguage, language);
         QFETCH(QString, label);
         QFETCH(int, instructions);
-        TypingPaperSet set = typingSet(language);
+        TypingSetDetail set = typingSet(language);
         const QString html = typingPaperHtml(set);
         QVERIFY(inOrder(
             html,
@@ -270,7 +270,7 @@ private Q_SLOTS:
 
     void typingMinutesMatchTheFactLine()
     {
-        TypingPaperSet set = typingSet(TypingLanguage::english);
+        TypingSetDetail set = typingSet(TypingLanguage::english);
         set.timeLimitSeconds = 100;
         set.maxMarks = 7.5;
         const QString html = typingPaperHtml(set);
@@ -305,11 +305,10 @@ private Q_SLOTS:
 
     void interviewRecordUnscoredAndSilent()
     {
-        InterviewPaperRecord record = interviewRecord();
+        InterviewRecord record = interviewRecord();
         record.overallScore.reset();
         record.durationSeconds.reset();
         record.transcript.clear();
-        record.answers = 0;
         const QString html = interviewRecordHtml(record);
         QVERIFY(inOrder(html, {QStringLiteral("<b>Answers:</b> 0"),
                                QStringLiteral("<p>This interview was not scored.</p>"),
@@ -322,15 +321,20 @@ private Q_SLOTS:
 
     void interviewRecordLeavesOutEmptyResultParts()
     {
-        InterviewPaperRecord record = interviewRecord();
-        record.summary = QString();
-        record.strengths.clear();
-        record.improvements.clear();
+        InterviewRecord record = interviewRecord();
+        record.metrics = Json{{"summary", ""}, {"strengths", Json::array()}};
         const QString html = interviewRecordHtml(record);
         QVERIFY(html.contains(QStringLiteral("<h2>Result</h2>")));
         QVERIFY(!html.contains(QStringLiteral("<p></p>")));
         QVERIFY(!html.contains(QStringLiteral("Strengths")));
         QVERIFY(!html.contains(QStringLiteral("To improve")));
+    }
+
+    void interviewRecordWithBadSummaryFailsToTheCaller()
+    {
+        InterviewRecord record = interviewRecord();
+        record.metrics["summary"] = 3;
+        QVERIFY_THROWS_EXCEPTION(JsonParseError, (void)interviewRecordHtml(record));
     }
 
     void printerWritesAndOpens()

@@ -7,8 +7,7 @@
 #include <stdexcept>
 
 // A result a test hands over by hand: fetches co_await it, the test calls resolve() or reject().
-template<class T>
-class Pending {
+template <class T> class Pending {
 public:
     Pending() : m_state(std::make_shared<State>()) {}
     Pending(const Pending &) = delete;

@@ -62,18 +62,33 @@ public:
 };
 inline const NotifierProvider<TokenFollower> followerProvider;
 
+// A QObject controller whose operations reach other providers through its Ref.
+class SignOutController final : public QObject, public Notifier<bool> {
+    Q_OBJECT
+public:
+    bool build(Ref &) override { return false; }
+    void signOut()
+    {
+        ref().read(sessionProvider.notifier()).set({});
+        setState(true);
+        Q_EMIT signedOut();
+    }
+Q_SIGNALS:
+    void signedOut();
+};
+inline const NotifierProvider<SignOutController> signOutProvider;
+
 int g_disposed = 0;
 int g_lifetimeBuilds = 0;
 inline const Provider<int> keptProvider{[](Ref &ref) {
     ref.onDispose([] { ++g_disposed; });
     return ++g_lifetimeBuilds;
 }};
-inline const Provider<int> droppedProvider{
-    [](Ref &ref) {
-        ref.onDispose([] { ++g_disposed; });
-        return ++g_lifetimeBuilds;
-    },
-    Lifetime::autoDispose};
+inline const Provider<int> droppedProvider{[](Ref &ref) {
+                                               ref.onDispose([] { ++g_disposed; });
+                                               return ++g_lifetimeBuilds;
+                                           },
+                                           Lifetime::autoDispose};
 inline const Provider<int> droppedChildProvider{
     [](Ref &ref) { return ref.watch(droppedProvider) + 100; }, Lifetime::autoDispose};
 
@@ -102,9 +117,8 @@ inline const Family<Provider<int>, Language> byLanguageProvider{
 inline const Family<Provider<qint64>, SetKey> byStructProvider{
     [](Ref &, const SetKey &k) { return k.id * 10 + int(k.language); }};
 
-inline const Provider<int> throwingProvider{[](Ref &) -> int {
-    throw std::runtime_error("broken build");
-}};
+inline const Provider<int> throwingProvider{
+    [](Ref &) -> int { throw std::runtime_error("broken build"); }};
 
 extern const Provider<int> cycleBProvider;
 inline const Provider<int> cycleAProvider{[](Ref &ref) { return ref.watch(cycleBProvider); }};
@@ -152,8 +166,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("greetingBuilds");
         QTest::addColumn<int>("tokenChanges");
         const Session anna{QStringLiteral("t1"), QStringLiteral("Anna")};
-        QTest::newRow("rename keeps the token") << anna << Session{anna.token, QStringLiteral("Bina")} << 0 << 1 << 0;
-        QTest::newRow("new token") << anna << Session{QStringLiteral("t2"), anna.name} << 1 << 1 << 1;
+        QTest::newRow("rename keeps the token")
+            << anna << Session{anna.token, QStringLiteral("Bina")} << 0 << 1 << 0;
+        QTest::newRow("new token")
+            << anna << Session{QStringLiteral("t2"), anna.name} << 1 << 1 << 1;
         QTest::newRow("sign out") << anna << Session{} << 1 << 1 << 1;
         QTest::newRow("same state again") << anna << anna << 0 << 0 << 0;
     }
@@ -208,6 +224,19 @@ private Q_SLOTS:
         QCOMPARE(follower.builds, 2);
         QCOMPARE(follower.cleanups, 1);
         QCOMPARE(c.read(followerProvider), 2);
+    }
+
+    void controllerReachesOtherProvidersThroughItsRef()
+    {
+        Container c;
+        c.read(sessionProvider.notifier()).set({QStringLiteral("t1"), QStringLiteral("A")});
+        SignOutController &controller = c.read(signOutProvider.notifier());
+        QSignalSpy spy(&controller, &SignOutController::signedOut);
+        controller.signOut();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(c.read(signOutProvider));
+        QCOMPARE(c.read(tokenEchoProvider), QString());
+        QCOMPARE(controller.state(), true);
     }
 
     void autoDisposeWhenNothingListens_data()
@@ -294,11 +323,11 @@ private Q_SLOTS:
     void overridesApplyToTheirContainerOnly()
     {
         Container plain;
-        Container c({keptProvider.overrideWithValue(99),
-                     setTitleProvider.overrideWith([](Ref &, const qint64 &id) {
-                         return QStringLiteral("fake %1").arg(id);
-                     }),
-                     sessionProvider.overrideWith([] { return std::make_unique<SignedInSession>(); })});
+        Container c(
+            {keptProvider.overrideWithValue(99),
+             setTitleProvider.overrideWith(
+                 [](Ref &, const qint64 &id) { return QStringLiteral("fake %1").arg(id); }),
+             sessionProvider.overrideWith([] { return std::make_unique<SignedInSession>(); })});
         QCOMPARE(c.read(keptProvider), 99);
         QCOMPARE(c.read(setTitleProvider(3)), QStringLiteral("fake 3"));
         QCOMPARE(c.read(tokenEchoProvider), QStringLiteral("fake-token"));

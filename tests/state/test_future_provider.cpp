@@ -47,7 +47,14 @@ QCoro::Task<int> failingFetch(Ref)
 }
 inline const FutureProvider<int> failingProvider{failingFetch};
 
-inline const auto numberKnown = numberProvider.select([](const AsyncValue<int> &v) { return v.hasValue(); });
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+namespace {
+
+inline const auto numberKnown =
+    numberProvider.select([](const AsyncValue<int> &v) { return v.hasValue(); });
 
 } // namespace
 
@@ -86,7 +93,8 @@ private Q_SLOTS:
         g_fetches[0]->resolve(1);
         c.invalidate(numberProvider);
         g_fetches[1]->reject(std::make_exception_ptr(std::runtime_error("x")));
-        const QList<AsyncStatus> expected{AsyncStatus::data, AsyncStatus::loading, AsyncStatus::error};
+        const QList<AsyncStatus> expected{AsyncStatus::data, AsyncStatus::loading,
+                                          AsyncStatus::error};
         QCOMPARE(seen, expected);
     }
 
@@ -155,8 +163,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<QString>("message");
-        QTest::newRow("thrown before the first await") << Failure::beforeAwait << QStringLiteral("no connection");
-        QTest::newRow("thrown after an await") << Failure::afterAwait << QStringLiteral("bad answer");
+        QTest::newRow("thrown before the first await")
+            << Failure::beforeAwait << QStringLiteral("no connection");
+        QTest::newRow("thrown after an await")
+            << Failure::afterAwait << QStringLiteral("bad answer");
         QTest::newRow("not a std::exception") << Failure::notStd << QStringLiteral("Unknown error");
     }
     void buildExceptionsBecomeTheErrorState()
@@ -189,8 +199,6 @@ private Q_SLOTS:
         QCOMPARE(seen, expected);
     }
 };
-
-Q_DECLARE_METATYPE(Failure)
 
 QTEST_MAIN(TestFutureProvider)
 #include "test_future_provider.moc"

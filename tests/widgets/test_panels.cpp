@@ -4,13 +4,17 @@
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_tile.h"
+#include "core/widgets/labeled_field.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/painting.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/skeleton_block.h"
 #include "core/widgets/tag_badge.h"
 #include "core/widgets/visible_scrollbar.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -265,6 +269,54 @@ private Q_SLOTS:
         QCOMPARE(logo.width(), 88);
         QCOMPARE(logo.height(), 88); // the bundled image is square
         QCOMPARE(logo.accessibleName(), QStringLiteral("Zorim Pelvar Skill Test & Interview"));
+    }
+
+    void labeledFieldShowsHelperOrError()
+    {
+        auto *field = new LabeledField(QStringLiteral("Mobile number"));
+        field->setHint(QStringLiteral("98XXXXXXXX"));
+        field->setHelperText(QStringLiteral("We send a code by SMS."));
+        field->resize(300, 110);
+        Surface surface(field, {340, 140});
+        QVERIFY(surface.showActive());
+        QCOMPARE(field->messageLabel()->text(), QStringLiteral("We send a code by SMS."));
+        QCOMPARE(field->messageLabel()->color(), Palette::muted);
+        const auto borderAt = [&] {
+            const QImage image = field->edit()->grab().toImage();
+            return image.pixelColor(image.width() / 2, 0);
+        };
+        QCOMPARE_COLOUR(borderAt(), Palette::border);
+        field->setError(QStringLiteral("Enter a 10-digit number."));
+        QCOMPARE(field->messageLabel()->text(), QStringLiteral("Enter a 10-digit number."));
+        QCOMPARE(field->messageLabel()->color(), Palette::redSoft);
+        QCOMPARE(field->messageLabel()->font().pixelSize(), 12);
+        QCOMPARE_COLOUR(borderAt(), Palette::red);
+        field->setError({});
+        QCOMPARE_COLOUR(borderAt(), Palette::border);
+        QCOMPARE(field->messageLabel()->text(), QStringLiteral("We send a code by SMS."));
+    }
+
+    void segmentedButtonLook_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("selected") << true << Palette::raised;
+        QTest::newRow("not selected") << false << Palette::ink;
+    }
+    void segmentedButtonLook()
+    {
+        QFETCH(bool, selected);
+        QFETCH(QColor, fill);
+        auto *segment = new QPushButton(QStringLiteral("English"));
+        segment->setProperty("segmented", true);
+        segment->setCheckable(true);
+        segment->setChecked(selected);
+        segment->resize(120, 36);
+        Surface surface(segment, {160, 60});
+        QVERIFY(surface.showActive());
+        const QImage image = surface.shot();
+        QCOMPARE_COLOUR(image.pixelColor(image.width() / 2, 0), Palette::border);
+        QCOMPARE_COLOUR(image.pixelColor(6, image.height() / 2), fill);
     }
 
     void visibleScrollbarStaysInPlace()

@@ -9,7 +9,9 @@
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_tile.h"
 #include "core/widgets/notice_banner.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/skeleton_block.h"
+#include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
 
 #include <QDir>
@@ -21,17 +23,9 @@
 
 namespace {
 
-QLabel *text(const QString &s, const TextStyle &style)
+PlainLabel *text(const QString &s, const TextStyle &style)
 {
-    auto *label = new QLabel(s);
-    label->setTextFormat(Qt::PlainText);
-    const TextStyle st = scriptStyle(style, s);
-    label->setFont(st.font());
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, st.colour);
-    label->setPalette(pal);
-    label->setWordWrap(true);
-    return label;
+    return styledText(s, style);
 }
 
 } // namespace

@@ -89,8 +89,8 @@ private:
         int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
         h = std::clamp(h, m_dialog->minimumHeight(), m_dialog->maximumHeight());
         h = std::max(0, std::min(h, room.height()));
-        m_dialog->setGeometry(QRect(QPoint(0, 0), QSize(w, h)).translated(
-            rect().center() - QRect(0, 0, w, h).center()));
+        m_dialog->setGeometry(QRect(QPoint(0, 0), QSize(w, h))
+                                  .translated(rect().center() - QRect(0, 0, w, h).center()));
     }
 
     DialogHost *m_host;

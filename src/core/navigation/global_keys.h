@@ -8,8 +8,7 @@ class SnackHost;
 
 // A slot through which code outside any screen reaches a host of the main window. Empty until
 // the root view sets it, and again once the host is gone; callers skip their work then.
-template<class T>
-class GlobalKey final {
+template <class T> class GlobalKey final {
 public:
     [[nodiscard]] T *get() const { return m_target.data(); }
     void set(T *target) { m_target = target; }

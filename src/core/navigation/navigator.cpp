@@ -184,16 +184,17 @@ void Navigator::fadeIn(Route &route)
     fade->setEndValue(1.0);
     fade->setEasingCurve(easeOut());
     route.fade = fade;
-    connect(fade, &QPropertyAnimation::finished, this, [this, fade, page = QPointer<QWidget>(page)] {
-        if (fade->direction() == QAbstractAnimation::Backward)
-            return; // a pop took it over
-        if (page)
-            page->setGraphicsEffect(nullptr); // painting without the effect is cheaper
-        fade->deleteLater();
-        dropReplaced(page);
-        coverPagesBelowTop();
-        Q_EMIT transitionFinished();
-    });
+    connect(fade, &QPropertyAnimation::finished, this,
+            [this, fade, page = QPointer<QWidget>(page)] {
+                if (fade->direction() == QAbstractAnimation::Backward)
+                    return; // a pop took it over
+                if (page)
+                    page->setGraphicsEffect(nullptr); // painting without the effect is cheaper
+                fade->deleteLater();
+                dropReplaced(page);
+                coverPagesBelowTop();
+                Q_EMIT transitionFinished();
+            });
     fade->start();
 }
 

@@ -10,8 +10,7 @@
 // A result that arrives once (a page popped, a dialog closed) and can be awaited as a task.
 // complete() resumes the waiter at once, on the caller's stack: call it last, after all
 // bookkeeping.
-template<class T>
-class OneShot {
+template <class T> class OneShot {
 public:
     OneShot() : m_state(std::make_shared<State>()) {}
 
@@ -40,7 +39,12 @@ private:
         void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
         T await_resume() { return *state->value; }
     };
-    static QCoro::Task<T> waitFor(std::shared_ptr<State> state) { co_return co_await Awaiter{state}; }
+    static QCoro::Task<T> waitFor(std::shared_ptr<State> state)
+    {
+        // A named awaiter: GCC 12 may destroy a temporary one twice across the suspension.
+        Awaiter awaiter{std::move(state)};
+        co_return co_await awaiter;
+    }
 
     std::shared_ptr<State> m_state;
 };

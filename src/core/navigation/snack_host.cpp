@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/navigation/global_keys.h"
+#include "core/theme.h"
 #include "core/widgets/plain_label.h"
 
 #include <QEvent>
@@ -14,12 +15,18 @@ constexpr int kSideMargin = 15;
 constexpr int kBottomMargin = 10;
 
 // Snack bars: the raised fill with a border outline, action text in the accent blue.
-const QString kBarStyle = QStringLiteral(
-    "QFrame#snack-bar { background: #263449; border: 1px solid #334155; border-radius: 6px; }"
-    "QPushButton#snack-action { color: #3B82F6; background: transparent; border: none;"
-    " padding: 0 8px; font-weight: 600; }"
-    "QPushButton#snack-close { color: #94A3B8; background: transparent; border: none;"
-    " padding: 0 4px; }");
+QString barStyle()
+{
+    return QStringLiteral(
+               "QFrame#snack-bar { background: %1; border: 1px solid %2; border-radius: %3px; }"
+               "QPushButton#snack-action { color: %4; background: transparent; border: none;"
+               " padding: 0 8px; font-weight: 600; }"
+               "QPushButton#snack-close { color: %5; background: transparent; border: none;"
+               " padding: 0 4px; }")
+        .arg(Palette::raised.name(), Palette::border.name())
+        .arg(theme::kRadius)
+        .arg(Palette::blue.name(), Palette::muted.name());
+}
 } // namespace
 
 SnackHost::SnackHost(QWidget *parent, Clock &clock)
@@ -96,13 +103,13 @@ void SnackHost::showNext()
 
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("snack-bar"));
-    bar->setStyleSheet(kBarStyle);
+    bar->setStyleSheet(barStyle());
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 14, 8, 14);
     row->setSpacing(8);
     auto *text = new PlainLabel(m_current->text, bar);
     text->setObjectName(QStringLiteral("snack-text"));
-    text->setColor(QColor(0xF8, 0xFA, 0xFC));
+    text->setTextStyle(TextStyles::body());
     row->addWidget(text, 1);
     if (!m_current->actionLabel.isEmpty()) {
         auto *action = new QPushButton(m_current->actionLabel, bar);
@@ -162,8 +169,8 @@ void SnackHost::place()
     if (!m_bar || !parentWidget())
         return;
     const int width = std::max(0, parentWidget()->width() - 2 * kSideMargin);
-    const int height = m_bar->hasHeightForWidth() ? m_bar->heightForWidth(width)
-                                                  : m_bar->sizeHint().height();
+    const int height =
+        m_bar->hasHeightForWidth() ? m_bar->heightForWidth(width) : m_bar->sizeHint().height();
     const int h = std::max(height, m_bar->minimumSizeHint().height());
     setGeometry(kSideMargin, parentWidget()->height() - kBottomMargin - h, width, h);
     m_bar->setGeometry(0, 0, width, h);

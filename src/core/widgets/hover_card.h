@@ -35,7 +35,9 @@ public:
     // Fill at the top left and the bottom right (equal without an accent).
     [[nodiscard]] std::pair<QColor, QColor> fillColours() const;
 
-    static constexpr QMargins kShadowMargin{10, 6, 10, 16};
+    // Room for the shadow: most of the blur falls below the card (offset 6), little to the sides,
+    // so cards still line up with their neighbours.
+    static constexpr QMargins kShadowMargin{6, 4, 6, 14};
 
 protected:
     void paintEvent(QPaintEvent *event) override;

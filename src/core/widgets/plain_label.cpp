@@ -25,7 +25,24 @@ void PlainLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    if (m_style)
+        applyTextStyle(); // Devanagari may have come or gone
     relayout();
+}
+
+void PlainLabel::setTextStyle(const TextStyle &style)
+{
+    m_style = style;
+    applyTextStyle();
+    relayout();
+}
+
+void PlainLabel::applyTextStyle()
+{
+    const TextStyle s = scriptStyle(*m_style, m_text);
+    setFont(s.font());
+    m_color = s.colour;
+    m_lineHeight = s.effectiveLineHeight();
 }
 
 void PlainLabel::setLineHeight(double multiplier)
@@ -172,7 +189,8 @@ QSize PlainLabel::sizeHint() const
 QSize PlainLabel::minimumSizeHint() const
 {
     const QFontMetricsF fm(font());
-    const int w = int(std::ceil(std::min<qreal>(fm.horizontalAdvance(m_text), fm.averageCharWidth() * 4)));
+    const int w =
+        int(std::ceil(std::min<qreal>(fm.horizontalAdvance(m_text), fm.averageCharWidth() * 4)));
     return {w, int(std::ceil(linePitch()))};
 }
 

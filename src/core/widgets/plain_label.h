@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/theme.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QTextLayout;
 
@@ -36,6 +40,10 @@ public:
     [[nodiscard]] Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);
 
+    // Font, colour and line height from a theme style; texts holding Devanagari get the style's
+    // scriptStyle() (more line height), re-checked on every setText().
+    void setTextStyle(const TextStyle &style);
+
     // Invalid: the palette's window text colour.
     void setColor(const QColor &color);
     [[nodiscard]] QColor color() const;
@@ -62,6 +70,7 @@ private:
     [[nodiscard]] std::vector<Line> layoutLines(int width, bool *elided = nullptr) const;
     [[nodiscard]] qreal linePitch() const;
     void relayout();
+    void applyTextStyle();
 
     QString m_text;
     double m_lineHeight = 0.0;
@@ -69,4 +78,5 @@ private:
     bool m_wrap = true;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     QColor m_color;
+    std::optional<TextStyle> m_style;
 };

@@ -1,4 +1,9 @@
-// Linked into every test executable. The offscreen platform warns "This plugin does not support
+// Linked into every test executable.
+//
+// An xvfb suite started without a display (plain ctest outside ./dev test) falls back to the
+// offscreen platform instead of aborting, so that its tests can skip with the reason.
+//
+// The offscreen platform warns "This plugin does not support
 // propagateSizeHints()" whenever a window with size limits is shown; every suite fails on any
 // warning, so that one family of platform messages is dropped before QtTest sees it. The filter
 // has to sit on top of QtTest's own message handler, which exists only while a test function
@@ -9,6 +14,12 @@
 #include <QTest>
 
 namespace {
+
+const bool g_displayChecked = [] {
+    if (qEnvironmentVariableIsSet("ZP_NEEDS_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
 
 QtMessageHandler g_next = nullptr;
 

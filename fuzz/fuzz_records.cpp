@@ -1,0 +1,86 @@
+// Feeds arbitrary bytes to every record reader of the backend answers: whatever arrives, a
+// reader returns a record or throws JsonParseError, and nothing crashes, hangs or leaks.
+#include "data/api_failure.h"
+#include "data/auth_user.h"
+#include "data/json_readers.h"
+#include "data/models.h"
+#include "data/session_records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+template <class T> void tryRead(const Json &json)
+{
+    try {
+        (void)T::fromJson(json);
+    } catch (const JsonParseError &) {
+    }
+}
+
+void readAll(const Json &json)
+{
+    tryRead<PracticalAttempt>(json);
+    tryRead<AttemptProgress>(json);
+    tryRead<ProgressTask>(json);
+    tryRead<SubtaskResult>(json);
+    tryRead<SetDetail>(json);
+    tryRead<SetTask>(json);
+    tryRead<Dashboard>(json);
+    tryRead<TypingProgress>(json);
+    tryRead<UpcomingExam>(json);
+    tryRead<RecentActivity>(json);
+    tryRead<PostPackage>(json);
+    tryRead<AttemptBrief>(json);
+    tryRead<SetSummary>(json);
+    tryRead<PlanInfo>(json);
+    tryRead<MasteryItem>(json);
+    tryRead<QuotaItem>(json);
+    tryRead<AuthUser>(json);
+    tryRead<OtpSent>(json);
+    tryRead<AuthResult>(json);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+
+    // Error answers go through the failure mapping with any status.
+    HttpFailure failure;
+    failure.kind = FailureKind::badResponse;
+    failure.status = size > 0 ? 400 + data[0] % 200 : 500;
+    failure.body = QByteArray(bytes.data(), qsizetype(bytes.size()));
+    (void)api_failure::toApiException(failure);
+
+    Json json;
+    try {
+        json = jsonread::parse(bytes);
+    } catch (const JsonParseError &) {
+        return 0;
+    }
+    readAll(json);
+    // A list answer, and each entry of an object, as records of their own.
+    if (json.is_array() || json.is_object()) {
+        for (const Json &entry : json) {
+            readAll(entry);
+        }
+    }
+    // The value readers on their own.
+    try {
+        (void)jsonread::day(json);
+    } catch (const JsonParseError &) {
+    }
+    try {
+        (void)jsonread::time(json);
+    } catch (const JsonParseError &) {
+    }
+    try {
+        (void)jsonread::whole(json);
+    } catch (const JsonParseError &) {
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "core/widgets/labeled_field.h"
+
+#include "core/theme.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
+
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+LabeledField::LabeledField(const QString &label, QWidget *parent)
+    : QWidget(parent), m_label(styledText(label, TextStyles::mutedBody(), this)),
+      m_edit(new QLineEdit(this)), m_message(styledText({}, TextStyles::smallText(), this))
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    col->addWidget(m_label);
+    col->addWidget(m_edit);
+    col->addWidget(m_message);
+    m_edit->setFont(TextStyles::body().font());
+    m_edit->setProperty("error", false);
+    updateMessage();
+}
+
+void LabeledField::setHint(const QString &hint)
+{
+    m_edit->setPlaceholderText(hint);
+}
+
+void LabeledField::setHelperText(const QString &text)
+{
+    m_helper = text;
+    updateMessage();
+}
+
+void LabeledField::setError(const QString &error)
+{
+    m_error = error;
+    updateMessage();
+}
+
+void LabeledField::updateMessage()
+{
+    const bool error = !m_error.isEmpty();
+    m_message->setText(error ? m_error : m_helper);
+    applyTextStyle(*m_message, error ? TextStyles::smallText().withColour(Palette::redSoft)
+                                     : TextStyles::smallText());
+    m_message->setVisible(!m_message->text().isEmpty());
+    if (m_edit->property("error").toBool() != error) {
+        m_edit->setProperty("error", error);
+        // The style sheet reads the property only when the widget is polished again.
+        m_edit->style()->unpolish(m_edit);
+        m_edit->style()->polish(m_edit);
+        m_edit->update();
+    }
+}

@@ -1,0 +1,25 @@
+#include "core/widgets/styled_text.h"
+
+#include "core/widgets/plain_label.h"
+
+PlainLabel *styledText(const QString &text, const TextStyle &style, QWidget *parent)
+{
+    auto *label = new PlainLabel(text, parent);
+    applyTextStyle(*label, style);
+    return label;
+}
+
+void applyTextStyle(PlainLabel &label, const TextStyle &style)
+{
+    const TextStyle s = scriptStyle(style, label.text());
+    label.setFont(s.font());
+    label.setColor(s.colour);
+    label.setLineHeight(s.effectiveLineHeight());
+}
+
+QString plainToolTip(const QString &text)
+{
+    // Qt guesses rich text from the content; an explicit rich-text wrapper around the escaped
+    // text makes the guess irrelevant.
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}

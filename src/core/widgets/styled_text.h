@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/theme.h"
+
+class PlainLabel;
+class QWidget;
+
+// A PlainLabel in a text style; the line height follows scriptStyle on the label's text.
+[[nodiscard]] PlainLabel *styledText(const QString &text, const TextStyle &style,
+                                     QWidget *parent = nullptr);
+// Sets `style` (through scriptStyle on the present text) on `label`.
+void applyTextStyle(PlainLabel &label, const TextStyle &style);
+
+// A tooltip that shows `text` as it is, even when it looks like markup.
+[[nodiscard]] QString plainToolTip(const QString &text);

@@ -1,0 +1,76 @@
+#include "features/dashboard/backend_error.h"
+
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
+#include "data/api_exception.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+LoadFailureText describeLoadFailure(const std::exception_ptr &error)
+{
+    // Transport failures reach pages as ApiException (offline flag, or the message the failure
+    // mapping chose for protocol and TLS errors); anything else is a fault of ours.
+    LoadFailureText result;
+    result.title = QStringLiteral("Can't load this page");
+    result.text = QStringLiteral("Something went wrong. Please try again.");
+    if (!error)
+        return result;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        if (e.offline()) {
+            result.offline = true;
+            result.title = QStringLiteral("No internet connection");
+            result.text =
+                QStringLiteral("Please check that this computer is online, then press Retry.");
+        } else {
+            result.text = e.message();
+        }
+    } catch (...) {
+    }
+    return result;
+}
+
+BackendError::BackendError(const std::exception_ptr &error, std::function<void()> onRetry,
+                           std::function<void()> onSignOut, QWidget *parent)
+    : QWidget(parent)
+{
+    const LoadFailureText failure = describeLoadFailure(error);
+    auto *outer = new QVBoxLayout(this);
+    outer->addStretch(1);
+    auto *box = new QWidget(this);
+    box->setMaximumWidth(560);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    col->addWidget(new IconGlyph(QStringLiteral("cloud_off"), Palette::amber, 48, box), 0,
+                   Qt::AlignHCenter);
+    auto *title = styledText(failure.title, TextStyles::title(), box);
+    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    title->setObjectName(QStringLiteral("backend-error-title"));
+    col->addWidget(title);
+    auto *text = styledText(failure.text, TextStyles::mutedBody(), box);
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    text->setObjectName(QStringLiteral("backend-error-text"));
+    col->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    auto *signOut = new AppButton(QStringLiteral("Sign out"), box);
+    signOut->setVariant(AppButtonVariant::outline);
+    signOut->setOnPressed(std::move(onSignOut));
+    auto *retry = new AppButton(QStringLiteral("Retry"), box);
+    retry->setIconName(QStringLiteral("refresh"));
+    retry->setOnPressed(std::move(onRetry));
+    buttons->addWidget(signOut);
+    buttons->addWidget(retry);
+    buttons->addStretch(1);
+    col->addSpacing(8);
+    col->addLayout(buttons);
+    outer->addWidget(box, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+}

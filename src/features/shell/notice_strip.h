@@ -1,0 +1,54 @@
+#pragma once
+
+#include "data/shop_models.h"
+
+#include <QList>
+#include <QSet>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+// The colour and icon of a notice level.
+struct NoticeLook {
+    QColor colour;
+    QString icon;
+};
+[[nodiscard]] NoticeLook noticeLook(NoticeLevel level);
+
+// The URL a notice's link button opens: present only with a label and a URL that parses as a
+// web or mail address. Other schemes would have the shell start whatever handles them, so a
+// notice cannot launch programs through its link.
+[[nodiscard]] std::optional<QUrl> noticeLinkUrl(const AppNotice &notice);
+
+// The notices the backend publishes for one place of the app, each as a bar the candidate can
+// close for the rest of the run. Takes no space when no notice is left to show.
+class NoticeStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit NoticeStrip(const QString &screen, QWidget *parent = nullptr);
+
+    // The fetched notices in the server's order; pass none while loading or after a failure.
+    void setNotices(QList<AppNotice> notices);
+    // The ids closed in this run, on any page.
+    void setClosed(QSet<qint64> closed);
+    void setOnClose(std::function<void(qint64 id)> onClose);
+    void setOnOpenLink(std::function<void(const QUrl &url)> onOpenLink);
+
+    [[nodiscard]] QString screen() const { return m_screen; }
+    [[nodiscard]] int barCount() const { return m_bars; }
+
+private:
+    void rebuild();
+
+    QString m_screen;
+    QList<AppNotice> m_notices;
+    QSet<qint64> m_closed;
+    std::function<void(qint64)> m_onClose;
+    std::function<void(const QUrl &)> m_onOpenLink;
+    QVBoxLayout *m_column;
+    int m_bars = 0;
+};
