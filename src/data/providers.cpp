@@ -4,6 +4,11 @@
 
 using zp::state::Ref;
 
+std::optional<QString> selectToken(Ref &ref)
+{
+    return ref.watch(sessionTokenProvider);
+}
+
 std::shared_ptr<ApiClient> makeApiClient(Ref &ref)
 {
     const AppConfig config = ref.watch(appConfigProvider);

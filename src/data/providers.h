@@ -39,8 +39,8 @@ public:
 inline const zp::state::NotifierProvider<SessionTokenController> sessionTokenProvider;
 
 // What providers of per-user data watch: rebuilt with every new token value, never otherwise.
-inline const zp::state::Provider<std::optional<QString>> tokenProvider{
-    [](zp::state::Ref &ref) { return ref.watch(sessionTokenProvider); }};
+[[nodiscard]] std::optional<QString> selectToken(zp::state::Ref &ref);
+inline const zp::state::Provider<std::optional<QString>> tokenProvider{&selectToken};
 
 // What the client does on a 401 to a request that carried a token (ends the session) and on a
 // 426 (turns the offered version into a mandatory update). Both are filled in at start-up by
