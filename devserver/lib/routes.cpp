@@ -7,6 +7,7 @@ namespace dev {
 void installAllRoutes(DevServer &server, SeedStore &store)
 {
     installAuthRoutes(server, store);
+    installHelpRoutes(server);
     store.areas.push_back(std::make_shared<PracticalRoutes>(
         server, [&store](const QByteArray &token) { return store.sessions.contains(token); }));
 }

@@ -10,5 +10,6 @@ namespace dev {
 void installAllRoutes(DevServer &server, SeedStore &store);
 
 void installAuthRoutes(DevServer &server, SeedStore &store);
+void installHelpRoutes(DevServer &server);
 
 } // namespace dev
