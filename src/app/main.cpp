@@ -1,3 +1,4 @@
+#include "app/dev_backend.h"
 #include "app/mavrel_app.h"
 #include "app/startup_probe.h"
 #include "core/theme.h"
@@ -38,6 +39,8 @@ QCoro::Task<> start(Program *program)
     std::vector<zp::state::Override> overrides = sessionOverrides();
     overrides.push_back(
         desktopNotifierProvider.overrideWithValue(std::shared_ptr<DesktopNotifier>(notifier)));
+    if (const std::optional<AppConfig> dev = devBackendConfig())
+        overrides.push_back(appConfigProvider.overrideWithValue(*dev));
     program->container = std::make_unique<zp::state::Container>(std::move(overrides));
     zp::state::Container::setRoot(program->container.get());
     auto *layout = new QVBoxLayout(&window);
