@@ -8,6 +8,7 @@ void installAllRoutes(DevServer &server, SeedStore &store)
 {
     installAuthRoutes(server, store);
     installPracticalRoutes(server, store);
+    installHelpRoutes(server);
 }
 
 } // namespace dev

@@ -11,5 +11,6 @@ void installAllRoutes(DevServer &server, SeedStore &store);
 
 void installAuthRoutes(DevServer &server, SeedStore &store);
 void installPracticalRoutes(DevServer &server, SeedStore &store);
+void installHelpRoutes(DevServer &server);
 
 } // namespace dev
