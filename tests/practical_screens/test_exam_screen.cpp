@@ -252,6 +252,13 @@ class TestExamScreen : public QObject {
         return screen;
     }
 
+    // After the page fade, so the grab shows the page itself.
+    bool shot(const QString &name)
+    {
+        return zp::test::waitUntil([this] { return !m_nav->isAnimating(); }) &&
+               !zp::test::saveScreenshot(m_window.get(), name).isEmpty();
+    }
+
     bool answerDialog(const QString &button)
     {
         if (!zp::test::waitForVisible(button, 5000, m_window.get()))
@@ -418,8 +425,7 @@ private Q_SLOTS:
         m_recorder.availability = u"The screen recorder (ffmpeg) was not found."_s;
         open(sampleSet());
         QVERIFY(zp::test::waitForVisible(u"files-downloading"_s, 5000, m_window.get()));
-        QVERIFY(zp::test::saveScreenshot(m_window.get(), u"set_details_downloading"_s) !=
-                QString());
+        QVERIFY(shot(u"set_details_downloading"_s));
         // The recorder's problem comes first.
         QTRY_COMPARE(textOf(u"start-waiting"_s, m_window.get()),
                      u"Fix the problem above to start."_s);
@@ -448,7 +454,7 @@ private Q_SLOTS:
         QVERIFY(zp::test::waitForVisible(u"files-ready"_s, 5000, m_window.get()));
         QTRY_VERIFY(
             zp::test::findVisibleAs<AppButton>(u"start-exam"_s, m_window.get())->hasAction());
-        QVERIFY(zp::test::saveScreenshot(m_window.get(), u"set_details"_s) != QString());
+        QVERIFY(shot(u"set_details"_s));
     }
 
     void declinedConsentRecordsNothing()
@@ -485,7 +491,7 @@ private Q_SLOTS:
         QCOMPARE(panel->timeColour(), Palette::amber);
         QCOMPARE(panel->barColour(), Palette::amber);
         m_window->resize(380, 900);
-        QVERIFY(zp::test::saveScreenshot(m_window.get(), u"timer_panel"_s) != QString());
+        QVERIFY(shot(u"timer_panel"_s));
 
         // Close: "Keep going" leaves the recording running.
         m_layer.requestClose();
@@ -571,7 +577,7 @@ private Q_SLOTS:
         QVERIFY(findVisible(u"exam-send-again"_s, m_window.get()));
         QVERIFY(screen->canPop());
         QVERIFY(m_layer.preventClose);
-        QVERIFY(zp::test::saveScreenshot(m_window.get(), u"exam_failed"_s) != QString());
+        QVERIFY(shot(u"exam_failed"_s));
 
         // The recording disappears: the view says so and offers no "Send again".
         QFile::remove(*screen->controller().recordingFile());

@@ -63,20 +63,35 @@ QLabel *selectable(const QString &text, const TextStyle &style, QWidget *parent)
     return label;
 }
 
+// A small bordered pill with an icon and a text.
+class FactChip final : public QWidget {
+public:
+    FactChip(const QString &icon, const QString &text, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("fact-chip"));
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(10, 4, 12, 4);
+        layout->setSpacing(6);
+        layout->addWidget(new IconGlyph(icon, Palette::muted, 16, this));
+        auto *label = styledText(text, TextStyles::smallText(), this);
+        label->setWordWrap(false);
+        label->setObjectName(QStringLiteral("fact-text"));
+        layout->addWidget(label);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        painting::roundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0,
+                             std::nullopt, Palette::border);
+    }
+};
+
 QWidget *factChip(const QString &icon, const QString &text, QWidget *parent)
 {
-    auto *chip = new QFrame(parent);
-    chip->setObjectName(QStringLiteral("fact-chip"));
-    chip->setStyleSheet(QStringLiteral("#fact-chip { border: 1px solid %1; border-radius: 13px; }")
-                            .arg(Palette::border.name()));
-    auto *layout = new QHBoxLayout(chip);
-    layout->setContentsMargins(10, 4, 12, 4);
-    layout->setSpacing(6);
-    layout->addWidget(new IconGlyph(icon, Palette::muted, 16, chip));
-    auto *label = styledText(text, TextStyles::smallText(), chip);
-    label->setObjectName(QStringLiteral("fact-text"));
-    layout->addWidget(label);
-    return chip;
+    return new FactChip(icon, text, parent);
 }
 
 // One foldable group of tasks; open at first.
@@ -522,7 +537,9 @@ void SetDetailsView::fillFiles()
     }
     state->setObjectName(QStringLiteral("files-ready"));
     row->addWidget(new IconGlyph(QStringLiteral("check_circle"), Palette::green, 20, state));
-    row->addWidget(styledText(QStringLiteral("Saved to "), TextStyles::body(), state));
+    auto *savedTo = styledText(QStringLiteral("Saved to "), TextStyles::body(), state);
+    savedTo->setWordWrap(false);
+    row->addWidget(savedTo);
     const std::optional<QString> folder = m_controller.filesFolder();
     auto *path = selectable(folder.value_or(QString()), TextStyles::body(), state);
     path->setObjectName(QStringLiteral("files-folder"));

@@ -242,7 +242,9 @@ TimerPanel::TimerPanel(ExamController &controller, std::function<void()> onFinis
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
     header->addWidget(new RecDot(m_header));
-    header->addWidget(styledText(QStringLiteral("Recording"), TextStyles::label(), m_header));
+    auto *recording = styledText(QStringLiteral("Recording"), TextStyles::label(), m_header);
+    recording->setWordWrap(false);
+    header->addWidget(recording);
     header->addStretch();
     m_time = new DigitClock(m_header);
     m_time->setObjectName(QStringLiteral("exam-time"));
