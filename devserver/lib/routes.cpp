@@ -8,7 +8,10 @@ void installAllRoutes(DevServer &server, SeedStore &store)
 {
     installAuthRoutes(server, store);
     installPracticalRoutes(server, store);
-    installHelpRoutes(server);
+    installCatalogRoutes(server, store);
+    installShopRoutes(server, store);
+    installTypingRoutes(server, store);
+    installLiveRoutes(server, store);
 }
 
 } // namespace dev
