@@ -10,5 +10,7 @@ namespace dev {
 void installAllRoutes(DevServer &server, SeedStore &store);
 
 void installAuthRoutes(DevServer &server, SeedStore &store);
+// GET /app/update (a signed offer while store.updateOffered) and the test installer it names.
+void installUpdateRoutes(DevServer &server, SeedStore &store);
 
 } // namespace dev
