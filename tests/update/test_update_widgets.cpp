@@ -99,6 +99,13 @@ struct Rig {
         return findVisible(QString::fromLatin1(key), const_cast<QWidget *>(&window));
     }
     [[nodiscard]] QString text(const char *key) const { return textOf(visible(key)); }
+    // Lets pending layouts settle first, so the picture shows what a person would see.
+    void shoot(const QString &name)
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!saveScreenshot(&window, name).isEmpty());
+    }
 
     TestSigningKey key;
     QTemporaryDir folder;
@@ -143,7 +150,10 @@ private Q_SLOTS:
         QVERIFY(!rig.visible("update-retry"));
         QCOMPARE(rig.banner->accent(), QColor(0x3B, 0x82, 0xF6));
         QVERIFY(!rig.gate->isCovering());
-        saveScreenshot(&rig.window, QStringLiteral("update-banner-available"));
+        rig.shoot(QStringLiteral("update-banner-available"));
+        // The buttons sit at the right edge, inside the strip's padding.
+        const QWidget *now = rig.visible("update-now");
+        QTRY_VERIFY(rig.banner->width() - now->geometry().right() <= 24);
 
         const int pageButtonY = rig.visible("page-button")->mapTo(&rig.window, QPoint()).y();
         QVERIFY(click(QStringLiteral("update-later"), &rig.window));
@@ -175,7 +185,7 @@ private Q_SLOTS:
         auto *bar = rig.banner->findChild<QProgressBar *>();
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->value(), 426);
-        saveScreenshot(&rig.window, QStringLiteral("update-banner-downloading"));
+        rig.shoot(QStringLiteral("update-banner-downloading"));
 
         Q_EMIT rig.feed->downloadReleased();
         QTRY_COMPARE(rig.text("update-banner-text"),
@@ -195,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(rig.banner->accent(), QColor(0xF5, 0x9E, 0x0B));
         QVERIFY(rig.visible("update-retry"));
         QVERIFY(!rig.visible("update-now"));
-        saveScreenshot(&rig.window, QStringLiteral("update-banner-failed"));
+        rig.shoot(QStringLiteral("update-banner-failed"));
 
         rig.feed->installerBytes = "setup program";
         QVERIFY(click(QStringLiteral("update-retry"), &rig.window));
@@ -230,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(!rig.visible("update-required-site"));
         QVERIFY(!rig.visible("update-error"));
         QVERIFY(!rig.screen()->findChild<QProgressBar *>()->isVisible());
-        saveScreenshot(&rig.window, QStringLiteral("update-required"));
+        rig.shoot(QStringLiteral("update-required"));
 
         // Esc leads nowhere.
         QTest::keyClick(rig.visible("update-required"), Qt::Key_Escape);
@@ -248,7 +258,14 @@ private Q_SLOTS:
         rig.feed->lastProgress(3, 4);
         QCOMPARE(rig.text("update-required-install"), QStringLiteral("Downloading… 75%"));
         QVERIFY(rig.screen()->findChild<QProgressBar *>()->isVisible());
-        saveScreenshot(&rig.window, QStringLiteral("update-required-downloading"));
+        // The notes stay on screen while the state changes under them.
+        QVERIFY(findVisible(QStringLiteral("update-required"), &rig.window));
+        int shownNotes = 0;
+        for (QWidget *w : rig.screen()->findChildren<QWidget *>()) {
+            shownNotes += w->isVisible() && textOf(w).startsWith(QStringLiteral("• ")) ? 1 : 0;
+        }
+        QCOMPARE(shownNotes, 2);
+        rig.shoot(QStringLiteral("update-required-downloading"));
 
         Q_EMIT rig.feed->downloadReleased();
         QTRY_COMPARE(rig.text("update-required-install"), QStringLiteral("Installing…"));
@@ -267,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(rig.text("update-required-install"), QStringLiteral("Update now"));
         QVERIFY(rig.visible("update-required-install")->isEnabled());
         QVERIFY(rig.gate->isCovering());
-        saveScreenshot(&rig.window, QStringLiteral("update-required-failed"));
+        rig.shoot(QStringLiteral("update-required-failed"));
     }
 
     void outdatedWithNothingOfferedOpensTheDownloadPage_data()
@@ -302,7 +319,7 @@ private Q_SLOTS:
         }
         QVERIFY(found);
         if (latest) {
-            saveScreenshot(&rig.window, QStringLiteral("update-required-site"));
+            rig.shoot(QStringLiteral("update-required-site"));
         }
         QVERIFY(click(QStringLiteral("update-required-site"), &rig.window));
         QCOMPARE(rig.opened, QList<QUrl>{AppConfig::fromBuild().downloadPageUri()});

@@ -62,6 +62,7 @@ UpdateRequiredScreen::UpdateRequiredScreen(QWidget *parent) : QScrollArea(parent
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *page = new QWidget;
     page->setAutoFillBackground(true);
@@ -142,18 +143,23 @@ void UpdateRequiredScreen::setState(const UpdateState &state)
     paragraph += QStringLiteral(": it takes a minute and your sign-in and results stay.");
     m_paragraph->setText(paragraph);
 
-    while (QLayoutItem *item = m_notesLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (!offer.notes.isEmpty()) {
-        auto *heading = new PlainLabel(QStringLiteral("What is new"));
-        heading->setTextStyle(TextStyles::label());
-        m_notesLayout->addWidget(heading);
-        for (const QString &note : offer.notes) {
-            auto *line = new PlainLabel(QStringLiteral("• ") + note);
-            line->setTextStyle(TextStyles::body());
-            m_notesLayout->addWidget(line);
+    if (offer.notes != m_shownNotes) {
+        m_shownNotes = offer.notes;
+        while (QLayoutItem *item = m_notesLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (!offer.notes.isEmpty()) {
+            auto *heading = new PlainLabel(QStringLiteral("What is new"), m_notesCard->child());
+            heading->setTextStyle(TextStyles::label());
+            m_notesLayout->addWidget(heading);
+            heading->show(); // added to a shown card, a new child stays hidden otherwise
+            for (const QString &note : offer.notes) {
+                auto *line = new PlainLabel(QStringLiteral("• ") + note, m_notesCard->child());
+                line->setTextStyle(TextStyles::body());
+                m_notesLayout->addWidget(line);
+                line->show();
+            }
         }
     }
     showWhen(m_notesCard, !offer.notes.isEmpty());
@@ -335,6 +341,7 @@ void UpdateBanner::showState(const UpdateState &state)
 void UpdateBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.fillRect(rect(), Palette::ink);
     painter.fillRect(rect(), withAlpha(m_accent, 0.10));
     painter.fillRect(QRect(0, height() - 1, width(), 1), m_accent);
 }

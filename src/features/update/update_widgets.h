@@ -45,6 +45,7 @@ private:
     void openDownloadPage();
     void install();
 
+    QStringList m_shownNotes;
     PlainLabel *m_paragraph;
     AppCard *m_notesCard;
     QVBoxLayout *m_notesLayout;
