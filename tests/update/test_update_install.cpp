@@ -2,6 +2,7 @@
 // progress, the digest check and a real detached start of the test installer.
 #include "data/api_client.h"
 #include "data/api_failure.h"
+#include "data/providers.h"
 #include "dev_server.h"
 #include "features/update/update_controller.h"
 #include "features/update/update_feed.h"
@@ -52,24 +53,20 @@ class TestUpdateInstall final : public QObject {
         zp::test::FakeClock clock;
         QTemporaryDir folder;
         int quits = 0;
-        zp::state::Container *containerForHook = nullptr;
-        ApiClient client{configFor(backend.server.url()), [] { return std::optional<QString>(); },
-                         [] {},
-                         [this](const OutdatedApp &app) {
-                             // What the client's 426 function does: not awaited.
-                             [[maybe_unused]] auto task =
-                                 containerForHook->read(updateProvider.notifier()).outdated(app);
-                         },
-                         clock};
+        std::function<void(const OutdatedApp &)> onOutdated;
+        std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>(
+            configFor(backend.server.url()), [] { return std::optional<QString>(); }, [] {},
+            [this](const OutdatedApp &app) { onOutdated(app); }, clock);
         std::shared_ptr<LinuxUpdateInstaller> installer = std::make_shared<LinuxUpdateInstaller>(
             folder.path(), ProcessLauncher::system(), [this] { ++quits; });
         zp::state::Container container{
             {updateFeedProvider.overrideWithValue(std::make_shared<ApiUpdateFeed>(client)),
              updateInstallerProvider.overrideWithValue(installer),
-             updateClockProvider.overrideWithValue(&clock),
+             clockProvider.overrideWithValue(&clock),
              updatesEnabledProvider.overrideWithValue(false)}};
 
-        Rig() { containerForHook = &container; }
+        // The client's 426 function, as start-up wires it.
+        Rig() : onOutdated(nullptr) { onOutdated = updateOutdatedHook(container); }
         UpdateController &controller() { return container.read(updateProvider.notifier()); }
         UpdateState state() { return container.read(updateProvider); }
         template <class T> bool finish(QCoro::Task<T> task)
@@ -221,7 +218,7 @@ private Q_SLOTS:
             "GET", QStringLiteral("/dashboard"),
             dev::Response::json(426, Json{{"detail", {{"latest_version", "1.4.0"}}}}));
         bool threw = false;
-        auto request = fetchFails(rig.client, QStringLiteral("/dashboard"), &threw);
+        auto request = fetchFails(*rig.client, QStringLiteral("/dashboard"), &threw);
         QVERIFY(rig.finish(std::move(request)));
         QVERIFY(threw);
         QTRY_VERIFY(holdsMandatoryOffer(rig.state()) &&
@@ -248,7 +245,7 @@ private:
         const QString path = dir.filePath(QStringLiteral("probe"));
         ApiClient::Request request;
         request.path = QStringLiteral("/app/update/installer/ZorimPelvarSetup-1.4.0.sh");
-        QCoro::waitFor(rig.client.download(request, path, {}));
+        QCoro::waitFor(rig.client->download(request, path, {}));
         QFile file(path);
         (void)file.open(QIODevice::ReadOnly);
         return file.readAll();

@@ -8,6 +8,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/visibility.h"
+#include "data/providers.h"
 #include "features/update/update_controller.h"
 #include "state/container.h"
 
@@ -207,8 +208,8 @@ void UpdateRequiredScreen::keyPressEvent(QKeyEvent *event)
 void UpdateRequiredScreen::openDownloadPage()
 {
     try {
-        zp::state::Container::of(this).read(updatePageOpenerProvider)(
-            AppConfig::fromBuild().downloadPageUri());
+        zp::state::Container &container = zp::state::Container::of(this);
+        container.read(urlOpenerProvider)(container.read(appConfigProvider).downloadPageUri());
     } catch (const OpenError &e) {
         m_error->setText(e.message());
         showWhen(m_error, true);

@@ -18,12 +18,6 @@ class PlainLabel;
 class QProgressBar;
 class QVBoxLayout;
 
-// Opens the download page in the default browser; tests record the address instead.
-inline const zp::state::Provider<std::function<void(const QUrl &)>> updatePageOpenerProvider{
-    [](zp::state::Ref &) -> std::function<void(const QUrl &)> {
-        return [](const QUrl &url) { openUrl(url); };
-    }};
-
 // The percentage shown for a download share: the share times 100, rounded.
 [[nodiscard]] int downloadPercent(double share);
 
