@@ -12,6 +12,7 @@ void installAllRoutes(DevServer &server, SeedStore &store)
     installShopRoutes(server, store);
     installTypingRoutes(server, store);
     installLiveRoutes(server, store);
+    installUpdateRoutes(server, store);
 }
 
 } // namespace dev

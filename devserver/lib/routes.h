@@ -15,6 +15,8 @@ void installCatalogRoutes(DevServer &server, SeedStore &store);
 void installShopRoutes(DevServer &server, SeedStore &store);
 void installTypingRoutes(DevServer &server, SeedStore &store);
 void installLiveRoutes(DevServer &server, SeedStore &store);
+// GET /app/update (a signed offer while store.updateOffered) and the test installer it names.
+void installUpdateRoutes(DevServer &server, SeedStore &store);
 
 // The numeric "{name}" segment of a matched route; 422 when it is not a number.
 [[nodiscard]] qint64 routeId(const Request &request, const char *name);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <memory>
@@ -77,6 +78,14 @@ public:
 
     // --- areas that keep their own state in an object of their own ---
     std::vector<std::shared_ptr<void>> areas; // kept alive as long as the store
+
+    // --- self-update feed (routes_update.cpp) ---
+    // GET /app/update offers this version to every older client while updateOffered is set.
+    bool updateOffered = false;
+    bool updateMandatory = false;
+    QString updateVersion = QStringLiteral("1.4.0");
+    QStringList updateNotes{QStringLiteral("Faster uploads of practical tests"),
+                            QStringLiteral("Clearer typing results")};
 };
 
 // Ten digits ("98XXXXXXXX") from a stored "977..." phone; other forms as they are.

@@ -1,4 +1,5 @@
 #include "data/api_failure.h"
+#include "data/providers.h"
 #include "features/update/update_controller.h"
 #include "features/update/update_feed.h"
 #include "features/update/update_installer.h"
@@ -63,7 +64,7 @@ struct Rig {
           container({updateFeedProvider.overrideWithValue(feed),
                      updateVerifierProvider.overrideWithValue(verifier),
                      updateInstallerProvider.overrideWithValue(installer),
-                     updateClockProvider.overrideWithValue(&clock),
+                     clockProvider.overrideWithValue(&clock),
                      updatesEnabledProvider.overrideWithValue(enabled)})
     {}
 

@@ -33,6 +33,7 @@ public:
     bool holdDownloads = false;
     int downloads = 0;
     QString lastTarget;
+    Progress lastProgress; // the running download's, so a test can report progress by hand
 
     void answer(UpdateInfo info)
     {
@@ -56,12 +57,14 @@ public:
     {
         ++downloads;
         lastTarget = targetPath;
+        lastProgress = progress;
         if (holdDownloads) {
             co_await qCoro(this, &FakeUpdateFeed::downloadReleased);
         }
         for (const auto &[received, total] : progressReports) {
             progress(received, total);
         }
+        lastProgress = {};
         if (downloadFailure) {
             downloadFailure();
         }

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "data/api_exception.h"
+#include "data/providers.h"
 #include "features/update/update_feed.h"
 #include "features/update/update_installer.h"
 #include "features/update/update_signature.h"
@@ -21,7 +22,7 @@ UpdateState UpdateController::build(zp::state::Ref &ref)
     if (ref.read(updatesEnabledProvider)) {
         // The first check runs once the current step is done, not inside the first watch.
         QTimer::singleShot(0, this, [this] { checkInBackground(); });
-        m_timer = ref.read(updateClockProvider)->createTimer();
+        m_timer = ref.read(clockProvider)->createTimer();
         QObject::connect(m_timer.get(), &Timer::timeout, this, [this] { checkInBackground(); });
         m_timer->start(std::chrono::duration_cast<std::chrono::milliseconds>(kCheckInterval));
     }
@@ -36,7 +37,7 @@ void UpdateController::checkInBackground()
 
 QString UpdateController::runningVersion() const
 {
-    return AppConfig::fromBuild().appVersion;
+    return ref().read(appConfigProvider).appVersion;
 }
 
 QCoro::Task<void> UpdateController::check()
@@ -210,4 +211,12 @@ QCoro::Task<void> UpdateController::outdated(OutdatedApp app)
             setState(UpdateAvailable{mandatory, false});
         }
     }
+}
+
+std::function<void(const OutdatedApp &)> updateOutdatedHook(zp::state::Container &container)
+{
+    return [&container](const OutdatedApp &app) {
+        // outdated() settles everything itself; the task finishes on its own.
+        [[maybe_unused]] auto task = container.read(updateProvider.notifier()).outdated(app);
+    };
 }

@@ -6,6 +6,8 @@
 #include "state/notifier_provider.h"
 #include "state/provider.h"
 
+#include <functional>
+
 #include <QObject>
 
 #include <QCoroTask>
@@ -16,9 +18,6 @@
 // Whether the program looks for updates at all.
 inline const zp::state::Provider<bool> updatesEnabledProvider{
     [](zp::state::Ref &) { return true; }};
-// The clock of the periodic check; tests use a fake one.
-inline const zp::state::Provider<Clock *> updateClockProvider{
-    [](zp::state::Ref &) { return &Clock::system(); }};
 
 // Looks for a signed newer version at start and every 6 hours, and installs it on request.
 class UpdateController final : public QObject, public zp::state::Notifier<UpdateState> {
@@ -62,3 +61,8 @@ private:
 };
 
 inline const zp::state::NotifierProvider<UpdateController> updateProvider{};
+
+// The client's 426 function for this container: hands the answer to UpdateController.outdated
+// without waiting for it. Start-up puts it into outdatedAppHookProvider.
+[[nodiscard]] std::function<void(const OutdatedApp &)>
+updateOutdatedHook(zp::state::Container &container);

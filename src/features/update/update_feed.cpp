@@ -1,24 +1,25 @@
 #include "features/update/update_feed.h"
 
-#include "core/config.h"
 #include "data/api_client.h"
+#include "data/providers.h"
 
-ApiUpdateFeed::ApiUpdateFeed(ApiClient &client) : m_client(client) {}
+ApiUpdateFeed::ApiUpdateFeed(std::shared_ptr<ApiClient> client) : m_client(std::move(client)) {}
+
+std::shared_ptr<UpdateFeed> makeApiUpdateFeed(zp::state::Ref &ref)
+{
+    return std::make_shared<ApiUpdateFeed>(ref.read(apiClientProvider));
+}
 
 QCoro::Task<UpdateInfo> ApiUpdateFeed::checkUpdate()
 {
-    ApiClient::Request request;
-    request.path = QStringLiteral("/app/update");
-    request.query.addQueryItem(QStringLiteral("version"), m_client.config().appVersion);
-    request.query.addQueryItem(QStringLiteral("platform"), AppConfig::platform());
-    co_return UpdateInfo::fromJson(co_await m_client.fetchJson(std::move(request)));
+    QCoro::Task<UpdateInfo> answer = m_client->checkUpdate();
+    co_return co_await std::move(answer);
 }
 
 QCoro::Task<void> ApiUpdateFeed::downloadInstaller(QString url, QString targetPath,
                                                    Progress progress)
 {
-    ApiClient::Request request;
-    request.path = std::move(url);
-    request.timeouts = m_client.timeouts().installerDownload;
-    co_await m_client.download(std::move(request), std::move(targetPath), std::move(progress));
+    QCoro::Task<void> download =
+        m_client->downloadInstaller(std::move(url), std::move(targetPath), std::move(progress));
+    co_await std::move(download);
 }

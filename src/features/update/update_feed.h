@@ -30,19 +30,17 @@ public:
 // The feed over the program's backend client.
 class ApiUpdateFeed final : public UpdateFeed {
 public:
-    explicit ApiUpdateFeed(ApiClient &client);
+    explicit ApiUpdateFeed(std::shared_ptr<ApiClient> client);
 
     QCoro::Task<UpdateInfo> checkUpdate() override;
     QCoro::Task<void> downloadInstaller(QString url, QString targetPath,
                                         Progress progress) override;
 
 private:
-    ApiClient &m_client;
+    std::shared_ptr<ApiClient> m_client;
 };
 
-// The feed the update controller uses. The root view binds it to the program's ApiClient; until
-// then a check fails (and is ignored) rather than asking some other backend.
+// The feed the update controller uses: the program's backend client.
+[[nodiscard]] std::shared_ptr<UpdateFeed> makeApiUpdateFeed(zp::state::Ref &ref);
 inline const zp::state::Provider<std::shared_ptr<UpdateFeed>> updateFeedProvider{
-    [](zp::state::Ref &) -> std::shared_ptr<UpdateFeed> {
-        throw std::logic_error("the update feed is not bound to a backend client");
-    }};
+    [](zp::state::Ref &ref) { return makeApiUpdateFeed(ref); }};
