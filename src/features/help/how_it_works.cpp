@@ -157,7 +157,8 @@ HowItWorksDialog::HowItWorksDialog(QWidget *parent) : QWidget(parent)
     titleRow->addWidget(x, 0, Qt::AlignTop);
     panel->header()->addLayout(titleRow);
 
-    m_body = panel->scrollArea()->viewport();
+    // The scroll area's own width: it does not change when its scroll bar comes and goes.
+    m_body = panel->scrollArea();
     m_body->installEventFilter(this);
     m_cards = new QWidget(panel->bodyWidget());
     panel->body()->addWidget(m_cards);
@@ -180,8 +181,14 @@ void HowItWorksDialog::showEvent(QShowEvent *event)
     if (m_watching)
         return;
     m_watching = true;
-    Container::of(this).watch(helpVideosProvider, this, [this](const auto &value) {
-        HelpVideos videos = value.hasValue() ? value.value() : HelpVideos{};
+    Container &c = Container::of(this);
+    // A dialog closed a moment ago may still hold the last answer: every opening asks anew.
+    if (c.isAlive(helpVideosProvider))
+        c.invalidate(helpVideosProvider);
+    c.watch(helpVideosProvider, this, [this](const auto &value) {
+        // Only a fresh answer counts: while loading or after a failure every card waits.
+        const bool fresh = value.hasValue() && !value.isLoading() && !value.hasError();
+        HelpVideos videos = fresh ? value.value() : HelpVideos{};
         if (videos.videos == m_videos.videos)
             return;
         m_videos = std::move(videos);

@@ -46,9 +46,9 @@ GuestHome::GuestHome(QWidget *parent) : QWidget(parent)
     // TODO(update): the update strip (UpdateBanner) goes here, above the header, once it exists.
 
     m_header = new HeaderBar(this);
-    m_headerColumn = new QVBoxLayout(m_header);
-    m_headerColumn->setContentsMargins(24, 14, 24, 14);
-    m_headerColumn->setSpacing(10);
+    m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_header);
+    m_headerLayout->setContentsMargins(24, 14, 24, 14);
+    m_headerLayout->setSpacing(10);
 
     m_brand = new QWidget(m_header);
     auto *brandRow = new QHBoxLayout(m_brand);
@@ -60,21 +60,25 @@ GuestHome::GuestHome(QWidget *parent) : QWidget(parent)
     title->setObjectName(QStringLiteral("guest-title"));
     title->setWordWrap(false);
     brandRow->addWidget(title, 1, Qt::AlignVCenter);
+    m_headerLayout->addWidget(m_brand, 1);
 
-    auto *support =
-        new AppButton(QStringLiteral("Help: ") + QString::fromUtf8(build::kSupportPhone), m_header);
+    m_buttons = new QWidget(m_header);
+    auto *flow = new FlowLayout(m_buttons, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    auto *support = new AppButton(
+        QStringLiteral("Help: ") + QString::fromUtf8(build::kSupportPhone), m_buttons);
     support->setObjectName(QStringLiteral("guest-support"));
     support->setVariant(AppButtonVariant::ghost);
     support->setIconName(QStringLiteral("support_agent_outlined"));
     support->setOnPressed([this] { (void)showSupport(this); });
-    m_support = support;
-
-    auto *signIn = new AppButton(QStringLiteral("Sign in"), m_header);
+    flow->addWidget(support);
+    auto *signIn = new AppButton(QStringLiteral("Sign in"), m_buttons);
     signIn->setObjectName(QStringLiteral("guest-sign-in"));
     signIn->setIconName(QStringLiteral("login"));
     // The result is not needed: the gate swaps this page for the shell once signed in.
     signIn->setOnPressed([this] { (void)showSignIn(this); });
-    m_signIn = signIn;
+    flow->addWidget(signIn);
+    m_headerLayout->addWidget(m_buttons, 0);
 
     column->addWidget(m_header);
 
@@ -112,43 +116,11 @@ void GuestHome::arrangeHeader(bool oneRow)
         return;
     m_arranged = true;
     m_oneRow = oneRow;
-    // Take the three parts out of the old arrangement, then put them into the new one.
-    m_brand->setParent(m_header);
-    m_support->setParent(m_header);
-    m_signIn->setParent(m_header);
-    delete m_buttons;
-    m_buttons = nullptr;
-    while (QLayoutItem *item = m_headerColumn->takeAt(0)) {
-        if (QLayout *inner = item->layout()) {
-            while (QLayoutItem *child = inner->takeAt(0))
-                delete child;
-        }
-        delete item;
-    }
-    if (oneRow) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(m_brand, 1);
-        row->addWidget(m_support);
-        row->addWidget(m_signIn);
-        m_headerColumn->addLayout(row);
-    } else {
-        m_headerColumn->addWidget(m_brand);
-        m_buttons = new QWidget(m_header);
-        auto *flow = new FlowLayout(m_buttons, 8, 8);
-        flow->setAlignment(Qt::AlignLeft);
-        flow->setContentsMargins(0, 0, 0, 0);
-        m_support->setParent(m_buttons);
-        m_signIn->setParent(m_buttons);
-        flow->addWidget(m_support);
-        flow->addWidget(m_signIn);
-        m_headerColumn->addWidget(m_buttons);
-    }
-    m_brand->show();
-    m_support->show();
-    m_signIn->show();
-    if (m_buttons)
-        m_buttons->show();
+    // One row: brand, then the buttons at the end. Narrow: the buttons wrap under the brand.
+    m_headerLayout->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_headerLayout->setStretchFactor(m_brand, oneRow ? 1 : 0);
+    m_headerLayout->setAlignment(m_buttons, oneRow ? (Qt::AlignRight | Qt::AlignVCenter)
+                                                   : (Qt::AlignLeft | Qt::AlignTop));
 }
 
 void GuestHome::resizeEvent(QResizeEvent *event)

@@ -25,11 +25,9 @@ private:
     void arrangeHeader(bool oneRow);
 
     QWidget *m_header;
-    QVBoxLayout *m_headerColumn;
+    QBoxLayout *m_headerLayout;
     QWidget *m_brand;
-    QWidget *m_support;
-    QWidget *m_signIn;
-    QWidget *m_buttons = nullptr;
+    QWidget *m_buttons;
     QWidget *m_noticeSlot;
     QVBoxLayout *m_noticeLayout;
     QWidget *m_notice = nullptr;
