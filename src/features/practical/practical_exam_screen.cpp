@@ -178,9 +178,10 @@ void PracticalExamScreen::onWindowClose()
         run(confirmAbort());
         return;
     }
-    if (m_holdingClose && (phase == ExamPhase::uploading || keepsUnsentRecording()))
+    // Not sent yet: closing now must be a choice, never an accident. Starting: nothing happens.
+    if (m_holdingClose &&
+        (phase == ExamPhase::finishing || phase == ExamPhase::uploading || keepsUnsentRecording()))
         run(confirmLeave());
-    // Starting and finishing: nothing happens.
 }
 
 QCoro::Task<bool> PracticalExamScreen::ask(QString title, QString text, QString no, QString yes,
