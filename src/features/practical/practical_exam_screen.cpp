@@ -129,7 +129,7 @@ void PracticalExamScreen::handOffWhenSubmitted()
     if (c.phase() != ExamPhase::submitted || !c.attempt() || m_handedOff)
         return;
     Navigator *nav = Navigator::of(this);
-    if (!nav)
+    if (!nav || !nav->contains(this))
         return; // no longer mounted
     m_handedOff = true;
     const PracticalAttempt attempt = *c.attempt();
