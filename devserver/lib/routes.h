@@ -10,5 +10,13 @@ namespace dev {
 void installAllRoutes(DevServer &server, SeedStore &store);
 
 void installAuthRoutes(DevServer &server, SeedStore &store);
+void installPracticalRoutes(DevServer &server, SeedStore &store);
+void installCatalogRoutes(DevServer &server, SeedStore &store);
+void installShopRoutes(DevServer &server, SeedStore &store);
+void installTypingRoutes(DevServer &server, SeedStore &store);
+void installLiveRoutes(DevServer &server, SeedStore &store);
+
+// The numeric "{name}" segment of a matched route; 422 when it is not a number.
+[[nodiscard]] qint64 routeId(const Request &request, const char *name);
 
 } // namespace dev

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dev_server.h"
+#include "seed_catalog.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -68,6 +69,11 @@ public:
     QString deviceSecretFor(const QString &phone, const QString &deviceId);
 
     [[nodiscard]] static QByteArray randomToken(int bytes = 24);
+
+    // --- catalogue, shop, typing and live sessions ---
+    SeedCatalog catalog;
+    // The signed-in user's id, none without a valid token (routes open to everyone).
+    [[nodiscard]] std::optional<qint64> signedInUser(const Request &request) const;
 
     // --- areas that keep their own state in an object of their own ---
     std::vector<std::shared_ptr<void>> areas; // kept alive as long as the store
