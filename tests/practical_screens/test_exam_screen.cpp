@@ -42,6 +42,7 @@ class FakeRecorder final : public ScreenRecorder {
 public:
     std::optional<QString> availability;
     std::optional<QString> stopError;
+    Gate *stopGate = nullptr;
     bool recording = false;
     QString path;
     QStringList calls;
@@ -57,6 +58,8 @@ public:
     QCoro::Task<QString> stop() override
     {
         calls << u"stop"_s;
+        if (Gate *g = std::exchange(stopGate, nullptr))
+            co_await qCoro(g, &Gate::opened);
         recording = false;
         if (stopError)
             throw RecorderException(*stopError);
@@ -585,6 +588,28 @@ private Q_SLOTS:
         Q_EMIT screen->controller().changed();
         QTRY_VERIFY(!findVisible(u"exam-send-again"_s, m_window.get()));
         QVERIFY(!m_layer.preventClose);
+    }
+
+    void closeWhileSavingAsksFirst()
+    {
+        Gate stopGate;
+        m_recorder.stopGate = &stopGate;
+        PracticalExamScreen *screen = open(sampleSet(false));
+        QTRY_VERIFY(screen->controller().canStart());
+        QCoro::Task<void> started = screen->controller().start();
+        Q_UNUSED(started);
+        QTRY_COMPARE(screen->controller().phase(), ExamPhase::recording);
+        QCoro::Task<void> finished = screen->controller().finishEarly();
+        Q_UNUSED(finished);
+        QTRY_COMPARE(screen->controller().phase(), ExamPhase::finishing);
+        QVERIFY(zp::test::waitForVisible(u"busy-title"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(u"busy-title"_s, m_window.get()), u"Saving your recording…"_s);
+        QVERIFY(!screen->canPop());
+        m_layer.requestClose();
+        QVERIFY(answerDialog(u"question-no"_s));
+        QVERIFY(m_window->isVisible());
+        stopGate.open();
+        QTRY_COMPARE(m_tracked, 1);
     }
 
     void failedStopOffersNoResend()

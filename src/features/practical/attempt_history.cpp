@@ -9,9 +9,13 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
+#include "data/api_client.h"
 #include "data/api_exception.h"
+#include "data/providers.h"
+#include "features/practical/attempt_feed.h"
 #include "features/practical/result_view.h"
 #include "features/practical/screen_frame.h"
+#include "state/container.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -42,7 +46,34 @@ QWidget *spinner(QWidget *parent)
     return box;
 }
 
+QCoro::Task<QList<PracticalAttempt>> fetchAttempts(std::shared_ptr<ApiClient> api, qint64 setId)
+{
+    co_return co_await api->attempts(setId);
+}
+
 } // namespace
+
+AttemptHistoryScreen *makeAttemptHistoryScreen(const QWidget *context, SetSummary summary)
+{
+    zp::state::Container *container = &zp::state::Container::of(context);
+    const qint64 setId = summary.id;
+    AttemptsLoader load = [container, setId] {
+        return fetchAttempts(container->read(apiClientProvider), setId);
+    };
+    auto *screen = new AttemptHistoryScreen(std::move(summary), std::move(load), {});
+    QPointer<AttemptHistoryScreen> self(screen);
+    screen->setOpener([self](qint64 id, QString title, std::optional<qint64> limit) {
+        if (!self)
+            return;
+        Navigator *nav = Navigator::of(self);
+        if (!nav)
+            return;
+        QCoro::Task<QVariant> pushed =
+            nav->push(makeAttemptScreen(self.data(), id, std::move(title), limit));
+        Q_UNUSED(pushed);
+    });
+    return screen;
+}
 
 AttemptHistoryScreen::AttemptHistoryScreen(SetSummary summary, AttemptsLoader load,
                                            AttemptOpener open, QWidget *parent)

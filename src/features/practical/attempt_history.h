@@ -18,6 +18,11 @@ using AttemptsLoader = std::function<QCoro::Task<QList<PracticalAttempt>>()>;
 using AttemptOpener =
     std::function<void(qint64 attemptId, QString title, std::optional<qint64> timeLimitSeconds)>;
 
+class AttemptHistoryScreen;
+// The page as the program opens it: the backend's list, rows open the attempt screen.
+[[nodiscard]] AttemptHistoryScreen *makeAttemptHistoryScreen(const QWidget *context,
+                                                             SetSummary summary);
+
 // The candidate's attempts at one set, newest as the backend orders them.
 class AttemptHistoryScreen final : public Page {
     Q_OBJECT
@@ -26,6 +31,7 @@ public:
                          QWidget *parent = nullptr);
     ~AttemptHistoryScreen() override;
 
+    void setOpener(AttemptOpener open) { m_open = std::move(open); }
     // Fetches again; what is on screen stays until the answer replaces it.
     void refresh();
 

@@ -9,10 +9,18 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
+#include "data/attempt_tracker.h"
+#include "data/providers.h"
+#include "features/consent/recording_consent.h"
+#include "features/practical/attempt_feed.h"
 #include "features/practical/grading_steps_view.h"
 #include "features/practical/result_view.h"
 #include "features/practical/timer_panel.h"
+#include "features/practical/widget_window_layer.h"
 #include "features/practical/window_layer.h"
+#include "services/native_windows.h"
+#include "services/print_paper.h"
+#include "state/container.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -37,7 +45,50 @@ PlainLabel *centred(const QString &text, const TextStyle &style, QWidget *parent
     return label;
 }
 
+QCoro::Task<void> showPaperWith(std::shared_ptr<PaperPrinter> printer, QString name, QString html)
+{
+    co_await printer->show(std::move(name), std::move(html));
+}
+
+QCoro::Task<bool> consentFor(QPointer<QWidget> window)
+{
+    if (!window)
+        co_return false;
+    co_return co_await ensureRecordingConsent(window.data());
+}
+
 } // namespace
+
+PracticalExamScreen *makePracticalExamScreen(QWidget *context, const SetDetail &set)
+{
+    zp::state::Container &container = zp::state::Container::of(context);
+    QPointer<QWidget> mainWindow(context->window());
+    const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+    const AppConfig config = container.read(appConfigProvider);
+    auto layer = std::make_unique<WidgetWindowLayer>(mainWindow.data());
+    auto natives = createNativeWindows([mainWindow] { return mainWindow.data(); });
+    ExamParts parts = buildExamParts(*api, set, config, *layer, *natives);
+    parts.api = api;
+    parts.windowLayer = std::move(layer);
+    parts.natives = std::move(natives);
+
+    ExamScreenHooks hooks;
+    hooks.window = parts.windowLayer.get();
+    hooks.consent = [mainWindow] { return consentFor(mainWindow); };
+    auto printer = std::make_shared<BrowserPaperPrinter>();
+    hooks.showPaper = [printer](QString name, QString html) {
+        return showPaperWith(printer, std::move(name), std::move(html));
+    };
+    zp::state::Container *root = &container;
+    hooks.track = [root](const PracticalAttempt &attempt, const QString &title) {
+        root->read(attemptTrackerProvider.notifier()).track(attempt, title);
+    };
+    hooks.attemptScreen = [mainWindow](qint64 id, QString title,
+                                       std::optional<qint64> limit) -> QWidget * {
+        return makeAttemptScreen(mainWindow.data(), id, std::move(title), limit);
+    };
+    return new PracticalExamScreen(std::move(parts), std::move(hooks));
+}
 
 ExamParts buildExamParts(ApiClient &api, const SetDetail &set, const AppConfig &config,
                          WindowLayer &window, NativeWindows &natives)
@@ -129,7 +180,7 @@ void PracticalExamScreen::handOffWhenSubmitted()
     if (c.phase() != ExamPhase::submitted || !c.attempt() || m_handedOff)
         return;
     Navigator *nav = Navigator::of(this);
-    if (!nav)
+    if (!nav || !nav->contains(this))
         return; // no longer mounted
     m_handedOff = true;
     const PracticalAttempt attempt = *c.attempt();
@@ -178,9 +229,10 @@ void PracticalExamScreen::onWindowClose()
         run(confirmAbort());
         return;
     }
-    if (m_holdingClose && (phase == ExamPhase::uploading || keepsUnsentRecording()))
+    // Not sent yet: closing now must be a choice, never an accident. Starting: nothing happens.
+    if (m_holdingClose &&
+        (phase == ExamPhase::finishing || phase == ExamPhase::uploading || keepsUnsentRecording()))
         run(confirmLeave());
-    // Starting and finishing: nothing happens.
 }
 
 QCoro::Task<bool> PracticalExamScreen::ask(QString title, QString text, QString no, QString yes,

@@ -20,6 +20,9 @@ struct AppConfig;
 
 // The controller of one attempt with the collaborators it borrows; the controller goes first.
 struct ExamParts {
+    std::shared_ptr<ApiClient> api;
+    std::unique_ptr<WindowLayer> windowLayer;
+    std::unique_ptr<NativeWindows> natives;
     std::unique_ptr<ScreenRecorder> recorder;
     std::unique_ptr<StarterFiles> starterFiles;
     std::unique_ptr<ExamWindow> examWindow;
@@ -32,6 +35,11 @@ struct ExamParts {
 [[nodiscard]] ExamParts buildExamParts(ApiClient &api, const SetDetail &set,
                                        const AppConfig &config, WindowLayer &window,
                                        NativeWindows &natives);
+
+class PracticalExamScreen;
+// The page as the program opens it: real collaborators, the recording consent, the browser
+// paper, the attempt tracker and the attempt screen, all found through `context`'s window.
+[[nodiscard]] PracticalExamScreen *makePracticalExamScreen(QWidget *context, const SetDetail &set);
 
 // What the page needs from the rest of the program.
 struct ExamScreenHooks {
