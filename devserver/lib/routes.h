@@ -10,6 +10,7 @@ namespace dev {
 void installAllRoutes(DevServer &server, SeedStore &store);
 
 void installAuthRoutes(DevServer &server, SeedStore &store);
+void installPracticalRoutes(DevServer &server, SeedStore &store);
 void installCatalogRoutes(DevServer &server, SeedStore &store);
 void installShopRoutes(DevServer &server, SeedStore &store);
 void installTypingRoutes(DevServer &server, SeedStore &store);

@@ -1,43 +1,68 @@
-#include "core/clock.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/global_keys.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/page.h"
-#include "core/navigation/snack_host.h"
+#include "app/dev_backend.h"
+#include "app/mavrel_app.h"
+#include "app/startup_probe.h"
 #include "core/theme.h"
-#include "state/state.h"
+#include "data/auth_provider.h"
+#include "services/desktop_notifier_provider.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QCoroTask>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+struct Program {
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<zp::state::Container> container;
+};
+
+// The window shows at once at its first rectangle; the root view starts inside it once the
+// notifier's set-up has ended, whichever way.
+QCoro::Task<> start(Program *program)
+{
+    const std::optional<QRect> bounds = initialWindowBounds(primaryWorkArea());
+    program->window = std::make_unique<QWidget>();
+    QWidget &window = *program->window;
+    configureMainWindow(window);
+    if (bounds)
+        window.setGeometry(*bounds);
+    window.show();
+    window.activateWindow();
+
+    auto notifier = std::make_shared<LocalDesktopNotifier>();
+    QCoro::Task<void> setup = notifier->setup();
+    co_await std::move(setup);
+
+    std::vector<zp::state::Override> overrides;
+    overrides.push_back(
+        desktopNotifierProvider.overrideWithValue(std::shared_ptr<DesktopNotifier>(notifier)));
+    if (const std::optional<AppConfig> dev = devBackendConfig())
+        overrides.push_back(appConfigProvider.overrideWithValue(*dev));
+    program->container = std::make_unique<zp::state::Container>(std::move(overrides));
+    zp::state::Container::setRoot(program->container.get());
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new MavrelApp(*program->container, &window);
+    installStartupProbe(view);
+    layout->addWidget(view);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zorim-pelvar"));
     applyTheme(app);
-    zp::state::Container container;
-    zp::state::Container::setRoot(&container);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zorim Pelvar Skill Test & Interview"));
-    window.resize(1280, 800);
-    window.setMinimumSize(960, 640);
-    container.attach(&window);
-
-    // The page stack fills the window; the snack bars and then the dialogs float above it.
-    auto *root = new QWidget(&window);
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *navigator = new Navigator(root);
-    layout->addWidget(navigator);
-    auto *snacks = new SnackHost(root, Clock::system());
-    auto *dialogs = new DialogHost(root);
-    window.setCentralWidget(root);
-    navigatorKey().set(navigator);
-    scaffoldMessengerKey().set(snacks);
-    dialogHostKey().set(dialogs);
-    navigator->push(new Page);
-
-    window.show();
-    return app.exec();
+    Program program;
+    (void)start(&program);
+    const int code = app.exec();
+    program.window.reset();
+    zp::state::Container::setRoot(nullptr);
+    program.container.reset();
+    return code;
 }

@@ -1,0 +1,4 @@
+#pragma once
+
+// The session's provider sits with the other shared providers.
+#include "data/providers.h"

@@ -1,0 +1,521 @@
+#include "features/auth/sign_in_dialog.h"
+
+#include "core/clock.h"
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/labeled_field.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
+#include "data/api_exception.h"
+#include "data/auth_provider.h"
+#include "data/providers.h"
+#include "features/help/dialog_panel.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcSignIn, "zp.auth.signin")
+
+using zp::state::Container;
+
+namespace {
+
+const QColor kErrorColour(0xF8, 0x71, 0x71);
+
+// Drops every character a phone number cannot hold, keeping the cursor where it was.
+void filterPhone(QLineEdit *edit)
+{
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    QString kept;
+    int keptBeforeCursor = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        const bool ok = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
+                        ch == QLatin1Char(' ') || ch == QLatin1Char('+') || ch == QLatin1Char('-');
+        if (!ok)
+            continue;
+        kept += ch;
+        if (i < cursor)
+            ++keptBeforeCursor;
+    }
+    if (kept == text)
+        return;
+    edit->setText(kept);
+    edit->setCursorPosition(keptBeforeCursor);
+}
+
+AppButton *textButton(const QString &label, const QString &key, QWidget *parent)
+{
+    auto *button = new AppButton(label, parent);
+    button->setObjectName(key);
+    button->setVariant(AppButtonVariant::ghost);
+    return button;
+}
+
+} // namespace
+
+std::optional<QString> nepaliMobile(const QString &text)
+{
+    QString digits;
+    for (const QChar ch : text) {
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            digits += ch;
+    }
+    if (digits.startsWith(QLatin1String("00977")))
+        digits.remove(0, 2);
+    if (digits.startsWith(QLatin1String("977")) && digits.size() == 13)
+        digits.remove(0, 3);
+    static const QRegularExpression mobile(QStringLiteral("^9[78]\\d{8}$"));
+    if (!mobile.match(digits).hasMatch())
+        return std::nullopt;
+    return digits;
+}
+
+SignInDialog::SignInDialog(bool atNameStep, QWidget *parent)
+    : QWidget(parent), m_step(atNameStep ? Step::name : Step::phone)
+{
+    setObjectName(QStringLiteral("sign-in-dialog"));
+    // 400 px of content inside the panel's padding.
+    constexpr int kWidth = 400 + 48;
+    setMaximumWidth(kWidth);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new DialogPanel(kWidth, 720, this);
+    outer->addWidget(panel);
+
+    m_title = styledText(QString(), TextStyles::title(), panel);
+    m_title->setObjectName(QStringLiteral("sign-in-title"));
+    panel->header()->addWidget(m_title);
+
+    m_steps[0] = buildPhoneStep();
+    m_steps[1] = buildCodeStep();
+    m_steps[2] = buildNameStep();
+    auto *content = new QWidget(panel->bodyWidget());
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10); // the gap above the error line
+    for (QWidget *step : m_steps) {
+        step->setParent(content);
+        column->addWidget(step);
+    }
+    m_errorLabel =
+        styledText(QString(), TextStyles::body().withSize(14).withColour(kErrorColour), content);
+    m_errorLabel->setObjectName(QStringLiteral("sign-in-error"));
+    m_errorLabel->hide();
+    column->addWidget(m_errorLabel);
+    panel->body()->addWidget(content);
+
+    panel->footer()->addStretch(1);
+    for (AppButton *b : {m_cancel, m_sendButton, m_change, m_resend, m_verify, m_continue})
+        panel->footer()->addWidget(b);
+
+    showStep(m_step);
+}
+
+SignInDialog::~SignInDialog() = default;
+
+QWidget *SignInDialog::buildPhoneStep()
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_phoneField = new LabeledField(QStringLiteral("Phone number"), page);
+    QLineEdit *edit = m_phoneField->edit();
+    edit->setObjectName(QStringLiteral("signin-phone"));
+    m_phoneField->setHint(QStringLiteral("98XXXXXXXX"));
+    edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    // The fixed prefix sits inside the field, before the text.
+    auto *prefix =
+        styledText(QStringLiteral("+977  "), TextStyles::body().withColour(Palette::muted), edit);
+    prefix->setObjectName(QStringLiteral("signin-phone-prefix"));
+    prefix->setWordWrap(false);
+    prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const int prefixWidth = prefix->sizeHint().width();
+    prefix->setGeometry(12, 0, prefixWidth, 36);
+    prefix->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    edit->setTextMargins(prefixWidth + 4, 0, 0, 0);
+    connect(edit, &QLineEdit::textEdited, this, [edit] { filterPhone(edit); });
+    connect(edit, &QLineEdit::returnPressed, this, [this] {
+        if (!m_busy)
+            send();
+    });
+    column->addWidget(m_phoneField);
+
+    m_cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("signin-cancel"), this);
+    m_cancel->setOnPressed([this] { finish(false); });
+    m_sendButton = new AppButton(QStringLiteral("Send code"), this);
+    m_sendButton->setObjectName(QStringLiteral("signin-send"));
+    m_sendButton->setOnPressed([this] { send(); });
+    return page;
+}
+
+QWidget *SignInDialog::buildCodeStep()
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_sentTo =
+        styledText(QString(), TextStyles::body().withSize(14).withColour(Palette::muted), page);
+    m_sentTo->setObjectName(QStringLiteral("signin-sent-to"));
+    column->addWidget(m_sentTo);
+    m_devCodeLabel =
+        styledText(QString(), TextStyles::body().withSize(12).withColour(Palette::muted), page);
+    m_devCodeLabel->setObjectName(QStringLiteral("signin-dev-code"));
+    column->addWidget(m_devCodeLabel);
+    column->addSpacing(14);
+    m_codeField = new LabeledField(QStringLiteral("SMS code"), page);
+    QLineEdit *edit = m_codeField->edit();
+    edit->setObjectName(QStringLiteral("signin-code"));
+    edit->setMaxLength(6);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), edit));
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(edit, &QLineEdit::returnPressed, this, [this] {
+        if (!m_busy)
+            verify();
+    });
+    column->addWidget(m_codeField);
+
+    m_change = textButton(QStringLiteral("Other number"), QStringLiteral("signin-change"), this);
+    m_change->setOnPressed([this] {
+        stopCountdown();
+        setError(std::nullopt);
+        showStep(Step::phone);
+    });
+    m_resend = textButton(QStringLiteral("Send again"), QStringLiteral("signin-resend"), this);
+    m_resend->setOnPressed([this] { send(); });
+    m_verify = new AppButton(QStringLiteral("Sign in"), this);
+    m_verify->setObjectName(QStringLiteral("signin-verify"));
+    m_verify->setOnPressed([this] { verify(); });
+    return page;
+}
+
+QWidget *SignInDialog::buildNameStep()
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_nameField = new LabeledField(QStringLiteral("Full name"), page);
+    QLineEdit *edit = m_nameField->edit();
+    edit->setObjectName(QStringLiteral("signin-name"));
+    edit->setInputMethodHints(Qt::ImhNoPredictiveText);
+    connect(edit, &QLineEdit::returnPressed, this, [this] {
+        if (!m_busy)
+            save();
+    });
+    column->addWidget(m_nameField);
+    m_continue = new AppButton(QStringLiteral("Continue"), this);
+    m_continue->setObjectName(QStringLiteral("signin-name-continue"));
+    m_continue->setOnPressed([this] { save(); });
+    return page;
+}
+
+void SignInDialog::showStep(Step step)
+{
+    m_step = step;
+    static const QString titles[] = {QStringLiteral("Sign up or log in"),
+                                     QStringLiteral("Enter the code"), QStringLiteral("Your name")};
+    m_title->setText(titles[int(step)]);
+    for (int i = 0; i < 3; ++i)
+        m_steps[i]->setVisible(i == int(step));
+    m_cancel->setVisible(step == Step::phone);
+    m_sendButton->setVisible(step == Step::phone);
+    m_change->setVisible(step == Step::code);
+    m_resend->setVisible(step == Step::code);
+    m_verify->setVisible(step == Step::code);
+    m_continue->setVisible(step == Step::name);
+    if (step == Step::code) {
+        m_sentTo->setText(QStringLiteral("Code sent to +977 ") + m_phone);
+        m_devCodeLabel->setVisible(m_devCode.has_value());
+        if (m_devCode)
+            m_devCodeLabel->setText(
+                QStringLiteral("Development server: the code is %1.").arg(*m_devCode));
+        updateResendButton();
+    }
+    setBusy(m_busy);
+    focusStep();
+    updateGeometry();
+    if (parentWidget())
+        parentWidget()->updateGeometry();
+}
+
+void SignInDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    focusStep();
+}
+
+void SignInDialog::focusStep()
+{
+    LabeledField *fields[] = {m_phoneField, m_codeField, m_nameField};
+    QLineEdit *edit = fields[int(m_step)]->edit();
+    if (edit->isEnabled())
+        edit->setFocus(Qt::OtherFocusReason);
+}
+
+void SignInDialog::setBusy(bool busy)
+{
+    const bool wasBusy = m_busy;
+    m_busy = busy;
+    for (LabeledField *field : {m_phoneField, m_codeField, m_nameField})
+        field->edit()->setEnabled(!busy);
+    m_cancel->setEnabled(!busy);
+    m_change->setEnabled(!busy);
+    m_sendButton->setBusy(busy);
+    m_verify->setBusy(busy);
+    m_continue->setBusy(busy);
+    updateResendButton();
+    if (wasBusy && !busy)
+        focusStep();
+}
+
+void SignInDialog::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_errorLabel->setVisible(m_error.has_value());
+    updateGeometry();
+}
+
+void SignInDialog::updateResendButton()
+{
+    m_resend->setLabel(m_resendIn >= 1 ? QStringLiteral("Send again in %1 s").arg(m_resendIn)
+                                       : QStringLiteral("Send again"));
+    m_resend->setEnabled(!m_busy && m_resendIn <= 0);
+}
+
+void SignInDialog::startCountdown(qint64 seconds)
+{
+    stopCountdown();
+    m_resendIn = int(std::clamp<qint64>(seconds, 0, 24 * 3600));
+    if (m_resendIn > 0) {
+        Clock *clock = Container::of(this).read(clockProvider);
+        m_countdown = clock->createTimer();
+        connect(m_countdown.get(), &Timer::timeout, this, &SignInDialog::tick);
+        m_countdown->start(std::chrono::seconds(1));
+    }
+    updateResendButton();
+}
+
+void SignInDialog::stopCountdown()
+{
+    if (m_countdown)
+        m_countdown->stop();
+    m_countdown.reset();
+}
+
+void SignInDialog::tick()
+{
+    if (isGone()) {
+        stopCountdown();
+        return;
+    }
+    m_resendIn -= 1;
+    updateResendButton();
+    if (m_resendIn <= 0) {
+        // The timer fired this very call: stop it, and drop it once the call has returned.
+        m_countdown->stop();
+        m_countdown.release()->deleteLater();
+    }
+}
+
+void SignInDialog::finish(bool result)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    stopCountdown();
+    DialogHost::close(this, result);
+}
+
+AuthController &SignInDialog::auth()
+{
+    return Container::of(this).read(authProvider.notifier());
+}
+
+void SignInDialog::send()
+{
+    const std::optional<QString> phone = nepaliMobile(m_phoneField->edit()->text());
+    if (!phone) {
+        setError(QStringLiteral("Enter your 10-digit phone number, for example 98XXXXXXXX."));
+        return;
+    }
+    (void)sendFlow(*phone);
+}
+
+void SignInDialog::verify()
+{
+    const QString code = m_codeField->edit()->text().trimmed();
+    if (code.size() < 4) {
+        setError(QStringLiteral("Enter the code from the SMS."));
+        return;
+    }
+    (void)verifyFlow(code, m_phone);
+}
+
+void SignInDialog::save()
+{
+    const QString name = m_nameField->edit()->text().trimmed();
+    if (name.isEmpty()) {
+        setError(QStringLiteral("Enter your name."));
+        return;
+    }
+    (void)saveFlow(name);
+}
+
+// Each flow is one busy action: the error is cleared at the start, an ApiException's message is
+// shown, busy always ends, and work that ends after the dialog closed changes nothing.
+
+QCoro::Task<> SignInDialog::sendFlow(QString phone)
+{
+    if (m_busy)
+        co_return;
+    QPointer<SignInDialog> self(this);
+    setError(std::nullopt);
+    setBusy(true);
+    try {
+        AuthController &controller = auth();
+        QCoro::Task<std::optional<AuthResult>> knownTask = controller.signInKnownDevice(phone);
+        const std::optional<AuthResult> known = co_await std::move(knownTask);
+        if (!self || isGone())
+            co_return;
+        if (known) {
+            if (known->needsName) {
+                setBusy(false);
+                showStep(Step::name);
+            } else {
+                finish(true);
+            }
+            co_return;
+        }
+        QCoro::Task<OtpSent> sendTask = controller.sendCode(phone);
+        const OtpSent sent = co_await std::move(sendTask);
+        if (!self || isGone())
+            co_return;
+        m_phone = phone;
+        m_devCode = sent.devCode;
+        m_codeField->edit()->clear();
+        startCountdown(sent.resendIn);
+        setBusy(false);
+        showStep(Step::code);
+        co_return;
+    } catch (const ApiException &error) {
+        if (self && !isGone())
+            setError(error.message());
+    } catch (const std::exception &error) {
+        qCWarning(lcSignIn, "sending the code failed: %s", error.what());
+    } catch (...) {
+        qCWarning(lcSignIn, "sending the code failed");
+    }
+    if (self && !isGone())
+        setBusy(false);
+}
+
+QCoro::Task<> SignInDialog::verifyFlow(QString code, QString phone)
+{
+    if (m_busy)
+        co_return;
+    QPointer<SignInDialog> self(this);
+    setError(std::nullopt);
+    setBusy(true);
+    try {
+        QCoro::Task<AuthResult> task = auth().verifyCode(code, phone);
+        const AuthResult result = co_await std::move(task);
+        if (!self || isGone())
+            co_return;
+        if (result.needsName) {
+            stopCountdown();
+            setBusy(false);
+            showStep(Step::name);
+        } else {
+            finish(true);
+        }
+        co_return;
+    } catch (const ApiException &error) {
+        if (self && !isGone())
+            setError(error.message());
+    } catch (const std::exception &error) {
+        qCWarning(lcSignIn, "signing in failed: %s", error.what());
+    } catch (...) {
+        qCWarning(lcSignIn, "signing in failed");
+    }
+    if (self && !isGone())
+        setBusy(false);
+}
+
+QCoro::Task<> SignInDialog::saveFlow(QString name)
+{
+    if (m_busy)
+        co_return;
+    QPointer<SignInDialog> self(this);
+    setError(std::nullopt);
+    setBusy(true);
+    try {
+        QCoro::Task<> task = auth().setName(name);
+        co_await std::move(task);
+        if (self && !isGone())
+            finish(true);
+        co_return;
+    } catch (const ApiException &error) {
+        if (self && !isGone())
+            setError(error.message());
+    } catch (const std::exception &error) {
+        qCWarning(lcSignIn, "saving the name failed: %s", error.what());
+    } catch (...) {
+        qCWarning(lcSignIn, "saving the name failed");
+    }
+    if (self && !isGone())
+        setBusy(false);
+}
+
+namespace {
+
+QCoro::Task<bool> openDialog(QWidget *context, bool atNameStep)
+{
+    DialogHost *host = DialogHost::of(context);
+    if (!host)
+        co_return false;
+    auto *dialog = new SignInDialog(atNameStep);
+    const QVariant result = co_await host->showDialog(dialog, false);
+    co_return result.isValid() && result.toBool();
+}
+
+} // namespace
+
+QCoro::Task<bool> showSignIn(QWidget *context)
+{
+    return openDialog(context, false);
+}
+
+QCoro::Task<bool> showNameDialog(QWidget *context)
+{
+    return openDialog(context, true);
+}
+
+QCoro::Task<bool> ensureSignedIn(QWidget *context)
+{
+    QPointer<Navigator> navigator = Navigator::of(context);
+    Container &container = Container::of(context);
+    if (!std::holds_alternative<SignedIn>(container.read(authProvider))) {
+        QCoro::Task<bool> signIn =
+            showSignIn(navigator ? static_cast<QWidget *>(navigator) : context);
+        const bool yes = co_await std::move(signIn);
+        if (!yes || !navigator)
+            co_return false;
+    }
+    const AuthState state = container.read(authProvider);
+    const auto *in = std::get_if<SignedIn>(&state);
+    if (in && !in->user.hasName() && in->user.id != 0 && navigator) {
+        QCoro::Task<bool> named = showNameDialog(navigator);
+        co_return co_await std::move(named);
+    }
+    co_return in != nullptr;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class AppButton;
+class AuthController;
+class LabeledField;
+class PlainLabel;
+class QLineEdit;
+class Timer;
+
+// Ten digits starting 97 or 98, from a number typed with or without +977 / 00977, spaces or
+// hyphens; none when it is no Nepali mobile number.
+[[nodiscard]] std::optional<QString> nepaliMobile(const QString &text);
+
+// Phone, then (unless this computer may sign in with its device secret) the SMS code, then the
+// name when the account has none. Closes with true once signed in, false from Cancel.
+class SignInDialog final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Step { phone, code, name };
+
+    explicit SignInDialog(bool atNameStep, QWidget *parent = nullptr);
+    ~SignInDialog() override;
+
+    [[nodiscard]] Step step() const { return m_step; }
+    [[nodiscard]] bool isBusy() const { return m_busy; }
+    [[nodiscard]] int secondsToResend() const { return m_resendIn; }
+    [[nodiscard]] std::optional<QString> error() const { return m_error; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildPhoneStep();
+    QWidget *buildCodeStep();
+    QWidget *buildNameStep();
+    void showStep(Step step);
+    void focusStep();
+    void setBusy(bool busy);
+    void setError(std::optional<QString> error);
+    void updateResendButton();
+    void startCountdown(qint64 seconds);
+    void stopCountdown();
+    void tick();
+    void finish(bool result);
+    [[nodiscard]] bool isGone() const { return m_closed; }
+    [[nodiscard]] AuthController &auth();
+
+    void send();
+    void verify();
+    void save();
+    QCoro::Task<> sendFlow(QString phone);
+    QCoro::Task<> verifyFlow(QString code, QString phone);
+    QCoro::Task<> saveFlow(QString name);
+
+    Step m_step;
+    bool m_busy = false;
+    bool m_closed = false;
+    std::optional<QString> m_error;
+    QString m_phone;
+    std::optional<QString> m_devCode;
+    int m_resendIn = 0;
+    std::unique_ptr<Timer> m_countdown;
+
+    PlainLabel *m_title;
+    PlainLabel *m_errorLabel;
+    QWidget *m_steps[3];
+    LabeledField *m_phoneField;
+    LabeledField *m_codeField;
+    LabeledField *m_nameField;
+    PlainLabel *m_sentTo;
+    PlainLabel *m_devCodeLabel;
+    AppButton *m_cancel;
+    AppButton *m_sendButton;
+    AppButton *m_change;
+    AppButton *m_resend;
+    AppButton *m_verify;
+    AppButton *m_continue;
+};
+
+// The dialog at the phone step over `context`'s window; no result counts as false.
+QCoro::Task<bool> showSignIn(QWidget *context);
+// The dialog at the name step.
+QCoro::Task<bool> showNameDialog(QWidget *context);
+// True when the caller may go on with a signed-in candidate who has a name; asks for what is
+// missing.
+QCoro::Task<bool> ensureSignedIn(QWidget *context);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "state/state.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class AppButton;
+class PlainLabel;
+
+// Whether the signed-in user agreed to the recordings (a consent version above 0).
+[[nodiscard]] bool consentGivenFrom(zp::state::Ref &ref);
+inline const zp::state::Provider<bool> consentGivenProvider{&consentGivenFrom};
+
+// Asks once for the agreement to record the screen and the voice. Closes with true once the
+// answer is saved, false from "Not now". Neither a click outside nor Esc closes it.
+class RecordingConsentDialog final : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordingConsentDialog(QWidget *parent = nullptr);
+    [[nodiscard]] bool isBusy() const { return m_busy; }
+
+private:
+    QCoro::Task<> agree();
+    void setBusy(bool busy);
+
+    bool m_busy = false;
+    bool m_closed = false;
+    PlainLabel *m_error;
+    AppButton *m_no;
+    AppButton *m_yes;
+};
+
+// True when the caller may start a recorded activity: consent already on record, or given now.
+QCoro::Task<bool> ensureRecordingConsent(QWidget *context);

@@ -1,0 +1,74 @@
+#include "features/help/dialog_panel.h"
+
+#include "core/theme.h"
+#include "core/widgets/painting.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPadding = 24;
+}
+
+DialogPanel::DialogPanel(int width, int maxHeight, QWidget *parent)
+    : QWidget(parent), m_width(width)
+{
+    setMaximumSize(width, maxHeight);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_headerWidget = new QWidget(this);
+    m_header = new QVBoxLayout(m_headerWidget);
+    m_header->setContentsMargins(kPadding, kPadding, kPadding, 12);
+    m_header->setSpacing(6);
+    column->addWidget(m_headerWidget);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_bodyWidget = new QWidget(m_scroll);
+    m_bodyWidget->setAutoFillBackground(false);
+    m_body = new QVBoxLayout(m_bodyWidget);
+    m_body->setContentsMargins(kPadding, 4, kPadding, 8);
+    m_body->setSpacing(12);
+    m_scroll->setWidget(m_bodyWidget);
+    column->addWidget(m_scroll, 1);
+
+    m_footerWidget = new QWidget(this);
+    m_footer = new QHBoxLayout(m_footerWidget);
+    m_footer->setContentsMargins(kPadding, 12, kPadding, kPadding);
+    m_footer->setSpacing(8);
+    column->addWidget(m_footerWidget);
+}
+
+int DialogPanel::heightForWidth(int width) const
+{
+    const auto part = [width](const QWidget *w) {
+        return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    };
+    const int body = m_body->hasHeightForWidth() ? m_body->heightForWidth(width)
+                                                 : m_bodyWidget->sizeHint().height();
+    return std::min(maximumHeight(), part(m_headerWidget) + body + part(m_footerWidget));
+}
+
+QSize DialogPanel::sizeHint() const
+{
+    return {m_width, heightForWidth(m_width)};
+}
+
+QSize DialogPanel::minimumSizeHint() const
+{
+    return {200, 120};
+}
+
+void DialogPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    painting::roundedBox(p, rect(), theme::kProminentRadius, Palette::panel, Palette::border);
+}

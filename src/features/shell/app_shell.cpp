@@ -1,0 +1,80 @@
+#include "features/shell/app_shell.h"
+
+#include "data/auth_provider.h"
+#include "data/providers.h"
+#include "features/shell/app_sidebar.h"
+#include "features/shell/section_pages.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+using zp::state::Container;
+
+AppShell::AppShell(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("app-shell"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // TODO(update): the update strip (UpdateBanner) goes here, above the row, once it exists.
+    m_row = new QWidget(this);
+    m_rowLayout = new QHBoxLayout(m_row);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(0);
+    m_sidebar = new AppSidebar(m_row);
+    m_rowLayout->addWidget(m_sidebar);
+    column->addWidget(m_row, 1);
+
+    Container &c = Container::of(parent);
+    auto again = [this](const auto &) { refresh(); };
+    c.listen(shellProvider, this, [this](const ShellState &, const ShellState &) {
+        refresh();
+        updateFold();
+    });
+    c.listen(authProvider, this,
+             [again](const AuthState &, const AuthState &next) { again(next); });
+    c.watch(dashboardProvider, this, again);
+    refresh();
+    updateFold();
+}
+
+void AppShell::refresh()
+{
+    Container &c = Container::of(this);
+    SidebarModel model;
+    model.shell = c.read(shellProvider);
+    const auto dashboard = c.read(dashboardProvider);
+    if (dashboard.hasValue())
+        model.dashboard = dashboard.value();
+    const AuthState auth = c.read(authProvider);
+    if (const auto *in = std::get_if<SignedIn>(&auth))
+        model.user = in->user;
+
+    const Section shown =
+        ::shownSection(model.shell.section, model.dashboard ? &*model.dashboard : nullptr);
+    if (shown != m_shown) {
+        m_shown = shown;
+        if (m_page) {
+            m_page->hide();
+            m_page->deleteLater();
+        }
+        m_page = makeSectionPage(shown, m_row);
+        m_rowLayout->addWidget(m_page, 1);
+        m_page->show();
+    }
+    m_sidebar->setModel(std::move(model));
+}
+
+void AppShell::updateFold()
+{
+    const ShellState state = Container::of(this).read(shellProvider);
+    // The row spans the whole shell.
+    m_sidebar->setFolded(isFolded(state, width()));
+}
+
+void AppShell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateFold();
+}

@@ -1,0 +1,158 @@
+#include "features/shell/guest_home.h"
+
+#include "core/build_settings.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/brand_logo.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/notice_banner.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
+#include "data/auth_provider.h"
+#include "features/auth/sign_in_dialog.h"
+#include "features/help/support.h"
+#include "features/shell/section_pages.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+using zp::state::Container;
+
+namespace {
+
+// The header bar with its border underneath.
+class HeaderBar final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(QRect(0, height() - 1, width(), 1), Palette::border);
+    }
+};
+
+} // namespace
+
+GuestHome::GuestHome(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("guest-home"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // TODO(update): the update strip (UpdateBanner) goes here, above the header, once it exists.
+
+    m_header = new HeaderBar(this);
+    m_headerColumn = new QVBoxLayout(m_header);
+    m_headerColumn->setContentsMargins(24, 14, 24, 14);
+    m_headerColumn->setSpacing(10);
+
+    m_brand = new QWidget(m_header);
+    auto *brandRow = new QHBoxLayout(m_brand);
+    brandRow->setContentsMargins(0, 0, 0, 0);
+    brandRow->setSpacing(10);
+    brandRow->addWidget(new BrandLogo(36, m_brand), 0, Qt::AlignVCenter);
+    auto *title = styledText(QStringLiteral("Zorim Pelvar Skill Test & Interview"),
+                             TextStyles::title(), m_brand);
+    title->setObjectName(QStringLiteral("guest-title"));
+    title->setWordWrap(false);
+    brandRow->addWidget(title, 1, Qt::AlignVCenter);
+
+    auto *support =
+        new AppButton(QStringLiteral("Help: ") + QString::fromUtf8(build::kSupportPhone), m_header);
+    support->setObjectName(QStringLiteral("guest-support"));
+    support->setVariant(AppButtonVariant::ghost);
+    support->setIconName(QStringLiteral("support_agent_outlined"));
+    support->setOnPressed([this] { (void)showSupport(this); });
+    m_support = support;
+
+    auto *signIn = new AppButton(QStringLiteral("Sign in"), m_header);
+    signIn->setObjectName(QStringLiteral("guest-sign-in"));
+    signIn->setIconName(QStringLiteral("login"));
+    // The result is not needed: the gate swaps this page for the shell once signed in.
+    signIn->setOnPressed([this] { (void)showSignIn(this); });
+    m_signIn = signIn;
+
+    column->addWidget(m_header);
+
+    m_noticeSlot = new QWidget(this);
+    m_noticeLayout = new QVBoxLayout(m_noticeSlot);
+    m_noticeLayout->setContentsMargins(24, 12, 24, 0);
+    column->addWidget(m_noticeSlot);
+    m_noticeSlot->hide();
+
+    column->addWidget(makeExplorePage(this), 1);
+
+    Container &c = Container::of(parent);
+    c.watch(authProvider, this, [this](const AuthState &state) {
+        const auto *out = std::get_if<SignedOut>(&state);
+        const bool show = out && out->message && !out->message->isEmpty();
+        if (m_notice) {
+            m_notice->deleteLater();
+            m_notice = nullptr;
+        }
+        if (show) {
+            auto *text = styledText(*out->message, TextStyles::body(), nullptr);
+            m_notice = new NoticeBanner(QStringLiteral("info_outline"), Palette::amber, text,
+                                        std::nullopt, m_noticeSlot);
+            m_notice->setObjectName(QStringLiteral("guest-notice"));
+            m_noticeLayout->addWidget(m_notice);
+        }
+        m_noticeSlot->setVisible(show);
+    });
+    arrangeHeader(width() >= kOneRowFrom);
+}
+
+void GuestHome::arrangeHeader(bool oneRow)
+{
+    if (m_arranged && oneRow == m_oneRow)
+        return;
+    m_arranged = true;
+    m_oneRow = oneRow;
+    // Take the three parts out of the old arrangement, then put them into the new one.
+    m_brand->setParent(m_header);
+    m_support->setParent(m_header);
+    m_signIn->setParent(m_header);
+    delete m_buttons;
+    m_buttons = nullptr;
+    while (QLayoutItem *item = m_headerColumn->takeAt(0)) {
+        if (QLayout *inner = item->layout()) {
+            while (QLayoutItem *child = inner->takeAt(0))
+                delete child;
+        }
+        delete item;
+    }
+    if (oneRow) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(m_brand, 1);
+        row->addWidget(m_support);
+        row->addWidget(m_signIn);
+        m_headerColumn->addLayout(row);
+    } else {
+        m_headerColumn->addWidget(m_brand);
+        m_buttons = new QWidget(m_header);
+        auto *flow = new FlowLayout(m_buttons, 8, 8);
+        flow->setAlignment(Qt::AlignLeft);
+        flow->setContentsMargins(0, 0, 0, 0);
+        m_support->setParent(m_buttons);
+        m_signIn->setParent(m_buttons);
+        flow->addWidget(m_support);
+        flow->addWidget(m_signIn);
+        m_headerColumn->addWidget(m_buttons);
+    }
+    m_brand->show();
+    m_support->show();
+    m_signIn->show();
+    if (m_buttons)
+        m_buttons->show();
+}
+
+void GuestHome::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeHeader(event->size().width() >= kOneRowFrom);
+}

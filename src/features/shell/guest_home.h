@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class FlowLayout;
+class QBoxLayout;
+class QVBoxLayout;
+
+// What a visitor sees: the header with help and sign-in, why the last session ended (if it was
+// not by choice) and the catalogue of posts.
+class GuestHome final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kOneRowFrom = 760;
+
+    // `parent` places the page in its container; it must be given.
+    explicit GuestHome(QWidget *parent);
+
+    [[nodiscard]] bool isHeaderOneRow() const { return m_oneRow; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrangeHeader(bool oneRow);
+
+    QWidget *m_header;
+    QVBoxLayout *m_headerColumn;
+    QWidget *m_brand;
+    QWidget *m_support;
+    QWidget *m_signIn;
+    QWidget *m_buttons = nullptr;
+    QWidget *m_noticeSlot;
+    QVBoxLayout *m_noticeLayout;
+    QWidget *m_notice = nullptr;
+    bool m_oneRow = false;
+    bool m_arranged = false;
+};

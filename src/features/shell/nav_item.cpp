@@ -1,0 +1,94 @@
+#include "features/shell/nav_item.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "core/widgets/painting.h"
+#include "core/widgets/styled_text.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int kFillMs = 200;
+}
+
+NavItem::NavItem(const QString &iconName, const QString &label, bool selected, bool compact,
+                 bool subItem, QWidget *parent)
+    : QAbstractButton(parent), m_iconName(iconName), m_label(label), m_selected(selected),
+      m_compact(compact), m_subItem(subItem), m_fillAnimation(new QVariantAnimation(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setText(label);
+    setAccessibleName(label);
+    if (compact)
+        setToolTip(plainToolTip(label));
+    m_fill = targetFill();
+    m_fillAnimation->setDuration(kFillMs);
+    connect(m_fillAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_fill = v.value<QColor>();
+        update();
+    });
+}
+
+QColor NavItem::targetFill() const
+{
+    if (m_selected)
+        return Palette::raised;
+    if (m_hovered)
+        return Palette::panel;
+    return withAlpha(Palette::panel, 0.0);
+}
+
+QSize NavItem::sizeHint() const
+{
+    return {m_compact ? 44 : 180, m_subItem ? 34 : 40};
+}
+
+void NavItem::animateFill()
+{
+    m_fillAnimation->stop();
+    m_fillAnimation->setStartValue(m_fill);
+    m_fillAnimation->setEndValue(targetFill());
+    m_fillAnimation->start();
+}
+
+void NavItem::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    animateFill();
+    QAbstractButton::enterEvent(event);
+}
+
+void NavItem::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    animateFill();
+    QAbstractButton::leaveEvent(event);
+}
+
+void NavItem::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(m_subItem && !m_compact ? 20 : 0, 1, 0, -1);
+    painting::roundedBox(p, box, theme::kRadius, m_fill, std::nullopt);
+    if (hasFocus())
+        painting::roundedBox(p, box, theme::kRadius, Palette::focusOverlay, std::nullopt);
+    const bool lit = m_selected || m_hovered;
+    const QColor textColour = lit ? Palette::bright : Palette::muted;
+    const QColor iconColour = m_selected ? Palette::blue : textColour;
+    const int iconSize = m_subItem ? 16 : 20;
+    if (m_compact) {
+        icons::paint(p, box, m_iconName, iconColour, iconSize);
+        return;
+    }
+    const QRectF iconRect(box.left() + 10, box.top(), iconSize + 4, box.height());
+    icons::paint(p, iconRect, m_iconName, iconColour, iconSize);
+    TextStyle style = m_subItem ? TextStyles::body().withSize(13) : TextStyles::body();
+    if (m_selected)
+        style = style.withWeight(QFont::DemiBold);
+    const QRectF textRect(iconRect.right() + 10, box.top(), box.right() - iconRect.right() - 18,
+                          box.height());
+    painting::elidedText(p, textRect, m_label, style, textColour);
+}

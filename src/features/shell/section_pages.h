@@ -1,0 +1,11 @@
+#pragma once
+
+#include "features/shell/shell_state.h"
+
+class QWidget;
+
+// The page of a section of the shell. Until the sections have their own screens, each is a plain
+// page with the section's title.
+[[nodiscard]] QWidget *makeSectionPage(Section section, QWidget *parent = nullptr);
+// The catalogue of posts, signed in or not.
+[[nodiscard]] QWidget *makeExplorePage(QWidget *parent = nullptr);
