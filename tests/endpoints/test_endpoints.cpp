@@ -281,9 +281,21 @@ private Q_SLOTS:
             QVERIFY(std::any_of(waiting.begin(), waiting.end(), [&id](const PaymentNotice &n) {
                 return n.publicId == id && n.isWaiting();
             }));
-            const bool approve = way == QStringLiteral("approve");
-            QVERIFY(m_f->store.catalog.review(
-                id, approve, approve ? std::nullopt : std::optional(QStringLiteral("No receipt"))));
+            // The reviewer's verdict, as an admin gives it.
+            const QByteArray admin =
+                m_f->store.openSession(dev::SeedStore::kAdminId, QStringLiteral("desk"));
+            const QString verdict = way == QStringLiteral("approve") ? u"approve"_s : u"reject"_s;
+            QNetworkRequest review(QUrl(m_f->server.url().toString() + u"/admin/orders/"_s +
+                                        QString::fromLatin1(QUrl::toPercentEncoding(id)) +
+                                        u"/"_s + verdict));
+            review.setRawHeader("Authorization", "Bearer " + admin);
+            review.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+            QNetworkAccessManager reviewer;
+            std::unique_ptr<QNetworkReply> reply(
+                reviewer.post(review, QByteArray(R"({"note":"Checked by the desk"})")));
+            QTRY_VERIFY(reply->isFinished());
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QCOMPARE(finish(c.order(id)).note, std::optional(u"Checked by the desk"_s));
         }
 
         const OrderInfo settled = finish(c.order(id));
