@@ -264,6 +264,20 @@ private Q_SLOTS:
         QVERIFY(map() == before);
     }
 
+    void entryWatchersHearOnlyOfTheirEntry()
+    {
+        tracker().track(attempt(1, "processing"));
+        int changes = 0;
+        m_b->c().listen(
+            trackedAttempt(1), this,
+            [&](const TrackedAttempts::Entry &, const TrackedAttempts::Entry &) { ++changes; });
+        tracker().track(attempt(2, "processing"));
+        tracker().track(attempt(2, "completed"));
+        QCOMPARE(changes, 0);
+        tracker().track(attempt(1, "completed"));
+        QCOMPARE(changes, 1);
+    }
+
     void answerIsStoredUnderTheAskedId()
     {
         tracker().track(attempt(10, "processing"));
