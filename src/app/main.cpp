@@ -3,6 +3,7 @@
 #include "app/startup_probe.h"
 #include "core/theme.h"
 #include "data/auth_provider.h"
+#include "features/update/update_controller.h"
 #include "services/desktop_notifier_provider.h"
 
 #include <QApplication>
@@ -37,6 +38,9 @@ QCoro::Task<> start(Program *program)
     co_await std::move(setup);
 
     std::vector<zp::state::Override> overrides;
+    // A 426 from any request turns the offered version into a mandatory update.
+    overrides.push_back(outdatedAppHookProvider.overrideWith(
+        [](zp::state::Ref &ref) { return OutdatedAppHook(updateOutdatedHook(ref.container())); }));
     overrides.push_back(
         desktopNotifierProvider.overrideWithValue(std::shared_ptr<DesktopNotifier>(notifier)));
     if (const std::optional<AppConfig> dev = devBackendConfig())

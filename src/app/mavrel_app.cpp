@@ -10,6 +10,7 @@
 #include "data/auth_provider.h"
 #include "data/providers.h"
 #include "features/practical/exam_window.h"
+#include "features/update/update_widgets.h"
 
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -57,9 +58,9 @@ MavrelApp::MavrelApp(zp::state::Container &container, QWidget *parent) : QWidget
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // TODO(update): UpdateGate goes here, around everything below, once it exists.
+    // The gate covers the pages while an update is mandatory; the pages live on under it.
     m_navigator = new Navigator(this);
-    layout->addWidget(m_navigator);
+    layout->addWidget(new UpdateGate(m_navigator, this));
     m_snacks = new SnackHost(this, *container.read(clockProvider));
     m_dialogs = new DialogHost(this);
     navigatorKey().set(m_navigator);

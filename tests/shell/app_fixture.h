@@ -9,6 +9,7 @@
 #include "data/token_store.h"
 #include "dev_server.h"
 #include "fake_clock.h"
+#include "features/update/update_controller.h"
 #include "routes.h"
 #include "services/desktop_notifier_provider.h"
 
@@ -59,6 +60,8 @@ struct AppBackend {
         AppConfig config = AppConfig::fromBuild();
         config.baseUrl = server.url().toString();
         std::vector<zp::state::Override> overrides;
+        // No update check: these suites count the timers of the screens they test.
+        overrides.push_back(updatesEnabledProvider.overrideWithValue(false));
         overrides.push_back(clockProvider.overrideWithValue(&clock));
         overrides.push_back(appConfigProvider.overrideWithValue(config));
         overrides.push_back(tokenStoreProvider.overrideWithValue(tokens));

@@ -4,6 +4,7 @@
 #include "data/providers.h"
 #include "features/shell/app_sidebar.h"
 #include "features/shell/section_pages.h"
+#include "features/update/update_widgets.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -17,7 +18,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // TODO(update): the update strip (UpdateBanner) goes here, above the row, once it exists.
+    column->addWidget(new UpdateBanner(this));
     m_row = new QWidget(this);
     m_rowLayout = new QHBoxLayout(m_row);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);

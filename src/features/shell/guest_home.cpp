@@ -12,6 +12,7 @@
 #include "features/auth/sign_in_dialog.h"
 #include "features/help/support.h"
 #include "features/shell/section_pages.h"
+#include "features/update/update_widgets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -43,7 +44,7 @@ GuestHome::GuestHome(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // TODO(update): the update strip (UpdateBanner) goes here, above the header, once it exists.
+    column->addWidget(new UpdateBanner(this));
 
     m_header = new HeaderBar(this);
     m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_header);
