@@ -3,8 +3,11 @@
 #include "data/api_failure.h"
 #include "data/auth_user.h"
 #include "data/json_readers.h"
+#include "data/live_models.h"
 #include "data/models.h"
 #include "data/session_records.h"
+#include "data/shop_models.h"
+#include "data/typing_models.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +19,14 @@ template <class T> void tryRead(const Json &json)
 {
     try {
         (void)T::fromJson(json);
+    } catch (const JsonParseError &) {
+    }
+}
+
+template <class F> void attempt(const F &read)
+{
+    try {
+        read();
     } catch (const JsonParseError &) {
     }
 }
@@ -41,6 +52,57 @@ void readAll(const Json &json)
     tryRead<AuthUser>(json);
     tryRead<OtpSent>(json);
     tryRead<AuthResult>(json);
+    // Live sessions; the interview record's getters read "metrics" only when called.
+    try {
+        const InterviewRecord record = InterviewRecord::fromJson(json);
+        attempt([&record] { (void)record.answers(); });
+        attempt([&record] { (void)record.reviews(); });
+        attempt([&record] { (void)record.criteria(); });
+        attempt([&record] { (void)record.scoreNotes(); });
+        attempt([&record] { (void)record.improvements(); });
+        attempt([&record] { (void)record.strengths(); });
+        attempt([&record] { (void)record.summary(); });
+    } catch (const JsonParseError &) {
+    }
+    attempt([&json] { (void)parseCriteria(json); });
+    attempt([&json] { (void)parseAnswerReviews(json); });
+    attempt([&json] { (void)DiscussionScores::tryParse(json); });
+    tryRead<InterviewTurn>(json);
+    tryRead<InterviewScores>(json);
+    tryRead<AnswerReview>(json);
+    tryRead<Persona>(json);
+    tryRead<Participant>(json);
+    tryRead<DiscussionRecord>(json);
+    tryRead<DiscussionTurn>(json);
+    tryRead<DiscussionFeedback>(json);
+    tryRead<Participation>(json);
+    tryRead<AspectCoverage>(json);
+    tryRead<ContributionReview>(json);
+    tryRead<SystemCheckReport>(json);
+    tryRead<SupportInfo>(json);
+    tryRead<CheckItem>(json);
+    // Shop, notices and update.
+    tryRead<UpdateInfo>(json);
+    tryRead<OrderInfo>(json);
+    tryRead<PayStart>(json);
+    tryRead<ManualPayInfo>(json);
+    tryRead<PaymentNotice>(json);
+    tryRead<AppNotice>(json);
+    tryRead<HelpVideos>(json);
+    tryRead<CatalogPost>(json);
+    tryRead<SyllabusLink>(json);
+    tryRead<CatalogYou>(json);
+    tryRead<PlanOffer>(json);
+    tryRead<TopupOffer>(json);
+    tryRead<CatalogPostDetail>(json);
+    // Typing.
+    tryRead<TypingPostGroup>(json);
+    tryRead<TypingSetSummary>(json);
+    tryRead<TypingSetDetail>(json);
+    tryRead<TypingBand>(json);
+    tryRead<TypingDiffWord>(json);
+    tryRead<TypingAttemptBrief>(json);
+    tryRead<TypingAttempt>(json);
 }
 
 } // namespace

@@ -7,9 +7,12 @@ namespace dev {
 void installAllRoutes(DevServer &server, SeedStore &store)
 {
     installAuthRoutes(server, store);
-    installHelpRoutes(server);
-    store.areas.push_back(std::make_shared<PracticalRoutes>(
-        server, [&store](const QByteArray &token) { return store.sessions.contains(token); }));
+    installPracticalRoutes(server, store);
+    installCatalogRoutes(server, store);
+    installShopRoutes(server, store);
+    installTypingRoutes(server, store);
+    installLiveRoutes(server, store);
+    installUpdateRoutes(server, store);
 }
 
 } // namespace dev

@@ -10,6 +10,15 @@ namespace dev {
 void installAllRoutes(DevServer &server, SeedStore &store);
 
 void installAuthRoutes(DevServer &server, SeedStore &store);
-void installHelpRoutes(DevServer &server);
+void installPracticalRoutes(DevServer &server, SeedStore &store);
+void installCatalogRoutes(DevServer &server, SeedStore &store);
+void installShopRoutes(DevServer &server, SeedStore &store);
+void installTypingRoutes(DevServer &server, SeedStore &store);
+void installLiveRoutes(DevServer &server, SeedStore &store);
+// GET /app/update (a signed offer while store.updateOffered) and the test installer it names.
+void installUpdateRoutes(DevServer &server, SeedStore &store);
+
+// The numeric "{name}" segment of a matched route; 422 when it is not a number.
+[[nodiscard]] qint64 routeId(const Request &request, const char *name);
 
 } // namespace dev

@@ -1,5 +1,7 @@
 #include "routes_practical.h"
 
+#include "routes.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -113,18 +115,27 @@ struct PracticalRoutes::State {
         QString createdAt;
     };
 
-    TokenCheck tokenCheck;
+    SignedInUser signedInUser;
     int pollsUntilGraded = 2;
     qint64 nextAttemptId = 100;
     QList<Attempt> attempts; // newest last
     QMap<QString, QByteArray> lastUpload;
 
-    void requireSignedIn(const Request &request) const
+    Json requireSignedIn(const Request &request) const
     {
-        const QByteArray token = request.bearerToken();
-        if (token.isEmpty() || (tokenCheck && !tokenCheck(token))) {
+        if (signedInUser) {
+            return signedInUser(request);
+        }
+        if (request.bearerToken().isEmpty()) {
             throw HttpError(401, QStringLiteral("Not authenticated"));
         }
+        return {{"id", 5},
+                {"email", "sita@example.com"},
+                {"full_name", "Sita Rai"},
+                {"role", "student"},
+                {"target_exam", "Computer Operator"},
+                {"phone", "9779801234567"},
+                {"consent_version", 1}};
     }
 
     static Json notSubscribed(const QString &postName)
@@ -225,7 +236,7 @@ struct PracticalRoutes::State {
                 {"latest_result", latestResult ? attemptBrief(*latestResult) : Json()}};
     }
 
-    Json dashboard(std::optional<qint64> postId) const
+    Json dashboard(const Json &user, std::optional<qint64> postId) const
     {
         const qint64 active = postId.value_or(kActivePost);
         Json posts = Json::array();
@@ -283,14 +294,7 @@ struct PracticalRoutes::State {
         }
         const int used = int(attempts.size());
         return {
-            {"user",
-             {{"id", 5},
-              {"email", "sita@example.com"},
-              {"full_name", "Sita Rai"},
-              {"role", "student"},
-              {"target_exam", "Computer Operator"},
-              {"phone", "9779801234567"},
-              {"consent_version", 1}}},
+            {"user", user},
             {"active_post_id", active},
             {"interviews", {{"total", 3}, {"used", 1}, {"remaining", 2}}},
             {"practicals", {{"total", 10}, {"used", used}, {"remaining", 10 - used}}},
@@ -364,21 +368,16 @@ struct PracticalRoutes::State {
     }
 };
 
-PracticalRoutes::PracticalRoutes(DevServer &server, TokenCheck tokenCheck)
+PracticalRoutes::PracticalRoutes(DevServer &server, SignedInUser signedInUser)
     : m_state(std::make_shared<State>())
 {
-    m_state->tokenCheck = std::move(tokenCheck);
+    m_state->signedInUser = std::move(signedInUser);
     m_state->attempts.append({41, kOpenSet, QStringLiteral("completed"), 1260, 0,
                               QStringLiteral("2026-01-04T09:00:00Z")});
-    // Handlers hold the state weakly: the routes may go before the server.
-    std::weak_ptr<State> weak = m_state;
-    const auto state = [weak](const Request &request) {
-        std::shared_ptr<State> s = weak.lock();
-        if (!s) {
-            throw HttpError(503, QStringLiteral("Practical routes are gone"));
-        }
-        s->requireSignedIn(request);
-        return s;
+    std::shared_ptr<State> shared = m_state;
+    const auto state = [shared](const Request &request) {
+        (void)shared->requireSignedIn(request);
+        return shared;
     };
 
     server.on("GET", QStringLiteral("/me/dashboard"), [state](const Request &request) {
@@ -391,7 +390,7 @@ PracticalRoutes::PracticalRoutes(DevServer &server, TokenCheck tokenCheck)
                 throw HttpError(422, QStringLiteral("post_id must be a number"));
             }
         }
-        return Response::json(s->dashboard(postId));
+        return Response::json(s->dashboard(s->requireSignedIn(request), postId));
     });
 
     server.on("GET", QStringLiteral("/me/attempts"), [state](const Request &request) {
@@ -513,6 +512,13 @@ PracticalRoutes::PracticalRoutes(DevServer &server, TokenCheck tokenCheck)
 }
 
 PracticalRoutes::~PracticalRoutes() = default;
+
+void installPracticalRoutes(DevServer &server, SeedStore &store)
+{
+    // The state lives on in the handlers.
+    PracticalRoutes routes(
+        server, [&store](const Request &request) { return store.authenticate(request).toJson(); });
+}
 
 void PracticalRoutes::setPollsUntilGraded(int polls)
 {

@@ -16,10 +16,12 @@ namespace dev {
 // graded after a number of polls.
 class PracticalRoutes final {
 public:
-    using TokenCheck = std::function<bool(const QByteArray &token)>;
+    // The signed-in user of a request as the backend writes it; throws HttpError 401 without one.
+    using SignedInUser = std::function<Json(const Request &request)>;
 
-    // Without a check, any bearer token counts as signed in.
-    explicit PracticalRoutes(DevServer &server, TokenCheck tokenCheck = {});
+    // Without a lookup, any bearer token signs in a fixed candidate. The routes keep their state
+    // alive for as long as the server has them; this object only gives tests a view of it.
+    explicit PracticalRoutes(DevServer &server, SignedInUser signedInUser = {});
     ~PracticalRoutes();
 
     static constexpr qint64 kOpenSet = 3;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dev_server.h"
+#include "seed_catalog.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <memory>
@@ -69,8 +71,21 @@ public:
 
     [[nodiscard]] static QByteArray randomToken(int bytes = 24);
 
+    // --- catalogue, shop, typing and live sessions ---
+    SeedCatalog catalog;
+    // The signed-in user's id, none without a valid token (routes open to everyone).
+    [[nodiscard]] std::optional<qint64> signedInUser(const Request &request) const;
+
     // --- areas that keep their own state in an object of their own ---
     std::vector<std::shared_ptr<void>> areas; // kept alive as long as the store
+
+    // --- self-update feed (routes_update.cpp) ---
+    // GET /app/update offers this version to every older client while updateOffered is set.
+    bool updateOffered = false;
+    bool updateMandatory = false;
+    QString updateVersion = QStringLiteral("1.4.0");
+    QStringList updateNotes{QStringLiteral("Faster uploads of practical tests"),
+                            QStringLiteral("Clearer typing results")};
 };
 
 // Ten digits ("98XXXXXXXX") from a stored "977..." phone; other forms as they are.

@@ -1,5 +1,7 @@
 #include "app/grading_notifications.h"
 
+#include "features/practical/attempt_feed.h"
+
 #include "core/format.h"
 #include "core/navigation/global_keys.h"
 #include "core/navigation/navigator.h"
@@ -104,9 +106,8 @@ void GradingNotifications::open(qint64 attemptId, const QString &title)
     Navigator *navigator = navigatorKey().get();
     if (!navigator)
         return;
-    // TODO(attempt screen): push AttemptScreen(attemptId, title or "Practical", no time limit)
-    // once the practical screens exist; until then the window is only brought forward.
     const QString screenTitle = title.isEmpty() ? QStringLiteral("Practical") : title;
-    qCDebug(lcGrading, "attempt %lld (%s) would open here", static_cast<long long>(attemptId),
-            qPrintable(screenTitle));
+    QCoro::Task<QVariant> pushed =
+        navigator->push(makeAttemptScreen(navigator, attemptId, screenTitle, std::nullopt));
+    Q_UNUSED(pushed);
 }

@@ -36,7 +36,7 @@ QCoro::Task<> start(Program *program)
     QCoro::Task<void> setup = notifier->setup();
     co_await std::move(setup);
 
-    std::vector<zp::state::Override> overrides = sessionOverrides();
+    std::vector<zp::state::Override> overrides;
     overrides.push_back(
         desktopNotifierProvider.overrideWithValue(std::shared_ptr<DesktopNotifier>(notifier)));
     if (const std::optional<AppConfig> dev = devBackendConfig())

@@ -55,9 +55,6 @@ MavrelApp::MavrelApp(zp::state::Container &container, QWidget *parent) : QWidget
         configureMainWindow(*this);
     container.attach(this);
 
-    // The session feeds the client's token before any page watches it.
-    feedSessionToken(container, this);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // TODO(update): UpdateGate goes here, around everything below, once it exists.

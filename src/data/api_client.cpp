@@ -53,6 +53,9 @@ public:
 
     void drain()
     {
+        if (!m_reply->isOpen()) {
+            return; // aborted: nothing more to read
+        }
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int code = status.isValid() ? status.toInt() : 0;
         if (code >= 200 && code < 300 && m_file && m_writeError.isEmpty()) {
@@ -232,6 +235,9 @@ QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, QHttpMultiPar
     QPointer<ApiClient> self(this);
     co_await raw;
     if (!self) {
+        if (part) {
+            part->remove();
+        }
         throw api_failure::toApiException({FailureKind::cancelled});
     }
 

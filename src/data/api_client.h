@@ -5,9 +5,12 @@
 #include "data/api_exception.h"
 #include "data/api_failure.h"
 #include "data/json_readers.h"
+#include "data/live_models.h"
 #include "data/models.h"
 #include "data/request_phases.h"
 #include "data/session_records.h"
+#include "data/shop_models.h"
+#include "data/typing_models.h"
 
 #include <QObject>
 #include <QPointer>
@@ -51,6 +54,8 @@ public:
                                       std::chrono::seconds(120)};
         RequestTimeouts installerDownload{std::chrono::seconds(8), std::nullopt,
                                           std::chrono::seconds(600)};
+        RequestTimeouts systemCheck{std::chrono::seconds(8), std::nullopt,
+                                    std::chrono::seconds(40)};
     };
 
     // One call as the endpoint operations describe it.
@@ -94,6 +99,43 @@ public:
     QCoro::Task<SetDetail> setDetail(qint64 id);
     QCoro::Task<void> downloadAsset(qint64 setId, qint64 assetId, QString targetPath,
                                     DownloadProgress progress = {});
+
+    // Catalogue, notices and help.
+    QCoro::Task<QList<CatalogPost>> catalogPosts();
+    QCoro::Task<CatalogPostDetail> catalogPost(qint64 id);
+    QCoro::Task<QList<AppNotice>> notices(std::optional<qint64> postId, QString screen);
+    QCoro::Task<HelpVideos> helpVideos();
+
+    // Shop: orders, payments and their notices. Order ids are the backend's public ids.
+    QCoro::Task<QList<PaymentNotice>> paymentNotices();
+    QCoro::Task<void> dismissPaymentNotice(QString publicId);
+    QCoro::Task<OrderInfo> createOrder(qint64 postId, std::optional<qint64> planId,
+                                       qint64 practical, qint64 discussion, qint64 interview);
+    QCoro::Task<OrderInfo> order(QString publicId);
+    QCoro::Task<OrderInfo> cancelOrder(QString publicId);
+    QCoro::Task<PayStart> payOrder(QString publicId, PayMethod method);
+    QCoro::Task<ManualPayInfo> manualPayInfo();
+
+    // Typing test.
+    QCoro::Task<QList<TypingPostGroup>> typingSets(TypingLanguage language);
+    QCoro::Task<TypingSetDetail> typingSet(qint64 id);
+    QCoro::Task<TypingAttempt> submitTyping(qint64 setId, QString typedText,
+                                            qint64 timeTakenSeconds, TypingIntegrity integrity);
+    QCoro::Task<QList<TypingAttemptBrief>> typingAttempts(qint64 setId);
+    QCoro::Task<TypingAttempt> typingAttempt(qint64 id);
+
+    // Live sessions. kind is "discussion" for the group discussion, none for the interview.
+    QCoro::Task<SystemCheckReport> systemCheck(std::optional<QString> kind,
+                                               InterviewLanguage language,
+                                               std::optional<qint64> postId);
+    QCoro::Task<QList<DiscussionRecord>> discussionSessions();
+    QCoro::Task<QList<InterviewRecord>> interviewSessions();
+
+    // Self-update. The installer address is the offer's absolute one; the token goes along
+    // only when it is the backend's own origin.
+    QCoro::Task<UpdateInfo> checkUpdate();
+    QCoro::Task<void> downloadInstaller(QString url, QString targetPath,
+                                        DownloadProgress progress = {});
 
     // Building blocks shared by every endpoint.
     // The answer parsed as JSON; an empty or malformed body throws JsonParseError.

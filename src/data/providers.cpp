@@ -4,9 +4,22 @@
 
 using zp::state::Ref;
 
+std::unique_ptr<AuthController> makeAuthController()
+{
+    return AuthController::inContainer(
+        [](const Ref &ref) -> ApiClient & { return *ref.read(apiClientProvider); });
+}
+
+std::optional<QString> tokenOf(const AuthState &state)
+{
+    if (const auto *signedIn = std::get_if<SignedIn>(&state))
+        return signedIn->token;
+    return std::nullopt;
+}
+
 std::optional<QString> selectToken(Ref &ref)
 {
-    return ref.watch(sessionTokenProvider);
+    return tokenOf(ref.watch(authProvider));
 }
 
 std::shared_ptr<ApiClient> makeApiClient(Ref &ref)
@@ -15,10 +28,7 @@ std::shared_ptr<ApiClient> makeApiClient(Ref &ref)
     Clock *clock = ref.read(clockProvider);
     // The functions read at call time and never watch, so the client is built once.
     auto token = [ref]() -> std::optional<QString> { return ref.read(tokenProvider); };
-    auto expired = [ref] {
-        const SessionExpiredHook hook = ref.read(sessionExpiredHookProvider);
-        hook();
-    };
+    auto expired = [ref] { ref.read(authProvider.notifier()).sessionExpired(); };
     auto outdated = [ref](const OutdatedApp &offer) {
         const OutdatedAppHook hook = ref.read(outdatedAppHookProvider);
         hook(offer);

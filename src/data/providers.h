@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/platform.h"
 #include "data/api_client.h"
+#include "data/auth.h"
 #include "data/models.h"
 #include "data/session_records.h"
 #include "state/state.h"
@@ -29,32 +30,28 @@ inline const zp::state::Provider<Clock *> clockProvider{
 inline const zp::state::Provider<AppConfig> appConfigProvider{
     [](zp::state::Ref &) { return AppConfig::fromBuild(); }};
 
-// The access token of the signed-in session, none while signed out or restoring. The session
-// feeds it; it changes only when the token itself changes (not on a new name or consent).
-class SessionTokenController final : public zp::state::Notifier<std::optional<QString>> {
-public:
-    State build(zp::state::Ref &) override { return std::nullopt; }
-    void set(std::optional<QString> token) { setState(std::move(token)); }
-};
-inline const zp::state::NotifierProvider<SessionTokenController> sessionTokenProvider;
+// The session: restored from the token store at first use, then signed in and out by the
+// sign-in dialog, the shell and a 401 answer.
+[[nodiscard]] std::unique_ptr<AuthController> makeAuthController();
+inline const zp::state::NotifierProvider<AuthController> authProvider{&makeAuthController};
 
-// What providers of per-user data watch: rebuilt with every new token value, never otherwise.
+// The access token of a signed-in state; none while restoring or signed out.
+[[nodiscard]] std::optional<QString> tokenOf(const AuthState &state);
+
+// What providers of per-user data watch: the token of authProvider's state, which tells only
+// when the token itself changes (not on a new name or an accepted consent).
 [[nodiscard]] std::optional<QString> selectToken(zp::state::Ref &ref);
 inline const zp::state::Provider<std::optional<QString>> tokenProvider{&selectToken};
 
-// What the client does on a 401 to a request that carried a token (ends the session) and on a
-// 426 (turns the offered version into a mandatory update). Both are filled in at start-up by
-// the owners of the session and of the update state; until then they do nothing.
-using SessionExpiredHook = std::function<void()>;
+// What the client does on a 426 answer: turns the offered version into a mandatory update.
+// Start-up fills it in with the update state's owner; until then it does nothing.
 using OutdatedAppHook = std::function<void(const OutdatedApp &)>;
-inline const zp::state::Provider<SessionExpiredHook> sessionExpiredHookProvider{
-    [](zp::state::Ref &) { return SessionExpiredHook([] {}); }};
 inline const zp::state::Provider<OutdatedAppHook> outdatedAppHookProvider{
     [](zp::state::Ref &) { return OutdatedAppHook([](const OutdatedApp &) {}); }};
 
-// The one backend client, built once: its three functions read the token and the hooks at call
-// time, so neither a new token nor a hook ever rebuilds it. Coroutines keep the raw pointer
-// across their awaits (the container owns the client).
+// The one backend client, built once: its three functions (the token; a 401 ends the session;
+// a 426 goes to the update hook) read at call time, so nothing they touch ever rebuilds it.
+// Coroutines keep the raw pointer across their awaits (the container owns the client).
 [[nodiscard]] std::shared_ptr<ApiClient> makeApiClient(zp::state::Ref &ref);
 inline const zp::state::Provider<std::shared_ptr<ApiClient>> apiClientProvider{
     [](zp::state::Ref &ref) { return makeApiClient(ref); }};

@@ -49,7 +49,7 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_b = std::make_unique<ProviderBackend>();
-        m_b->setToken(QStringLiteral("token-a"));
+        QVERIFY(m_b->signIn());
     }
     void cleanup() { m_b.reset(); }
 
@@ -264,6 +264,20 @@ private Q_SLOTS:
         QVERIFY(map() == before);
     }
 
+    void entryWatchersHearOnlyOfTheirEntry()
+    {
+        tracker().track(attempt(1, "processing"));
+        int changes = 0;
+        m_b->c().listen(
+            trackedAttempt(1), this,
+            [&](const TrackedAttempts::Entry &, const TrackedAttempts::Entry &) { ++changes; });
+        tracker().track(attempt(2, "processing"));
+        tracker().track(attempt(2, "completed"));
+        QCOMPARE(changes, 0);
+        tracker().track(attempt(1, "completed"));
+        QCOMPARE(changes, 1);
+    }
+
     void answerIsStoredUnderTheAskedId()
     {
         tracker().track(attempt(10, "processing"));
@@ -276,28 +290,31 @@ private Q_SLOTS:
 
     void tokenChangeEmptiesTheMapAndStopsTheTimer_data()
     {
-        QTest::addColumn<std::optional<QString>>("next");
-        QTest::newRow("sign-out") << std::optional<QString>();
-        QTest::newRow("another user") << std::optional<QString>(QStringLiteral("token-b"));
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("sign-out") << true;
+        QTest::newRow("another user") << false;
     }
     void tokenChangeEmptiesTheMapAndStopsTheTimer()
     {
-        QFETCH(std::optional<QString>, next);
+        QFETCH(bool, signOut);
         tracker().track(attempt(1, "processing"));
         tracker().track(attempt(2, "completed"));
         QVERIFY(tracker().isPolling());
-        m_b->setToken(next);
+        QVERIFY(signOut ? m_b->signOut()
+                        : m_b->signIn(zp::test::kAdminPhone, zp::test::kAdminCode));
         QVERIFY(map().isEmpty());
         QVERIFY(!tracker().isPolling());
+        QTRY_COMPARE(m_b->inFlight(), 0);
         QCOMPARE(m_b->clock.activeTimers(), 0);
         m_b->clock.advance(6s);
         QCOMPARE(m_b->inFlight(), 0);
     }
 
-    void sameTokenKeepsTheMap()
+    void newNameOrConsentKeepsTheMap()
     {
         tracker().track(attempt(1, "processing"));
-        m_b->setToken(QStringLiteral("token-a"));
+        QVERIFY(m_b->rename(QStringLiteral("Sita Devi Sharma")));
+        QVERIFY(m_b->acceptConsent());
         QVERIFY(map().contains(1));
         QVERIFY(tracker().isPolling());
     }
@@ -321,7 +338,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(m_b->server.heldCount(QStringLiteral("late")), 1);
 
-        m_b->setToken(QStringLiteral("token-b"));
+        QVERIFY(m_b->signIn(zp::test::kAdminPhone, zp::test::kAdminCode));
         QVERIFY(map().isEmpty());
         // The new session polls on its own while the old request still waits.
         tracker().track(attempt(2, "processing"));

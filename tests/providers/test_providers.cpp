@@ -11,21 +11,24 @@ using zp::test::ProviderBackend;
 
 namespace {
 
-// One future provider as the table sees it: what to watch, the backend path it asks, and
-// whether it is loading (a rebuild shows as loading at once, before any answer).
+// One future provider as the table sees it: what to watch (counting the reloads the watcher
+// sees) and the backend path it asks.
 struct Probe {
     QString path;
-    std::function<void(Container &, QObject *)> watch;
-    std::function<bool(Container &)> loading;
-    std::function<bool(Container &)> hasData;
+    std::function<void(Container &, QObject *, int *reloads)> watch;
+    std::function<bool(Container &)> settled;
 };
 
 template <class P> Probe probeOf(const P &provider, QString path)
 {
     const P *p = &provider;
     return Probe{std::move(path),
-                 [p](Container &c, QObject *ctx) { c.watch(*p, ctx, [](const auto &) {}); },
-                 [p](Container &c) { return c.read(*p).isLoading(); },
+                 [p](Container &c, QObject *ctx, int *reloads) {
+                     c.watch(*p, ctx, [reloads](const auto &v) {
+                         if (v.isReloading())
+                             ++*reloads;
+                     });
+                 },
                  [p](Container &c) {
                      const auto v = c.read(*p);
                      return v.hasValue() && !v.isLoading();
@@ -33,7 +36,7 @@ template <class P> Probe probeOf(const P &provider, QString path)
 }
 
 enum class Which { dashboard, attempt, attemptHistory };
-enum class Change { newToken, signOut, sameToken, activePost };
+enum class Change { newToken, signOut, newName, consent, activePost };
 
 Probe probe(Which which)
 {
@@ -75,12 +78,13 @@ private Q_SLOTS:
             Change change;
         } changes[] = {{"new token", Change::newToken},
                        {"sign-out", Change::signOut},
-                       {"same token (new name or consent)", Change::sameToken},
+                       {"new name", Change::newName},
+                       {"consent accepted", Change::consent},
                        {"active post", Change::activePost}};
         for (const auto &p : providers) {
             for (const auto &ch : changes) {
-                const bool refetches =
-                    p.which == Which::dashboard && ch.change != Change::sameToken;
+                const bool refetches = p.which == Which::dashboard &&
+                                       ch.change != Change::newName && ch.change != Change::consent;
                 QTest::addRow("%s, %s", p.name, ch.name) << p.which << ch.change << refetches;
             }
         }
@@ -91,55 +95,59 @@ private Q_SLOTS:
         QFETCH(Change, change);
         QFETCH(bool, refetches);
         ProviderBackend b;
-        b.setToken(QStringLiteral("token-a"));
+        QVERIFY(b.signIn());
         const Probe p = probe(which);
         QObject watcher;
-        p.watch(b.c(), &watcher);
-        QTRY_VERIFY(p.hasData(b.c()));
+        int reloads = 0;
+        p.watch(b.c(), &watcher, &reloads);
+        QTRY_VERIFY(p.settled(b.c()));
         QCOMPARE(b.requests(p.path), 1);
 
         switch (change) {
         case Change::newToken:
-            b.setToken(QStringLiteral("token-b"));
+            QVERIFY(b.signIn(zp::test::kAdminPhone, zp::test::kAdminCode));
             break;
         case Change::signOut:
-            b.setToken(std::nullopt);
+            QVERIFY(b.signOut());
             break;
-        case Change::sameToken:
-            b.setToken(QStringLiteral("token-a"));
+        case Change::newName:
+            QVERIFY(b.rename(QStringLiteral("Sita Devi Sharma")));
+            break;
+        case Change::consent:
+            QVERIFY(b.acceptConsent());
             break;
         case Change::activePost:
             b.c().read(activePostIdProvider.notifier()).set(12);
             break;
         }
-        QCOMPARE(p.loading(b.c()), refetches);
-        QCOMPARE(b.inFlight(), refetches ? 1 : 0);
-        if (refetches)
-            QTRY_COMPARE(b.requests(p.path), 2);
+        // A refetch starts with the change itself, so once nothing is in flight it has been asked.
         QTRY_COMPARE(b.inFlight(), 0);
         QCOMPARE(b.requests(p.path), refetches ? 2 : 1);
+        QCOMPARE(reloads, refetches ? 1 : 0);
     }
 
     void dashboardAsksForTheActivePost()
     {
         ProviderBackend b;
-        b.setToken(QStringLiteral("token-a"));
+        QVERIFY(b.signIn());
+        const QByteArray first = b.token()->toUtf8();
         QObject watcher;
         b.c().watch(dashboardProvider, &watcher, [](const auto &) {});
         QTRY_VERIFY(b.c().read(dashboardProvider).hasValue());
         b.c().read(activePostIdProvider.notifier()).set(12);
         QTRY_COMPARE(b.requests(QStringLiteral("/me/dashboard")), 2);
         // A new session starts without a post.
-        b.setToken(QStringLiteral("token-b"));
+        QVERIFY(b.signIn(zp::test::kAdminPhone, zp::test::kAdminCode));
+        const QByteArray second = b.token()->toUtf8();
         QCOMPARE(b.c().read(activePostIdProvider), std::nullopt);
         QTRY_COMPARE(b.requests(QStringLiteral("/me/dashboard")), 3);
 
         const auto log = b.server.log("GET", QStringLiteral("/me/dashboard"));
         QVERIFY(!log[0].query.hasQueryItem(QStringLiteral("post_id")));
         QCOMPARE(log[1].query.queryItemValue(QStringLiteral("post_id")), QStringLiteral("12"));
-        QCOMPARE(log[1].bearerToken(), QByteArray("token-a"));
+        QCOMPARE(log[1].bearerToken(), first);
         QVERIFY(!log[2].query.hasQueryItem(QStringLiteral("post_id")));
-        QCOMPARE(log[2].bearerToken(), QByteArray("token-b"));
+        QCOMPARE(log[2].bearerToken(), second);
         QTRY_VERIFY(!b.c().read(dashboardProvider).isLoading());
     }
 
@@ -147,7 +155,7 @@ private Q_SLOTS:
     void dashboardOfAnOldTokenIsDropped()
     {
         ProviderBackend b;
-        b.setToken(QStringLiteral("token-a"));
+        QVERIFY(b.signIn());
         dev::Response held = dev::Response::error(500, QStringLiteral("old"));
         held.holdTag = QStringLiteral("old");
         b.server.script("GET", QStringLiteral("/me/dashboard"), held);
@@ -156,7 +164,7 @@ private Q_SLOTS:
         b.c().watch(dashboardProvider, &watcher,
                     [&](const AsyncValue<Dashboard> &v) { seen.append(v.status()); });
         QTRY_COMPARE(b.server.heldCount(QStringLiteral("old")), 1);
-        b.setToken(QStringLiteral("token-b"));
+        QVERIFY(b.signIn(zp::test::kAdminPhone, zp::test::kAdminCode));
         QTRY_VERIFY(b.c().read(dashboardProvider).hasValue());
         b.server.release(QStringLiteral("old"));
         QTRY_COMPARE(b.inFlight(), 0);
@@ -167,7 +175,7 @@ private Q_SLOTS:
     void failuresAreErrorsAndNeverRetried()
     {
         ProviderBackend b;
-        b.setToken(QStringLiteral("token-a"));
+        QVERIFY(b.signIn());
         b.server.script("GET", QStringLiteral("/practical-attempts/41"),
                         dev::Response::error(503, QStringLiteral("Busy")));
         QObject watcher;
@@ -186,7 +194,7 @@ private Q_SLOTS:
     void historyAsksForItsSet()
     {
         ProviderBackend b;
-        b.setToken(QStringLiteral("token-a"));
+        QVERIFY(b.signIn());
         QObject watcher;
         b.c().watch(attemptHistoryProvider(3), &watcher, [](const auto &) {});
         QTRY_VERIFY(b.c().read(attemptHistoryProvider(3)).hasValue());
@@ -199,54 +207,54 @@ private Q_SLOTS:
     {
         ProviderBackend b;
         const auto first = b.c().read(apiClientProvider);
-        b.setToken(QStringLiteral("token-a"));
+        QVERIFY(b.signIn());
         b.c().read(activePostIdProvider.notifier()).set(12);
-        b.setToken(QStringLiteral("token-b"));
+        QVERIFY(b.signIn(zp::test::kAdminPhone, zp::test::kAdminCode));
         QCOMPARE(b.c().read(apiClientProvider), first);
         auto done = zp::test::start(first->dashboard());
         QTRY_VERIFY(done->done);
-        QCOMPARE(b.server.log().constLast().bearerToken(), QByteArray("token-b"));
+        QCOMPARE(b.server.log().constLast().bearerToken(), b.token()->toUtf8());
     }
 
-    void clientHooksReachTheSessionAndUpdateOwners()
+    // A 401 to a request that carried the token ends the session, and with it the per-user data.
+    void unauthorizedAnswerEndsTheSession()
     {
-        int expired = 0;
-        std::vector<std::optional<QString>> outdated;
-        ProviderBackend b({sessionExpiredHookProvider.overrideWithValue([&] { ++expired; }),
-                           outdatedAppHookProvider.overrideWithValue([&](const OutdatedApp &o) {
-                               outdated.push_back(o.latestVersion);
-                           })});
-        b.setToken(QStringLiteral("token-a"));
-        b.server.script("GET", QStringLiteral("/me/dashboard"),
+        ProviderBackend b;
+        QVERIFY(b.signIn());
+        QObject watcher;
+        b.c().watch(dashboardProvider, &watcher, [](const auto &) {});
+        QTRY_VERIFY(b.c().read(dashboardProvider).hasValue());
+        b.server.script("GET", QStringLiteral("/practical-attempts/41"),
                         dev::Response::error(401, QStringLiteral("Not authenticated")));
-        auto unauthorized = zp::test::start(b.api().dashboard());
+        auto unauthorized = zp::test::start(b.api().attempt(41));
         QTRY_VERIFY(unauthorized->done);
-        QCOMPARE(expired, 1);
+        const auto *out = std::get_if<SignedOut>(&b.auth().state());
+        QVERIFY(out);
+        QCOMPARE(out->message, std::optional<QString>(QString(kSessionExpiredMessage)));
+        QCOMPARE(b.token(), std::nullopt);
+        QTRY_COMPARE(b.requests(QStringLiteral("/me/dashboard")), 2);
+    }
 
+    void outdatedAnswerGoesToTheUpdateHook()
+    {
+        std::vector<std::optional<QString>> outdated;
+        ProviderBackend b({outdatedAppHookProvider.overrideWithValue(
+            [&](const OutdatedApp &o) { outdated.push_back(o.latestVersion); })});
+        QVERIFY(b.signIn());
         b.server.script("GET", QStringLiteral("/me/dashboard"),
                         dev::Response::json(426, Json{{"detail", {{"latest_version", "1.4.0"}}}}));
         auto old = zp::test::start(b.api().dashboard());
         QTRY_VERIFY(old->done);
+        QVERIFY(old->error);
         QCOMPARE(outdated.size(), size_t(1));
         QCOMPARE(outdated[0], std::optional<QString>(QStringLiteral("1.4.0")));
-        QCOMPARE(expired, 1);
-    }
-
-    void defaultClientHooksDoNothing()
-    {
-        ProviderBackend b;
-        b.setToken(QStringLiteral("token-a"));
-        b.server.script("GET", QStringLiteral("/me/dashboard"),
-                        dev::Response::error(401, QStringLiteral("Not authenticated")));
-        auto unauthorized = zp::test::start(b.api().dashboard());
-        QTRY_VERIFY(unauthorized->done);
-        QVERIFY(unauthorized->error);
+        QVERIFY(b.token()); // the session stays
     }
 
     void dashboardIsDroppedWhenNothingWatches()
     {
         ProviderBackend b;
-        b.setToken(QStringLiteral("token-a"));
+        QVERIFY(b.signIn());
         {
             QObject watcher;
             b.c().watch(dashboardProvider, &watcher, [](const auto &) {});

@@ -58,7 +58,7 @@ struct AppBackend {
                                                     std::make_unique<SecretServiceProtector>(key));
         AppConfig config = AppConfig::fromBuild();
         config.baseUrl = server.url().toString();
-        std::vector<zp::state::Override> overrides = sessionOverrides();
+        std::vector<zp::state::Override> overrides;
         overrides.push_back(clockProvider.overrideWithValue(&clock));
         overrides.push_back(appConfigProvider.overrideWithValue(config));
         overrides.push_back(tokenStoreProvider.overrideWithValue(tokens));

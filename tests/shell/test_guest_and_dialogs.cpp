@@ -179,6 +179,16 @@ void TestGuestAndDialogs::howItWorksVideos()
     m_backend = std::make_unique<AppBackend>(
         std::vector<zp::state::Override>{urlOpenerProvider.overrideWithValue(
             UrlOpener([&opened](const QUrl &u) { opened.append(u); }))});
+    // The discussion has no video yet, and a number is no link either.
+    m_backend->server.on("GET", QStringLiteral("/catalog/help"), [](const dev::Request &) {
+        dev::Json body = dev::Json::object();
+        body["typing"] = "https://videos.example.com/help/typing";
+        body["practical"] = "https://videos.example.com/help/practical";
+        body["discussion"] = "";
+        body["interview"] = "https://videos.example.com/help/interview";
+        body["intro_seconds"] = 90;
+        return dev::Response::json(body);
+    });
     m_app = std::make_unique<MavrelApp>(m_backend->c());
     m_app->resize(1280, 800);
     m_app->show();

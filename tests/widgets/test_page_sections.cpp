@@ -15,6 +15,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(std::exception_ptr)
+
 namespace {
 
 UpcomingExam exam(qint64 postId, ExamKind kind, qint64 days, bool running = false,
@@ -343,8 +345,6 @@ private Q_SLOTS:
                 560);
     }
 };
-
-Q_DECLARE_METATYPE(std::exception_ptr)
 
 QTEST_MAIN(TestPageSections)
 #include "test_page_sections.moc"

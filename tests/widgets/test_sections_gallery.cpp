@@ -54,13 +54,22 @@ private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
+    void gallery_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("wide") << 1100 << QStringLiteral("page_sections_gallery");
+        QTest::newRow("narrow") << 600 << QStringLiteral("page_sections_gallery_narrow");
+    }
     void gallery()
     {
+        QFETCH(int, width);
+        QFETCH(QString, name);
         QWidget window;
         window.setAutoFillBackground(true);
-        window.resize(1100, 2000);
+        window.resize(width, 2000);
         auto *area = new KeyboardScrollArea(&window);
-        area->setGeometry(0, 0, 1100, 2000);
+        area->setGeometry(0, 0, width, 2000);
         auto *page = new QWidget;
         auto *col = new QVBoxLayout(page);
         col->setContentsMargins(28, 24, 28, 24);
@@ -130,10 +139,16 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(page->height() >= 1900);
+        QCOMPARE(page->findChild<PageHeader *>()->isWide(), width >= 640);
+        // Sections are as tall as their content, however much room the page has.
+        auto *header = page->findChild<PageHeader *>();
+        QCOMPARE(header->height(), header->heightForWidth(header->width()));
+        auto *heroView = page->findChild<PracticeHero *>();
+        QCOMPARE(heroView->height(), heroView->heightForWidth(heroView->width()));
         const QImage image = window.grab().toImage();
         const QString dir = qEnvironmentVariable("ZP_SCREENSHOT_DIR", QDir::tempPath());
         QVERIFY(QDir().mkpath(dir));
-        QVERIFY(image.save(dir + QStringLiteral("/page_sections_gallery.png")));
+        QVERIFY(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_tile.h"
+#include "core/widgets/labeled_field.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/skeleton_block.h"
@@ -18,6 +19,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -146,6 +150,33 @@ private Q_SLOTS:
         badges->addWidget(new SkeletonBlock(220, 34, 6));
         badges->addStretch();
         page->addLayout(badges);
+
+        auto *inputs = new QHBoxLayout;
+        inputs->setSpacing(16);
+        auto *phone = new LabeledField(QStringLiteral("Mobile number"));
+        phone->setHint(QStringLiteral("98XXXXXXXX"));
+        phone->setHelperText(QStringLiteral("We send a one-time code by SMS."));
+        auto *code = new LabeledField(QStringLiteral("Code"));
+        code->edit()->setText(QStringLiteral("12"));
+        code->setError(QStringLiteral("Enter the 6-digit code."));
+        inputs->addWidget(phone);
+        inputs->addWidget(code);
+        auto *segments = new QHBoxLayout;
+        segments->setSpacing(0);
+        for (const char *name : {"English", "नेपाली"}) {
+            auto *segment = new QPushButton(QString::fromUtf8(name));
+            segment->setProperty("segmented", true);
+            segment->setCheckable(true);
+            segment->setChecked(segments->count() == 0);
+            segments->addWidget(segment);
+        }
+        inputs->addLayout(segments);
+        auto *progress = new QProgressBar;
+        progress->setValue(60);
+        progress->setFixedWidth(160);
+        inputs->addWidget(progress);
+        inputs->addStretch();
+        page->addLayout(inputs);
 
         auto *banner =
             new NoticeBanner(QStringLiteral("warning_amber_rounded"), Palette::orange,

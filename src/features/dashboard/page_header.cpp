@@ -104,7 +104,7 @@ PageHeader::PageHeader(const QString &title, std::optional<PostPackage> post,
         }
         col->addWidget(line);
     }
-    m_layout->addWidget(block, 1);
+    m_layout->addWidget(block);
     if (!upcoming.isEmpty())
         m_layout->addWidget(new ExamPill(upcoming.first(), this), 0, Qt::AlignTop | Qt::AlignLeft);
 }
@@ -118,6 +118,8 @@ void PageHeader::resizeEvent(QResizeEvent *event)
         return;
     m_wide = wide;
     m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // The title block fills the row; in a column a stretch would make the header grow taller.
+    m_layout->setStretch(0, wide ? 1 : 0);
     if (m_layout->count() > 1)
         m_layout->setAlignment(m_layout->itemAt(1)->widget(), wide
                                                                   ? (Qt::AlignTop | Qt::AlignRight)

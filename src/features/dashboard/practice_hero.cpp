@@ -113,7 +113,7 @@ PracticeHero::PracticeHero(PracticeHeroContent content, QWidget *parent) : QWidg
     }
     if (!content.note.isEmpty())
         col->addWidget(styledText(content.note, TextStyles::smallText(), texts));
-    m_row->addWidget(texts, 1);
+    m_row->addWidget(texts);
 
     m_button = new AppButton(content.buttonLabel, body);
     m_button->setIconName(content.buttonIcon);
@@ -133,6 +133,7 @@ void PracticeHero::resizeEvent(QResizeEvent *event)
         return;
     m_wide = wide;
     m_row->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_row->setStretch(1, wide ? 1 : 0); // the text column fills a row, never a column
     m_row->setAlignment(m_button, wide ? Qt::AlignVCenter : Qt::AlignLeft);
 }
 

@@ -1,0 +1,455 @@
+#include "features/practical/practical_exam_screen.h"
+
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
+#include "data/attempt_tracker.h"
+#include "data/providers.h"
+#include "features/consent/recording_consent.h"
+#include "features/practical/attempt_feed.h"
+#include "features/practical/grading_steps_view.h"
+#include "features/practical/result_view.h"
+#include "features/practical/timer_panel.h"
+#include "features/practical/widget_window_layer.h"
+#include "features/practical/window_layer.h"
+#include "services/native_windows.h"
+#include "services/print_paper.h"
+#include "state/container.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+void run(QCoro::Task<void> task)
+{
+    Q_UNUSED(task);
+}
+
+PlainLabel *centred(const QString &text, const TextStyle &style, QWidget *parent)
+{
+    auto *label = styledText(text, style, parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
+}
+
+QCoro::Task<void> showPaperWith(std::shared_ptr<PaperPrinter> printer, QString name, QString html)
+{
+    co_await printer->show(std::move(name), std::move(html));
+}
+
+QCoro::Task<bool> consentFor(QPointer<QWidget> window)
+{
+    if (!window)
+        co_return false;
+    co_return co_await ensureRecordingConsent(window.data());
+}
+
+} // namespace
+
+PracticalExamScreen *makePracticalExamScreen(QWidget *context, const SetDetail &set)
+{
+    zp::state::Container &container = zp::state::Container::of(context);
+    QPointer<QWidget> mainWindow(context->window());
+    const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+    const AppConfig config = container.read(appConfigProvider);
+    auto layer = std::make_unique<WidgetWindowLayer>(mainWindow.data());
+    auto natives = createNativeWindows([mainWindow] { return mainWindow.data(); });
+    ExamParts parts = buildExamParts(*api, set, config, *layer, *natives);
+    parts.api = api;
+    parts.windowLayer = std::move(layer);
+    parts.natives = std::move(natives);
+
+    ExamScreenHooks hooks;
+    hooks.window = parts.windowLayer.get();
+    hooks.consent = [mainWindow] { return consentFor(mainWindow); };
+    auto printer = std::make_shared<BrowserPaperPrinter>();
+    hooks.showPaper = [printer](QString name, QString html) {
+        return showPaperWith(printer, std::move(name), std::move(html));
+    };
+    zp::state::Container *root = &container;
+    hooks.track = [root](const PracticalAttempt &attempt, const QString &title) {
+        root->read(attemptTrackerProvider.notifier()).track(attempt, title);
+    };
+    hooks.attemptScreen = [mainWindow](qint64 id, QString title,
+                                       std::optional<qint64> limit) -> QWidget * {
+        return makeAttemptScreen(mainWindow.data(), id, std::move(title), limit);
+    };
+    return new PracticalExamScreen(std::move(parts), std::move(hooks));
+}
+
+ExamParts buildExamParts(ApiClient &api, const SetDetail &set, const AppConfig &config,
+                         WindowLayer &window, NativeWindows &natives)
+{
+    ExamParts parts;
+    FfmpegRecorderOptions options = FfmpegRecorderOptions::fromConfig(config);
+    options.maxWidth = 1920;
+    parts.recorder = std::make_unique<FfmpegScreenRecorder>(options);
+    parts.examWindow = std::make_unique<WindowManagerExamWindow>(window, natives, Clock::system());
+    parts.starterFiles = std::make_unique<DesktopStarterFiles>(api, Clock::system());
+    parts.pathOpener = std::make_unique<SystemPathOpener>();
+    parts.controller = std::make_unique<ExamController>(
+        api, set, *parts.recorder, *parts.starterFiles, *parts.examWindow, *parts.pathOpener);
+    return parts;
+}
+
+PracticalExamScreen::PracticalExamScreen(ExamParts parts, ExamScreenHooks hooks, QWidget *parent)
+    : Page(parent), m_parts(std::move(parts)), m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("practical-exam"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+
+    ExamController *controller = m_parts.controller.get();
+    connect(controller, &ExamController::changed, this, [this] { handOffWhenSubmitted(); });
+    connect(controller, &ExamController::changed, this, [this] { onChanged(); });
+    showPhase();
+    run(controller->prepare());
+    if (m_hooks.window)
+        connect(m_hooks.window.data(), &WindowLayer::closeRequested, this,
+                [this] { onWindowClose(); });
+}
+
+PracticalExamScreen::~PracticalExamScreen()
+{
+    *m_alive = false;
+    // The window listener, then the hand-off, then the controller.
+    if (m_hooks.window) {
+        disconnect(m_hooks.window.data(), nullptr, this, nullptr);
+        if (m_holdingClose)
+            m_hooks.window->setPreventClose(false);
+    }
+    disconnect(m_parts.controller.get(), nullptr, this, nullptr);
+    // The views borrow the controller: they go before it.
+    delete m_stack;
+    m_stack = nullptr;
+    m_parts.controller->dispose();
+}
+
+bool PracticalExamScreen::canPop() const
+{
+    switch (m_parts.controller->phase()) {
+    case ExamPhase::starting:
+    case ExamPhase::recording:
+    case ExamPhase::finishing:
+    case ExamPhase::uploading:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString PracticalExamScreen::percentText(double share)
+{
+    return QString::number(std::lround(share * 100.0)) + u'%';
+}
+
+void PracticalExamScreen::onChanged()
+{
+    if (!m_stack)
+        return;
+    guardClose();
+    const ExamPhase phase = m_parts.controller->phase();
+    if (m_shownPhase != phase || phase == ExamPhase::uploading || phase == ExamPhase::failed) {
+        showPhase();
+        return;
+    }
+    if (auto *details = qobject_cast<SetDetailsView *>(m_view))
+        details->refresh();
+    else if (auto *panel = qobject_cast<TimerPanel *>(m_view))
+        panel->refresh();
+}
+
+void PracticalExamScreen::handOffWhenSubmitted()
+{
+    const ExamController &c = *m_parts.controller;
+    if (c.phase() != ExamPhase::submitted || !c.attempt() || m_handedOff)
+        return;
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !nav->contains(this))
+        return; // no longer mounted
+    m_handedOff = true;
+    const PracticalAttempt attempt = *c.attempt();
+    const SetDetail &set = c.set();
+    if (m_hooks.track)
+        m_hooks.track(attempt, set.title);
+    if (!m_hooks.attemptScreen)
+        return;
+    QWidget *next = m_hooks.attemptScreen(attempt.id, set.title, set.timeLimitSeconds);
+    // This page by identity, not whatever happens to be on top.
+    QCoro::Task<QVariant> replaced = nav->replace(this, next);
+    Q_UNUSED(replaced);
+}
+
+bool PracticalExamScreen::keepsUnsentRecording() const
+{
+    const ExamController &c = *m_parts.controller;
+    return c.phase() == ExamPhase::failed && c.recordingFile() &&
+           QFileInfo::exists(*c.recordingFile());
+}
+
+void PracticalExamScreen::guardClose()
+{
+    if (!m_hooks.window)
+        return;
+    const ExamPhase phase = m_parts.controller->phase();
+    // The exam window holds the close while the panel is up; we hold it while the recording
+    // is not sent yet, so a close cannot drop it without a word.
+    const bool hold =
+        phase == ExamPhase::finishing || phase == ExamPhase::uploading || keepsUnsentRecording();
+    if (hold) {
+        m_hooks.window->setPreventClose(true);
+        m_holdingClose = true;
+    } else if (m_holdingClose && phase != ExamPhase::starting && phase != ExamPhase::recording) {
+        m_hooks.window->setPreventClose(false);
+        m_holdingClose = false;
+    }
+}
+
+void PracticalExamScreen::onWindowClose()
+{
+    const ExamPhase phase = m_parts.controller->phase();
+    if (m_asking)
+        return;
+    if (phase == ExamPhase::recording) {
+        run(confirmAbort());
+        return;
+    }
+    // Not sent yet: closing now must be a choice, never an accident. Starting: nothing happens.
+    if (m_holdingClose &&
+        (phase == ExamPhase::finishing || phase == ExamPhase::uploading || keepsUnsentRecording()))
+        run(confirmLeave());
+}
+
+QCoro::Task<bool> PracticalExamScreen::ask(QString title, QString text, QString no, QString yes,
+                                           bool danger)
+{
+    DialogHost *host = DialogHost::of(this);
+    if (!host)
+        co_return false;
+    auto *dialog = new QFrame;
+    dialog->setObjectName(QStringLiteral("exam-question"));
+    dialog->setMaximumWidth(440);
+    dialog->setStyleSheet(QStringLiteral("#exam-question { background: %1; border: 1px solid %2; "
+                                         "border-radius: 14px; }")
+                              .arg(Palette::panel.name(), Palette::border.name()));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(22, 20, 22, 18);
+    layout->setSpacing(12);
+    layout->addWidget(styledText(title, TextStyles::title(), dialog));
+    auto *body = styledText(text, TextStyles::body().withColour(Palette::muted), dialog);
+    body->setWordWrap(true);
+    layout->addWidget(body);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *noButton = new AppButton(no, dialog);
+    noButton->setObjectName(QStringLiteral("question-no"));
+    noButton->setVariant(AppButtonVariant::ghost);
+    noButton->setOnPressed([dialog] { DialogHost::close(dialog, false); });
+    buttons->addWidget(noButton);
+    auto *yesButton = new AppButton(yes, dialog);
+    yesButton->setObjectName(QStringLiteral("question-yes"));
+    yesButton->setDanger(danger);
+    yesButton->setOnPressed([dialog] { DialogHost::close(dialog, true); });
+    buttons->addWidget(yesButton);
+    layout->addLayout(buttons);
+    const std::shared_ptr<bool> alive = m_alive;
+    m_asking = true;
+    const QVariant answer = co_await host->showDialog(dialog);
+    if (!*alive)
+        co_return false;
+    m_asking = false;
+    co_return answer.isValid() && answer.toBool(); // dismissed counts as no
+}
+
+QCoro::Task<void> PracticalExamScreen::confirmFinish()
+{
+    if (m_asking || m_parts.controller->isAborting())
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool yes = co_await ask(QStringLiteral("Submit now?"),
+                                  QStringLiteral("Your recording will be uploaded and graded "
+                                                 "immediately."),
+                                  QStringLiteral("Not yet"), QStringLiteral("Submit"), false);
+    if (!*alive || !yes || m_parts.controller->phase() != ExamPhase::recording)
+        co_return;
+    co_await m_parts.controller->finishEarly();
+}
+
+QCoro::Task<void> PracticalExamScreen::confirmAbort()
+{
+    if (m_parts.controller->isAborting())
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool yes = co_await ask(QStringLiteral("Abort the exam?"),
+                                  QStringLiteral("The recording will be discarded and this "
+                                                 "attempt will not be graded."),
+                                  QStringLiteral("Keep going"), QStringLiteral("Abort exam"), true);
+    if (!*alive || !yes || m_parts.controller->phase() != ExamPhase::recording)
+        co_return;
+    co_await m_parts.controller->abort();
+}
+
+QCoro::Task<void> PracticalExamScreen::confirmLeave()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool yes = co_await ask(
+        QStringLiteral("Close the app?"),
+        QStringLiteral("Your recording has not been sent yet. If you close now, this attempt will "
+                       "not be graded."),
+        QStringLiteral("Stay"), QStringLiteral("Close anyway"), true);
+    if (!*alive || !yes || !m_hooks.window)
+        co_return;
+    m_hooks.window->setPreventClose(false);
+    m_holdingClose = false;
+    window()->close();
+}
+
+void PracticalExamScreen::showPhase()
+{
+    ExamController &c = *m_parts.controller;
+    const ExamPhase phase = c.phase();
+    QWidget *next = nullptr;
+    switch (phase) {
+    case ExamPhase::ready: {
+        QPointer<PracticalExamScreen> self(this);
+        next = new SetDetailsView(c, m_hooks.consent, m_hooks.showPaper, [self] {
+            if (self)
+                if (Navigator *nav = Navigator::of(self))
+                    nav->pop();
+        });
+        break;
+    }
+    case ExamPhase::starting:
+        next = buildBusy(QStringLiteral("Starting the exam…"), std::nullopt, std::nullopt);
+        break;
+    case ExamPhase::recording:
+        next = new TimerPanel(c, [this] { run(confirmFinish()); });
+        break;
+    case ExamPhase::finishing:
+        next = buildBusy(QStringLiteral("Saving your recording…"), std::nullopt, std::nullopt);
+        break;
+    case ExamPhase::uploading:
+        next = buildBusy(QStringLiteral("Uploading your recording…"),
+                         percentText(c.uploadProgress()), c.uploadProgress());
+        break;
+    case ExamPhase::submitted:
+        next = buildBusy(QStringLiteral("Recording sent"),
+                         QStringLiteral("Opening your grading progress…"), std::nullopt);
+        break;
+    case ExamPhase::failed:
+        next = buildFailed();
+        break;
+    }
+    m_stack->addWidget(next);
+    m_stack->setCurrentWidget(next);
+    if (m_view) {
+        m_stack->removeWidget(m_view);
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_view = next;
+    m_shownPhase = phase;
+}
+
+QWidget *PracticalExamScreen::buildBusy(const QString &title, const std::optional<QString> &detail,
+                                        std::optional<double> value)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("exam-busy"));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addStretch();
+    if (value) {
+        auto *ring = new ScoreRing(44, box);
+        ring->setObjectName(QStringLiteral("busy-ring"));
+        ring->setValue(*value);
+        layout->addWidget(ring, 0, Qt::AlignHCenter);
+    } else {
+        layout->addWidget(new BusySpinner(40, box), 0, Qt::AlignHCenter);
+    }
+    auto *titleLabel = centred(title, TextStyles::title(), box);
+    titleLabel->setObjectName(QStringLiteral("busy-title"));
+    layout->addWidget(titleLabel);
+    if (detail) {
+        auto *detailLabel = centred(*detail, TextStyles::mutedBody(), box);
+        detailLabel->setObjectName(QStringLiteral("busy-detail"));
+        layout->addWidget(detailLabel);
+    }
+    layout->addStretch();
+    return box;
+}
+
+QWidget *PracticalExamScreen::buildFailed()
+{
+    const ExamController &c = *m_parts.controller;
+    const bool kept = keepsUnsentRecording();
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("exam-failed"));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addStretch();
+    layout->addWidget(new IconGlyph(QStringLiteral("cloud_off"), Palette::red, 44, box), 0,
+                      Qt::AlignHCenter);
+    layout->addWidget(
+        centred(QStringLiteral("Your recording could not be sent"), TextStyles::title(), box));
+    // Only true while the file is still there to send again.
+    if (kept)
+        layout->addWidget(
+            centred(QStringLiteral("It is saved on this computer, so nothing is lost."),
+                    TextStyles::mutedBody(), box));
+    QString failure = c.failure().value_or(QString());
+    if (failure.isEmpty()) {
+        failure = c.recordingFile() && !kept
+                      ? QStringLiteral("The recording file is missing: ") + *c.recordingFile()
+                      : QStringLiteral("Unknown error");
+    }
+    auto *text = new QLabel(failure, box);
+    text->setObjectName(QStringLiteral("exam-failure"));
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *back = new AppButton(QStringLiteral("Back"), box);
+    back->setObjectName(QStringLiteral("exam-failed-back"));
+    back->setVariant(AppButtonVariant::outline);
+    back->setOnPressed([this] {
+        if (Navigator *nav = Navigator::of(this))
+            nav->pop();
+    });
+    buttons->addWidget(back);
+    if (kept) {
+        auto *again = new AppButton(QStringLiteral("Send again"), box);
+        again->setObjectName(QStringLiteral("exam-send-again"));
+        again->setIconName(QStringLiteral("refresh"));
+        QPointer<ExamController> guard(m_parts.controller.get());
+        again->setOnPressed([guard] {
+            if (guard)
+                run(guard->retry());
+        });
+        buttons->addWidget(again);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addStretch();
+    return box;
+}

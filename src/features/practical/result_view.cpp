@@ -1,0 +1,463 @@
+#include "features/practical/result_view.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/theme.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/notice_banner.h"
+#include "core/widgets/painting.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+QColor scoreColor(double fraction)
+{
+    const double percent = fraction * 100.0;
+    if (percent >= 75.0)
+        return Palette::green;
+    if (percent >= 40.0)
+        return Palette::amber;
+    return Palette::red; // NaN lands here too
+}
+
+TimeStatus timeStatus(std::optional<qint64> seconds, std::optional<qint64> targetSeconds)
+{
+    if (!seconds || !targetSeconds || *targetSeconds < 1)
+        return TimeStatus::onTime;
+    const double s = double(*seconds);
+    const double target = double(*targetSeconds);
+    if (s >= 1.5 * target)
+        return TimeStatus::farOver;
+    if (s > 1.1 * target)
+        return TimeStatus::over;
+    return TimeStatus::onTime;
+}
+
+QString titleCaseWord(const QString &word)
+{
+    if (word.isEmpty())
+        return word;
+    return word.left(1).toUpper() + word.mid(1).toLower();
+}
+
+QString taskTimeText(qint64 seconds, std::optional<qint64> targetSeconds)
+{
+    QString text = formatMmSs(seconds);
+    if (targetSeconds)
+        text += QStringLiteral(" (target ") + formatMmSs(*targetSeconds) + u')';
+    if (timeStatus(seconds, targetSeconds) != TimeStatus::onTime)
+        text +=
+            QStringLiteral(" · ") + formatMmSs(seconds - *targetSeconds) + QStringLiteral(" over");
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ScoreRing::ScoreRing(int diameter, QWidget *parent)
+    : QWidget(parent), m_diameter(diameter), m_colour(Palette::blue)
+{
+    setFixedSize(diameter, diameter);
+}
+
+void ScoreRing::setValue(double share)
+{
+    m_value = std::isnan(share) ? 0.0 : std::clamp(share, 0.0, 1.0);
+    update();
+}
+
+void ScoreRing::setColour(const QColor &colour)
+{
+    m_colour = colour;
+    update();
+}
+
+void ScoreRing::setTexts(const QString &centre, const QString &under)
+{
+    m_centre = centre;
+    m_under = under;
+    update();
+}
+
+void ScoreRing::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = std::max(4.0, m_diameter / 12.0);
+    const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    p.setPen(QPen(Palette::border, stroke));
+    p.drawEllipse(ring);
+    if (m_value > 0.0) {
+        QPen pen(m_colour, stroke);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        p.drawArc(ring, 90 * 16, -int(std::lround(m_value * 360.0 * 16.0)));
+    }
+    const TextStyle big = TextStyles::headline().withSize(std::max(14, m_diameter / 4));
+    if (m_under.isEmpty()) {
+        painting::elidedText(p, rect(), m_centre, big.withWeight(QFont::Bold), m_colour,
+                             Qt::AlignCenter);
+        return;
+    }
+    const QRectF top(0, 0, width(), height() * 0.58);
+    const QRectF bottom(0, height() * 0.56, width(), height() * 0.22);
+    painting::elidedText(p, top, m_centre, big.withWeight(QFont::Bold), m_colour,
+                         Qt::AlignHCenter | Qt::AlignBottom);
+    painting::elidedText(p, bottom.adjusted(stroke, 0, -stroke, 0), m_under,
+                         TextStyles::smallText(), Palette::muted, Qt::AlignHCenter | Qt::AlignTop);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+QColor lateColour(TimeStatus status)
+{
+    return status == TimeStatus::farOver ? Palette::redSoft : Palette::amber;
+}
+
+QWidget *row(QWidget *parent, int spacing = 8)
+{
+    auto *w = new QWidget(parent);
+    auto *layout = new QHBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return w;
+}
+
+QWidget *column(QWidget *parent, int spacing = 8)
+{
+    auto *w = new QWidget(parent);
+    auto *layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return w;
+}
+
+PlainLabel *text(const QString &value, const TextStyle &style, QWidget *parent,
+                 std::optional<QColor> colour = std::nullopt)
+{
+    PlainLabel *label = styledText(value, colour ? style.withColour(*colour) : style, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// An icon and a text in a small pill, tinted with the colour when there is one.
+class InfoChip final : public QWidget {
+public:
+    InfoChip(const QString &icon, const QString &value, std::optional<QColor> colour,
+             QWidget *parent)
+        : QWidget(parent), m_colour(colour)
+    {
+        const QColor fg =
+            !colour ? Palette::bright : (*colour == Palette::red ? Palette::redSoft : *colour);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(10, 5, 12, 5);
+        layout->setSpacing(6);
+        layout->addWidget(new IconGlyph(icon, colour ? fg : Palette::muted, 16, this));
+        auto *label = styledText(value, TextStyles::smallText().withColour(fg), this);
+        label->setObjectName(QStringLiteral("chip-text"));
+        layout->addWidget(label);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_colour)
+            painting::roundedBox(p, box, height() / 2.0, withAlpha(*m_colour, 0.14),
+                                 withAlpha(*m_colour, 0.45));
+        else
+            painting::roundedBox(p, box, height() / 2.0, Palette::raised, Palette::border);
+    }
+
+private:
+    std::optional<QColor> m_colour;
+};
+
+// A bar filled to a share.
+class ShareBar final : public QWidget {
+public:
+    ShareBar(double share, const QColor &colour, QWidget *parent)
+        : QWidget(parent), m_share(share), m_colour(colour)
+    {
+        setFixedHeight(6);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        painting::roundedBox(p, rect(), 3, Palette::border, std::nullopt);
+        if (m_share > 0)
+            painting::roundedBox(p, QRectF(0, 0, width() * m_share, height()), 3, m_colour,
+                                 std::nullopt);
+    }
+
+private:
+    double m_share;
+    QColor m_colour;
+};
+
+QWidget *subtaskTile(const SubtaskResult &result, QWidget *parent)
+{
+    auto *card = new AppCard(parent);
+    const double fraction = result.maxPoints == 0.0
+                                ? 0.0
+                                : std::clamp(result.pointsAwarded / result.maxPoints, 0.0, 1.0);
+    const QColor colour = scoreColor(fraction);
+    const TimeStatus status = timeStatus(result.durationSeconds, result.expectedSeconds);
+    if (status == TimeStatus::farOver)
+        card->setBorderColor(Palette::red);
+    else if (status == TimeStatus::over)
+        card->setBorderColor(Palette::amber);
+
+    QWidget *body = column(card, 8);
+    auto *layout = static_cast<QVBoxLayout *>(body->layout());
+    QWidget *top = row(body);
+    auto *topLayout = static_cast<QHBoxLayout *>(top->layout());
+    topLayout->addWidget(new IconGlyph(result.completed ? QStringLiteral("check_circle")
+                                                        : QStringLiteral("highlight_off"),
+                                       result.completed ? Palette::green : Palette::red, 20, top));
+    topLayout->addWidget(text(result.title, TextStyles::label(), top), 1);
+    auto *marks = styledText(formatScore(result.pointsAwarded) + QStringLiteral(" / ") +
+                                 formatScore(result.maxPoints),
+                             TextStyles::label().withColour(colour), top);
+    marks->setObjectName(QStringLiteral("subtask-marks"));
+    topLayout->addWidget(marks);
+    layout->addWidget(top);
+    layout->addWidget(new ShareBar(fraction, colour, body));
+
+    if ((result.startTime && result.endTime) || result.durationSeconds) {
+        auto *meta = new QWidget(body);
+        auto *flow = new FlowLayout(meta, 12, 6);
+        if (result.startTime && result.endTime) {
+            QWidget *span = row(meta, 4);
+            span->layout()->addWidget(
+                new IconGlyph(QStringLiteral("schedule"), Palette::muted, 14, span));
+            span->layout()->addWidget(
+                styledText(*result.startTime + QStringLiteral(" → ") + *result.endTime,
+                           TextStyles::smallText().withColour(Palette::muted), span));
+            flow->addWidget(span);
+        }
+        if (result.durationSeconds)
+            flow->addWidget(
+                new TaskTimeChip(*result.durationSeconds, result.expectedSeconds, meta));
+        layout->addWidget(meta);
+    }
+    if (!result.evidence.isEmpty())
+        layout->addWidget(text(result.evidence, TextStyles::mutedBody(), body));
+    if (result.lowConfidence()) {
+        QWidget *unsure = row(body, 6);
+        static_cast<QHBoxLayout *>(unsure->layout())
+            ->addWidget(new IconGlyph(QStringLiteral("help_outline"), Palette::amber, 16, unsure),
+                        0, Qt::AlignTop);
+        static_cast<QHBoxLayout *>(unsure->layout())
+            ->addWidget(text(QStringLiteral("Our system was not sure about this one: the screen "
+                                            "was too small or blurry to check it clearly. Keep "
+                                            "documents at 100% zoom or larger next time."),
+                             TextStyles::smallText(), unsure, Palette::amber),
+                        1);
+        layout->addWidget(unsure);
+    }
+    card->setChild(body);
+    return card;
+}
+
+QWidget *errorTile(const CriticalError &error, QWidget *parent)
+{
+    QColor colour = Palette::muted;
+    if (error.severity == QLatin1String("fatal"))
+        colour = Palette::red;
+    else if (error.severity == QLatin1String("major"))
+        colour = Palette::amber;
+    auto *card = new AppCard(parent);
+    card->setObjectName(QStringLiteral("critical-error"));
+    QWidget *body = row(card, 10);
+    auto *layout = static_cast<QHBoxLayout *>(body->layout());
+    layout->addWidget(new IconGlyph(QStringLiteral("warning"), colour, 20, body), 0, Qt::AlignTop);
+    QWidget *texts = column(body, 4);
+    texts->layout()->addWidget(text(error.description, TextStyles::body(), texts));
+    auto *line = text(titleCaseWord(error.severity) + QStringLiteral(" · at ") + error.timestamp,
+                      TextStyles::smallText(), texts, colour);
+    line->setObjectName(QStringLiteral("error-severity"));
+    texts->layout()->addWidget(line);
+    layout->addWidget(texts, 1);
+    card->setChild(body);
+    return card;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TaskTimeChip::TaskTimeChip(qint64 seconds, std::optional<qint64> targetSeconds, QWidget *parent)
+    : QWidget(parent), m_status(timeStatus(seconds, targetSeconds))
+{
+    setObjectName(QStringLiteral("task-time-chip"));
+    const bool late = m_status != TimeStatus::onTime;
+    const QColor colour = late ? lateColour(m_status) : Palette::muted;
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(late ? QMargins(8, 3, 10, 3) : QMargins());
+    layout->setSpacing(4);
+    layout->addWidget(new IconGlyph(
+        m_status == TimeStatus::farOver ? QStringLiteral("error_outline") : QStringLiteral("timer"),
+        colour, 14, this));
+    TextStyle style = TextStyles::smallText().withColour(colour);
+    if (late)
+        style = style.withWeight(QFont::DemiBold);
+    auto *label = styledText(taskTimeText(seconds, targetSeconds), style, this);
+    label->setObjectName(QStringLiteral("task-time-text"));
+    layout->addWidget(label);
+}
+
+QString TaskTimeChip::text() const
+{
+    const auto *label = findChild<PlainLabel *>(QStringLiteral("task-time-text"));
+    return label ? label->text() : QString();
+}
+
+void TaskTimeChip::paintEvent(QPaintEvent *)
+{
+    if (m_status == TimeStatus::onTime)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = m_status == TimeStatus::farOver ? Palette::red : Palette::amber;
+    painting::roundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0,
+                         withAlpha(tint, 0.15), withAlpha(tint, 0.4));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const QString &title,
+                                         std::optional<qint64> timeLimitSeconds, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("practical-result"));
+    const double s = attempt.score.value_or(0.0);
+    const auto m = double(attempt.maxScore);
+    const double fraction = m == 0.0 ? 0.0 : std::clamp(s / m, 0.0, 1.0);
+    const QColor colour = scoreColor(fraction);
+    int done = 0;
+    int unsure = 0;
+    int late = 0;
+    bool farOver = false;
+    for (const SubtaskResult &result : attempt.analytics) {
+        done += result.completed ? 1 : 0;
+        unsure += result.lowConfidence() ? 1 : 0;
+        const TimeStatus status = timeStatus(result.durationSeconds, result.expectedSeconds);
+        if (status != TimeStatus::onTime) {
+            ++late;
+            farOver = farOver || status == TimeStatus::farOver;
+        }
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    // Summary card.
+    auto *summary = new AppCard(this);
+    QWidget *summaryBody = column(summary, 14);
+    QWidget *top = row(summaryBody, 18);
+    auto *ring = new ScoreRing(112, top);
+    ring->setObjectName(QStringLiteral("score-ring"));
+    ring->setValue(fraction);
+    ring->setColour(colour);
+    ring->setTexts(formatScore(s), QStringLiteral("out of ") + QString::number(attempt.maxScore));
+    static_cast<QHBoxLayout *>(top->layout())->addWidget(ring, 0, Qt::AlignTop);
+    QWidget *side = column(top, 10);
+    auto *titleLabel = text(title, TextStyles::title(), side);
+    titleLabel->setObjectName(QStringLiteral("result-title"));
+    side->layout()->addWidget(titleLabel);
+    auto *chips = new QWidget(side);
+    chips->setObjectName(QStringLiteral("result-chips"));
+    auto *flow = new FlowLayout(chips, 8, 8);
+    auto *doneChip = new InfoChip(
+        QStringLiteral("task_alt"),
+        QStringLiteral("%1 of %2 tasks fully done").arg(done).arg(attempt.analytics.size()),
+        std::nullopt, chips);
+    doneChip->setObjectName(QStringLiteral("done-chip"));
+    flow->addWidget(doneChip);
+    QString used = QStringLiteral("Time used ") + formatMmSs(attempt.timeTakenSeconds);
+    if (timeLimitSeconds)
+        used += QStringLiteral(" of ") + formatMmSs(*timeLimitSeconds);
+    auto *timeChip = new InfoChip(QStringLiteral("timer"), used, std::nullopt, chips);
+    timeChip->setObjectName(QStringLiteral("time-chip"));
+    flow->addWidget(timeChip);
+    if (late > 0) {
+        auto *lateChip =
+            new InfoChip(farOver ? QStringLiteral("error_outline") : QStringLiteral("timer"),
+                         late == 1 ? QStringLiteral("1 task took longer than planned")
+                                   : QStringLiteral("%1 tasks took longer than planned").arg(late),
+                         farOver ? Palette::red : Palette::amber, chips);
+        lateChip->setObjectName(QStringLiteral("late-tasks-chip"));
+        lateChip->setProperty("tint", farOver ? Palette::red : Palette::amber);
+        flow->addWidget(lateChip);
+    }
+    if (attempt.evaluatedAt) {
+        auto *graded = new InfoChip(
+            QStringLiteral("event_available"),
+            QStringLiteral("Graded ") + formatDateTime(*attempt.evaluatedAt), std::nullopt, chips);
+        graded->setObjectName(QStringLiteral("graded-chip"));
+        flow->addWidget(graded);
+    }
+    side->layout()->addWidget(chips);
+    static_cast<QHBoxLayout *>(top->layout())->addWidget(side, 1);
+    summaryBody->layout()->addWidget(top);
+    if (attempt.feedback && !attempt.feedback->isEmpty()) {
+        auto *box = new QFrame(summaryBody);
+        box->setObjectName(QStringLiteral("feedback-box"));
+        box->setStyleSheet(QStringLiteral("#feedback-box { background: %1; border: 1px solid %2; "
+                                          "border-radius: 8px; }")
+                               .arg(Palette::ink.name(), Palette::border.name()));
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(14, 12, 14, 12);
+        boxLayout->setSpacing(6);
+        boxLayout->addWidget(text(QStringLiteral("Examiner feedback"), TextStyles::smallText(), box,
+                                  Palette::muted));
+        auto *feedback = text(*attempt.feedback, TextStyles::body(), box);
+        feedback->setObjectName(QStringLiteral("feedback-text"));
+        boxLayout->addWidget(feedback);
+        summaryBody->layout()->addWidget(box);
+    }
+    summary->setChild(summaryBody);
+    layout->addWidget(summary);
+
+    if (unsure > 0) {
+        const QString message =
+            unsure == 1 ? QStringLiteral("Our system could not read one task clearly, so that mark "
+                                         "may be too low. Keep documents at 100% zoom or larger "
+                                         "next time.")
+                        : QStringLiteral("Our system could not read %1 tasks clearly, so those "
+                                         "marks may be too low. Keep documents at 100% zoom or "
+                                         "larger next time.")
+                              .arg(unsure);
+        auto *label = text(message, TextStyles::body(), nullptr);
+        label->setObjectName(QStringLiteral("unsure-text"));
+        layout->addWidget(
+            new NoticeBanner(QStringLiteral("zoom_in"), Palette::amber, label, std::nullopt, this));
+    }
+
+    layout->addWidget(text(QStringLiteral("Task breakdown"), TextStyles::title(), this));
+    for (const SubtaskResult &result : attempt.analytics)
+        layout->addWidget(subtaskTile(result, this));
+    if (!attempt.criticalErrors.isEmpty()) {
+        layout->addWidget(text(QStringLiteral("Critical errors"), TextStyles::title(), this));
+        for (const CriticalError &error : attempt.criticalErrors)
+            layout->addWidget(errorTile(error, this));
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+class KeyboardScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+// A page body: content centred at most `maxWidth` wide inside a keyboard-scrolled area. The
+// returned layout is the content's column.
+struct ScreenFrame {
+    KeyboardScrollArea *area = nullptr;
+    QWidget *content = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+[[nodiscard]] ScreenFrame makeScreenFrame(QWidget *page, int maxWidth = 900);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/widgets/print_button.h"
+#include "data/models.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+class ExamController;
+class QVBoxLayout;
+
+// Tasks by category: word, excel, powerpoint, windows first (when present), then the others in
+// order of first appearance; each group sorted by number.
+[[nodiscard]] QList<std::pair<QString, QList<SetTask>>> groupTasks(const QList<SetTask> &tasks);
+// "MS Word", …; an unknown key shows itself.
+[[nodiscard]] QString categoryLabel(const QString &category);
+// The line under "Start exam" while it is disabled, or empty.
+[[nodiscard]] QString startWaitingText(const ExamController &controller);
+
+// Yes when the candidate agrees to be recorded (at once when already given).
+using RecordingConsent = std::function<QCoro::Task<bool>()>;
+
+// A red notice with a copyable text.
+class ProblemBox final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProblemBox(const QString &text, QWidget *parent = nullptr);
+};
+
+// Everything read before the exam: tasks, starter files, rules, and "Start exam".
+class SetDetailsView final : public QWidget {
+    Q_OBJECT
+public:
+    SetDetailsView(ExamController &controller, RecordingConsent consent,
+                   PrintButton::ShowPaper showPaper, std::function<void()> onBack,
+                   QWidget *parent = nullptr);
+    ~SetDetailsView() override;
+
+    // Shows the controller's present state (files, problems, the start bar).
+    void refresh();
+
+private:
+    [[nodiscard]] QCoro::Task<void> start();
+    void fillFiles();
+    void fillProblem();
+    void fillStartBar();
+
+    ExamController &m_controller;
+    RecordingConsent m_consent;
+    std::function<void()> m_onBack;
+    QWidget *m_filesBody = nullptr;
+    QVBoxLayout *m_filesLayout = nullptr;
+    QWidget *m_problem = nullptr;
+    QVBoxLayout *m_rulesLayout = nullptr;
+    class PlainLabel *m_waiting = nullptr;
+    class AppButton *m_startButton = nullptr;
+    bool m_startRunning = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

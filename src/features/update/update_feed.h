@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/shop_models.h"
+#include "state/provider.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class ApiClient;
+
+// The two backend calls of the self-update: the offer and the installer's download.
+class UpdateFeed {
+public:
+    using Progress = std::function<void(qint64 received, qint64 total)>; // total <= 0: unknown
+
+    virtual ~UpdateFeed() = default;
+    // GET /app/update with the running version and the platform.
+    [[nodiscard]] virtual QCoro::Task<UpdateInfo> checkUpdate() = 0;
+    // Saves the installer at the absolute address to targetPath; nothing is left there when the
+    // download fails.
+    [[nodiscard]] virtual QCoro::Task<void> downloadInstaller(QString url, QString targetPath,
+                                                              Progress progress) = 0;
+};
+
+// The feed over the program's backend client.
+class ApiUpdateFeed final : public UpdateFeed {
+public:
+    explicit ApiUpdateFeed(std::shared_ptr<ApiClient> client);
+
+    QCoro::Task<UpdateInfo> checkUpdate() override;
+    QCoro::Task<void> downloadInstaller(QString url, QString targetPath,
+                                        Progress progress) override;
+
+private:
+    std::shared_ptr<ApiClient> m_client;
+};
+
+// The feed the update controller uses: the program's backend client.
+[[nodiscard]] std::shared_ptr<UpdateFeed> makeApiUpdateFeed(zp::state::Ref &ref);
+inline const zp::state::Provider<std::shared_ptr<UpdateFeed>> updateFeedProvider{
+    [](zp::state::Ref &ref) { return makeApiUpdateFeed(ref); }};

@@ -1,0 +1,338 @@
+#include "api_fixture.h"
+#include "data/api_client.h"
+#include "dev_server.h"
+#include "fake_clock.h"
+#include "record_fixture.h"
+#include "routes_practical.h"
+#include "task_outcome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebSocket>
+
+using namespace std::chrono_literals;
+using zp::test::FakeClock;
+using zp::test::q;
+using zp::test::start;
+
+using Fixture = ApiFixture;
+
+class TestApiFailures : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        m_server = std::make_unique<dev::DevServer>();
+        QVERIFY(m_server->listen());
+        m_routes = std::make_unique<dev::PracticalRoutes>(*m_server);
+    }
+
+    void cleanup()
+    {
+        m_routes.reset();
+        m_server.reset();
+    }
+
+    // Every answer that is not a 2xx, through the whole stack, rule by rule.
+    void errorAnswersMapToExceptions_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("code"); // "" for none
+        QTest::addColumn<bool>("notSubscribed");
+
+        const auto row = [](const char *name, int status, const char *body, const char *message,
+                            const char *code = "") {
+            QTest::newRow(name) << status << q(body) << QString::fromUtf8(message)
+                                << QString::fromUtf8(code)
+                                << (QByteArray(code) == "not_subscribed");
+        };
+        row("detail object with code", 403,
+            "{'detail': {'message': 'Buy a plan first.', 'code': 'not_subscribed', "
+            "'attempt_id': 4, 'post_name': 'Kharidar'}}",
+            "Buy a plan first.", "not_subscribed");
+        row("detail object without message", 409, "{'detail': {'code': 'busy'}}", "Request failed",
+            "busy");
+        row("detail list joins msg", 422,
+            "{'detail': [{'loc': ['body', 'phone'], 'msg': 'Phone is invalid'}, "
+            "{'msg': 'Code is required'}]}",
+            "Phone is invalid; Code is required");
+        row("detail list of mixed items", 422, "{'detail': [{'msg': 'a'}, 'b', 3]}", "a; b; 3");
+        row("detail text", 400, "{'detail': 'Wrong code.'}", "Wrong code.");
+        row("detail number", 400, "{'detail': 42}", "42");
+        row("detail beats a server status", 503, "{'detail': 'Maintenance until noon'}",
+            "Maintenance until noon");
+        row("detail on 401", 401, "{'detail': 'Session expired'}", "Session expired");
+        row("null detail falls to the status", 503, "{'detail': null}",
+            "Our service is busy or restarting. Please try again in a minute.");
+        row("502", 502, "", "Our service is busy or restarting. Please try again in a minute.");
+        row("503 without JSON", 503, "<html>down</html>",
+            "Our service is busy or restarting. Please try again in a minute.");
+        row("504", 504, "", "Our service is busy or restarting. Please try again in a minute.");
+        row("500", 500, "", "Something went wrong on our side. Please try again in a minute.");
+        row("501", 501, "{'error': 'x'}",
+            "Something went wrong on our side. Please try again in a minute.");
+        row("404 without detail", 404, "{'error': 'missing'}",
+            "Something went wrong. Please try again.");
+        row("a number beyond a double", 400, "{'detail': 1e400}",
+            "Something went wrong. Please try again.");
+        row("a JSON list body", 400, "[{'detail': 'no'}]",
+            "Something went wrong. Please try again.");
+        row("a redirect is not a success", 304, "", "Something went wrong. Please try again.");
+    }
+
+    void errorAnswersMapToExceptions()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        m_server->script("GET", QStringLiteral("/sets/{id}"), scripted(status, body));
+        Fixture f(m_server->url());
+        auto out = start(f.client.setDetail(3));
+        QTRY_VERIFY(out->done);
+        const ApiException e = out->errorAs<ApiException>();
+        QTEST(e.message(), "message");
+        QCOMPARE(e.statusCode(), std::optional<int>(status));
+        QVERIFY(!e.offline());
+        QFETCH(QString, code);
+        QCOMPARE(e.code(), code.isEmpty() ? std::nullopt : std::optional<QString>(code));
+        QTEST(e.notSubscribed(), "notSubscribed");
+    }
+
+    // Failures without an answer.
+    void transportFailuresMapToExceptions()
+    {
+        {
+            Fixture f(dev::closedPortUrl());
+            auto out = start(f.client.dashboard());
+            QTRY_VERIFY(out->done);
+            const ApiException e = out->errorAs<ApiException>();
+            QCOMPARE(e.message(), QString::fromUtf8(api_failure::kOffline));
+            QVERIFY(e.offline());
+            QCOMPARE(e.statusCode(), std::nullopt);
+            QCOMPARE(e.code(), std::nullopt);
+        }
+        {
+            // Qt sends the request again once when the connection drops without an answer.
+            dev::Response drop;
+            drop.closeWithoutAnswer = true;
+            m_server->script("GET", QStringLiteral("/me/dashboard"), drop, 2);
+            Fixture f(m_server->url());
+            auto out = start(f.client.dashboard());
+            QTRY_VERIFY(out->done);
+            const ApiException e = out->errorAs<ApiException>();
+            QCOMPARE(e.message(), QString::fromUtf8(api_failure::kOffline));
+            QVERIFY(e.offline());
+        }
+    }
+
+    // Connect, send and receive time-outs are told apart; the clock is driven by hand.
+    void silentServerIsAReceiveTimeout()
+    {
+        dev::SilentServer silent;
+        FakeClock clock;
+        Fixture f(silent.url(), clock);
+        ApiClient::Timeouts t;
+        t.standard.connect = std::nullopt; // only the receive phase may end this request
+        f.client.setTimeouts(t);
+        auto out = start(f.client.dashboard());
+        QTRY_COMPARE(silent.accepted(), 1);
+        clock.advance(29s);
+        QCoreApplication::processEvents();
+        QVERIFY(!out->done);
+        clock.advance(1s);
+        QTRY_VERIFY(out->done);
+        const ApiException e = out->errorAs<ApiException>();
+        QCOMPARE(e.message(), QString::fromUtf8(api_failure::kTooSlow));
+        QVERIFY(!e.offline());
+        QCOMPARE(e.statusCode(), std::nullopt);
+    }
+
+    void stalledAnswerIsAReceiveTimeout()
+    {
+        dev::Response never;
+        never.neverAnswer = true;
+        m_server->script("GET", QStringLiteral("/practical-attempts/{id}"), never);
+        FakeClock clock;
+        Fixture f(m_server->url(), clock);
+        auto out = start(f.client.attempt(41));
+        QTRY_COMPARE(m_server->log().size(), 1);
+        QTRY_VERIFY(!out->done);
+        clock.advance(30s);
+        QTRY_VERIFY(out->done);
+        QCOMPARE(out->errorAs<ApiException>().message(), QString::fromUtf8(api_failure::kTooSlow));
+    }
+
+    // The mapping itself, for the failures loopback cannot produce honestly.
+    void mappingRules_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<int>("status"); // 0: no answer
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("offline");
+
+        const QString offline = QString::fromUtf8(api_failure::kOffline);
+        const QString insecure = QString::fromUtf8(api_failure::kInsecure);
+        const QString slow = QString::fromUtf8(api_failure::kTooSlow);
+        const QString generic = QString::fromUtf8(api_failure::kGeneric);
+        const auto row = [](const char *name, FailureKind kind, FailureCause cause, int status,
+                            const QByteArray &body, const QString &message, bool offline) {
+            QTest::newRow(name) << int(kind) << int(cause) << status << body << message << offline;
+        };
+        using K = FailureKind;
+        using C = FailureCause;
+        row("connect time-out is offline", K::connectionTimeout, C::none, 0, {}, offline, true);
+        row("connection error", K::connectionError, C::socket, 0, {}, offline, true);
+        row("handshake failure on connect", K::connectionError, C::tlsHandshake, 0, {}, insecure,
+            false);
+        row("send time-out", K::sendTimeout, C::none, 0, {}, slow, false);
+        row("receive time-out", K::receiveTimeout, C::none, 0, {}, slow, false);
+        row("refused certificate", K::badCertificate, C::tlsHandshake, 0, {}, insecure, false);
+        row("unknown socket cause", K::unknown, C::socket, 0, {}, offline, true);
+        row("unknown protocol cause", K::unknown, C::httpProtocol, 0, {}, offline, true);
+        row("unknown handshake cause", K::unknown, C::tlsHandshake, 0, {}, insecure, false);
+        row("unknown without cause", K::unknown, C::none, 0, {}, generic, false);
+        row("cancelled", K::cancelled, C::none, 0, {}, generic, false);
+        row("detail wins over a time-out kind", K::receiveTimeout, C::none, 0, q("{'detail': 'x'}"),
+            QStringLiteral("x"), false);
+    }
+
+    void mappingRules()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, cause);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        HttpFailure failure{FailureKind(kind), FailureCause(cause),
+                            status ? std::optional<int>(status) : std::nullopt, body};
+        const ApiException e = api_failure::toApiException(failure);
+        QTEST(e.message(), "message");
+        QTEST(e.offline(), "offline");
+        QCOMPARE(e.statusCode(), failure.status);
+        QCOMPARE(e.code(), std::nullopt);
+    }
+
+    void friendlyConnectErrors_data()
+    {
+        QTest::addColumn<int>("socketError");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("handshake") << int(QAbstractSocket::SslHandshakeFailedError) << QString()
+                                   << QString::fromUtf8(api_failure::kInsecure);
+        QTest::newRow("http status in the text")
+            << int(QAbstractSocket::ConnectionRefusedError)
+            << QStringLiteral("QWebSocketPrivate::processHandshake: Unhandled http status code: "
+                              "403 (Forbidden).")
+            << QString::fromUtf8(api_failure::kSessionRefused);
+        QTest::newRow("two digits are no status")
+            << int(QAbstractSocket::UnknownSocketError) << QStringLiteral("status code: 40")
+            << QString::fromUtf8(api_failure::kOffline);
+        QTest::newRow("refused") << int(QAbstractSocket::ConnectionRefusedError)
+                                 << QStringLiteral("Connection refused")
+                                 << QString::fromUtf8(api_failure::kOffline);
+    }
+
+    void friendlyConnectErrors()
+    {
+        QFETCH(int, socketError);
+        QFETCH(QString, text);
+        QTEST(friendlyConnectError(QAbstractSocket::SocketError(socketError), text), "expected");
+    }
+
+    // A real handshake answered with an HTTP status names it in the socket's error text.
+    void refusedHandshakeIsASessionError()
+    {
+        QWebSocket socket;
+        QSignalSpy failed(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
+        socket.open(m_server->wsUrl(QStringLiteral("/no-such-session")));
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(friendlyConnectError(socket.error(), socket.errorString()),
+                 QString::fromUtf8(api_failure::kSessionRefused));
+    }
+
+    void friendlyConnectErrorOfExceptions()
+    {
+        const ApiException api(QStringLiteral("Buy a plan first."), 403);
+        QCOMPARE(friendlyConnectError(std::make_exception_ptr(api)), api.message());
+        QCOMPARE(friendlyConnectError(std::make_exception_ptr(std::runtime_error("x"))),
+                 QString::fromUtf8(api_failure::kOffline));
+    }
+
+    // The two hooks, in their conditions.
+    void hooks_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<int>("unauthorized");
+        QTest::addColumn<int>("outdated");
+        QTest::addColumn<QString>("latest"); // "" for none
+
+        QTest::newRow("401 with a token")
+            << 401 << q("{'detail': 'expired'}") << true << 1 << 0 << QString();
+        QTest::newRow("401 without a token")
+            << 401 << q("{'detail': 'Wrong code'}") << false << 0 << 0 << QString();
+        QTest::newRow("403 with a token")
+            << 403 << q("{'detail': 'no'}") << true << 0 << 0 << QString();
+        QTest::newRow("426 with latest version")
+            << 426
+            << q("{'detail': {'message': 'Update', 'latest_version': '1.4.0', "
+                 "'min_version': '1.4.0'}}")
+            << true << 0 << 1 << QStringLiteral("1.4.0");
+        QTest::newRow("426 without latest version")
+            << 426 << q("{'detail': {'message': 'Update'}}") << false << 0 << 1 << QString();
+        QTest::newRow("426 with a text detail")
+            << 426 << q("{'detail': 'Update'}") << true << 0 << 0 << QString();
+        QTest::newRow("426 without JSON")
+            << 426 << QByteArray("upgrade") << true << 0 << 0 << QString();
+    }
+
+    void hooks()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, withToken);
+        m_server->script("GET", QStringLiteral("/me/dashboard"), scripted(status, body));
+        Fixture f(m_server->url());
+        if (withToken) {
+            f.token = QStringLiteral("tok");
+        }
+        auto out = start(f.client.dashboard());
+        QTRY_VERIFY(out->done);
+        // The failure still reaches the caller.
+        QCOMPARE(out->errorAs<ApiException>().statusCode(), std::optional<int>(status));
+        QTEST(f.unauthorized, "unauthorized");
+        QTEST(int(f.outdated.size()), "outdated");
+        if (!f.outdated.isEmpty()) {
+            QFETCH(QString, latest);
+            QCOMPARE(f.outdated[0].latestVersion,
+                     latest.isEmpty() ? std::nullopt : std::optional<QString>(latest));
+        }
+    }
+
+    void destroyingTheClientEndsWaitingCalls()
+    {
+        dev::Response never;
+        never.neverAnswer = true;
+        m_server->script("GET", QStringLiteral("/me/dashboard"), never);
+        auto f = std::make_unique<Fixture>(m_server->url());
+        auto out = start(f->client.dashboard());
+        QTRY_COMPARE(m_server->log().size(), 1);
+        f.reset();
+        QTRY_VERIFY(out->done);
+        QCOMPARE(out->errorAs<ApiException>().message(), QString::fromUtf8(api_failure::kGeneric));
+    }
+
+private:
+    std::unique_ptr<dev::DevServer> m_server;
+    std::unique_ptr<dev::PracticalRoutes> m_routes;
+};
+
+QTEST_GUILESS_MAIN(TestApiFailures)
+#include "test_api_failures.moc"
