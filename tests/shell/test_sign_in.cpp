@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace zp::test;
@@ -155,8 +157,14 @@ void TestSignIn::refusesBadInput()
 void TestSignIn::codeStepWithCountdown()
 {
     QVERIFY(openDialog());
+    const int phoneHeight = dialog()->height();
     typePhoneAndSend(kCandidate);
     QTRY_COMPARE(dialog()->step(), Step::code);
+    // The dialog grows to the taller step: the whole code field is in view.
+    QWidget *codeField = key(QStringLiteral("signin-code"));
+    QTRY_VERIFY(dialog()->height() > phoneHeight);
+    QVERIFY(codeField);
+    QTRY_COMPARE(dialog()->findChild<QScrollArea *>()->verticalScrollBar()->maximum(), 0);
     QCOMPARE(textOf(QStringLiteral("sign-in-title"), m_app.get()),
              QStringLiteral("Enter the code"));
     QCOMPARE(textOf(QStringLiteral("signin-sent-to"), m_app.get()),

@@ -13,11 +13,14 @@
 #include "data/providers.h"
 #include "features/help/dialog_panel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcSignIn, "zp.auth.signin")
@@ -50,6 +53,28 @@ void filterPhone(QLineEdit *edit)
     edit->setText(kept);
     edit->setCursorPosition(keptBeforeCursor);
 }
+
+// Keeps the fixed prefix as high as the field, so that it sits on the text's line.
+class PrefixFollower final : public QObject {
+public:
+    PrefixFollower(QLineEdit *edit, QWidget *prefix) : QObject(edit), m_prefix(prefix)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto *edit = static_cast<QWidget *>(watched);
+            m_prefix->setGeometry(12, 0, m_prefix->width(), edit->height());
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_prefix;
+};
 
 AppButton *textButton(const QString &label, const QString &key, QWidget *parent)
 {
@@ -88,6 +113,7 @@ SignInDialog::SignInDialog(bool atNameStep, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *panel = new DialogPanel(kWidth, 720, this);
+    m_panel = panel;
     outer->addWidget(panel);
 
     m_title = styledText(QString(), TextStyles::title(), panel);
@@ -140,6 +166,7 @@ QWidget *SignInDialog::buildPhoneStep()
     const int prefixWidth = prefix->sizeHint().width();
     prefix->setGeometry(12, 0, prefixWidth, 36);
     prefix->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    new PrefixFollower(edit, prefix);
     edit->setTextMargins(prefixWidth + 4, 0, 0, 0);
     connect(edit, &QLineEdit::textEdited, this, [edit] { filterPhone(edit); });
     connect(edit, &QLineEdit::returnPressed, this, [this] {
@@ -242,15 +269,48 @@ void SignInDialog::showStep(Step step)
     }
     setBusy(m_busy);
     focusStep();
-    updateGeometry();
-    if (parentWidget())
-        parentWidget()->updateGeometry();
+    refit();
+    // Once more after the layouts have settled.
+    QTimer::singleShot(0, this, [this] { refit(); });
+}
+
+QSize SignInDialog::sizeHint() const
+{
+    return m_panel->sizeHint();
+}
+
+int SignInDialog::heightForWidth(int width) const
+{
+    return m_panel->heightForWidth(width);
+}
+
+void SignInDialog::refit()
+{
+    // The dialog host sizes a dialog when it opens; each step has its own height.
+    QWidget *layer = parentWidget();
+    if (!layer || !isVisible())
+        return;
+    // The body scrolls, so no size hint reaches the dialog by itself: ask afresh.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->updateGeometry();
+    for (QLayout *layout : findChildren<QLayout *>())
+        layout->invalidate();
+    const QRect room = layer->rect().adjusted(DialogHost::kMargin, DialogHost::kMargin,
+                                              -DialogHost::kMargin, -DialogHost::kMargin);
+    const int w = std::max(0, std::min({sizeHint().width(), maximumWidth(), room.width()}));
+    const int h = std::max(0, std::min(m_panel->heightForWidth(w), room.height()));
+    QRect box(0, 0, w, h);
+    box.moveCenter(layer->rect().center());
+    setGeometry(box);
 }
 
 void SignInDialog::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     focusStep();
+    refit();
+    // Again once the dialog host has placed its own focus.
+    QTimer::singleShot(0, this, [this] { focusStep(); });
 }
 
 void SignInDialog::focusStep()

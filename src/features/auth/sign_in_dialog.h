@@ -10,6 +10,7 @@
 
 class AppButton;
 class AuthController;
+class DialogPanel;
 class LabeledField;
 class PlainLabel;
 class QLineEdit;
@@ -34,6 +35,11 @@ public:
     [[nodiscard]] int secondsToResend() const { return m_resendIn; }
     [[nodiscard]] std::optional<QString> error() const { return m_error; }
 
+    // From the panel itself: the body scrolls, so the layouts would keep the first step's size.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -43,6 +49,7 @@ private:
     QWidget *buildNameStep();
     void showStep(Step step);
     void focusStep();
+    void refit();
     void setBusy(bool busy);
     void setError(std::optional<QString> error);
     void updateResendButton();
@@ -69,6 +76,7 @@ private:
     int m_resendIn = 0;
     std::unique_ptr<Timer> m_countdown;
 
+    DialogPanel *m_panel;
     PlainLabel *m_title;
     PlainLabel *m_errorLabel;
     QWidget *m_steps[3];

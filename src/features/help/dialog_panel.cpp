@@ -28,6 +28,8 @@ DialogPanel::DialogPanel(int width, int maxHeight, QWidget *parent)
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The first field or button takes the focus when the dialog opens, not the body.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -37,6 +39,8 @@ DialogPanel::DialogPanel(int width, int maxHeight, QWidget *parent)
     m_body->setContentsMargins(kPadding, 4, kPadding, 8);
     m_body->setSpacing(12);
     m_scroll->setWidget(m_bodyWidget);
+    // setWidget() turns the fill on; the panel paints the background.
+    m_bodyWidget->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
     m_footerWidget = new QWidget(this);

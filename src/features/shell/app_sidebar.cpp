@@ -172,7 +172,10 @@ void AppSidebar::addNav(QVBoxLayout *layout, QWidget *parent, const QString &key
                         const QString &icon, const QString &label, bool selected, bool subItem,
                         const std::function<void()> &action)
 {
-    auto *item = new NavItem(icon, label, selected, m_compact, subItem, parent);
+    // The icon font lacks some of the newer names; their nearest glyph stands in.
+    const QString glyph =
+        icons::codepoint(icon) ? icon : QString(icon).remove(QStringLiteral("_2"));
+    auto *item = new NavItem(glyph, label, selected, m_compact, subItem, parent);
     item->setObjectName(key);
     connect(item, &NavItem::clicked, this, action);
     layout->addWidget(item);
@@ -209,6 +212,7 @@ void AppSidebar::rebuild()
 
     auto *scroll = new QScrollArea(m_content);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget(scroll);
@@ -245,6 +249,8 @@ void AppSidebar::rebuild()
     }
     items->addStretch(1);
     scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     auto *divider = new QFrame(m_content);
@@ -391,8 +397,9 @@ QWidget *AppSidebar::buildAccount(QWidget *parent, const AuthUser &user)
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(m_compact ? 6 : 8, 6, 6, 6);
     row->setSpacing(8);
-    auto *circle = styledText(initialsOf(user.fullName),
-                              TextStyles::smallText().withWeight(QFont::DemiBold), tile);
+    auto *circle = styledText(
+        initialsOf(user.fullName),
+        TextStyles::smallText().withWeight(QFont::DemiBold).withColour(Palette::white), tile);
     circle->setObjectName(QStringLiteral("account-initials"));
     circle->setWordWrap(false);
     circle->setAlignment(Qt::AlignCenter);

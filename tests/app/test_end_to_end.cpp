@@ -1,0 +1,159 @@
+#include "dev_server.h"
+#include "routes.h"
+#include "x11_driver.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The real program against the development backend on this X server: signed out, signed in with
+// the development code, the shell, signed out again. Screenshots of each step are kept.
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+    void signInAndOut();
+
+private:
+    bool waitForChange(X11Driver &x, const QImage &before, int timeoutMs = 10000);
+    bool waitForRequest(dev::DevServer &server, const QByteArray &method, const QString &path,
+                        int count = 1);
+    void save(const QImage &image, const QString &name);
+};
+
+bool TestEndToEnd::waitForChange(X11Driver &x, const QImage &before, int timeoutMs)
+{
+    // Changed, and then the same on two grabs in a row (no fade half done).
+    QImage last;
+    return QTest::qWaitFor(
+        [&] {
+            const QImage now = x.grab();
+            const bool settled = now != before && now == last;
+            last = now;
+            return settled;
+        },
+        timeoutMs);
+}
+
+bool TestEndToEnd::waitForRequest(dev::DevServer &server, const QByteArray &method,
+                                  const QString &path, int count)
+{
+    return QTest::qWaitFor([&] { return server.log(method, path).size() >= count; }, 10000);
+}
+
+void TestEndToEnd::save(const QImage &image, const QString &name)
+{
+    QString dir = qEnvironmentVariable("ZP_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::current().filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+}
+
+void TestEndToEnd::signInAndOut()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server (run under xvfb-run)");
+    X11Driver x;
+    QVERIFY(x.isOpen());
+
+    dev::SeedStore store;
+    dev::DevServer server;
+    dev::installAllRoutes(server, store);
+    QVERIFY(server.listen());
+
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("ZP_DEV_BACKEND_URL"), server.url().toString());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(ZP_APP_EXE), {});
+    QVERIFY(app.waitForStarted());
+    auto stop = qScopeGuard([&app] {
+        app.terminate();
+        if (!app.waitForFinished(5000))
+            app.kill();
+        app.waitForFinished(5000);
+    });
+
+    const QString title = QStringLiteral("Zorim Pelvar Skill Test & Interview");
+    QVERIFY(QTest::qWaitFor([&] { return x.findWindow(title); }, 20000));
+    x.focus();
+    const QRect g = x.geometry();
+    QCOMPARE(g.size(), QSize(1280, 800));
+    // Centred in the screen's work area.
+    // The window shows its background first, then the guest home with its header border.
+    const auto headerBorderOf = [&g](const QImage &image) {
+        for (int y = 40; y < 120 && y < image.height(); ++y)
+            if (QColor(image.pixel(g.width() / 2, y)) == QColor(0x33, 0x41, 0x55))
+                return y;
+        return -1;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return headerBorderOf(x.grab()) > 0; }, 20000));
+    QImage blank(g.size(), QImage::Format_RGB32);
+    blank.fill(Qt::black);
+    QVERIFY(waitForChange(x, blank));
+    QImage guest = x.grab();
+    save(guest, QStringLiteral("e2e-1-guest-home"));
+    // The ink background.
+    QCOMPARE(QColor(guest.pixel(g.width() / 2, g.height() - 5)), QColor(0x0F, 0x17, 0x2A));
+
+    // "Sign in" sits at the right end of the header.
+    x.click(QPoint(g.width() - 24 - 40, 14 + 18));
+    QVERIFY(waitForChange(x, guest));
+    const QImage phoneStep = x.grab();
+    save(phoneStep, QStringLiteral("e2e-2-sign-in-phone"));
+    // The scrim darkens the page.
+    QVERIFY(QColor(phoneStep.pixel(5, g.height() - 5)).lightness() <
+            QColor(guest.pixel(5, g.height() - 5)).lightness());
+
+    x.type(QStringLiteral("9812345678"));
+    x.key("Return");
+    QVERIFY(waitForRequest(server, "POST", QStringLiteral("/auth/otp/send")));
+    QVERIFY(waitForChange(x, phoneStep));
+    const QImage codeStep = x.grab();
+    save(codeStep, QStringLiteral("e2e-3-sign-in-code"));
+
+    x.type(QStringLiteral("123456"));
+    x.key("Return");
+    QVERIFY(waitForRequest(server, "POST", QStringLiteral("/auth/otp/verify")));
+    QVERIFY(waitForRequest(server, "GET", QStringLiteral("/me/dashboard")));
+    QVERIFY(waitForChange(x, codeStep));
+    const QImage shell = x.grab();
+    save(shell, QStringLiteral("e2e-4-shell"));
+    QCOMPARE(QColor(shell.pixel(5, g.height() - 5)), QColor(0x0F, 0x17, 0x2A));
+
+    // The account tile at the bottom of the sidebar; its menu ends in "Sign out".
+    x.click(QPoint(100, g.height() - 12 - 22));
+    QVERIFY(waitForChange(x, shell));
+    save(x.grab(), QStringLiteral("e2e-5-account-menu"));
+    x.key("Up");
+    x.key("Return");
+    QVERIFY(waitForRequest(server, "POST", QStringLiteral("/auth/logout")));
+    // The guest home again: its header's bottom border, and no sidebar border down the left.
+    const int headerBorder = headerBorderOf(guest);
+    QVERIFY(headerBorder > 0);
+    const auto nearlyGuest = [&] {
+        const QImage now = x.grab();
+        return now.size() == guest.size() &&
+               QColor(now.pixel(g.width() / 2, headerBorder)) == QColor(0x33, 0x41, 0x55) &&
+               QColor(now.pixel(223, g.height() / 2)) == QColor(0x0F, 0x17, 0x2A);
+    };
+    const bool back = QTest::qWaitFor(nearlyGuest, 10000);
+    save(x.grab(), QStringLiteral("e2e-6-signed-out"));
+    QVERIFY(back);
+    QCOMPARE(app.state(), QProcess::Running);
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "test_end_to_end.moc"

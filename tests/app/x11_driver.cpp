@@ -1,0 +1,169 @@
+#include "x11_driver.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <dlfcn.h>
+
+#include <vector>
+
+namespace {
+// XTest from the runtime library (its development headers are not needed for three calls).
+using FakeKey = int (*)(Display *, unsigned int, Bool, unsigned long);
+using FakeButton = int (*)(Display *, unsigned int, Bool, unsigned long);
+using FakeMotion = int (*)(Display *, int, int, int, unsigned long);
+struct XTest {
+    FakeKey key = nullptr;
+    FakeButton button = nullptr;
+    FakeMotion motion = nullptr;
+};
+XTest loadXTest()
+{
+    XTest x;
+    if (void *lib = dlopen("libXtst.so.6", RTLD_NOW)) {
+        x.key = reinterpret_cast<FakeKey>(dlsym(lib, "XTestFakeKeyEvent"));
+        x.button = reinterpret_cast<FakeButton>(dlsym(lib, "XTestFakeButtonEvent"));
+        x.motion = reinterpret_cast<FakeMotion>(dlsym(lib, "XTestFakeMotionEvent"));
+    }
+    return x;
+}
+} // namespace
+
+struct X11Driver::Impl {
+    Display *display = nullptr;
+    XTest xtest = loadXTest();
+    Window window = 0;
+
+    ~Impl()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    QString titleOf(Window w) const
+    {
+        char *name = nullptr;
+        if (XFetchName(display, w, &name) && name) {
+            QString title = QString::fromUtf8(name);
+            XFree(name);
+            return title;
+        }
+        return {};
+    }
+
+    bool search(Window root, const QString &title, int depth)
+    {
+        Window rootOut = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, root, &rootOut, &parent, &children, &count))
+            return false;
+        std::vector<Window> list(children, children + count);
+        if (children)
+            XFree(children);
+        for (Window w : list) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, w, &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            if (titleOf(w) == title) {
+                window = w;
+                return true;
+            }
+            if (depth > 0 && search(w, title, depth - 1))
+                return true;
+        }
+        return false;
+    }
+
+    void sendKey(unsigned int keycode, bool press)
+    {
+        xtest.key(display, keycode, press ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+};
+
+X11Driver::X11Driver() : d(std::make_unique<Impl>())
+{
+    d->display = XOpenDisplay(nullptr);
+}
+
+X11Driver::~X11Driver() = default;
+
+bool X11Driver::isOpen() const
+{
+    return d->display && d->xtest.key && d->xtest.button && d->xtest.motion;
+}
+
+bool X11Driver::findWindow(const QString &title)
+{
+    d->window = 0;
+    return d->search(DefaultRootWindow(d->display), title, 2);
+}
+
+void X11Driver::focus()
+{
+    // What a window manager does for the window it activates.
+    XSetInputFocus(d->display, d->window, RevertToParent, CurrentTime);
+    XFlush(d->display);
+}
+
+QRect X11Driver::geometry() const
+{
+    XWindowAttributes a;
+    if (!d->window || !XGetWindowAttributes(d->display, d->window, &a))
+        return {};
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(d->display, d->window, DefaultRootWindow(d->display), 0, 0, &x, &y,
+                          &child);
+    return QRect(x, y, a.width, a.height);
+}
+
+QImage X11Driver::grab() const
+{
+    const QRect g = geometry();
+    if (g.isEmpty())
+        return {};
+    // From the root window, so that pop-ups over the window are in the picture too.
+    XImage *image = XGetImage(d->display, DefaultRootWindow(d->display), g.x(), g.y(),
+                              unsigned(g.width()), unsigned(g.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage out(g.width(), g.height(), QImage::Format_RGB32);
+    for (int y = 0; y < g.height(); ++y) {
+        for (int x = 0; x < g.width(); ++x)
+            out.setPixel(x, y, QRgb(XGetPixel(image, x, y) | 0xFF000000u));
+    }
+    XDestroyImage(image);
+    return out;
+}
+
+void X11Driver::click(QPoint pos)
+{
+    const QRect g = geometry();
+    d->xtest.motion(d->display, -1, g.x() + pos.x(), g.y() + pos.y(), CurrentTime);
+    XSync(d->display, False);
+    d->xtest.button(d->display, Button1, True, CurrentTime);
+    d->xtest.button(d->display, Button1, False, CurrentTime);
+    XSync(d->display, False);
+}
+
+void X11Driver::key(const char *keysymName)
+{
+    const KeySym sym = XStringToKeysym(keysymName);
+    const unsigned int code = XKeysymToKeycode(d->display, sym);
+    d->sendKey(code, true);
+    d->sendKey(code, false);
+}
+
+void X11Driver::type(const QString &text)
+{
+    for (const QChar ch : text) {
+        char name[2] = {char(ch.toLatin1()), 0};
+        if (ch == QLatin1Char(' '))
+            key("space");
+        else
+            key(name);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+// Drives another program's window on the X server of DISPLAY: finds it by title, grabs it and
+// gives it clicks and keys through the XTest extension, as a person would.
+class X11Driver final {
+public:
+    X11Driver();
+    ~X11Driver();
+    [[nodiscard]] bool isOpen() const;
+
+    // The top-level window with this title, once mapped; false when none.
+    [[nodiscard]] bool findWindow(const QString &title);
+    [[nodiscard]] QRect geometry() const;
+    void focus();
+    [[nodiscard]] QImage grab() const;
+
+    void click(QPoint windowPos);
+    // Printable ASCII and the names "Return", "Up", "Escape".
+    void type(const QString &text);
+    void key(const char *keysymName);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
