@@ -25,15 +25,6 @@ Q_LOGGING_CATEGORY(lcHelp, "zp.help")
 
 using zp::state::Container;
 
-QCoro::Task<HelpVideos> fetchHelpVideos(zp::state::Ref ref)
-{
-    ApiClient *api = ref.watch(apiClientProvider).get();
-    ApiClient::Request request;
-    request.path = QStringLiteral("/catalog/help");
-    const Json answer = co_await api->fetchJson(std::move(request));
-    co_return HelpVideos::fromJson(answer);
-}
-
 std::optional<QUrl> helpVideoUrl(const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())

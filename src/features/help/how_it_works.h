@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/list_providers.h" // helpVideosProvider, asked anew at every opening
 #include "data/shop_models.h"
 #include "state/state.h"
 
@@ -11,11 +12,6 @@
 
 class AppButton;
 class QGridLayout;
-
-// The explanatory videos of the services, fetched again at every opening of the dialog.
-[[nodiscard]] QCoro::Task<HelpVideos> fetchHelpVideos(zp::state::Ref ref);
-inline const zp::state::FutureProvider<HelpVideos> helpVideosProvider{
-    &fetchHelpVideos, zp::state::Lifetime::autoDispose};
 
 // The address a help video's button opens: only an absolute web address, so that a text from
 // the backend cannot make the shell start a local program or file.

@@ -1,4 +1,6 @@
 #include "features/shell/notice_strip.h"
+#include "data/list_providers.h"
+#include "data/providers.h"
 
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
@@ -150,4 +152,29 @@ void NoticeStrip::rebuild()
         ++m_bars;
     }
     showWhen(this, m_bars > 0);
+}
+
+NoticeStrip *makeNoticeStrip(const QString &screen, std::optional<qint64> postId, QWidget *parent)
+{
+    auto *strip = new NoticeStrip(screen, parent);
+    zp::state::Container &container = zp::state::Container::of(parent);
+    const NoticeQuery query{postId, screen};
+    // Nothing shows while loading or after a failure; the page itself stays usable.
+    container.watch(noticesProvider(query), strip,
+                    [strip](const zp::state::AsyncValue<QList<AppNotice>> &notices) {
+                        strip->setNotices(notices.hasValue() ? notices.value()
+                                                             : QList<AppNotice>{});
+                    });
+    container.watch(closedNoticesProvider, strip,
+                    [strip](const QSet<qint64> &closed) { strip->setClosed(closed); });
+    strip->setOnClose(
+        [&container](qint64 id) { container.read(closedNoticesProvider.notifier()).close(id); });
+    strip->setOnOpenLink([&container](const QUrl &url) {
+        try {
+            container.read(urlOpenerProvider)(url);
+        } catch (const std::exception &) {
+            // The link simply does not open; the notice stays.
+        }
+    });
+    return strip;
 }

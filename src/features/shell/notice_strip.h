@@ -52,3 +52,8 @@ private:
     QVBoxLayout *m_column;
     int m_bars = 0;
 };
+
+// The strip of one placement as the pages use it: the notices for (`postId`, `screen`) from the
+// backend, the bars closed in this run, close and link buttons wired to their providers.
+[[nodiscard]] NoticeStrip *makeNoticeStrip(const QString &screen, std::optional<qint64> postId,
+                                           QWidget *parent);
