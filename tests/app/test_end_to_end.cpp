@@ -73,7 +73,10 @@ void TestEndToEnd::signInAndOut()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     env.insert(QStringLiteral("ZP_DEV_BACKEND_URL"), server.url().toString());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // No session bus: without an address libdbus would autolaunch one through X11 and wake
+    // whatever notification daemon is installed, which can hold the start for many seconds.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
     QProcess app;
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -99,7 +102,10 @@ void TestEndToEnd::signInAndOut()
                 return y;
         return -1;
     };
-    QVERIFY(QTest::qWaitFor([&] { return headerBorderOf(x.grab()) > 0; }, 20000));
+    if (!QTest::qWaitFor([&] { return headerBorderOf(x.grab()) > 0; }, 20000)) {
+        save(x.grab(), QStringLiteral("e2e-0-no-guest-header"));
+        QFAIL("the guest home's header never showed; see e2e-0-no-guest-header.png");
+    }
     QImage blank(g.size(), QImage::Format_RGB32);
     blank.fill(Qt::black);
     QVERIFY(waitForChange(x, blank));

@@ -105,12 +105,14 @@ DialogHost::DialogHost(QWidget *parent) : QWidget(parent)
     hide();
     parent->installEventFilter(this);
     setGeometry(parent->rect());
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { keepFocusInside(now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { keepFocusInside(now); });
 }
 
 DialogHost::~DialogHost()
 {
+    // Children losing the focus while QWidget's destructor runs must not reach this object.
+    disconnect(m_focusWatch);
     m_closing = true;
     auto layers = std::move(m_layers);
     m_layers.clear();

@@ -45,6 +45,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QMetaObject::Connection m_focusWatch;
     friend class DialogLayer;
     void finish(DialogLayer *layer, QVariant result);
     void keepFocusInside(QWidget *now);
