@@ -1,4 +1,5 @@
 #include "services/desktop_notifier.h"
+#include "task_outcome.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -52,20 +53,8 @@ Q_SIGNALS:
     void NotificationClosed(uint id, uint reason);
 };
 
-struct Outcome {
-    bool done = false;
-    std::exception_ptr error;
-};
-
-QCoro::Task<void> keep(QCoro::Task<void> task, Outcome *outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
+using zp::test::keep;
+using zp::test::Outcome;
 
 QStringList g_messages;
 QtMessageHandler g_previous = nullptr;

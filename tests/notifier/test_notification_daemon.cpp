@@ -2,6 +2,7 @@
 // the notification reaches the daemon and invoking its default action runs the click action.
 #include "devices.h"
 #include "services/desktop_notifier.h"
+#include "task_outcome.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,20 +15,8 @@
 
 namespace {
 
-struct Outcome {
-    bool done = false;
-    std::exception_ptr error;
-};
-
-QCoro::Task<void> keep(QCoro::Task<void> task, Outcome *outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
+using zp::test::keep;
+using zp::test::Outcome;
 
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 

@@ -1,4 +1,5 @@
 #include "papers_fixtures.h"
+#include "task_outcome.h"
 
 #include "../platform/recording_launcher.h"
 
@@ -11,20 +12,8 @@
 
 namespace {
 
-struct Outcome {
-    bool done = false;
-    std::exception_ptr error;
-};
-
-QCoro::Task<void> keep(QCoro::Task<void> task, Outcome *outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
+using zp::test::keep;
+using zp::test::Outcome;
 
 // The texts of the elements with this tag, in order.
 QStringList elements(const QString &html, const QString &tag)

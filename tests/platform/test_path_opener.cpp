@@ -1,5 +1,6 @@
 #include "recording_launcher.h"
 #include "services/path_opener.h"
+#include "task_outcome.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -7,21 +8,8 @@
 
 namespace {
 
-struct Outcome {
-    bool done = false;
-    std::exception_ptr error;
-};
-
-// Awaits `task` and keeps its end; QCoro::waitFor hangs on a task that ends without suspending.
-QCoro::Task<void> keep(QCoro::Task<void> task, Outcome *outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
+using zp::test::keep;
+using zp::test::Outcome;
 
 } // namespace
 
