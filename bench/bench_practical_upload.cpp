@@ -25,6 +25,8 @@ namespace {
 constexpr qint64 kRecordingBytes = qint64(1) << 30;
 constexpr double kBudgetMb = 32.0;
 
+bool g_failed = false;
+
 // Peak resident set of this process in MB (VmHWM).
 double peakRssMb()
 {
@@ -114,6 +116,7 @@ void BM_UploadOneGigabyteRecording(benchmark::State &state)
     Backend backend;
     if (!dir.isValid() || !writeRecording(path) || !startBackend(backend)) {
         state.SkipWithError("could not prepare the recording or the backend");
+        g_failed = true;
         return;
     }
     AppConfig config;
@@ -137,6 +140,7 @@ void BM_UploadOneGigabyteRecording(benchmark::State &state)
         growthMb = peakRssMb() - idleMb;
         if (!out->error.isEmpty()) {
             state.SkipWithError(out->error.toUtf8().constData());
+            g_failed = true;
             break;
         }
     }
@@ -149,6 +153,7 @@ void BM_UploadOneGigabyteRecording(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * kRecordingBytes);
     if (growthMb >= kBudgetMb) {
         state.SkipWithError("peak resident memory grew by 32 MB or more during the upload");
+        g_failed = true;
     }
 }
 BENCHMARK(BM_UploadOneGigabyteRecording)
@@ -191,5 +196,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_failed ? 1 : 0;
 }

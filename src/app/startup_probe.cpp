@@ -1,5 +1,6 @@
 #include "app/startup_probe.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
@@ -11,25 +12,36 @@ namespace {
 
 class FirstPaint final : public QObject {
 public:
-    explicit FirstPaint(QWidget *view) : QObject(view) { view->installEventFilter(this); }
+    explicit FirstPaint(QWidget *view) : QObject(view), m_view(view)
+    {
+        qApp->installEventFilter(this);
+    }
 
 protected:
+    // The view's own paint event may never come when its children cover it, so the first paint
+    // of the view or of anything inside it counts.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            // After this paint has been handled.
-            QTimer::singleShot(0, this, [this] {
-                std::printf("first-frame\n");
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget != m_view && !m_view->isAncestorOf(widget))
+            return false;
+        qApp->removeEventFilter(this);
+        // After this paint has been handled.
+        QTimer::singleShot(0, this, [this] {
+            std::printf("first-frame\n");
+            std::fflush(stdout);
+            QTimer::singleShot(1500, this, [] {
+                std::printf("idle\n");
                 std::fflush(stdout);
-                QTimer::singleShot(1500, this, [] {
-                    std::printf("idle\n");
-                    std::fflush(stdout);
-                });
             });
-        }
+        });
         return false;
     }
+
+private:
+    QWidget *m_view;
 };
 
 } // namespace

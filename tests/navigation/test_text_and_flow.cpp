@@ -1,3 +1,4 @@
+#include "core/theme.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/plain_label.h"
 
@@ -16,7 +17,40 @@ QFont pixelFont(int px)
 class TestTextAndFlow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+    // A short text given exactly the width it asks for stays on one line.
+    void naturalWidthHoldsOneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<int>("weight");
+        const QStringList texts{QStringLiteral("Windows & Browser"), QStringLiteral("MS Word"),
+                                QStringLiteral("1 task · 12.5 pts"),
+                                QStringLiteral("Interview Skills"), QStringLiteral("AVA  fiffl")};
+        for (const QString &text : texts) {
+            for (int px : {12, 14, 16, 22}) {
+                for (int weight : {400, 500, 600, 700})
+                    QTest::addRow("%s %dpx %d", qPrintable(text), px, weight)
+                        << text << px << weight;
+            }
+        }
+    }
+    void naturalWidthHoldsOneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, px);
+        QFETCH(int, weight);
+        PlainLabel label(text);
+        QFont font(QStringLiteral("Inter"));
+        font.setPixelSize(px);
+        font.setWeight(QFont::Weight(weight));
+        label.setFont(font);
+        const QSize hint = label.sizeHint();
+        QCOMPARE(label.heightForWidth(hint.width()), label.heightForWidth(10000));
+        QCOMPARE(hint.height(), label.heightForWidth(10000));
+    }
 
     void lineLimitEndsInAnEllipsis_data()
     {
@@ -151,6 +185,21 @@ private Q_SLOTS:
         flow->setGeometry(QRect(0, 0, 410, 30));
         QCOMPARE(a->pos(), QPoint(100, 0));
         QCOMPARE(b->pos(), QPoint(210, 5));
+    }
+
+    // A row whose chips are all hidden must not ask its parent layout for a negative size.
+    void emptyFlowHasNoSize()
+    {
+        QWidget host;
+        auto *flow = new FlowLayout(&host, 10, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        QCOMPARE(flow->minimumSize(), QSize(0, 0));
+        QCOMPARE(flow->sizeHint(), QSize(0, 0));
+        auto *hidden = new QWidget;
+        hidden->setFixedSize(100, 30);
+        flow->addWidget(hidden);
+        hidden->hide();
+        QCOMPARE(flow->minimumSize(), QSize(0, 0));
     }
 };
 

@@ -59,7 +59,8 @@ struct AppBackend {
                                                     std::make_unique<SecretServiceProtector>(key));
         AppConfig config = AppConfig::fromBuild();
         config.baseUrl = server.url().toString();
-        std::vector<zp::state::Override> overrides;
+        // A suite's own overrides come first, so they win over the defaults below.
+        std::vector<zp::state::Override> overrides = std::move(extra);
         // No update check: these suites count the timers of the screens they test.
         overrides.push_back(updatesEnabledProvider.overrideWithValue(false));
         overrides.push_back(clockProvider.overrideWithValue(&clock));
@@ -70,8 +71,6 @@ struct AppBackend {
             desktopNotifierProvider.overrideWithValue(std::shared_ptr<DesktopNotifier>(notifier)));
         overrides.push_back(windowFocusedProvider.overrideWithValue(
             WindowFocusQuery([this]() -> QCoro::Task<bool> { return answerFocus(focused); })));
-        for (auto &o : extra)
-            overrides.push_back(std::move(o));
         container = std::make_unique<zp::state::Container>(std::move(overrides));
     }
     ~AppBackend() { container.reset(); }

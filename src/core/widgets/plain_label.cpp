@@ -174,13 +174,32 @@ std::vector<PlainLabel::Line> PlainLabel::layoutLines(int width, bool *elided) c
     return lines;
 }
 
+namespace {
+// Measured by the same text layout that wraps the lines: font metrics can come out a fraction of
+// a pixel narrower (kerning, shaping), and a text given that width would wrap.
+qreal layoutWidth(const QString &paragraph, const QFont &font)
+{
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal width = 0;
+    if (QTextLine line = layout.createLine(); line.isValid()) {
+        line.setLineWidth(1e6);
+        width = line.naturalTextWidth();
+    }
+    layout.endLayout();
+    return width;
+}
+} // namespace
+
 QSize PlainLabel::sizeHint() const
 {
-    const QFontMetricsF fm(font());
     qreal natural = 0;
     const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
     for (const QString &p : paragraphs)
-        natural = std::max(natural, fm.horizontalAdvance(p));
+        natural = std::max(natural, layoutWidth(p, font()));
     // Long texts ask for a reasonable width and wrap below it.
     const int w = int(std::ceil(m_wrap ? std::min<qreal>(natural, 480) : natural));
     return {w, m_wrap ? heightForWidth(std::max(w, 1)) : int(std::ceil(linePitch()))};

@@ -1,0 +1,192 @@
+// One practical test the whole way on this X server: the program's root view against the
+// development backend, the real ffmpeg recording the display, the Linux exam window. The set is
+// opened as the dashboard opens one (its details fetched, the exam page pushed); then Start,
+// consent, the timer panel on the right strip, Finish early, the upload, the paced grading over
+// real polls and the result. Screenshots of each stage are kept.
+#include "../shell/app_fixture.h"
+#include "app/auth_gate.h"
+#include "core/navigation/navigator.h"
+#include "core/widgets/tag_badge.h"
+#include "data/api_client.h"
+#include "data/attempt_tracker.h"
+#include "features/practical/practical_exam_screen.h"
+#include "multipart.h"
+#include "routes_practical.h"
+#include "ui_kit.h"
+
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace zp::test;
+
+class TestExamRoad : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void setToResult();
+
+private:
+    static void saveScreen(const QString &name);
+    QTemporaryDir m_profile;
+};
+
+void TestExamRoad::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != u"xcb")
+        QSKIP("needs an X server (run under xvfb-run)");
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+        QSKIP("needs ffmpeg and ffprobe (apt install ffmpeg)");
+    QVERIFY(m_profile.isValid());
+    // Starter files go to this Desktop, recordings under this data folder.
+    qputenv("USERPROFILE", m_profile.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", m_profile.filePath(QStringLiteral("data")).toLocal8Bit());
+}
+
+void TestExamRoad::saveScreen(const QString &name)
+{
+    QString dir = qEnvironmentVariable("ZP_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::current().filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+void TestExamRoad::setToResult()
+{
+    // Real time throughout: the 250 ms panel clock, the 3 s polls, the paced grading.
+    AppBackend backend({clockProvider.overrideWithValue(&Clock::system())});
+    backend.storeSessionOf(dev::SeedStore::kCandidateId);
+    MavrelApp app(backend.c());
+    app.resize(1280, 800);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_COMPARE_WITH_TIMEOUT(app.gate()->shown(), AuthGate::Shown::shell, 10000);
+    const QRect normalBounds = app.geometry();
+
+    // What the dashboard does for a set card: fetch the details, push the exam page.
+    const std::shared_ptr<ApiClient> api = backend.c().read(apiClientProvider);
+    QCoro::Task<SetDetail> fetching = api->setDetail(dev::PracticalRoutes::kOpenSet);
+    auto detail = start(std::move(fetching));
+    QVERIFY(waitUntil([&] { return detail->done; }, 10000));
+    QVERIFY(detail->value);
+    const SetDetail set = *detail->value;
+    PracticalExamScreen *exam = makePracticalExamScreen(&app, set);
+    QPointer<PracticalExamScreen> examPage(exam);
+    (void)app.navigator()->push(exam);
+
+    // The starter files arrive and ffmpeg is found: Start is offered.
+    QVERIFY(waitForVisible(QStringLiteral("files-ready"), 20000, &app));
+    QWidget *startButton = waitForVisible(QStringLiteral("start-exam"), 5000, &app);
+    QVERIFY(startButton);
+    QVERIFY(waitUntil([&] { return startButton->isEnabled(); }, 10000));
+    QTest::qWait(500); // the page settles after the files card changed
+    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-1-set-details")).isEmpty());
+    QVERIFY(click(startButton));
+
+    // Consent once for this account, then the recording starts.
+    if (QWidget *yes = waitForVisible(QStringLiteral("consent-yes"), 3000, &app))
+        QVERIFY(click(yes));
+    QVERIFY(waitUntil([&] { return exam->controller().phase() == ExamPhase::recording; }, 20000));
+
+    // The panel: a strip at the right edge of the work area, on top of everything.
+    QWidget *panel = waitForVisible(QStringLiteral("timer-panel"), 5000, &app);
+    QVERIFY(panel);
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(waitUntil([&] { return app.geometry().right() == work.right(); }, 5000));
+    QVERIFY(app.width() < work.width() / 2);
+    QVERIFY(app.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(app.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QTest::qWait(2500); // a few seconds of screen in the recording
+    saveScreen(QStringLiteral("exam-road-2-timer-panel"));
+
+    QVERIFY(click(QStringLiteral("finish-early"), &app));
+    QWidget *submit = waitForVisible(QStringLiteral("question-yes"), 5000, &app);
+    QVERIFY(submit);
+    QCOMPARE(textOf(submit), QStringLiteral("Submit"));
+    QVERIFY(click(submit));
+
+    // The upload reaches the backend with the fields the marking needs and a playable MP4.
+    QVERIFY(waitUntil(
+        [&] {
+            return !backend.server.log("POST", QStringLiteral("/evaluate-practical")).isEmpty();
+        },
+        30000));
+    const dev::Request upload =
+        backend.server.log("POST", QStringLiteral("/evaluate-practical")).constFirst();
+    QMap<QByteArray, dev::FormPart> fields;
+    for (const dev::FormPart &part : dev::parseMultipart(upload))
+        fields.insert(part.name, part);
+    QCOMPARE(fields.value("set_id").body, QByteArray::number(dev::PracticalRoutes::kOpenSet));
+    bool secondsOk = false;
+    const qint64 seconds = fields.value("time_taken_seconds").body.toLongLong(&secondsOk);
+    QVERIFY(secondsOk);
+    QVERIFY2(seconds >= 2 && seconds < 120, qPrintable(QString::number(seconds)));
+    const dev::FormPart file = fields.value("file");
+    QCOMPARE(file.contentType, QByteArray("video/mp4"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^set3_\\d+\\.mp4$"))
+                 .match(QString::fromUtf8(file.filename))
+                 .hasMatch(),
+             file.filename.constData());
+    const QString copy = m_profile.filePath(QStringLiteral("uploaded.mp4"));
+    {
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(file.body), file.body.size());
+    }
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_name,width,height:format=duration"),
+                 QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), copy});
+    QVERIFY(probe.waitForFinished(30000));
+    const QString probed = QString::fromUtf8(probe.readAllStandardOutput());
+    QCOMPARE(probe.exitCode(), 0);
+    QVERIFY2(probed.contains(u"codec_name=h264"), qPrintable(probed));
+    const QRegularExpressionMatch duration =
+        QRegularExpression(QStringLiteral("duration=([0-9.]+)")).match(probed);
+    QVERIFY2(duration.hasMatch() && duration.captured(1).toDouble() >= 1.0, qPrintable(probed));
+
+    // Handed off once: the attempt screen in the exam page's place, the window back as it was.
+    QVERIFY(waitUntil([&] { return examPage.isNull(); }, 20000));
+    QVERIFY(waitForVisible(QStringLiteral("attempt-screen"), 5000, &app));
+    QVERIFY(waitUntil([&] { return app.geometry() == normalBounds; }, 5000));
+    QVERIFY(!app.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(waitForVisible(QStringLiteral("grading-headline"), 10000, &app));
+    QTest::qWait(300); // the ring's first easing step
+    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-3-grading")).isEmpty());
+
+    // Graded over the backend's polls; the result replaces the progress on the same screen.
+    QVERIFY(waitForVisible(QStringLiteral("practical-result"), 30000, &app));
+    qsizetype polls = 0;
+    for (const dev::Request &r : backend.server.log())
+        polls += r.method == "GET" && r.path.startsWith(u"/practical-attempts/");
+    QVERIFY2(polls >= 2, qPrintable(QString::number(polls)));
+    auto *pill = findVisibleAs<TagBadge>(QStringLiteral("status-pill"), &app);
+    QVERIFY(pill);
+    QCOMPARE(pill->label(), QStringLiteral("Graded"));
+    QVERIFY(findVisible(QStringLiteral("score-ring"), &app));
+    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-4-result")).isEmpty());
+
+    // Nothing is left behind once the backend has the recording.
+    const QDir recordings(m_profile.filePath(QStringLiteral("data")));
+
+    QVERIFY(waitUntil(
+        [&] {
+            QDirIterator it(recordings.path(), {QStringLiteral("*.mp4")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            return !it.hasNext();
+        },
+        5000));
+}
+
+QTEST_MAIN(TestExamRoad)
+#include "test_exam_road.moc"
