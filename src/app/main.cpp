@@ -5,6 +5,9 @@
 #include "data/auth_provider.h"
 #include "features/update/update_controller.h"
 #include "services/desktop_notifier_provider.h"
+#ifdef Q_OS_WIN
+#include "services/tray_notifier.h"
+#endif
 
 #include <QApplication>
 #include <QCoroTask>
@@ -33,7 +36,13 @@ QCoro::Task<> start(Program *program)
     window.show();
     window.activateWindow();
 
+#ifdef Q_OS_WIN
+    // Windows has no freedesktop service; its notification area shows toasts.
+    auto notifier = std::make_shared<TrayDesktopNotifier>(
+        QIcon(QStringLiteral(":/assets/images/qvx_logo.png")));
+#else
     auto notifier = std::make_shared<LocalDesktopNotifier>();
+#endif
     QCoro::Task<void> setup = notifier->setup();
     co_await std::move(setup);
 

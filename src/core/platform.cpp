@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -169,8 +170,13 @@ bool isOpenableUrl(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return !url.host().isEmpty() && !url.isRelative();
-    if (scheme == QLatin1String("mailto"))
-        return url.path().contains(QLatin1Char('@')) && url.host().isEmpty();
+    if (scheme == QLatin1String("mailto")) {
+        // One plain address, as the support e-mail is written; parameters such as attach= or
+        // extra recipients would let a link make the mail program send more than a letter.
+        static const QRegularExpression address(QStringLiteral("^[^@\\s,;?&]+@[^@\\s,;?&]+$"));
+        return url.host().isEmpty() && !url.hasQuery() && !url.hasFragment() &&
+               address.match(url.path()).hasMatch();
+    }
     return false;
 }
 

@@ -51,7 +51,7 @@ public:
 // The folders the program writes into: the Desktop's "ExamFiles" and the user temporary folder.
 [[nodiscard]] QStringList workingFolders();
 
-// True for absolute http and https addresses with a host, and mailto: addresses.
+// True for absolute http and https addresses with a host, and mailto: one plain address.
 [[nodiscard]] bool isOpenableUrl(const QUrl &url);
 // True for a document, spreadsheet, presentation, text, PDF, image or video file name.
 [[nodiscard]] bool isOpenableFileName(const QString &fileName);

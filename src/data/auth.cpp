@@ -26,9 +26,9 @@ bool SignedIn::operator==(const SignedIn &other) const
 {
     const AuthUser &a = user;
     const AuthUser &b = other.user;
-    return token == other.token && a.id == b.id && a.email == b.email &&
-           a.fullName == b.fullName && a.role == b.role && a.targetExam == b.targetExam &&
-           a.phone == b.phone && a.consentVersion == b.consentVersion;
+    return token == other.token && a.id == b.id && a.email == b.email && a.fullName == b.fullName &&
+           a.role == b.role && a.targetExam == b.targetExam && a.phone == b.phone &&
+           a.consentVersion == b.consentVersion;
 }
 
 AuthUser placeholderUser()

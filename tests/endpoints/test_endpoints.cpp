@@ -286,8 +286,8 @@ private Q_SLOTS:
                 m_f->store.openSession(dev::SeedStore::kAdminId, QStringLiteral("desk"));
             const QString verdict = way == QStringLiteral("approve") ? u"approve"_s : u"reject"_s;
             QNetworkRequest review(QUrl(m_f->server.url().toString() + u"/admin/orders/"_s +
-                                        QString::fromLatin1(QUrl::toPercentEncoding(id)) +
-                                        u"/"_s + verdict));
+                                        QString::fromLatin1(QUrl::toPercentEncoding(id)) + u"/"_s +
+                                        verdict));
             review.setRawHeader("Authorization", "Bearer " + admin);
             review.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
             QNetworkAccessManager reviewer;

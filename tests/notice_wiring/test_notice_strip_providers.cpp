@@ -15,11 +15,11 @@ QList<NoticeQuery> g_asked;
 QCoro::Task<QList<AppNotice>> servedNotices(zp::state::Ref, NoticeQuery query)
 {
     g_asked.append(query);
-    co_return QList<AppNotice>{
-        AppNotice{1, QStringLiteral("Exam date moved"), NoticeLevel::warning,
-                  QStringLiteral("Read more"), QStringLiteral("https://example.org/notice")},
-        AppNotice{2, QStringLiteral("New sets added"), NoticeLevel::info, std::nullopt,
-                  std::nullopt}};
+    co_return QList<AppNotice>{AppNotice{1, QStringLiteral("Exam date moved"), NoticeLevel::warning,
+                                         QStringLiteral("Read more"),
+                                         QStringLiteral("https://example.org/notice")},
+                               AppNotice{2, QStringLiteral("New sets added"), NoticeLevel::info,
+                                         std::nullopt, std::nullopt}};
 }
 
 } // namespace

@@ -160,6 +160,13 @@ private Q_SLOTS:
         QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://example.com") << true;
         QTest::newRow("mailto") << QStringLiteral("mailto:support@example.com") << true;
         QTest::newRow("mailto without address") << QStringLiteral("mailto:") << false;
+        // Mail programs act on these parameters (attachments, extra recipients).
+        QTest::newRow("mailto with an attachment")
+            << QStringLiteral("mailto:support@example.com?attach=/home/me/.ssh/id_rsa") << false;
+        QTest::newRow("mailto with a body")
+            << QStringLiteral("mailto:a@example.com?body=x") << false;
+        QTest::newRow("mailto to two")
+            << QStringLiteral("mailto:a@example.com,b@example.com") << false;
         QTest::newRow("http without host") << QStringLiteral("http:///etc/passwd") << false;
         QTest::newRow("file") << QStringLiteral("file:///C:/Windows/System32/calc.exe") << false;
         QTest::newRow("UNC path") << QStringLiteral("\\\\server\\share\\run.exe") << false;

@@ -101,6 +101,19 @@ private Q_SLOTS:
                               QStringLiteral("place:0")}));
     }
 
+    void filesThatRunCodeGetNoButton()
+    {
+        SetDetail set;
+        set.tasks = {task(1, QStringLiteral("word"),
+                          QStringLiteral("Use letter.docm.lnk, setup.bat, data.xlsx and "
+                                         "run.desktop."))};
+        set.assets = {asset(1, QStringLiteral("letter.docm.lnk")),
+                      asset(2, QStringLiteral("setup.bat")), asset(3, QStringLiteral("data.xlsx")),
+                      asset(4, QStringLiteral("run.desktop"))};
+        QCOMPARE(describe(actionsForTask(set, set.tasks[0], firstTaskOfEachFile(set))),
+                 QStringList{QStringLiteral("file:data.xlsx")});
+    }
+
     void locationButtons_data()
     {
         QTest::addColumn<QString>("instructions");

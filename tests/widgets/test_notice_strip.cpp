@@ -64,7 +64,7 @@ private Q_SLOTS:
         QTest::newRow("label and https") << O(QStringLiteral("Read more"))
                                          << O(QStringLiteral("https://example.org/a?b=1")) << true;
         QTest::newRow("mail") << O(QStringLiteral("Write to us"))
-                              << O(QStringLiteral("mailto:help@example.org")) << true;
+                              << O(QStringLiteral("mailto:help@example.org")) << false;
         QTest::newRow("url without label")
             << O() << O(QStringLiteral("https://example.org")) << false;
         QTest::newRow("blank label")

@@ -1,5 +1,7 @@
 #include "features/practical/task_actions.h"
 
+#include "core/platform.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -76,7 +78,9 @@ TaskActions actionsForTask(const SetDetail &set, const SetTask &task,
     TaskActions actions;
     for (const SetAsset &asset : set.assets) {
         const auto owner = fileTasks.constFind(asset.filename);
-        if (owner != fileTasks.cend() && *owner == task.number) {
+        // A file that could run code (a script, a shortcut) gets no button at all.
+        if (owner != fileTasks.cend() && *owner == task.number &&
+            isOpenableFileName(asset.filename)) {
             actions.push_back(std::make_shared<OpenFileAction>(asset.filename));
         }
     }

@@ -65,7 +65,7 @@ std::optional<QUrl> noticeLinkUrl(const AppNotice &notice)
     const QString scheme = url.scheme().toLower();
     const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
                      !url.host().isEmpty();
-    if (!web && scheme != QLatin1String("mailto"))
+    if (!web)
         return std::nullopt;
     return url;
 }
