@@ -5,6 +5,7 @@
 // counted against the client.
 #include "data/api_client.h"
 #include "dev_server.h"
+#include "proc_status.h"
 #include "routes_practical.h"
 
 #include <QCoreApplication>
@@ -27,19 +28,10 @@ constexpr double kBudgetMb = 32.0;
 
 bool g_failed = false;
 
-// Peak resident set of this process in MB (VmHWM).
+// Peak resident set of this process in MB.
 double peakRssMb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return -1;
+    return procStatusMb(QStringLiteral("self"), "VmHWM");
 }
 
 // Starts the peak again from the current resident set.

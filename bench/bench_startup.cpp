@@ -8,10 +8,10 @@
 #include "app/mavrel_app.h"
 #include "app/startup_probe.h"
 #include "core/theme.h"
+#include "proc_status.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -35,18 +35,6 @@ struct Run {
     double firstFrameMs = -1;
     double idleRssMb = -1;
 };
-
-double residentMbOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 bool waitForLine(QProcess &process, const QByteArray &wanted, const QElapsedTimer &since)
 {
@@ -96,7 +84,7 @@ Run startOnce(const QString &program, const QStringList &arguments, const QStrin
     if (process.waitForStarted(kWaitMs) && waitForLine(process, "first-frame", since)) {
         run.firstFrameMs = double(since.nsecsElapsed()) / 1e6;
         if (waitForLine(process, "idle", since))
-            run.idleRssMb = residentMbOf(process.processId());
+            run.idleRssMb = procStatusMb(QString::number(process.processId()), "VmRSS");
     }
     process.kill();
     process.waitForFinished(5000);

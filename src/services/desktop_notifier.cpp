@@ -66,9 +66,14 @@ LocalDesktopNotifier::~LocalDesktopNotifier()
     }
 }
 
-void LocalDesktopNotifier::unavailable(const QString &error)
+void DesktopNotifier::logUnavailable(const QString &error)
 {
     qDebug().noquote() << QStringLiteral("Desktop notifications are unavailable: ") + error;
+}
+
+void DesktopNotifier::logShowFailed(const QString &error)
+{
+    qDebug().noquote() << QStringLiteral("Could not show a notification: ") + error;
 }
 
 QCoro::Task<void> LocalDesktopNotifier::setup()
@@ -77,7 +82,7 @@ QCoro::Task<void> LocalDesktopNotifier::setup()
         co_return;
     if (!m_bus.isConnected()) {
         const QString error = m_bus.lastError().message();
-        unavailable(error.isEmpty() ? QStringLiteral("no session bus") : error);
+        logUnavailable(error.isEmpty() ? QStringLiteral("no session bus") : error);
         co_return;
     }
     QPointer<LocalDesktopNotifier> self(this);
@@ -90,7 +95,7 @@ QCoro::Task<void> LocalDesktopNotifier::setup()
     if (!self)
         co_return;
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        unavailable(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
+        logUnavailable(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
         co_return;
     }
     const QStringList capabilities = reply.arguments().value(0).toStringList();
@@ -105,7 +110,7 @@ QCoro::Task<void> LocalDesktopNotifier::setup()
                           SLOT(onNotificationClosed(uint, uint)));
         m_subscribed = clicks || closes;
         if (!clicks || !closes) {
-            unavailable(QStringLiteral("could not listen to the notification service"));
+            logUnavailable(QStringLiteral("could not listen to the notification service"));
             co_return;
         }
     }
@@ -133,7 +138,7 @@ QCoro::Task<void> LocalDesktopNotifier::show(QString title, QString body, ClickA
             reply.type() == QDBusMessage::ReplyMessage
                 ? QStringLiteral("the service gave no notification id")
                 : (reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
-        qDebug().noquote() << QStringLiteral("Could not show a notification: ") + error;
+        logShowFailed(error);
         co_return;
     }
     const uint id = reply.arguments().constFirst().toUInt();

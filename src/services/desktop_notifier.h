@@ -16,6 +16,11 @@ public:
     virtual ~DesktopNotifier() = default;
     // Never throws: a failure is written to the debug log and dropped.
     virtual QCoro::Task<void> show(QString title, QString body, ClickAction onClick) = 0;
+
+protected:
+    // The two debug messages every notifier writes: a failed set-up, a notification not shown.
+    static void logUnavailable(const QString &error);
+    static void logShowFailed(const QString &error);
 };
 
 // Notifications through the desktop's org.freedesktop.Notifications service over D-Bus. Until
@@ -40,8 +45,6 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    void unavailable(const QString &error);
-
     QDBusConnection m_bus;
     bool m_ready = false;
     bool m_subscribed = false;

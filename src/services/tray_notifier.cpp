@@ -1,7 +1,5 @@
 #include "services/tray_notifier.h"
 
-#include <QDebug>
-
 TrayDesktopNotifier::TrayDesktopNotifier(QIcon icon, std::function<bool()> trayAvailable,
                                          QObject *parent)
     : QObject(parent), m_tray(std::move(icon)), m_trayAvailable(std::move(trayAvailable))
@@ -20,8 +18,7 @@ TrayDesktopNotifier::~TrayDesktopNotifier() = default;
 QCoro::Task<void> TrayDesktopNotifier::setup()
 {
     if (!m_trayAvailable()) {
-        qDebug().noquote() << QStringLiteral("Desktop notifications are unavailable: ") +
-                                  QStringLiteral("this desktop has no notification area");
+        logUnavailable(QStringLiteral("this desktop has no notification area"));
         co_return;
     }
     m_tray.show();
@@ -33,8 +30,7 @@ QCoro::Task<void> TrayDesktopNotifier::show(QString title, QString body, ClickAc
     if (!m_ready)
         co_return;
     if (!QSystemTrayIcon::supportsMessages()) {
-        qDebug().noquote() << QStringLiteral("Could not show a notification: ") +
-                                  QStringLiteral("the notification area does not show messages");
+        logShowFailed(QStringLiteral("the notification area does not show messages"));
         co_return;
     }
     m_latestAction = std::move(onClick);

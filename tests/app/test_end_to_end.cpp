@@ -1,8 +1,8 @@
 #include "dev_server.h"
 #include "routes.h"
+#include "ui_kit.h"
 #include "x11_driver.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -46,11 +46,7 @@ bool TestEndToEnd::waitForRequest(dev::DevServer &server, const QByteArray &meth
 
 void TestEndToEnd::save(const QImage &image, const QString &name)
 {
-    QString dir = qEnvironmentVariable("ZP_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(dir);
-    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(!zp::test::saveImage(image, name).isEmpty());
 }
 
 void TestEndToEnd::signInAndOut()

@@ -32,7 +32,6 @@ private Q_SLOTS:
     void setToResult();
 
 private:
-    static void saveScreen(const QString &name);
     QTemporaryDir m_profile;
 };
 
@@ -47,16 +46,6 @@ void TestExamRoad::initTestCase()
     // Starter files go to this Desktop, recordings under this data folder.
     qputenv("USERPROFILE", m_profile.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", m_profile.filePath(QStringLiteral("data")).toLocal8Bit());
-}
-
-void TestExamRoad::saveScreen(const QString &name)
-{
-    QString dir = qEnvironmentVariable("ZP_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(dir);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 void TestExamRoad::setToResult()
@@ -105,7 +94,9 @@ void TestExamRoad::setToResult()
     QVERIFY(app.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(app.windowFlags().testFlag(Qt::FramelessWindowHint));
     QTest::qWait(2500); // a few seconds of screen in the recording
-    saveScreen(QStringLiteral("exam-road-2-timer-panel"));
+    QVERIFY(!saveImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                       QStringLiteral("exam-road-2-timer-panel"))
+                 .isEmpty());
 
     QVERIFY(click(QStringLiteral("finish-early"), &app));
     QWidget *submit = waitForVisible(QStringLiteral("question-yes"), 5000, &app);

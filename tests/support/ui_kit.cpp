@@ -128,15 +128,18 @@ QString textOf(const QString &objectName, QWidget *root)
 
 QString saveScreenshot(QWidget *window, const QString &name)
 {
-    if (!window)
-        return {};
+    return window ? saveImage(window->grab().toImage(), name) : QString();
+}
+
+QString saveImage(const QImage &image, const QString &name)
+{
     QString dir = qEnvironmentVariable("ZP_SCREENSHOT_DIR");
     if (dir.isEmpty())
         dir = QDir::current().filePath(QStringLiteral("screenshots"));
     if (!QDir().mkpath(dir))
         return {};
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    if (!window->grab().save(path, "PNG"))
+    if (!image.save(path, "PNG"))
         return {};
     return path;
 }

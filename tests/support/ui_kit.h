@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -43,5 +44,7 @@ template <typename T>
 // Saves a PNG of the window into ZP_SCREENSHOT_DIR (build/screenshots under CTest) as
 // "<name>.png" and gives the path, or an empty text when nothing could be written.
 QString saveScreenshot(QWidget *window, const QString &name);
+// The same for an image grabbed some other way (another program's window, the whole screen).
+QString saveImage(const QImage &image, const QString &name);
 
 } // namespace zp::test
