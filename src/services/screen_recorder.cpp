@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 
 #include <coroutine>
@@ -109,9 +108,14 @@ FfmpegScreenRecorder::FfmpegScreenRecorder(FfmpegRecorderOptions options, Clock 
     : QObject(parent), m_options(std::move(options)), m_clock(clock)
 {}
 
+bool FfmpegScreenRecorder::isGone(const QPointer<FfmpegScreenRecorder> &self)
+{
+    return !self || self->m_closing;
+}
+
 FfmpegScreenRecorder::~FfmpegScreenRecorder()
 {
-    *m_alive = false;
+    m_closing = true;
     // Waiting coroutines resume, see that the recorder is gone and end without touching it.
     for (const auto &weak : m_runs) {
         if (auto run = weak.lock(); run && run->waiter) {
@@ -194,9 +198,9 @@ QCoro::Task<std::optional<QString>> FfmpegScreenRecorder::checkAvailable()
     if (m_resolvedFfmpeg) {
         co_return std::nullopt;
     }
-    const auto alive = m_alive;
+    const QPointer<FfmpegScreenRecorder> self(this);
     std::optional<QString> found = co_await resolveFfmpeg();
-    if (!*alive) {
+    if (isGone(self)) {
         co_return kGoneMessage;
     }
     if (!found) {
@@ -222,10 +226,10 @@ QCoro::Task<std::optional<QString>> FfmpegScreenRecorder::resolveFfmpeg()
     }
     candidates << QDir(folder).filePath(exe) << QStringLiteral("ffmpeg");
 
-    const auto alive = m_alive;
+    const QPointer<FfmpegScreenRecorder> self(this);
     for (const QString &candidate : std::as_const(candidates)) {
         const bool works = co_await probe(candidate);
-        if (!*alive) {
+        if (isGone(self)) {
             co_return std::nullopt;
         }
         if (works) {
@@ -237,10 +241,10 @@ QCoro::Task<std::optional<QString>> FfmpegScreenRecorder::resolveFfmpeg()
 
 QCoro::Task<bool> FfmpegScreenRecorder::probe(QString program)
 {
-    const auto alive = m_alive;
+    const QPointer<FfmpegScreenRecorder> self(this);
     auto run = launch(program, {QStringLiteral("-version")}, false);
     const Wake wake = co_await waitForExit(run, m_options.probeTimeout);
-    if (!*alive) {
+    if (isGone(self)) {
         co_return false;
     }
     if (wake == Wake::timedOut) {
@@ -376,14 +380,14 @@ QCoro::Task<void> FfmpegScreenRecorder::start(QString path)
         throw RecorderException(QStringLiteral("A recording is already running."));
     }
     m_starting = true;
-    const auto alive = m_alive;
+    const QPointer<FfmpegScreenRecorder> self(this);
     const auto fail = [&](const QString &message) {
         m_starting = false;
         return RecorderException(message);
     };
 
     const std::optional<QString> problem = co_await checkAvailable();
-    if (!*alive) {
+    if (isGone(self)) {
         throw RecorderException(kGoneMessage);
     }
     if (problem) {
@@ -410,7 +414,7 @@ QCoro::Task<void> FfmpegScreenRecorder::start(QString path)
     m_partialLine.clear();
     auto run = launch(*m_resolvedFfmpeg, args, true);
     const Wake wake = co_await waitForExit(run, m_options.startCheck);
-    if (!*alive) {
+    if (isGone(self)) {
         throw RecorderException(kGoneMessage);
     }
     if (wake == Wake::exited) {
@@ -433,7 +437,7 @@ QCoro::Task<QString> FfmpegScreenRecorder::stop()
     }
     auto run = std::exchange(m_run, nullptr);
     const QString path = *std::exchange(m_outputPath, std::nullopt);
-    const auto alive = m_alive;
+    const QPointer<FfmpegScreenRecorder> self(this);
 
     if (!run->done && run->process) {
         // "q" asks ffmpeg to finish the file; a failure here shows up as a late exit below.
@@ -441,7 +445,7 @@ QCoro::Task<QString> FfmpegScreenRecorder::stop()
         run->process->closeWriteChannel();
     }
     Wake wake = co_await waitForExit(run, m_options.stopWait);
-    if (!*alive) {
+    if (isGone(self)) {
         throw RecorderException(kGoneMessage);
     }
     if (wake == Wake::timedOut) {
@@ -450,7 +454,7 @@ QCoro::Task<QString> FfmpegScreenRecorder::stop()
         }
         // Let the killed process be reaped before going on.
         wake = co_await waitForExit(run, std::chrono::seconds(5));
-        if (!*alive) {
+        if (isGone(self)) {
             throw RecorderException(kGoneMessage);
         }
         // Killed, ffmpeg never wrote the index: the file would fail to play, so it is no result.
@@ -473,14 +477,14 @@ QCoro::Task<QString> FfmpegScreenRecorder::stop()
 QCoro::Task<void> FfmpegScreenRecorder::abort()
 {
     const std::optional<QString> remembered = m_outputPath;
-    const auto alive = m_alive;
+    const QPointer<FfmpegScreenRecorder> self(this);
     if (m_run) {
         try {
             co_await stop();
         } catch (...) {
             // The file is deleted below whatever happened.
         }
-        if (!*alive) {
+        if (isGone(self)) {
             co_return;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -95,10 +96,13 @@ private:
     void readStandardError(Run &run);
     void appendTailLine(const QByteArray &line);
     [[nodiscard]] QString joinedTail() const;
+    // Whether a coroutine that took `self` before an await must end now: the recorder is gone,
+    // or its destructor is the one resuming the coroutine.
+    [[nodiscard]] static bool isGone(const QPointer<FfmpegScreenRecorder> &self);
 
     FfmpegRecorderOptions m_options;
     Clock &m_clock;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_closing = false;
     std::shared_ptr<Run> m_run;
     std::optional<QString> m_outputPath;
     std::optional<QString> m_resolvedFfmpeg;

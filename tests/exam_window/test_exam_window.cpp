@@ -1,12 +1,15 @@
 #include "features/practical/exam_window.h"
 
 #include "fake_clock.h"
-#include "fakes.h"
+#include "fake_exam_window.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace std::chrono_literals;
+
+using zp::test::FakeNativeWindows;
+using zp::test::FakeWindowLayer;
 
 using OptRect = std::optional<QRectF>;
 

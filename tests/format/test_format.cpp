@@ -313,6 +313,8 @@ private Q_SLOTS:
         QTest::newRow("other case stays") << QStringLiteral("Word") << QStringLiteral("Word");
         QTest::newRow("upper case stays") << QStringLiteral("EXCEL") << QStringLiteral("EXCEL");
         QTest::newRow("unknown stays") << QStringLiteral("access") << QStringLiteral("access");
+        QTest::newRow("interview stays")
+            << QStringLiteral("interview") << QStringLiteral("interview");
         QTest::newRow("empty") << QString() << QString();
     }
     void category()
@@ -320,6 +322,38 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, expected);
         QCOMPARE(categoryShort(key), expected);
+    }
+
+    void categoryIcons_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("word") << QStringLiteral("word") << QStringLiteral("description")
+                              << QStringLiteral("MS Word");
+        QTest::newRow("excel") << QStringLiteral("excel") << QStringLiteral("table_chart")
+                               << QStringLiteral("MS Excel");
+        QTest::newRow("powerpoint") << QStringLiteral("powerpoint") << QStringLiteral("slideshow")
+                                    << QStringLiteral("MS PowerPoint");
+        QTest::newRow("windows") << QStringLiteral("windows") << QStringLiteral("desktop_windows")
+                                 << QStringLiteral("Windows & Browser");
+        QTest::newRow("interview: a label, no icon of its own")
+            << QStringLiteral("interview") << QStringLiteral("settings")
+            << QStringLiteral("Interview Skills");
+        QTest::newRow("other case is unknown")
+            << QStringLiteral("Word") << QStringLiteral("settings") << QStringLiteral("Word");
+        QTest::newRow("unknown shows its key")
+            << QStringLiteral("access") << QStringLiteral("settings") << QStringLiteral("access");
+    }
+    void categoryIcons()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, icon);
+        QFETCH(QString, label);
+        const TaskCategory category = categoryOf(key);
+        QCOMPARE(category.key, key);
+        QCOMPARE(category.icon, icon);
+        QCOMPARE(category.label, label);
     }
 };
 

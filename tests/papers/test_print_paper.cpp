@@ -1,7 +1,7 @@
 #include "papers_fixtures.h"
 #include "task_outcome.h"
 
-#include "../platform/recording_launcher.h"
+#include "recording_launcher.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -14,6 +14,7 @@ namespace {
 
 using zp::test::keep;
 using zp::test::Outcome;
+using zp::test::RecordingLauncher;
 
 // The texts of the elements with this tag, in order.
 QStringList elements(const QString &html, const QString &tag)

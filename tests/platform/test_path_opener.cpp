@@ -10,6 +10,7 @@ namespace {
 
 using zp::test::keep;
 using zp::test::Outcome;
+using zp::test::RecordingLauncher;
 
 } // namespace
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+using zp::test::RecordingLauncher;
+
 void makeFolder(const QString &path)
 {
     QVERIFY(QDir().mkpath(path));

@@ -1,6 +1,11 @@
 #include "fake_clock.h"
+#include "fake_exam_window.h"
+#include "fake_opener.h"
+#include "fake_recorder.h"
+#include "fake_starter_files.h"
 #include "features/practical/exam_controller.h"
 
+#include "core/async.h"
 #include "data/api_exception.h"
 
 #include <QDir>
@@ -9,87 +14,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <qcoro/qcorosignal.h>
-
 using namespace std::chrono_literals;
 using zp::test::FakeClock;
+using zp::test::FakeExamWindow;
+using zp::test::FakeOpener;
+using zp::test::FakeRecorder;
+using zp::test::FakeStarterFiles;
+using zp::test::Gate;
+
+Q_LOGGING_CATEGORY(lcTest, "zp.test")
 
 namespace {
-
-// Holds a fake call until the test opens it (each gate opens once).
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    void open() { Q_EMIT opened(); }
-Q_SIGNALS:
-    void opened();
-};
-
-QCoro::Task<void> pass(Gate *gate)
-{
-    if (gate != nullptr) {
-        co_await qCoro(gate, &Gate::opened);
-    }
-}
-
-class FakeRecorder final : public ScreenRecorder {
-public:
-    QStringList calls;
-    std::optional<QString> availability;
-    std::optional<QString> startError;
-    std::optional<QString> stopError;
-    Gate *startGate = nullptr;
-    bool recording = false;
-    QString path;
-
-    QCoro::Task<std::optional<QString>> checkAvailable() override
-    {
-        calls << QStringLiteral("check");
-        co_return availability;
-    }
-    QCoro::Task<void> start(QString file) override
-    {
-        calls << QStringLiteral("start ") + QFileInfo(file).fileName();
-        co_await pass(std::exchange(startGate, nullptr));
-        if (startError) {
-            throw RecorderException(*startError);
-        }
-        path = file;
-        recording = true;
-    }
-    QCoro::Task<QString> stop() override
-    {
-        calls << QStringLiteral("stop");
-        recording = false;
-        if (stopError) {
-            throw RecorderException(*stopError);
-        }
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(2048, 'v'));
-        co_return path;
-    }
-    QCoro::Task<void> abort() override
-    {
-        calls << QStringLiteral("abort");
-        recording = false;
-        co_return;
-    }
-    bool isRecording() const override { return recording; }
-};
-
-class NoFiles final : public StarterFiles {
-public:
-    int calls = 0;
-    QString folder;
-    QCoro::Task<std::optional<QString>> prepare(SetDetail, std::function<void(double)> p) override
-    {
-        ++calls;
-        p(0.5);
-        co_return folder;
-    }
-};
 
 struct Upload {
     QStringList files;
@@ -116,41 +51,10 @@ QCoro::Task<PracticalAttempt> upload(Upload *log, qint64, qint64 taken, QString 
     co_return attempt;
 }
 
-class FakeWindow final : public ExamWindow {
-public:
-    QStringList steps;
-    QCoro::Task<> enterHud() override
-    {
-        steps << QStringLiteral("enterHud");
-        co_return;
-    }
-    QCoro::Task<> placeBeside(WId) override { co_return; }
-    QCoro::Task<> exitHud() override
-    {
-        steps << QStringLiteral("exitHud");
-        co_return;
-    }
-};
-
-class FakeOpener final : public PathOpener {
-public:
-    QStringList opened;
-    QCoro::Task<void> openFolder(QString path) override
-    {
-        opened << QStringLiteral("folder ") + path;
-        co_return;
-    }
-    QCoro::Task<void> openFile(QString path) override
-    {
-        opened << QStringLiteral("file ") + path;
-        co_return;
-    }
-};
-
-// Lets a task run on without waiting for it here.
+// Lets a task run on without waiting for it here; a failure shows as a warning, which fails.
 void go(QCoro::Task<void> task)
 {
-    Q_UNUSED(task);
+    zp::startDetached(std::move(task), lcTest(), "a step of the test");
 }
 
 } // namespace
@@ -160,9 +64,9 @@ class TestExamController : public QObject {
     QTemporaryDir m_dir;
     FakeClock m_clock{QDateTime(QDate(2026, 1, 5), QTime(9, 0))};
     FakeRecorder m_recorder;
-    NoFiles m_files;
+    FakeStarterFiles m_files;
     Upload m_upload;
-    FakeWindow m_examWindow;
+    FakeExamWindow m_examWindow;
     FakeOpener m_opener;
     QStringList &m_window = m_examWindow.steps;
     QStringList &m_opened = m_opener.opened;
@@ -186,8 +90,7 @@ class TestExamController : public QObject {
             [log](qint64 id, qint64 taken, QString file, std::function<void(double)> p) {
                 return upload(log, id, taken, std::move(file), std::move(p));
             },
-            set, m_recorder, m_files, m_examWindow, m_opener, [recordings] { return recordings; },
-            m_clock);
+            set, m_recorder, m_files, m_examWindow, m_opener, recordings, m_clock);
     }
 
     static void startRecording(ExamController &c)
@@ -201,7 +104,7 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_recorder = FakeRecorder{};
-        m_files = NoFiles{};
+        m_files = FakeStarterFiles{};
         m_upload = Upload{};
         m_window.clear();
         m_opened.clear();

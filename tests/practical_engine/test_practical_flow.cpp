@@ -1,8 +1,11 @@
 // The whole practical engine against the development backend: real client, real starter-file
 // downloads into a temporary profile, a stand-in ffmpeg, the multipart upload and the clean-up.
 #include "fake_clock.h"
+#include "fake_exam_window.h"
 #include "features/practical/exam_controller.h"
+#include "recording_launcher.h"
 
+#include "core/async.h"
 #include "data/api_client.h"
 #include "dev_server.h"
 #include "routes_practical.h"
@@ -17,33 +20,12 @@
 
 using namespace std::chrono_literals;
 using zp::test::FakeClock;
+using zp::test::FakeExamWindow;
+using zp::test::RecordingLauncher;
+
+Q_LOGGING_CATEGORY(lcTest, "zp.test")
 
 namespace {
-
-class RecordingWindow final : public ExamWindow {
-public:
-    QStringList steps;
-    QCoro::Task<> enterHud() override
-    {
-        steps << QStringLiteral("enterHud");
-        co_return;
-    }
-    QCoro::Task<> placeBeside(WId) override { co_return; }
-    QCoro::Task<> exitHud() override
-    {
-        steps << QStringLiteral("exitHud");
-        co_return;
-    }
-};
-
-class RecordingLauncher final : public ProcessLauncher {
-public:
-    QStringList started;
-    void startDetached(const QString &program, const QStringList &arguments) override
-    {
-        started << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-    }
-};
 
 // Answers "-version", then writes a small recording into its last argument and ends on "q".
 QString writeFakeFfmpeg(const QString &path)
@@ -84,17 +66,10 @@ QCoro::Task<void> fetchSet(ApiClient *api, qint64 id, std::shared_ptr<Fetched> o
     out->done = true;
 }
 
-QCoro::Task<void> runQuietly(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-    }
-}
-
+// Lets a task run on without waiting for it here; a failure shows as a warning, which fails.
 void go(QCoro::Task<void> task)
 {
-    runQuietly(std::move(task));
+    zp::startDetached(std::move(task), lcTest(), "a step of the test");
 }
 
 QByteArray expectedRecording()
@@ -116,7 +91,7 @@ class TestPracticalFlow : public QObject {
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<FfmpegScreenRecorder> m_recorder;
     std::unique_ptr<DesktopStarterFiles> m_files;
-    RecordingWindow m_window;
+    FakeExamWindow m_window;
     RecordingLauncher m_launcher;
     std::unique_ptr<SystemPathOpener> m_opener;
     std::unique_ptr<FakeClock> m_clock;
@@ -137,9 +112,9 @@ class TestPracticalFlow : public QObject {
             return nullptr;
         }
         const QString recordings = m_recordings;
-        return std::make_unique<ExamController>(
-            *m_api, *fetched->set, *m_recorder, *m_files, m_window, *m_opener,
-            [recordings] { return recordings; }, *m_clock);
+        return std::make_unique<ExamController>(practicalUploadThrough(*m_api), *fetched->set,
+                                                *m_recorder, *m_files, m_window, *m_opener,
+                                                recordings, *m_clock);
     }
 
     void touch(const QString &name, qint64 ageSeconds)
@@ -183,7 +158,7 @@ private Q_SLOTS:
         options.startCheck = 300ms;
         m_recorder = std::make_unique<FfmpegScreenRecorder>(options);
         m_files = std::make_unique<DesktopStarterFiles>(*m_api);
-        m_launcher.started.clear();
+        m_launcher.starts.clear();
         m_opener = std::make_unique<SystemPathOpener>(m_launcher);
         m_window.steps.clear();
         m_clock = std::make_unique<FakeClock>(QDateTime::currentDateTime());
@@ -226,8 +201,8 @@ private Q_SLOTS:
 
         // The starter file opens from inside the Desktop's exam folder.
         go(c->openStarterFile(QStringLiteral("letter.docx")));
-        QCOMPARE(m_launcher.started.size(), 1);
-        QVERIFY(m_launcher.started.first().endsWith(
+        QCOMPARE(m_launcher.starts.size(), 1);
+        QVERIFY(m_launcher.starts.first().arguments.last().endsWith(
             QDir(folder).filePath(QStringLiteral("letter.docx"))));
 
         QVERIFY(c->canStart());

@@ -10,6 +10,7 @@
 #include "ui_kit.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QCoroSignal>
 #include <QTest>
 #include <QVBoxLayout>
@@ -347,6 +348,27 @@ private Q_SLOTS:
         screen.show();
         QCOMPARE(textOf(QStringLiteral("attempt-error-message"), &screen),
                  QStringLiteral("<i>Video</i> unreadable"));
+    }
+
+    void nepaliFailureMessageHasItsTallerLines()
+    {
+        zp::test::FakeClock clock;
+        FakeFeed feed(clock);
+        PracticalAttempt failed = attempt(5, QStringLiteral("failed"));
+        // "भिडियो पढ्न सकिएन"
+        failed.errorMessage = QStringLiteral("\u092D\u093F\u0921\u093F\u092F\u094B "
+                                             "\u092A\u0922\u094D\u0928 "
+                                             "\u0938\u0915\u093F\u090F\u0928");
+        feed.put(failed);
+        AttemptScreen screen(5, QStringLiteral("Set 1"), std::nullopt, feed, clock);
+        screen.show();
+        auto *message = screen.findChild<QLabel *>(QStringLiteral("attempt-error-message"));
+        QVERIFY(message);
+        const TextStyle style = scriptStyle(TextStyles::smallText(), *failed.errorMessage);
+        QVERIFY(style.lineHeightPx() > TextStyles::smallText().lineHeightPx());
+        QCOMPARE(message->font().pixelSize(), style.pixelSize);
+        // One line, as high as the Devanagari style's line.
+        QCOMPARE(message->heightForWidth(2000), style.lineHeightPx());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "features/practical/practical_exam_screen.h"
 
+#include "core/async.h"
 #include "core/navigation/dialog_host.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/snack_host.h"
@@ -7,10 +8,21 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/plain_label.h"
 #include "data/api_exception.h"
+#include "data/attempt_tracker.h"
+#include "data/providers.h"
 #include "fake_clock.h"
+#include "fake_exam_window.h"
+#include "fake_opener.h"
+#include "fake_recorder.h"
+#include "fake_starter_files.h"
+#include "features/consent/recording_consent.h"
+#include "features/practical/attempt_screen.h"
+#include "features/practical/exam_providers.h"
 #include "features/practical/set_details_view.h"
 #include "features/practical/timer_panel.h"
-#include "features/practical/window_layer.h"
+#include "services/path_opener_provider.h"
+#include "services/screen_recorder_provider.h"
+#include "state/container.h"
 #include "ui_kit.h"
 
 #include <QApplication>
@@ -25,115 +37,26 @@
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+using zp::test::FakeExamWindow;
+using zp::test::FakeOpener;
+using zp::test::FakeRecorder;
+using zp::test::FakeStarterFiles;
+using zp::test::FakeWindowLayer;
 using zp::test::findVisible;
+using zp::test::Gate;
 using zp::test::textOf;
 
+Q_LOGGING_CATEGORY(lcTest, "zp.test")
+
 namespace {
-
-class Gate final : public QObject {
-    Q_OBJECT
-public:
-    void open() { Q_EMIT opened(); }
-Q_SIGNALS:
-    void opened();
-};
-
-class FakeRecorder final : public ScreenRecorder {
-public:
-    std::optional<QString> availability;
-    std::optional<QString> stopError;
-    Gate *stopGate = nullptr;
-    bool recording = false;
-    QString path;
-    QStringList calls;
-
-    QCoro::Task<std::optional<QString>> checkAvailable() override { co_return availability; }
-    QCoro::Task<void> start(QString file) override
-    {
-        calls << u"start"_s;
-        path = file;
-        recording = true;
-        co_return;
-    }
-    QCoro::Task<QString> stop() override
-    {
-        calls << u"stop"_s;
-        if (Gate *g = std::exchange(stopGate, nullptr))
-            co_await qCoro(g, &Gate::opened);
-        recording = false;
-        if (stopError)
-            throw RecorderException(*stopError);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(1024, 'v'));
-        co_return path;
-    }
-    QCoro::Task<void> abort() override
-    {
-        calls << u"abort"_s;
-        recording = false;
-        QFile::remove(path);
-        co_return;
-    }
-    bool isRecording() const override { return recording; }
-};
-
-// Starter files that arrive when the test opens the gate (or at once without one).
-class FakeFiles final : public StarterFiles {
-public:
-    Gate *gate = nullptr;
-    QString folder;
-    bool fail = false;
-    QCoro::Task<std::optional<QString>> prepare(SetDetail, std::function<void(double)>) override
-    {
-        if (Gate *g = std::exchange(gate, nullptr))
-            co_await qCoro(g, &Gate::opened);
-        if (fail)
-            throw StarterFilesError(u"Could not save a.docx."_s, folder);
-        co_return folder;
-    }
-};
-
-class FakeExamWindow final : public ExamWindow {
-public:
-    QCoro::Task<> enterHud() override { co_return; }
-    QCoro::Task<> placeBeside(WId) override { co_return; }
-    QCoro::Task<> exitHud() override { co_return; }
-};
-
-class FakeOpener final : public PathOpener {
-public:
-    QCoro::Task<void> openFolder(QString) override { co_return; }
-    QCoro::Task<void> openFile(QString) override { co_return; }
-};
-
-class FakeLayer final : public WindowLayer {
-public:
-    bool preventClose = false;
-    bool isMaximized() const override { return false; }
-    bool isMinimized() const override { return false; }
-    void unmaximize() override {}
-    QRectF bounds() const override { return {}; }
-    void setBounds(const QRectF &) override {}
-    void setSize(const QSizeF &) override {}
-    void alignTopRight() override {}
-    void setMinimumSize(const QSizeF &) override {}
-    void setTitleBarHidden(bool) override {}
-    void setResizable(bool) override {}
-    void setMinimizable(bool) override {}
-    void setPreventClose(bool prevent) override { preventClose = prevent; }
-    void setAlwaysOnTop(bool) override {}
-    void focus() override {}
-    double devicePixelRatio() const override { return 1.0; }
-    void requestClose() { Q_EMIT closeRequested(); }
-};
 
 struct UploadLog {
     int calls = 0;
     QString error; // ApiException when set
     Gate *gate = nullptr;
 };
+
+PracticalAttempt acceptedAttempt();
 
 QCoro::Task<PracticalAttempt> fakeUpload(UploadLog *log, std::function<void(double)> progress)
 {
@@ -143,10 +66,24 @@ QCoro::Task<PracticalAttempt> fakeUpload(UploadLog *log, std::function<void(doub
         co_await qCoro(g, &Gate::opened);
     if (!log->error.isEmpty())
         throw ApiException(log->error);
+    co_return acceptedAttempt();
+}
+
+// The tracker keeps it and the attempt page opens without asking the backend: its marking is
+// over.
+PracticalAttempt acceptedAttempt()
+{
     PracticalAttempt attempt;
     attempt.id = 77;
-    attempt.status = u"processing"_s;
-    co_return attempt;
+    attempt.status = u"completed"_s;
+    attempt.score = 15;
+    attempt.maxScore = 20;
+    return attempt;
+}
+
+QCoro::Task<PracticalAttempt> noFetch(zp::state::Ref, qint64)
+{
+    co_return acceptedAttempt();
 }
 
 SetTask task(qint64 number, const QString &category, const QString &text, double points,
@@ -185,14 +122,10 @@ SetDetail sampleSet(bool withAsset = true)
     return set;
 }
 
-QCoro::Task<bool> answer(bool value)
+// Lets a task run on without waiting for it here; a failure shows as a warning, which fails.
+void go(QCoro::Task<void> task)
 {
-    co_return value;
-}
-
-QCoro::Task<void> noPaper(QString, QString)
-{
-    co_return;
+    zp::startDetached(std::move(task), lcTest(), "a step of the test");
 }
 
 } // namespace
@@ -202,57 +135,55 @@ class TestExamScreen : public QObject {
 
     QTemporaryDir m_dir;
     zp::test::FakeClock m_clock;
-    FakeRecorder m_recorder;
-    FakeFiles m_files;
+    std::shared_ptr<FakeRecorder> m_recorder;
+    std::shared_ptr<FakeStarterFiles> m_files;
+    std::shared_ptr<FakeWindowLayer> m_layer;
+    std::shared_ptr<FakeExamWindow> m_examWindow;
+    std::shared_ptr<FakeOpener> m_opener;
     UploadLog m_upload;
-    FakeLayer m_layer;
+    std::unique_ptr<zp::state::Container> m_container;
     std::unique_ptr<QWidget> m_window;
     Navigator *m_nav = nullptr;
     bool m_consent = true;
-    int m_consentAsked = 0;
-    int m_tracked = 0;
-    int m_screensMade = 0;
 
-    // Collaborators owned by the test; the page owns only the controller.
-    ExamParts parts(const SetDetail &set)
+    // Every collaborator of the page through the providers it reads, as the program wires them.
+    std::vector<zp::state::Override> overrides()
     {
-        ExamParts p;
+        using zp::state::Ref;
         UploadLog *log = &m_upload;
-        const QString recordings = m_dir.filePath(u"recordings"_s);
-        p.controller = std::make_unique<ExamController>(
-            [log](qint64, qint64, QString, std::function<void(double)> progress) {
-                return fakeUpload(log, std::move(progress));
-            },
-            set, m_recorder, m_files, m_examWindow, m_opener, [recordings] { return recordings; },
-            m_clock);
-        return p;
+        return {
+            clockProvider.overrideWithValue(&m_clock),
+            screenRecorderFactoryProvider.overrideWithValue(
+                [recorder = m_recorder]() -> std::shared_ptr<ScreenRecorder> { return recorder; }),
+            starterFilesProvider.overrideWithValue(std::shared_ptr<StarterFiles>(m_files)),
+            windowLayerProvider.overrideWithValue(
+                [layer = m_layer](QWidget *) -> std::shared_ptr<WindowLayer> { return layer; }),
+            examWindowProvider.overrideWithValue(
+                [exam = m_examWindow](WindowLayer &, QWidget *) -> std::shared_ptr<ExamWindow> {
+                    return exam;
+                }),
+            pathOpenerProvider.overrideWithValue(std::shared_ptr<PathOpener>(m_opener)),
+            practicalUploadProvider.overrideWithValue(
+                [log](qint64, qint64, QString, std::function<void(double)> progress) {
+                    return fakeUpload(log, std::move(progress));
+                }),
+            recordingsFolderProvider.overrideWithValue(m_dir.filePath(u"recordings"_s)),
+            consentGivenProvider.overrideWith([this](Ref &) { return m_consent; }),
+            attemptProvider.overrideWith(&noFetch),
+        };
     }
 
     PracticalExamScreen *open(const SetDetail &set)
     {
-        ExamScreenHooks hooks;
-        hooks.window = &m_layer;
-        hooks.consent = [this] {
-            ++m_consentAsked;
-            return answer(m_consent);
-        };
-        hooks.showPaper = noPaper;
-        hooks.track = [this](const PracticalAttempt &a, const QString &title) {
-            ++m_tracked;
-            QCOMPARE(a.id, 77);
-            QCOMPARE(title, u"Set 2"_s);
-        };
-        hooks.attemptScreen = [this](qint64 id, QString title, std::optional<qint64> limit) {
-            ++m_screensMade;
-            auto *page =
-                new QLabel(QStringLiteral("attempt %1 %2 %3").arg(id).arg(title).arg(*limit));
-            page->setObjectName(u"next-page"_s);
-            return page;
-        };
-        auto *screen = new PracticalExamScreen(parts(set), std::move(hooks));
-        QCoro::Task<QVariant> pushed = m_nav->push(screen);
-        Q_UNUSED(pushed);
+        auto *screen = makePracticalExamScreen(m_window.get(), set);
+        zp::startDetached(m_nav->push(screen), lcTest(), "showing the exam page");
         return screen;
+    }
+
+    // The attempts the page handed to the tracker.
+    [[nodiscard]] qsizetype tracked() const
+    {
+        return m_container->read(attemptTrackerProvider).entries().size();
     }
 
     // After the page fade, so the grab shows the page itself.
@@ -269,24 +200,23 @@ class TestExamScreen : public QObject {
         return zp::test::click(button, m_window.get());
     }
 
-    FakeExamWindow m_examWindow;
-    FakeOpener m_opener;
-
 private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
     void init()
     {
         QTest::failOnWarning(QRegularExpression(u".*"_s));
-        m_recorder = FakeRecorder{};
-        m_files.gate = nullptr;
-        m_files.fail = false;
-        m_files.folder = m_dir.filePath(u"Desktop/Set 2"_s);
-        QDir().mkpath(m_files.folder);
+        m_recorder = std::make_shared<FakeRecorder>();
+        m_files = std::make_shared<FakeStarterFiles>();
+        m_files->folder = m_dir.filePath(u"Desktop/Set 2"_s);
+        QDir().mkpath(m_files->folder);
+        m_layer = std::make_shared<FakeWindowLayer>();
+        m_examWindow = std::make_shared<FakeExamWindow>();
+        m_opener = std::make_shared<FakeOpener>();
         m_upload = UploadLog{};
-        m_layer.preventClose = false;
         m_consent = true;
-        m_consentAsked = m_tracked = m_screensMade = 0;
+        m_container = std::make_unique<zp::state::Container>(overrides());
         m_window = std::make_unique<QWidget>();
+        m_container->attach(m_window.get());
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         m_nav = new Navigator(m_window.get());
@@ -294,13 +224,16 @@ private Q_SLOTS:
         new DialogHost(m_window.get());
         new SnackHost(m_window.get(), m_clock);
         auto *root = new QLabel(u"root"_s);
-        QCoro::Task<QVariant> pushed = m_nav->push(root);
-        Q_UNUSED(pushed);
+        zp::startDetached(m_nav->push(root), lcTest(), "showing the root page");
         m_window->resize(1000, 900);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup()
+    {
+        m_window.reset();
+        m_container.reset();
+    }
 
     void groups_data()
     {
@@ -424,8 +357,8 @@ private Q_SLOTS:
     void waitsForFilesAndRecorder()
     {
         Gate gate;
-        m_files.gate = &gate;
-        m_recorder.availability = u"The screen recorder (ffmpeg) was not found."_s;
+        m_files->gate = &gate;
+        m_recorder->availability = u"The screen recorder (ffmpeg) was not found."_s;
         open(sampleSet());
         QVERIFY(zp::test::waitForVisible(u"files-downloading"_s, 5000, m_window.get()));
         QVERIFY(shot(u"set_details_downloading"_s));
@@ -442,8 +375,8 @@ private Q_SLOTS:
     void waitingTexts()
     {
         Gate gate;
-        m_files.gate = &gate;
-        m_files.fail = true;
+        m_files->gate = &gate;
+        m_files->error = u"Could not save a.docx."_s;
         open(sampleSet());
         QTRY_COMPARE(textOf(u"start-waiting"_s, m_window.get()),
                      u"Downloading the starter files…"_s);
@@ -452,7 +385,7 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(u"start-waiting"_s, m_window.get()),
                      u"The starter files are needed before you can start."_s);
         QVERIFY(zp::test::waitForVisible(u"files-retry"_s, 5000, m_window.get()));
-        m_files.fail = false;
+        m_files->error.reset();
         QVERIFY(zp::test::click(u"files-retry"_s, m_window.get()));
         QVERIFY(zp::test::waitForVisible(u"files-ready"_s, 5000, m_window.get()));
         QTRY_VERIFY(
@@ -466,10 +399,11 @@ private Q_SLOTS:
         PracticalExamScreen *screen = open(sampleSet());
         QVERIFY(zp::test::waitForVisible(u"files-ready"_s, 5000, m_window.get()));
         QVERIFY(zp::test::click(u"start-exam"_s, m_window.get()));
-        QTRY_COMPARE(m_consentAsked, 1);
-        QCoreApplication::processEvents();
+        QVERIFY(zp::test::waitForVisible(u"consent-dialog"_s, 5000, m_window.get()));
+        QVERIFY(zp::test::click(u"consent-no"_s, m_window.get()));
+        QTRY_VERIFY(!findVisible(u"consent-dialog"_s, m_window.get()));
         QCOMPARE(screen->controller().phase(), ExamPhase::ready);
-        QVERIFY(m_recorder.calls.isEmpty());
+        QVERIFY(!m_recorder->startedAny());
         QTRY_VERIFY(
             zp::test::findVisibleAs<AppButton>(u"start-exam"_s, m_window.get())->hasAction());
     }
@@ -497,19 +431,19 @@ private Q_SLOTS:
         QVERIFY(shot(u"timer_panel"_s));
 
         // Close: "Keep going" leaves the recording running.
-        m_layer.requestClose();
+        m_layer->requestClose();
         QVERIFY(answerDialog(u"question-no"_s));
         QCoreApplication::processEvents();
         QCOMPARE(screen->controller().phase(), ExamPhase::recording);
         // Close again: "Abort exam" brings the details back with the full time.
-        m_layer.requestClose();
-        m_layer.requestClose(); // a second click while asking opens nothing more
+        m_layer->requestClose();
+        m_layer->requestClose(); // a second click while asking opens nothing more
         QVERIFY(answerDialog(u"question-yes"_s));
         QVERIFY(zp::test::waitForVisible(u"set-details"_s, 5000, m_window.get()));
         QCOMPARE(screen->controller().remainingSeconds(), 1800);
-        QVERIFY(m_recorder.calls.contains(u"abort"_s));
+        QVERIFY(m_recorder->calls.contains(u"abort"_s));
         QVERIFY(screen->canPop());
-        QCOMPARE(m_tracked, 0);
+        QCOMPARE(tracked(), 0);
     }
 
     void finishEarlyHandsOffOnce()
@@ -534,18 +468,24 @@ private Q_SLOTS:
         QVERIFY(!screen->canPop());
         QTRY_COMPARE(textOf(u"busy-detail"_s, m_window.get()), u"13%"_s);
         QCOMPARE(textOf(u"busy-title"_s, m_window.get()), u"Uploading your recording…"_s);
-        QVERIFY(m_layer.preventClose); // the upload holds the window's close
-        m_layer.requestClose();
+        QVERIFY(m_layer->preventClose); // the upload holds the window's close
+        m_layer->requestClose();
         QVERIFY(answerDialog(u"question-no"_s)); // "Stay"
         QVERIFY(m_window->isVisible());
 
         uploadGate.open();
-        QVERIFY(zp::test::waitForVisible(u"next-page"_s, 5000, m_window.get()));
-        QCOMPARE(textOf(u"next-page"_s, m_window.get()), u"attempt 77 Set 2 1800"_s);
-        QCOMPARE(m_tracked, 1);
-        QCOMPARE(m_screensMade, 1);
+        auto *next = qobject_cast<AttemptScreen *>(
+            zp::test::waitForVisible(u"attempt-screen"_s, 5000, m_window.get()));
+        QVERIFY(next);
+        QCOMPARE(next->attemptId(), 77);
+        QCOMPARE(tracked(), 1);
+        const TrackedAttempt *entry = m_container->read(attemptTrackerProvider).find(77);
+        QVERIFY(entry);
+        QCOMPARE(entry->title, u"Set 2"_s);
+        QCOMPARE(entry->attempt.status, u"completed"_s);
+        QCOMPARE(m_window->findChildren<AttemptScreen *>().size(), 1);
         QTRY_VERIFY(!alive); // replaced, so gone
-        QVERIFY(!m_layer.preventClose);
+        QVERIFY(!m_layer->preventClose);
     }
 
     void repeatedNotificationsHandOffOnce()
@@ -553,16 +493,14 @@ private Q_SLOTS:
         PracticalExamScreen *screen = open(sampleSet(false));
         QVERIFY(zp::test::waitForVisible(u"set-details"_s, 5000, m_window.get()));
         QTRY_VERIFY(screen->controller().canStart());
-        QCoro::Task<void> started = screen->controller().start();
-        Q_UNUSED(started);
+        go(screen->controller().start());
         QTRY_COMPARE(screen->controller().phase(), ExamPhase::recording);
-        QCoro::Task<void> finished = screen->controller().finishEarly();
-        Q_UNUSED(finished);
-        QTRY_COMPARE(m_tracked, 1);
+        go(screen->controller().finishEarly());
+        QTRY_COMPARE(tracked(), 1);
         Q_EMIT screen->controller().changed();
         Q_EMIT screen->controller().changed();
-        QCOMPARE(m_tracked, 1);
-        QCOMPARE(m_screensMade, 1);
+        QCOMPARE(tracked(), 1);
+        QCOMPARE(m_window->findChildren<AttemptScreen *>().size(), 1);
     }
 
     void failedUploadKeepsRecording()
@@ -570,16 +508,14 @@ private Q_SLOTS:
         m_upload.error = u"Server is busy."_s;
         PracticalExamScreen *screen = open(sampleSet(false));
         QTRY_VERIFY(screen->controller().canStart());
-        QCoro::Task<void> started = screen->controller().start();
-        Q_UNUSED(started);
+        go(screen->controller().start());
         QTRY_COMPARE(screen->controller().phase(), ExamPhase::recording);
-        QCoro::Task<void> finished = screen->controller().finishEarly();
-        Q_UNUSED(finished);
+        go(screen->controller().finishEarly());
         QVERIFY(zp::test::waitForVisible(u"exam-failed"_s, 5000, m_window.get()));
         QCOMPARE(textOf(u"exam-failure"_s, m_window.get()), u"Server is busy."_s);
         QVERIFY(findVisible(u"exam-send-again"_s, m_window.get()));
         QVERIFY(screen->canPop());
-        QVERIFY(m_layer.preventClose);
+        QVERIFY(m_layer->preventClose);
         QVERIFY(shot(u"exam_failed"_s));
 
         // The recording disappears: the view says so and offers no "Send again".
@@ -587,41 +523,37 @@ private Q_SLOTS:
         m_upload.error.clear();
         Q_EMIT screen->controller().changed();
         QTRY_VERIFY(!findVisible(u"exam-send-again"_s, m_window.get()));
-        QVERIFY(!m_layer.preventClose);
+        QVERIFY(!m_layer->preventClose);
     }
 
     void closeWhileSavingAsksFirst()
     {
         Gate stopGate;
-        m_recorder.stopGate = &stopGate;
+        m_recorder->stopGate = &stopGate;
         PracticalExamScreen *screen = open(sampleSet(false));
         QTRY_VERIFY(screen->controller().canStart());
-        QCoro::Task<void> started = screen->controller().start();
-        Q_UNUSED(started);
+        go(screen->controller().start());
         QTRY_COMPARE(screen->controller().phase(), ExamPhase::recording);
-        QCoro::Task<void> finished = screen->controller().finishEarly();
-        Q_UNUSED(finished);
+        go(screen->controller().finishEarly());
         QTRY_COMPARE(screen->controller().phase(), ExamPhase::finishing);
         QVERIFY(zp::test::waitForVisible(u"busy-title"_s, 5000, m_window.get()));
         QCOMPARE(textOf(u"busy-title"_s, m_window.get()), u"Saving your recording…"_s);
         QVERIFY(!screen->canPop());
-        m_layer.requestClose();
+        m_layer->requestClose();
         QVERIFY(answerDialog(u"question-no"_s));
         QVERIFY(m_window->isVisible());
         stopGate.open();
-        QTRY_COMPARE(m_tracked, 1);
+        QTRY_COMPARE(tracked(), 1);
     }
 
     void failedStopOffersNoResend()
     {
-        m_recorder.stopError = u"ffmpeg did not finish the file."_s;
+        m_recorder->stopError = u"ffmpeg did not finish the file."_s;
         PracticalExamScreen *screen = open(sampleSet(false));
         QTRY_VERIFY(screen->controller().canStart());
-        QCoro::Task<void> started = screen->controller().start();
-        Q_UNUSED(started);
+        go(screen->controller().start());
         QTRY_COMPARE(screen->controller().phase(), ExamPhase::recording);
-        QCoro::Task<void> finished = screen->controller().finishEarly();
-        Q_UNUSED(finished);
+        go(screen->controller().finishEarly());
         QVERIFY(zp::test::waitForVisible(u"exam-failed"_s, 5000, m_window.get()));
         QVERIFY(!findVisible(u"exam-send-again"_s, m_window.get()));
         QVERIFY(zp::test::click(u"exam-failed-back"_s, m_window.get()));

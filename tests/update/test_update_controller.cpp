@@ -326,7 +326,7 @@ private Q_SLOTS:
                 throw ApiException(QString::fromLatin1(api_failure::kOffline), std::nullopt, true);
             };
         } else {
-            rig.launcher.failure = QStringLiteral("The program could not start.");
+            rig.launcher.failWith = QStringLiteral("The program could not start.");
         }
         rig.finish(rig.controller().install());
 
@@ -341,7 +341,7 @@ private Q_SLOTS:
         rig.verifier->refuse = false;
         rig.feed->installerBytes = "real installer";
         rig.feed->downloadFailure = {};
-        rig.launcher.failure.reset();
+        rig.launcher.failWith.clear();
         rig.finish(rig.controller().install());
         QCOMPARE(rig.state(), UpdateState(UpdateInstalling{offer}));
         QCOMPARE(rig.quits, 1);

@@ -4,6 +4,7 @@
 #include "data/api_exception.h"
 #include "features/update/update_feed.h"
 #include "features/update/update_signature.h"
+#include "recording_launcher.h"
 
 #include <QFile>
 #include <QObject>
@@ -94,25 +95,6 @@ public:
 
 private:
     Ed25519UpdateVerifier m_real;
-};
-
-// Records what would be started instead of starting it.
-class RecordingLauncher final : public ProcessLauncher {
-public:
-    struct Start {
-        QString program;
-        QStringList arguments;
-    };
-    QList<Start> starts;
-    std::optional<QString> failure;
-
-    void startDetached(const QString &program, const QStringList &arguments) override
-    {
-        if (failure) {
-            throw OpenError(*failure);
-        }
-        starts.append({program, arguments});
-    }
 };
 
 } // namespace zp::test

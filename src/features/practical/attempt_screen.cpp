@@ -10,6 +10,7 @@
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
 #include "data/api_exception.h"
@@ -29,19 +30,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QLabel *selectable(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.colour);
-    label->setPalette(palette);
-    return label;
-}
 
 std::pair<QString, QColor> pillFor(const std::optional<AttemptSnapshot> &snapshot)
 {
@@ -340,7 +328,7 @@ QWidget *AttemptScreen::buildLoading()
     }
     layout->addWidget(new IconGlyph(QStringLiteral("cloud_off"), Palette::amber, 40, box), 0,
                       Qt::AlignHCenter);
-    QLabel *error = selectable(*m_loadError, TextStyles::body(), box);
+    QLabel *error = selectableText(*m_loadError, TextStyles::body(), box);
     error->setObjectName(QStringLiteral("attempt-load-error"));
     error->setAlignment(Qt::AlignHCenter);
     layout->addWidget(error);
@@ -442,8 +430,8 @@ QWidget *AttemptScreen::buildFailed(const PracticalAttempt &attempt)
     line->setAlignment(Qt::AlignHCenter);
     layout->addWidget(line);
     if (attempt.errorMessage && !attempt.errorMessage->isEmpty()) {
-        QLabel *message = selectable(*attempt.errorMessage,
-                                     TextStyles::smallText().withColour(Palette::muted), body);
+        QLabel *message = selectableText(*attempt.errorMessage,
+                                         TextStyles::smallText().withColour(Palette::muted), body);
         message->setObjectName(QStringLiteral("attempt-error-message"));
         message->setAlignment(Qt::AlignHCenter);
         layout->addWidget(message);

@@ -1,5 +1,6 @@
 #include "features/practical/exam_controller.h"
 
+#include "core/async.h"
 #include "core/platform.h"
 #include "data/api_client.h"
 #include "data/api_exception.h"
@@ -13,29 +14,9 @@
 
 #include <algorithm>
 
+Q_LOGGING_CATEGORY(lcPractical, "zp.practical")
+
 using namespace std::chrono_literals;
-
-namespace {
-
-// Runs a step nobody waits for; its failures have nowhere to go.
-QCoro::Task<void> runDetached(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-    }
-}
-
-// The window's moves are best effort: a failure must not stop the exam.
-QCoro::Task<void> awaitQuietly(QCoro::Task<void> step)
-{
-    try {
-        co_await step;
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 PracticalUpload practicalUploadThrough(ApiClient &api)
 {
@@ -47,37 +28,29 @@ PracticalUpload practicalUploadThrough(ApiClient &api)
     };
 }
 
-ExamController::ExamController(ApiClient &api, SetDetail set, ScreenRecorder &recorder,
-                               StarterFiles &starterFiles, ExamWindow &examWindow,
-                               PathOpener &pathOpener, std::function<QString()> recordingsFolder,
-                               Clock &clock, QObject *parent)
-    : ExamController(practicalUploadThrough(api), std::move(set), recorder, starterFiles,
-                     examWindow, pathOpener, std::move(recordingsFolder), clock, parent)
-{}
-
 ExamController::ExamController(PracticalUpload upload, SetDetail set, ScreenRecorder &recorder,
                                StarterFiles &starterFiles, ExamWindow &examWindow,
-                               PathOpener &pathOpener, std::function<QString()> recordingsFolder,
-                               Clock &clock, QObject *parent)
+                               PathOpener &pathOpener, QString recordingsFolder, Clock &clock,
+                               QObject *parent)
     : QObject(parent), m_upload(std::move(upload)), m_set(std::move(set)), m_recorder(recorder),
       m_starterFiles(starterFiles), m_examWindow(examWindow), m_pathOpener(pathOpener),
       m_recordingsFolder(std::move(recordingsFolder)), m_clock(clock),
       m_remainingSeconds(timeLimit())
 {}
 
+// The window's moves are best effort: a failure must not stop the exam.
 QCoro::Task<void> ExamController::enterHud()
 {
-    return awaitQuietly(m_examWindow.enterHud());
+    return zp::awaitLogged(m_examWindow.enterHud(), lcPractical(), "entering the timer panel");
 }
 
 QCoro::Task<void> ExamController::exitHud()
 {
-    return awaitQuietly(m_examWindow.exitHud());
+    return zp::awaitLogged(m_examWindow.exitHud(), lcPractical(), "leaving the timer panel");
 }
 
 ExamController::~ExamController()
 {
-    *m_alive = false;
     m_disposed = true;
     m_ticker.reset();
 }
@@ -111,10 +84,10 @@ QCoro::Task<void> ExamController::prepare()
 
 QCoro::Task<void> ExamController::runChecks()
 {
-    const std::shared_ptr<bool> self = m_alive;
+    const QPointer<ExamController> self(this);
     QCoro::Task<std::optional<QString>> checking = m_recorder.checkAvailable();
     const std::optional<QString> problem = co_await checking;
-    if (!*self) {
+    if (!self) {
         co_return;
     }
     // A problem, once found, is never cleared by a later answer.
@@ -139,19 +112,19 @@ QCoro::Task<void> ExamController::prepareFiles()
     m_filesError.reset();
     notify();
 
-    const std::shared_ptr<bool> self = m_alive;
+    const QPointer<ExamController> self(this);
     // Named, never a temporary inside the co_await: GCC 12 destroys such a closure twice.
-    const std::function<void(double)> onProgress = [this, self](double share) {
-        if (*self) {
-            m_filesProgress = share;
-            notify();
+    const std::function<void(double)> onProgress = [self](double share) {
+        if (self) {
+            self->m_filesProgress = share;
+            self->notify();
         }
     };
     std::optional<QString> error;
     try {
         QCoro::Task<std::optional<QString>> preparing = m_starterFiles.prepare(m_set, onProgress);
         const std::optional<QString> folder = co_await preparing;
-        if (!*self) {
+        if (!self) {
             co_return;
         }
         m_filesFolder = folder;
@@ -165,7 +138,7 @@ QCoro::Task<void> ExamController::prepareFiles()
         error =
             QStringLiteral("Could not save the starter files: %1").arg(QString::fromUtf8(e.what()));
     }
-    if (!*self) {
+    if (!self) {
         co_return;
     }
     if (error) {
@@ -190,13 +163,13 @@ QCoro::Task<void> ExamController::start()
     m_starting = true;
     notify();
 
-    const QString folder = m_recordingsFolder();
+    const QString folder = m_recordingsFolder;
     const QDateTime now = m_clock.now();
     QTimer::singleShot(0, this, [folder, now] { removeOldRecordings(folder, now); });
     const QString path = QDir(folder).filePath(
         QStringLiteral("set%1_%2.mp4").arg(m_set.id).arg(now.toMSecsSinceEpoch()));
 
-    const std::shared_ptr<bool> self = m_alive;
+    const QPointer<ExamController> self(this);
     ScreenRecorder &recorder = m_recorder;
     std::optional<QString> problem;
     try {
@@ -205,7 +178,7 @@ QCoro::Task<void> ExamController::start()
     } catch (const RecorderException &e) {
         problem = e.message();
     }
-    if (!*self) {
+    if (!self) {
         co_return;
     }
     if (problem) {
@@ -217,7 +190,7 @@ QCoro::Task<void> ExamController::start()
     if (m_disposed) {
         // The page went away during the start check: no panel, no clock, no recording.
         m_starting = false;
-        runDetached(recorder.abort());
+        zp::startDetached(recorder.abort(), lcPractical(), "aborting the recording");
         co_return;
     }
     m_phase = ExamPhase::starting;
@@ -225,13 +198,13 @@ QCoro::Task<void> ExamController::start()
 
     QCoro::Task<void> entering = enterHud();
     co_await entering;
-    if (!*self) {
+    if (!self) {
         co_return;
     }
     m_starting = false;
     if (m_disposed) {
         // dispose() already aborted the recording; give the window back once more.
-        runDetached(exitHud());
+        zp::startDetached(exitHud(), lcPractical(), "leaving the timer panel");
         co_return;
     }
     m_remainingSeconds = timeLimit();
@@ -265,7 +238,7 @@ void ExamController::tick()
     const int remaining = timeLimit() - elapsedSeconds();
     if (remaining < 1) {
         m_remainingSeconds = 0;
-        runDetached(finish());
+        zp::startDetached(finish(), lcPractical(), "finishing the exam");
     } else if (remaining != m_remainingSeconds) {
         m_remainingSeconds = remaining;
         notify();
@@ -300,7 +273,7 @@ QCoro::Task<void> ExamController::finish()
     m_phase = ExamPhase::finishing;
     notify();
 
-    const std::shared_ptr<bool> self = m_alive;
+    const QPointer<ExamController> self(this);
     std::optional<QString> file;
     std::optional<QString> stopError;
     try {
@@ -309,12 +282,12 @@ QCoro::Task<void> ExamController::finish()
     } catch (const RecorderException &e) {
         stopError = e.message();
     }
-    if (!*self) {
+    if (!self) {
         co_return;
     }
     QCoro::Task<void> leaving = exitHud();
     co_await leaving;
-    if (!*self) {
+    if (!self) {
         co_return;
     }
     if (stopError) {
@@ -333,12 +306,12 @@ QCoro::Task<void> ExamController::upload()
     m_failure.reset();
     notify();
 
-    const std::shared_ptr<bool> self = m_alive;
+    const QPointer<ExamController> self(this);
     const PracticalUpload send = m_upload;
-    const std::function<void(double)> onProgress = [this, self](double share) {
-        if (*self) {
-            m_uploadProgress = share;
-            notify();
+    const std::function<void(double)> onProgress = [self](double share) {
+        if (self) {
+            self->m_uploadProgress = share;
+            self->notify();
         }
     };
     std::optional<PracticalAttempt> attempt;
@@ -354,7 +327,7 @@ QCoro::Task<void> ExamController::upload()
     } catch (...) {
         failed = true;
     }
-    if (!*self) {
+    if (!self) {
         co_return;
     }
     if (failed) {
@@ -402,15 +375,16 @@ QCoro::Task<void> ExamController::abort()
     stopTicker();
     notify();
 
-    const std::shared_ptr<bool> self = m_alive;
-    QCoro::Task<void> stopping = runDetached(m_recorder.abort());
+    const QPointer<ExamController> self(this);
+    QCoro::Task<void> stopping =
+        zp::awaitLogged(m_recorder.abort(), lcPractical(), "aborting the recording");
     co_await stopping;
-    if (!*self) {
+    if (!self) {
         co_return;
     }
     QCoro::Task<void> leaving = exitHud();
     co_await leaving;
-    if (!*self) {
+    if (!self) {
         co_return;
     }
     m_aborting = false;
@@ -482,7 +456,7 @@ void ExamController::dispose()
     m_disposed = true;
     stopTicker();
     if (m_recorder.isRecording()) {
-        runDetached(m_recorder.abort());
-        runDetached(exitHud());
+        zp::startDetached(m_recorder.abort(), lcPractical(), "aborting the recording");
+        zp::startDetached(exitHud(), lcPractical(), "leaving the timer panel");
     }
 }

@@ -8,6 +8,7 @@
 #include "services/path_opener.h"
 #include "services/screen_recorder.h"
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+// The practical road's log: the engine, its screens and their fire-and-forget steps.
+Q_DECLARE_LOGGING_CATEGORY(lcPractical)
 
 enum class ExamPhase { ready, starting, recording, finishing, uploading, submitted, failed };
 enum class FilesPhase { idle, downloading, ready, failed };
@@ -35,15 +39,11 @@ using PracticalUpload = std::function<QCoro::Task<PracticalAttempt>(
 class ExamController final : public QObject {
     Q_OBJECT
 public:
-    // The Desktop and Documents are the candidate's (DesktopPaths).
-    ExamController(ApiClient &api, SetDetail set, ScreenRecorder &recorder,
-                   StarterFiles &starterFiles, ExamWindow &examWindow, PathOpener &pathOpener,
-                   std::function<QString()> recordingsFolder = defaultRecordingsDir,
-                   Clock &clock = Clock::system(), QObject *parent = nullptr);
+    // Borrows every collaborator; they must outlive it. Recordings go into recordingsFolder;
+    // the Desktop and Documents are the candidate's (DesktopPaths).
     ExamController(PracticalUpload upload, SetDetail set, ScreenRecorder &recorder,
                    StarterFiles &starterFiles, ExamWindow &examWindow, PathOpener &pathOpener,
-                   std::function<QString()> recordingsFolder = defaultRecordingsDir,
-                   Clock &clock = Clock::system(), QObject *parent = nullptr);
+                   QString recordingsFolder, Clock &clock, QObject *parent = nullptr);
     ~ExamController() override;
 
     [[nodiscard]] static QString defaultRecordingsDir();
@@ -105,7 +105,7 @@ private:
     StarterFiles &m_starterFiles;
     ExamWindow &m_examWindow;
     PathOpener &m_pathOpener;
-    std::function<QString()> m_recordingsFolder;
+    QString m_recordingsFolder;
     Clock &m_clock;
 
     ExamPhase m_phase = ExamPhase::ready;
@@ -123,8 +123,6 @@ private:
     std::optional<qint64> m_startedAtMs; // monotonic: a clock change never moves the exam
     std::optional<qint64> m_frozenElapsedMs;
     std::unique_ptr<Timer> m_ticker;
-    // Cleared on destruction; coroutines check it after every await.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_disposed = false;
     bool m_starting = false;
     bool m_aborting = false;

@@ -1,5 +1,7 @@
 #include "features/practical/grading_progress.h"
 
+#include "core/categories.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -59,15 +61,7 @@ int pacedTaskIndex(const QList<ProgressTask> &tasks, double seconds, double expe
 
 QString checkingPhrase(const QString &category)
 {
-    if (category == QLatin1String("word"))
-        return QStringLiteral("Checking formatting in Word");
-    if (category == QLatin1String("excel"))
-        return QStringLiteral("Checking formulas and cells in Excel");
-    if (category == QLatin1String("powerpoint"))
-        return QStringLiteral("Checking slides in PowerPoint");
-    if (category == QLatin1String("windows"))
-        return QStringLiteral("Checking the Windows steps");
-    return QStringLiteral("Checking your work");
+    return categoryOf(category).checkingPhrase;
 }
 
 GradingView buildGradingView(const PracticalAttempt &attempt, std::chrono::milliseconds sinceFetch)

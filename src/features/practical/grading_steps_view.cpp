@@ -1,5 +1,6 @@
 #include "features/practical/grading_steps_view.h"
 
+#include "core/categories.h"
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/icon_glyph.h"
@@ -15,19 +16,6 @@
 namespace {
 
 constexpr int kIconSize = 22;
-
-QString categoryIcon(const QString &category)
-{
-    if (category == QLatin1String("word"))
-        return QStringLiteral("description");
-    if (category == QLatin1String("excel"))
-        return QStringLiteral("table_chart");
-    if (category == QLatin1String("powerpoint"))
-        return QStringLiteral("slideshow");
-    if (category == QLatin1String("windows"))
-        return QStringLiteral("desktop_windows");
-    return QStringLiteral("settings");
-}
 
 class EmptyCircle final : public QWidget {
 public:
@@ -56,7 +44,7 @@ public:
         layout->setSpacing(10);
         layout->addWidget(stateIcon(check.status, 18, this), 0, Qt::AlignTop);
         layout->addWidget(
-            new IconGlyph(categoryIcon(check.task.category), Palette::muted, 18, this), 0,
+            new IconGlyph(categoryOf(check.task.category).icon, Palette::muted, 18, this), 0,
             Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);

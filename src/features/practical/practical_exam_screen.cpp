@@ -1,25 +1,24 @@
 #include "features/practical/practical_exam_screen.h"
 
-#include "core/clock.h"
-#include "core/config.h"
+#include "core/async.h"
 #include "core/navigation/dialog_host.h"
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "data/attempt_tracker.h"
 #include "data/providers.h"
-#include "features/consent/recording_consent.h"
 #include "features/practical/attempt_feed.h"
+#include "features/practical/exam_providers.h"
 #include "features/practical/grading_steps_view.h"
 #include "features/practical/result_view.h"
 #include "features/practical/timer_panel.h"
-#include "features/practical/widget_window_layer.h"
 #include "features/practical/window_layer.h"
-#include "services/native_windows.h"
-#include "services/print_paper.h"
+#include "services/path_opener_provider.h"
+#include "services/screen_recorder_provider.h"
 #include "state/container.h"
 
 #include <QFileInfo>
@@ -32,11 +31,6 @@
 
 namespace {
 
-void run(QCoro::Task<void> task)
-{
-    Q_UNUSED(task);
-}
-
 PlainLabel *centred(const QString &text, const TextStyle &style, QWidget *parent)
 {
     auto *label = styledText(text, style, parent);
@@ -45,104 +39,58 @@ PlainLabel *centred(const QString &text, const TextStyle &style, QWidget *parent
     return label;
 }
 
-QCoro::Task<void> showPaperWith(std::shared_ptr<PaperPrinter> printer, QString name, QString html)
-{
-    co_await printer->show(std::move(name), std::move(html));
-}
-
-QCoro::Task<bool> consentFor(QPointer<QWidget> window)
-{
-    if (!window)
-        co_return false;
-    co_return co_await ensureRecordingConsent(window.data());
-}
-
 } // namespace
 
 PracticalExamScreen *makePracticalExamScreen(QWidget *context, const SetDetail &set)
 {
-    zp::state::Container &container = zp::state::Container::of(context);
-    QPointer<QWidget> mainWindow(context->window());
-    const std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
-    const AppConfig config = container.read(appConfigProvider);
-    auto layer = std::make_unique<WidgetWindowLayer>(mainWindow.data());
-    auto natives = createNativeWindows([mainWindow] { return mainWindow.data(); });
-    ExamParts parts = buildExamParts(*api, set, config, *layer, *natives);
-    parts.api = api;
-    parts.windowLayer = std::move(layer);
-    parts.natives = std::move(natives);
-
-    ExamScreenHooks hooks;
-    hooks.window = parts.windowLayer.get();
-    hooks.consent = [mainWindow] { return consentFor(mainWindow); };
-    auto printer = std::make_shared<BrowserPaperPrinter>();
-    hooks.showPaper = [printer](QString name, QString html) {
-        return showPaperWith(printer, std::move(name), std::move(html));
-    };
-    zp::state::Container *root = &container;
-    hooks.track = [root](const PracticalAttempt &attempt, const QString &title) {
-        root->read(attemptTrackerProvider.notifier()).track(attempt, title);
-    };
-    hooks.attemptScreen = [mainWindow](qint64 id, QString title,
-                                       std::optional<qint64> limit) -> QWidget * {
-        return makeAttemptScreen(mainWindow.data(), id, std::move(title), limit);
-    };
-    return new PracticalExamScreen(std::move(parts), std::move(hooks));
+    return new PracticalExamScreen(context, set);
 }
 
-ExamParts buildExamParts(ApiClient &api, const SetDetail &set, const AppConfig &config,
-                         WindowLayer &window, NativeWindows &natives)
-{
-    ExamParts parts;
-    FfmpegRecorderOptions options = FfmpegRecorderOptions::fromConfig(config);
-    options.maxWidth = 1920;
-    parts.recorder = std::make_unique<FfmpegScreenRecorder>(options);
-    parts.examWindow = std::make_unique<WindowManagerExamWindow>(window, natives, Clock::system());
-    parts.starterFiles = std::make_unique<DesktopStarterFiles>(api, Clock::system());
-    parts.pathOpener = std::make_unique<SystemPathOpener>();
-    parts.controller = std::make_unique<ExamController>(
-        api, set, *parts.recorder, *parts.starterFiles, *parts.examWindow, *parts.pathOpener);
-    return parts;
-}
-
-PracticalExamScreen::PracticalExamScreen(ExamParts parts, ExamScreenHooks hooks, QWidget *parent)
-    : Page(parent), m_parts(std::move(parts)), m_hooks(std::move(hooks))
+PracticalExamScreen::PracticalExamScreen(QWidget *context, SetDetail set, QWidget *parent)
+    : Page(parent)
 {
     setObjectName(QStringLiteral("practical-exam"));
+    zp::state::Container &container = zp::state::Container::of(context);
+    QWidget *mainWindow = context->window();
+    m_windowLayer = container.read(windowLayerProvider)(mainWindow);
+    m_examWindow = container.read(examWindowProvider)(*m_windowLayer, mainWindow);
+    m_recorder = container.read(screenRecorderFactoryProvider)();
+    m_starterFiles = container.read(starterFilesProvider);
+    m_pathOpener = container.read(pathOpenerProvider);
+    m_controller = std::make_unique<ExamController>(
+        container.read(practicalUploadProvider), std::move(set), *m_recorder, *m_starterFiles,
+        *m_examWindow, *m_pathOpener, container.read(recordingsFolderProvider),
+        *container.read(clockProvider));
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
 
-    ExamController *controller = m_parts.controller.get();
+    ExamController *controller = m_controller.get();
     connect(controller, &ExamController::changed, this, [this] { handOffWhenSubmitted(); });
     connect(controller, &ExamController::changed, this, [this] { onChanged(); });
     showPhase();
-    run(controller->prepare());
-    if (m_hooks.window)
-        connect(m_hooks.window.data(), &WindowLayer::closeRequested, this,
-                [this] { onWindowClose(); });
+    zp::startDetached(controller->prepare(), lcPractical(), "preparing the exam");
+    connect(m_windowLayer.get(), &WindowLayer::closeRequested, this, [this] { onWindowClose(); });
 }
 
 PracticalExamScreen::~PracticalExamScreen()
 {
-    *m_alive = false;
     // The window listener, then the hand-off, then the controller.
-    if (m_hooks.window) {
-        disconnect(m_hooks.window.data(), nullptr, this, nullptr);
-        if (m_holdingClose)
-            m_hooks.window->setPreventClose(false);
-    }
-    disconnect(m_parts.controller.get(), nullptr, this, nullptr);
+    disconnect(m_windowLayer.get(), nullptr, this, nullptr);
+    if (m_holdingClose)
+        m_windowLayer->setPreventClose(false);
+    disconnect(m_controller.get(), nullptr, this, nullptr);
     // The views borrow the controller: they go before it.
     delete m_stack;
     m_stack = nullptr;
-    m_parts.controller->dispose();
+    m_controller->dispose();
 }
 
 bool PracticalExamScreen::canPop() const
 {
-    switch (m_parts.controller->phase()) {
+    switch (m_controller->phase()) {
     case ExamPhase::starting:
     case ExamPhase::recording:
     case ExamPhase::finishing:
@@ -163,7 +111,7 @@ void PracticalExamScreen::onChanged()
     if (!m_stack)
         return;
     guardClose();
-    const ExamPhase phase = m_parts.controller->phase();
+    const ExamPhase phase = m_controller->phase();
     if (m_shownPhase != phase || phase == ExamPhase::uploading || phase == ExamPhase::failed) {
         showPhase();
         return;
@@ -176,7 +124,7 @@ void PracticalExamScreen::onChanged()
 
 void PracticalExamScreen::handOffWhenSubmitted()
 {
-    const ExamController &c = *m_parts.controller;
+    const ExamController &c = *m_controller;
     if (c.phase() != ExamPhase::submitted || !c.attempt() || m_handedOff)
         return;
     Navigator *nav = Navigator::of(this);
@@ -185,54 +133,50 @@ void PracticalExamScreen::handOffWhenSubmitted()
     m_handedOff = true;
     const PracticalAttempt attempt = *c.attempt();
     const SetDetail &set = c.set();
-    if (m_hooks.track)
-        m_hooks.track(attempt, set.title);
-    if (!m_hooks.attemptScreen)
-        return;
-    QWidget *next = m_hooks.attemptScreen(attempt.id, set.title, set.timeLimitSeconds);
+    zp::state::Container::of(this)
+        .read(attemptTrackerProvider.notifier())
+        .track(attempt, set.title);
+    QWidget *next = makeAttemptScreen(this, attempt.id, set.title, set.timeLimitSeconds);
     // This page by identity, not whatever happens to be on top.
-    QCoro::Task<QVariant> replaced = nav->replace(this, next);
-    Q_UNUSED(replaced);
+    zp::startDetached(nav->replace(this, next), lcPractical(), "showing the attempt");
 }
 
 bool PracticalExamScreen::keepsUnsentRecording() const
 {
-    const ExamController &c = *m_parts.controller;
+    const ExamController &c = *m_controller;
     return c.phase() == ExamPhase::failed && c.recordingFile() &&
            QFileInfo::exists(*c.recordingFile());
 }
 
 void PracticalExamScreen::guardClose()
 {
-    if (!m_hooks.window)
-        return;
-    const ExamPhase phase = m_parts.controller->phase();
+    const ExamPhase phase = m_controller->phase();
     // The exam window holds the close while the panel is up; we hold it while the recording
     // is not sent yet, so a close cannot drop it without a word.
     const bool hold =
         phase == ExamPhase::finishing || phase == ExamPhase::uploading || keepsUnsentRecording();
     if (hold) {
-        m_hooks.window->setPreventClose(true);
+        m_windowLayer->setPreventClose(true);
         m_holdingClose = true;
     } else if (m_holdingClose && phase != ExamPhase::starting && phase != ExamPhase::recording) {
-        m_hooks.window->setPreventClose(false);
+        m_windowLayer->setPreventClose(false);
         m_holdingClose = false;
     }
 }
 
 void PracticalExamScreen::onWindowClose()
 {
-    const ExamPhase phase = m_parts.controller->phase();
+    const ExamPhase phase = m_controller->phase();
     if (m_asking)
         return;
     if (phase == ExamPhase::recording) {
-        run(confirmAbort());
+        zp::startDetached(confirmAbort(), lcPractical(), "asking to abort");
         return;
     }
     // Not sent yet: closing now must be a choice, never an accident. Starting: nothing happens.
     if (m_holdingClose &&
         (phase == ExamPhase::finishing || phase == ExamPhase::uploading || keepsUnsentRecording()))
-        run(confirmLeave());
+        zp::startDetached(confirmLeave(), lcPractical(), "asking to leave");
 }
 
 QCoro::Task<bool> PracticalExamScreen::ask(QString title, QString text, QString no, QString yes,
@@ -267,10 +211,10 @@ QCoro::Task<bool> PracticalExamScreen::ask(QString title, QString text, QString 
     yesButton->setOnPressed([dialog] { DialogHost::close(dialog, true); });
     buttons->addWidget(yesButton);
     layout->addLayout(buttons);
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<PracticalExamScreen> self(this);
     m_asking = true;
     const QVariant answer = co_await host->showDialog(dialog);
-    if (!*alive)
+    if (!self)
         co_return false;
     m_asking = false;
     co_return answer.isValid() && answer.toBool(); // dismissed counts as no
@@ -278,56 +222,56 @@ QCoro::Task<bool> PracticalExamScreen::ask(QString title, QString text, QString 
 
 QCoro::Task<void> PracticalExamScreen::confirmFinish()
 {
-    if (m_asking || m_parts.controller->isAborting())
+    if (m_asking || m_controller->isAborting())
         co_return;
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<PracticalExamScreen> self(this);
     const bool yes = co_await ask(QStringLiteral("Submit now?"),
                                   QStringLiteral("Your recording will be uploaded and graded "
                                                  "immediately."),
                                   QStringLiteral("Not yet"), QStringLiteral("Submit"), false);
-    if (!*alive || !yes || m_parts.controller->phase() != ExamPhase::recording)
+    if (!self || !yes || m_controller->phase() != ExamPhase::recording)
         co_return;
-    co_await m_parts.controller->finishEarly();
+    co_await m_controller->finishEarly();
 }
 
 QCoro::Task<void> PracticalExamScreen::confirmAbort()
 {
-    if (m_parts.controller->isAborting())
+    if (m_controller->isAborting())
         co_return;
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<PracticalExamScreen> self(this);
     const bool yes = co_await ask(QStringLiteral("Abort the exam?"),
                                   QStringLiteral("The recording will be discarded and this "
                                                  "attempt will not be graded."),
                                   QStringLiteral("Keep going"), QStringLiteral("Abort exam"), true);
-    if (!*alive || !yes || m_parts.controller->phase() != ExamPhase::recording)
+    if (!self || !yes || m_controller->phase() != ExamPhase::recording)
         co_return;
-    co_await m_parts.controller->abort();
+    co_await m_controller->abort();
 }
 
 QCoro::Task<void> PracticalExamScreen::confirmLeave()
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<PracticalExamScreen> self(this);
     const bool yes = co_await ask(
         QStringLiteral("Close the app?"),
         QStringLiteral("Your recording has not been sent yet. If you close now, this attempt will "
                        "not be graded."),
         QStringLiteral("Stay"), QStringLiteral("Close anyway"), true);
-    if (!*alive || !yes || !m_hooks.window)
+    if (!self || !yes)
         co_return;
-    m_hooks.window->setPreventClose(false);
+    m_windowLayer->setPreventClose(false);
     m_holdingClose = false;
     window()->close();
 }
 
 void PracticalExamScreen::showPhase()
 {
-    ExamController &c = *m_parts.controller;
+    ExamController &c = *m_controller;
     const ExamPhase phase = c.phase();
     QWidget *next = nullptr;
     switch (phase) {
     case ExamPhase::ready: {
         QPointer<PracticalExamScreen> self(this);
-        next = new SetDetailsView(c, m_hooks.consent, m_hooks.showPaper, [self] {
+        next = new SetDetailsView(c, [self] {
             if (self)
                 if (Navigator *nav = Navigator::of(self))
                     nav->pop();
@@ -338,7 +282,8 @@ void PracticalExamScreen::showPhase()
         next = buildBusy(QStringLiteral("Starting the exam…"), std::nullopt, std::nullopt);
         break;
     case ExamPhase::recording:
-        next = new TimerPanel(c, [this] { run(confirmFinish()); });
+        next = new TimerPanel(
+            c, [this] { zp::startDetached(confirmFinish(), lcPractical(), "asking to finish"); });
         break;
     case ExamPhase::finishing:
         next = buildBusy(QStringLiteral("Saving your recording…"), std::nullopt, std::nullopt);
@@ -397,7 +342,7 @@ QWidget *PracticalExamScreen::buildBusy(const QString &title, const std::optiona
 
 QWidget *PracticalExamScreen::buildFailed()
 {
-    const ExamController &c = *m_parts.controller;
+    const ExamController &c = *m_controller;
     const bool kept = keepsUnsentRecording();
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("exam-failed"));
@@ -420,11 +365,8 @@ QWidget *PracticalExamScreen::buildFailed()
                       ? QStringLiteral("The recording file is missing: ") + *c.recordingFile()
                       : QStringLiteral("Unknown error");
     }
-    auto *text = new QLabel(failure, box);
+    QLabel *text = selectableText(failure, TextStyles::body(), box);
     text->setObjectName(QStringLiteral("exam-failure"));
-    text->setTextFormat(Qt::PlainText);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
     layout->addWidget(text);
     auto *buttons = new QHBoxLayout;
@@ -441,10 +383,10 @@ QWidget *PracticalExamScreen::buildFailed()
         auto *again = new AppButton(QStringLiteral("Send again"), box);
         again->setObjectName(QStringLiteral("exam-send-again"));
         again->setIconName(QStringLiteral("refresh"));
-        QPointer<ExamController> guard(m_parts.controller.get());
+        QPointer<ExamController> guard(m_controller.get());
         again->setOnPressed([guard] {
             if (guard)
-                run(guard->retry());
+                zp::startDetached(guard->retry(), lcPractical(), "sending the recording again");
         });
         buttons->addWidget(again);
     }

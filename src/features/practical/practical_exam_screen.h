@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/navigation/page.h"
-#include "core/widgets/print_button.h"
 #include "data/models.h"
 #include "features/practical/exam_controller.h"
 #include "features/practical/set_details_view.h"
@@ -12,58 +11,28 @@
 #include <memory>
 #include <optional>
 
-class ApiClient;
-class NativeWindows;
+class PathOpener;
 class QStackedWidget;
+class ScreenRecorder;
+class StarterFiles;
 class WindowLayer;
-struct AppConfig;
-
-// The controller of one attempt with the collaborators it borrows; the controller goes first.
-struct ExamParts {
-    std::shared_ptr<ApiClient> api;
-    std::unique_ptr<WindowLayer> windowLayer;
-    std::unique_ptr<NativeWindows> natives;
-    std::unique_ptr<ScreenRecorder> recorder;
-    std::unique_ptr<StarterFiles> starterFiles;
-    std::unique_ptr<ExamWindow> examWindow;
-    std::unique_ptr<PathOpener> pathOpener;
-    std::unique_ptr<ExamController> controller;
-};
-
-// ffmpeg (the configured frame rate, at most 1920 wide), the window-manager panel, the Desktop
-// starter files and the controller.
-[[nodiscard]] ExamParts buildExamParts(ApiClient &api, const SetDetail &set,
-                                       const AppConfig &config, WindowLayer &window,
-                                       NativeWindows &natives);
 
 class PracticalExamScreen;
-// The page as the program opens it: real collaborators, the recording consent, the browser
-// paper, the attempt tracker and the attempt screen, all found through `context`'s window.
+// The page as the program opens it, for the window of `context`.
 [[nodiscard]] PracticalExamScreen *makePracticalExamScreen(QWidget *context, const SetDetail &set);
 
-// What the page needs from the rest of the program.
-struct ExamScreenHooks {
-    // The app window: its close requests arrive here while it is held.
-    QPointer<WindowLayer> window;
-    RecordingConsent consent;
-    PrintButton::ShowPaper showPaper;
-    // Hands an accepted attempt to the attempt tracker.
-    std::function<void(const PracticalAttempt &attempt, const QString &title)> track;
-    // The attempt screen for (attempt id, set title, time limit).
-    std::function<QWidget *(qint64 attemptId, QString title, std::optional<qint64> timeLimit)>
-        attemptScreen;
-};
-
 // The page of one practical attempt: the set details, the docked timer panel, the upload, and
-// then the hand-off to the attempt screen.
+// then the hand-off to the attempt tracker and the attempt screen. The recorder, the starter
+// files, the upload, the window and its timer panel, the opener, the recordings folder and the
+// clock come from the providers of `context`'s container (features/practical/exam_providers.h).
 class PracticalExamScreen final : public Page {
     Q_OBJECT
 public:
-    PracticalExamScreen(ExamParts parts, ExamScreenHooks hooks, QWidget *parent = nullptr);
+    PracticalExamScreen(QWidget *context, SetDetail set, QWidget *parent = nullptr);
     ~PracticalExamScreen() override;
 
     [[nodiscard]] bool canPop() const override;
-    [[nodiscard]] ExamController &controller() const { return *m_parts.controller; }
+    [[nodiscard]] ExamController &controller() const { return *m_controller; }
     [[nodiscard]] bool handedOff() const { return m_handedOff; }
     // "0%", "13%", "100%".
     [[nodiscard]] static QString percentText(double share);
@@ -86,13 +55,17 @@ private:
                                      std::optional<double> value);
     [[nodiscard]] QWidget *buildFailed();
 
-    ExamParts m_parts;
-    ExamScreenHooks m_hooks;
+    // The controller borrows the others, so it is declared last and goes first.
+    std::shared_ptr<WindowLayer> m_windowLayer;
+    std::shared_ptr<ExamWindow> m_examWindow;
+    std::shared_ptr<ScreenRecorder> m_recorder;
+    std::shared_ptr<StarterFiles> m_starterFiles;
+    std::shared_ptr<PathOpener> m_pathOpener;
+    std::unique_ptr<ExamController> m_controller;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_view = nullptr;
     std::optional<ExamPhase> m_shownPhase;
     bool m_handedOff = false;
     bool m_asking = false;
     bool m_holdingClose = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

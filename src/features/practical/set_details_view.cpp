@@ -1,22 +1,27 @@
 #include "features/practical/set_details_view.h"
 
+#include "core/async.h"
+#include "core/categories.h"
 #include "core/format.h"
 #include "core/keyboard_scroll.h"
-#include "core/platform.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/back_pill.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
+#include "features/consent/recording_consent.h"
 #include "features/practical/exam_controller.h"
 #include "features/practical/grading_steps_view.h"
 #include "features/practical/result_view.h"
+#include "services/paper_printer_provider.h"
 #include "services/print_paper.h"
 
 #include <QHBoxLayout>
@@ -35,32 +40,6 @@ namespace {
 QString plural(qsizetype n, const QString &word)
 {
     return QString::number(n) + u' ' + word + (n == 1 ? QString() : QStringLiteral("s"));
-}
-
-QString categoryIcon(const QString &category)
-{
-    if (category == QLatin1String("word"))
-        return QStringLiteral("description");
-    if (category == QLatin1String("excel"))
-        return QStringLiteral("table_chart");
-    if (category == QLatin1String("powerpoint"))
-        return QStringLiteral("slideshow");
-    if (category == QLatin1String("windows"))
-        return QStringLiteral("desktop_windows");
-    return QStringLiteral("settings");
-}
-
-QLabel *selectable(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    label->setFont(scriptStyle(style, text).font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.colour);
-    label->setPalette(palette);
-    return label;
 }
 
 // A small bordered pill with an icon and a text.
@@ -116,7 +95,8 @@ public:
         auto *headerLayout = new QHBoxLayout(header);
         headerLayout->setContentsMargins(14, 10, 14, 10);
         headerLayout->setSpacing(10);
-        headerLayout->addWidget(new IconGlyph(categoryIcon(category), Palette::blue, 20, header));
+        headerLayout->addWidget(
+            new IconGlyph(categoryOf(category).icon, Palette::blue, 20, header));
         headerLayout->addWidget(styledText(categoryLabel(category), TextStyles::label(), header));
         double points = 0.0;
         for (const SetTask &task : tasks)
@@ -152,7 +132,7 @@ public:
                                       TextStyles::body().withColour(Palette::muted), row);
             number->setFixedWidth(28);
             rowLayout->addWidget(number, 0, Qt::AlignTop);
-            rowLayout->addWidget(selectable(task.instructions, TextStyles::body(), row), 1);
+            rowLayout->addWidget(selectableText(task.instructions, TextStyles::body(), row), 1);
             auto *pts = styledText(formatScore(task.maxPoints) + QStringLiteral(" pts"),
                                    TextStyles::smallText().withColour(Palette::muted), row);
             pts->setObjectName(QStringLiteral("task-points"));
@@ -221,8 +201,11 @@ QWidget *ruleTile(const QString &icon, const QString &lead, const QString &rest,
 
 QList<std::pair<QString, QList<SetTask>>> groupTasks(const QList<SetTask> &tasks)
 {
-    QStringList order = {QStringLiteral("word"), QStringLiteral("excel"),
-                         QStringLiteral("powerpoint"), QStringLiteral("windows")};
+    QStringList order;
+    for (const TaskCategory &known : knownCategories()) {
+        if (known.leadsGroups)
+            order << known.key;
+    }
     QStringList present;
     for (const SetTask &task : tasks) {
         if (!present.contains(task.category))
@@ -253,17 +236,7 @@ QList<std::pair<QString, QList<SetTask>>> groupTasks(const QList<SetTask> &tasks
 
 QString categoryLabel(const QString &category)
 {
-    if (category == QLatin1String("word"))
-        return QStringLiteral("MS Word");
-    if (category == QLatin1String("excel"))
-        return QStringLiteral("MS Excel");
-    if (category == QLatin1String("powerpoint"))
-        return QStringLiteral("MS PowerPoint");
-    if (category == QLatin1String("windows"))
-        return QStringLiteral("Windows & Browser");
-    if (category == QLatin1String("interview"))
-        return QStringLiteral("Interview Skills");
-    return category;
+    return categoryOf(category).label;
 }
 
 QString startWaitingText(const ExamController &controller)
@@ -286,17 +259,15 @@ ProblemBox::ProblemBox(const QString &text, QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("problem-box"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel *label = selectable(text, TextStyles::body(), nullptr);
+    QLabel *label = selectableText(text, TextStyles::body(), nullptr);
     label->setObjectName(QStringLiteral("problem-text"));
     layout->addWidget(new NoticeBanner(QStringLiteral("error"), QColor(0xEF, 0x44, 0x44), label,
                                        std::nullopt, this));
 }
 
-SetDetailsView::SetDetailsView(ExamController &controller, RecordingConsent consent,
-                               PrintButton::ShowPaper showPaper, std::function<void()> onBack,
+SetDetailsView::SetDetailsView(ExamController &controller, std::function<void()> onBack,
                                QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_consent(std::move(consent)),
-      m_onBack(std::move(onBack))
+    : QWidget(parent), m_controller(controller), m_onBack(std::move(onBack))
 {
     setObjectName(QStringLiteral("set-details"));
     const SetDetail &set = controller.set();
@@ -336,14 +307,14 @@ SetDetailsView::SetDetailsView(ExamController &controller, RecordingConsent cons
     titleRow->addWidget(title, 1);
     titleRow->addWidget(new TagBadge(set.postName, Palette::blue, {}, true, content));
     const SetDetail setCopy = set;
-    auto *print = new PrintButton(
+    auto *print = makePrintButton(
         set.postName + u'_' + set.title, [setCopy] { return practicalPaperHtml(setCopy); },
-        QStringLiteral("Print paper"), std::move(showPaper), content);
+        QStringLiteral("Print paper"), content);
     print->setObjectName(QStringLiteral("print-paper"));
     titleRow->addWidget(print);
     column->addLayout(titleRow);
     if (!set.description.isEmpty()) {
-        auto *description = selectable(set.description, TextStyles::mutedBody(), content);
+        auto *description = selectableText(set.description, TextStyles::mutedBody(), content);
         description->setObjectName(QStringLiteral("set-description"));
         column->addWidget(description);
     }
@@ -453,11 +424,6 @@ SetDetailsView::SetDetailsView(ExamController &controller, RecordingConsent cons
     refresh();
 }
 
-SetDetailsView::~SetDetailsView()
-{
-    *m_alive = false;
-}
-
 void SetDetailsView::refresh()
 {
     fillFiles();
@@ -467,13 +433,7 @@ void SetDetailsView::refresh()
 
 void SetDetailsView::fillFiles()
 {
-    while (QLayoutItem *item = m_filesLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    zp::clearLayout(m_filesLayout);
     QWidget *parent = m_filesBody;
     m_filesLayout->addWidget(
         styledText(QStringLiteral("Starter files"), TextStyles::title(), parent));
@@ -523,10 +483,9 @@ void SetDetailsView::fillFiles()
         retry->setIconName(QStringLiteral("refresh"));
         QPointer<ExamController> controller(&m_controller);
         retry->setOnPressed([controller] {
-            if (controller) {
-                QCoro::Task<void> task = controller->prepareFiles();
-                Q_UNUSED(task);
-            }
+            if (controller)
+                zp::startDetached(controller->prepareFiles(), lcPractical(),
+                                  "downloading the starter files");
         });
         column->addWidget(retry, 0, Qt::AlignLeft);
         m_filesLayout->addWidget(state);
@@ -541,7 +500,7 @@ void SetDetailsView::fillFiles()
     savedTo->setWordWrap(false);
     row->addWidget(savedTo);
     const std::optional<QString> folder = m_controller.filesFolder();
-    auto *path = selectable(folder.value_or(QString()), TextStyles::body(), state);
+    auto *path = selectableText(folder.value_or(QString()), TextStyles::body(), state);
     path->setObjectName(QStringLiteral("files-folder"));
     row->addWidget(path, 1);
     if (folder) {
@@ -549,8 +508,12 @@ void SetDetailsView::fillFiles()
         open->setObjectName(QStringLiteral("files-open-folder"));
         open->setVariant(AppButtonVariant::ghost);
         open->setIconName(QStringLiteral("folder_open"));
-        const QString where = *folder;
-        open->setOnPressed([where] { openFolder(where); });
+        QPointer<ExamController> controller(&m_controller);
+        open->setOnPressed([controller] {
+            if (controller)
+                zp::startDetached(controller->openLocation(PlaceKind::examFolder), lcPractical(),
+                                  "opening the exam folder");
+        });
         row->addWidget(open);
     }
     m_filesLayout->addWidget(state);
@@ -582,28 +545,25 @@ void SetDetailsView::fillStartBar()
     m_waiting->setVisible(!waiting.isEmpty());
     m_startButton->setBusy(m_startRunning);
     if (m_controller.canStart() && !m_startRunning)
-        m_startButton->setOnPressed([this] {
-            QCoro::Task<void> task = start();
-            Q_UNUSED(task);
-        });
+        m_startButton->setOnPressed(
+            [this] { zp::startDetached(start(), lcPractical(), "starting the exam"); });
     else
         m_startButton->setOnPressed({});
 }
 
 QCoro::Task<void> SetDetailsView::start()
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<SetDetailsView> self(this);
     QPointer<ExamController> controller(&m_controller);
     m_startRunning = true;
     fillStartBar();
     bool yes = false;
     try {
-        // Without a way to ask, nobody is recorded.
-        yes = m_consent ? co_await m_consent() : false;
+        yes = co_await ensureRecordingConsent(this);
     } catch (...) {
         yes = false; // a consent that could not be asked counts as no
     }
-    if (!*alive || !controller)
+    if (!self || !controller)
         co_return;
     if (yes) {
         try {
@@ -611,7 +571,7 @@ QCoro::Task<void> SetDetailsView::start()
         } catch (...) {
             // The controller reports its own failures as state.
         }
-        if (!*alive)
+        if (!self)
             co_return;
     }
     m_startRunning = false;

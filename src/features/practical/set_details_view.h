@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/widgets/print_button.h"
 #include "data/models.h"
 
 #include <QCoroTask>
@@ -22,9 +21,6 @@ class QVBoxLayout;
 // The line under "Start exam" while it is disabled, or empty.
 [[nodiscard]] QString startWaitingText(const ExamController &controller);
 
-// Yes when the candidate agrees to be recorded (at once when already given).
-using RecordingConsent = std::function<QCoro::Task<bool>()>;
-
 // A red notice with a copyable text.
 class ProblemBox final : public QWidget {
     Q_OBJECT
@@ -32,14 +28,14 @@ public:
     explicit ProblemBox(const QString &text, QWidget *parent = nullptr);
 };
 
-// Everything read before the exam: tasks, starter files, rules, and "Start exam".
+// Everything read before the exam: tasks, starter files, rules, and "Start exam". Start asks
+// for the recording consent first; the paper prints through the printer of the window's
+// container.
 class SetDetailsView final : public QWidget {
     Q_OBJECT
 public:
-    SetDetailsView(ExamController &controller, RecordingConsent consent,
-                   PrintButton::ShowPaper showPaper, std::function<void()> onBack,
+    SetDetailsView(ExamController &controller, std::function<void()> onBack,
                    QWidget *parent = nullptr);
-    ~SetDetailsView() override;
 
     // Shows the controller's present state (files, problems, the start bar).
     void refresh();
@@ -51,7 +47,6 @@ private:
     void fillStartBar();
 
     ExamController &m_controller;
-    RecordingConsent m_consent;
     std::function<void()> m_onBack;
     QWidget *m_filesBody = nullptr;
     QVBoxLayout *m_filesLayout = nullptr;
@@ -60,5 +55,4 @@ private:
     class PlainLabel *m_waiting = nullptr;
     class AppButton *m_startButton = nullptr;
     bool m_startRunning = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

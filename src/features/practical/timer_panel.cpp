@@ -1,5 +1,7 @@
 #include "features/practical/timer_panel.h"
 
+#include "core/async.h"
+#include "core/categories.h"
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
@@ -147,24 +149,6 @@ private:
 
 namespace {
 
-QString iconForCategory(const QString &category)
-{
-    if (category == QLatin1String("word"))
-        return QStringLiteral("description");
-    if (category == QLatin1String("excel"))
-        return QStringLiteral("table_chart");
-    if (category == QLatin1String("powerpoint"))
-        return QStringLiteral("slideshow");
-    if (category == QLatin1String("windows"))
-        return QStringLiteral("desktop_windows");
-    return QStringLiteral("settings");
-}
-
-void run(QCoro::Task<void> task)
-{
-    Q_UNUSED(task);
-}
-
 QWidget *taskList(ExamController &controller, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
@@ -202,10 +186,11 @@ QWidget *taskList(ExamController &controller, QWidget *parent)
                 const QString name = file->fileName;
                 button->setLabel(QStringLiteral("Open ") + name);
                 button->setObjectName(QStringLiteral("open-file-%1-%2").arg(task.number).arg(name));
-                button->setIconName(iconForCategory(categoryOfFile(name).value_or(task.category)));
+                button->setIconName(categoryOf(categoryOfFile(name).value_or(task.category)).icon);
                 button->setOnPressed([guard, name] {
                     if (guard)
-                        run(guard->openStarterFile(name));
+                        zp::startDetached(guard->openStarterFile(name), lcPractical(),
+                                          "opening a starter file");
                 });
             } else if (const auto *place = dynamic_cast<const OpenLocationAction *>(action.get())) {
                 const PlaceKind where = place->place;
@@ -214,7 +199,8 @@ QWidget *taskList(ExamController &controller, QWidget *parent)
                 button->setIconName(QStringLiteral("folder_open"));
                 button->setOnPressed([guard, where] {
                     if (guard)
-                        run(guard->openLocation(where));
+                        zp::startDetached(guard->openLocation(where), lcPractical(),
+                                          "opening a location");
                 });
             }
             flow->addWidget(button);
@@ -279,7 +265,8 @@ TimerPanel::TimerPanel(ExamController &controller, std::function<void()> onFinis
     QPointer<ExamController> guard(&controller);
     connect(folder, &QPushButton::clicked, this, [guard] {
         if (guard)
-            run(guard->openLocation(PlaceKind::examFolder));
+            zp::startDetached(guard->openLocation(PlaceKind::examFolder), lcPractical(),
+                              "opening the exam folder");
     });
     m_folder = folder;
     layout->addWidget(folder);

@@ -1,9 +1,30 @@
 #pragma once
 
+#include "features/practical/exam_window.h"
 #include "features/practical/window_layer.h"
 #include "services/native_windows.h"
 
 #include <QStringList>
+
+namespace zp::test {
+
+// An exam window that records "enterHud" and "exitHud" and moves nothing.
+class FakeExamWindow final : public ExamWindow {
+public:
+    QStringList steps;
+
+    QCoro::Task<> enterHud() override
+    {
+        steps << QStringLiteral("enterHud");
+        co_return;
+    }
+    QCoro::Task<> placeBeside(WId) override { co_return; }
+    QCoro::Task<> exitHud() override
+    {
+        steps << QStringLiteral("exitHud");
+        co_return;
+    }
+};
 
 // Records every window-layer call as text, in order.
 class FakeWindowLayer final : public WindowLayer {
@@ -13,6 +34,10 @@ public:
     bool maximized = false;
     bool minimized = false;
     double ratio = 1.0;
+    bool preventClose = false;
+
+    // The close button of the window while the close is held.
+    void requestClose() { Q_EMIT closeRequested(); }
 
     static QString text(const QRectF &r)
     {
@@ -44,7 +69,11 @@ public:
     void setTitleBarHidden(bool on) override { log << flag("titleBarHidden", on); }
     void setResizable(bool on) override { log << flag("resizable", on); }
     void setMinimizable(bool on) override { log << flag("minimizable", on); }
-    void setPreventClose(bool on) override { log << flag("preventClose", on); }
+    void setPreventClose(bool on) override
+    {
+        preventClose = on;
+        log << flag("preventClose", on);
+    }
     void setAlwaysOnTop(bool on) override { log << flag("onTop", on); }
     void focus() override { log << QStringLiteral("focus"); }
     double devicePixelRatio() const override { return ratio; }
@@ -108,3 +137,5 @@ public:
 
     bool docked = false;
 };
+
+} // namespace zp::test

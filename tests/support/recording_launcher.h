@@ -4,6 +4,8 @@
 
 #include <QList>
 
+namespace zp::test {
+
 // Records what would be started instead of starting it; can be told to fail.
 class RecordingLauncher final : public ProcessLauncher {
 public:
@@ -22,3 +24,5 @@ public:
     QList<Start> starts;
     QString failWith;
 };
+
+} // namespace zp::test

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/theme.h"
+
+class QLabel;
+class QWidget;
+
+// A wrapped text the candidate can select and copy (an error to quote, a path), never
+// interpreted, in `style` through scriptStyle: Devanagari lines get their extra height.
+[[nodiscard]] QLabel *selectableText(const QString &text, const TextStyle &style,
+                                     QWidget *parent = nullptr);

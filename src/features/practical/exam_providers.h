@@ -1,0 +1,42 @@
+#pragma once
+
+// The collaborators of an exam page that touch the outside world, each replaceable in a test's
+// container. The recorder comes from services/screen_recorder_provider.h, the opener from
+// services/path_opener_provider.h, the printer from services/paper_printer_provider.h and the
+// clock from data/providers.h.
+
+#include "features/practical/exam_controller.h"
+#include "features/practical/exam_window.h"
+#include "features/practical/starter_files.h"
+#include "features/practical/window_layer.h"
+#include "state/state.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// The window manager's side of the program's window `window`.
+using WindowLayerFactory = std::function<std::shared_ptr<WindowLayer>(QWidget *window)>;
+[[nodiscard]] WindowLayerFactory widgetWindowLayerFactory(zp::state::Ref &ref);
+inline const zp::state::Provider<WindowLayerFactory> windowLayerProvider{&widgetWindowLayerFactory};
+
+// The timer panel over `layer`, the layer of the program's window `window`.
+using ExamWindowFactory =
+    std::function<std::shared_ptr<ExamWindow>(WindowLayer &layer, QWidget *window)>;
+[[nodiscard]] ExamWindowFactory windowManagerExamWindowFactory(zp::state::Ref &ref);
+inline const zp::state::Provider<ExamWindowFactory> examWindowProvider{
+    &windowManagerExamWindowFactory};
+
+// The starter files saved on the candidate's Desktop, downloaded by the backend client.
+[[nodiscard]] std::shared_ptr<StarterFiles> desktopStarterFiles(zp::state::Ref &ref);
+inline const zp::state::Provider<std::shared_ptr<StarterFiles>> starterFilesProvider{
+    &desktopStarterFiles};
+
+// The recording sent for marking by the backend client.
+[[nodiscard]] PracticalUpload backendPracticalUpload(zp::state::Ref &ref);
+inline const zp::state::Provider<PracticalUpload> practicalUploadProvider{&backendPracticalUpload};
+
+// Where the recordings wait until the backend has them.
+inline const zp::state::Provider<QString> recordingsFolderProvider{
+    [](zp::state::Ref &) { return ExamController::defaultRecordingsDir(); }};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "data/providers.h"
+#include "services/screen_recorder.h"
+#include "state/state.h"
+
+#include <functional>
+#include <memory>
+
+// Makes the recorder of one exam page: each attempt records with a recorder of its own.
+using ScreenRecorderFactory = std::function<std::shared_ptr<ScreenRecorder>()>;
+
+// ffmpeg with the build's path and frame rate, on the program's clock.
+[[nodiscard]] ScreenRecorderFactory ffmpegRecorderFactory(zp::state::Ref &ref);
+inline const zp::state::Provider<ScreenRecorderFactory> screenRecorderFactoryProvider{
+    &ffmpegRecorderFactory};
