@@ -4,10 +4,10 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/plain_label.h"
 #include "data/api_exception.h"
+#include "gate.h"
 #include "ui_kit.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -15,32 +15,30 @@ using namespace Qt::StringLiterals;
 #include <stdexcept>
 
 using zp::test::findVisible;
+using zp::test::Gate;
 using zp::test::textOf;
 
 namespace {
 
-// Holds the backend's answer until the test opens it.
-class Gate final : public QObject {
-    Q_OBJECT
-public:
+// The backend's answer, held at the gate until the test opens it.
+struct Answer {
+    Gate gate;
     QList<PracticalAttempt> list;
     QString apiError;    // thrown as ApiException when set
     bool broken = false; // thrown as a parse failure
-    int calls = 0;
-Q_SIGNALS:
-    void opened();
 };
 
-QCoro::Task<QList<PracticalAttempt>> gatedLoad(QPointer<Gate> gate)
+QCoro::Task<QList<PracticalAttempt>> gatedLoad(Answer *answer)
 {
-    co_await qCoro(gate.data(), &Gate::opened);
+    const QPointer<Gate> gate(&answer->gate);
+    co_await zp::test::pass(gate.data());
     if (!gate)
         throw std::runtime_error("gone");
-    if (!gate->apiError.isEmpty())
-        throw ApiException(gate->apiError);
-    if (gate->broken)
+    if (!answer->apiError.isEmpty())
+        throw ApiException(answer->apiError);
+    if (answer->broken)
         throw std::runtime_error("bad json");
-    co_return gate->list;
+    co_return answer->list;
 }
 
 PracticalAttempt attempt(qint64 id, const QString &status, std::optional<double> score,
@@ -103,14 +101,15 @@ private Q_SLOTS:
 
     void rowsInOrderWithOutcomes()
     {
-        Gate gate;
-        gate.list = {attempt(9, u"processing"_s, std::nullopt), attempt(8, u"completed"_s, 80),
-                     attempt(7, u"failed"_s, std::nullopt),     attempt(6, u"completed"_s, 80),
-                     attempt(5, u"completed"_s, std::nullopt),  attempt(4, u"completed"_s, 30, 0)};
-        gate.list[1].createdAt.reset();
+        Answer answer;
+        answer.list = {
+            attempt(9, u"processing"_s, std::nullopt), attempt(8, u"completed"_s, 80),
+            attempt(7, u"failed"_s, std::nullopt),     attempt(6, u"completed"_s, 80),
+            attempt(5, u"completed"_s, std::nullopt),  attempt(4, u"completed"_s, 30, 0)};
+        answer.list[1].createdAt.reset();
         std::vector<Opened> opened;
         AttemptHistoryScreen screen(
-            summary(), [g = QPointer<Gate>(&gate)] { return gatedLoad(g); },
+            summary(), [a = &answer] { return gatedLoad(a); },
             [&opened](qint64 id, QString title, std::optional<qint64> limit) {
                 opened.push_back({id, title, limit});
             });
@@ -120,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(QStringLiteral("history-title"), &screen),
                  QStringLiteral("Set 2 · Your attempts"));
         QVERIFY(findVisible(QStringLiteral("history-spinner"), &screen));
-        Q_EMIT gate.opened();
+        answer.gate.open();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("history-list"), 5000, &screen));
         QVERIFY(!findVisible(QStringLiteral("history-spinner"), &screen));
 
@@ -166,38 +165,36 @@ private Q_SLOTS:
         QFETCH(QString, apiError);
         QFETCH(bool, broken);
         QFETCH(QString, text);
-        Gate gate;
-        gate.apiError = apiError;
-        gate.broken = broken;
-        AttemptHistoryScreen screen(summary(), [g = QPointer<Gate>(&gate)] { return gatedLoad(g); },
-                                    {});
+        Answer answer;
+        answer.apiError = apiError;
+        answer.broken = broken;
+        AttemptHistoryScreen screen(summary(), [a = &answer] { return gatedLoad(a); }, {});
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        Q_EMIT gate.opened();
+        answer.gate.open();
         QVERIFY(zp::test::waitUntil(
             [&] { return textOf(QStringLiteral("history-message"), &screen) == text; }));
     }
 
     void refreshKeepsContentUntilTheAnswer()
     {
-        Gate gate;
-        gate.apiError = QStringLiteral("No internet connection.");
-        AttemptHistoryScreen screen(summary(), [g = QPointer<Gate>(&gate)] { return gatedLoad(g); },
-                                    {});
+        Answer answer;
+        answer.apiError = QStringLiteral("No internet connection.");
+        AttemptHistoryScreen screen(summary(), [a = &answer] { return gatedLoad(a); }, {});
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        Q_EMIT gate.opened();
+        answer.gate.open();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("history-message"), 5000, &screen));
 
-        gate.apiError.clear();
-        gate.list = {attempt(1, u"completed"_s, 50)};
+        answer.apiError.clear();
+        answer.list = {attempt(1, u"completed"_s, 50)};
         QVERIFY(zp::test::click(QStringLiteral("history-refresh"), &screen));
         QCoreApplication::processEvents();
         // The old error stays, with no spinner, while the request runs.
         QCOMPARE(textOf(QStringLiteral("history-message"), &screen),
                  QStringLiteral("No internet connection."));
         QVERIFY(!findVisible(QStringLiteral("history-spinner"), &screen));
-        Q_EMIT gate.opened();
+        answer.gate.open();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("history-list"), 5000, &screen));
         QVERIFY(zp::test::waitUntil(
             [&] { return !findVisible(QStringLiteral("history-message"), &screen); }));

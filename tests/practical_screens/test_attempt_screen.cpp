@@ -10,8 +10,8 @@
 #include "ui_kit.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QCoroSignal>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 

@@ -26,7 +26,6 @@
 #include "ui_kit.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,19 +55,6 @@ struct UploadLog {
     Gate *gate = nullptr;
 };
 
-PracticalAttempt acceptedAttempt();
-
-QCoro::Task<PracticalAttempt> fakeUpload(UploadLog *log, std::function<void(double)> progress)
-{
-    ++log->calls;
-    progress(0.125);
-    if (Gate *g = std::exchange(log->gate, nullptr))
-        co_await qCoro(g, &Gate::opened);
-    if (!log->error.isEmpty())
-        throw ApiException(log->error);
-    co_return acceptedAttempt();
-}
-
 // The tracker keeps it and the attempt page opens without asking the backend: its marking is
 // over.
 PracticalAttempt acceptedAttempt()
@@ -79,6 +65,16 @@ PracticalAttempt acceptedAttempt()
     attempt.score = 15;
     attempt.maxScore = 20;
     return attempt;
+}
+
+QCoro::Task<PracticalAttempt> fakeUpload(UploadLog *log, std::function<void(double)> progress)
+{
+    ++log->calls;
+    progress(0.125);
+    co_await zp::test::pass(std::exchange(log->gate, nullptr));
+    if (!log->error.isEmpty())
+        throw ApiException(log->error);
+    co_return acceptedAttempt();
 }
 
 QCoro::Task<PracticalAttempt> noFetch(zp::state::Ref, qint64)
@@ -169,6 +165,8 @@ class TestExamScreen : public QObject {
                 }),
             recordingsFolderProvider.overrideWithValue(m_dir.filePath(u"recordings"_s)),
             consentGivenProvider.overrideWith([this](Ref &) { return m_consent; }),
+            // Signed in for the tracker, without a session read from this computer.
+            tokenProvider.overrideWithValue(std::optional<QString>(u"token-1"_s)),
             attemptProvider.overrideWith(&noFetch),
         };
     }
