@@ -1,23 +1,12 @@
 #include "core/theme.h"
+#include "recording_printer.h"
 #include "services/paper_printer_provider.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-class RecordingPrinter final : public PaperPrinter {
-public:
-    QStringList shown;
-    QCoro::Task<void> show(QString name, QString html) override
-    {
-        shown << name << html;
-        co_return;
-    }
-};
-
-} // namespace
+using zp::test::RecordingPrinter;
 
 class TestPaperPrinterProvider : public QObject {
     Q_OBJECT

@@ -38,7 +38,8 @@ QCoro::Task<QList<PracticalAttempt>> gatedLoad(Answer *answer)
         throw ApiException(answer->apiError);
     if (answer->broken)
         throw std::runtime_error("bad json");
-    co_return answer->list;
+    // A copy: QCoro 0.8 moves from a named value handed to co_return.
+    co_return QList<PracticalAttempt>(answer->list);
 }
 
 PracticalAttempt attempt(qint64 id, const QString &status, std::optional<double> score,

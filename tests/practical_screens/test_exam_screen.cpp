@@ -20,6 +20,8 @@
 #include "features/practical/exam_providers.h"
 #include "features/practical/set_details_view.h"
 #include "features/practical/timer_panel.h"
+#include "recording_printer.h"
+#include "services/paper_printer_provider.h"
 #include "services/path_opener_provider.h"
 #include "services/screen_recorder_provider.h"
 #include "state/container.h"
@@ -43,6 +45,7 @@ using zp::test::FakeStarterFiles;
 using zp::test::FakeWindowLayer;
 using zp::test::findVisible;
 using zp::test::Gate;
+using zp::test::RecordingPrinter;
 using zp::test::textOf;
 
 Q_LOGGING_CATEGORY(lcTest, "zp.test")
@@ -136,6 +139,7 @@ class TestExamScreen : public QObject {
     std::shared_ptr<FakeWindowLayer> m_layer;
     std::shared_ptr<FakeExamWindow> m_examWindow;
     std::shared_ptr<FakeOpener> m_opener;
+    std::shared_ptr<RecordingPrinter> m_printer;
     UploadLog m_upload;
     std::unique_ptr<zp::state::Container> m_container;
     std::unique_ptr<QWidget> m_window;
@@ -159,6 +163,7 @@ class TestExamScreen : public QObject {
                     return exam;
                 }),
             pathOpenerProvider.overrideWithValue(std::shared_ptr<PathOpener>(m_opener)),
+            paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(m_printer)),
             practicalUploadProvider.overrideWithValue(
                 [log](qint64, qint64, QString, std::function<void(double)> progress) {
                     return fakeUpload(log, std::move(progress));
@@ -210,6 +215,7 @@ private Q_SLOTS:
         m_layer = std::make_shared<FakeWindowLayer>();
         m_examWindow = std::make_shared<FakeExamWindow>();
         m_opener = std::make_shared<FakeOpener>();
+        m_printer = std::make_shared<RecordingPrinter>();
         m_upload = UploadLog{};
         m_consent = true;
         m_container = std::make_unique<zp::state::Container>(overrides());
@@ -350,6 +356,18 @@ private Q_SLOTS:
         QVERIFY(findVisible(u"files-none"_s, m_window.get()));
         QVERIFY(findVisible(u"set-description"_s, m_window.get()));
         QVERIFY(zp::test::findVisibleAs<AppButton>(u"start-exam"_s, m_window.get())->hasAction());
+    }
+
+    void printsAndOpensThroughTheProviders()
+    {
+        open(sampleSet());
+        QVERIFY(zp::test::waitForVisible(u"files-ready"_s, 5000, m_window.get()));
+        QVERIFY(zp::test::click(u"print-paper"_s, m_window.get()));
+        QTRY_COMPARE(m_printer->shown.size(), 2);
+        QCOMPARE(m_printer->shown[0], u"Computer Operator_Set 2"_s);
+        QVERIFY(m_printer->shown[1].contains(u"Open sales.xlsx and total column B."_s));
+        QVERIFY(zp::test::click(u"files-open-folder"_s, m_window.get()));
+        QTRY_COMPARE(m_opener->opened, QStringList{u"folder "_s + m_files->folder});
     }
 
     void waitsForFilesAndRecorder()

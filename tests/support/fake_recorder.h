@@ -29,7 +29,8 @@ public:
     QCoro::Task<std::optional<QString>> checkAvailable() override
     {
         calls << QStringLiteral("check");
-        co_return availability;
+        // A copy: QCoro 0.8 moves from a named value handed to co_return.
+        co_return std::optional<QString>(availability);
     }
     QCoro::Task<void> start(QString file) override
     {
@@ -51,7 +52,8 @@ public:
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(QByteArray(2048, 'v'));
-        co_return path;
+        // A copy: QCoro 0.8 moves from a named value handed to co_return.
+        co_return QString(path);
     }
     QCoro::Task<void> abort() override
     {

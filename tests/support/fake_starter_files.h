@@ -24,7 +24,8 @@ public:
         co_await pass(std::exchange(gate, nullptr));
         if (error)
             throw StarterFilesError(*error, folder);
-        co_return folder;
+        // A copy: QCoro 0.8 moves from a named value handed to co_return.
+        co_return std::optional<QString>(folder);
     }
 };
 
