@@ -4,6 +4,8 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/plain_label.h"
 #include "data/api_exception.h"
+#include "data/providers.h"
+#include "state/container.h"
 #include "ui_kit.h"
 
 #include <QApplication>
@@ -72,6 +74,13 @@ struct Opened {
     std::optional<qint64> limit;
 };
 
+// Every set's history comes through the gate.
+zp::state::Override gatedHistory(Gate &gate)
+{
+    return attemptHistoryProvider.overrideWith(
+        [g = QPointer<Gate>(&gate)](zp::state::Ref, qint64) { return gatedLoad(g); });
+}
+
 } // namespace
 
 class TestAttemptHistory : public QObject {
@@ -109,9 +118,9 @@ private Q_SLOTS:
                      attempt(5, u"completed"_s, std::nullopt),  attempt(4, u"completed"_s, 30, 0)};
         gate.list[1].createdAt.reset();
         std::vector<Opened> opened;
+        zp::state::Container c({gatedHistory(gate)});
         AttemptHistoryScreen screen(
-            summary(), [g = QPointer<Gate>(&gate)] { return gatedLoad(g); },
-            [&opened](qint64 id, QString title, std::optional<qint64> limit) {
+            c, summary(), [&opened](qint64 id, QString title, std::optional<qint64> limit) {
                 opened.push_back({id, title, limit});
             });
         screen.resize(900, 900);
@@ -169,8 +178,8 @@ private Q_SLOTS:
         Gate gate;
         gate.apiError = apiError;
         gate.broken = broken;
-        AttemptHistoryScreen screen(summary(), [g = QPointer<Gate>(&gate)] { return gatedLoad(g); },
-                                    {});
+        zp::state::Container c({gatedHistory(gate)});
+        AttemptHistoryScreen screen(c, summary(), {});
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         Q_EMIT gate.opened();
@@ -182,8 +191,8 @@ private Q_SLOTS:
     {
         Gate gate;
         gate.apiError = QStringLiteral("No internet connection.");
-        AttemptHistoryScreen screen(summary(), [g = QPointer<Gate>(&gate)] { return gatedLoad(g); },
-                                    {});
+        zp::state::Container c({gatedHistory(gate)});
+        AttemptHistoryScreen screen(c, summary(), {});
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         Q_EMIT gate.opened();
@@ -201,6 +210,42 @@ private Q_SLOTS:
         QVERIFY(zp::test::waitForVisible(QStringLiteral("history-list"), 5000, &screen));
         QVERIFY(zp::test::waitUntil(
             [&] { return !findVisible(QStringLiteral("history-message"), &screen); }));
+    }
+
+    // Whoever invalidates the set's history (another screen after a new attempt), the list that
+    // is open follows.
+    void followsTheProvider()
+    {
+        Gate gate;
+        gate.list = {attempt(1, u"completed"_s, 50)};
+        zp::state::Container c({gatedHistory(gate)});
+        AttemptHistoryScreen screen(c, summary(), {});
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        Q_EMIT gate.opened();
+        QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-row-1"), 5000, &screen));
+
+        gate.list = {attempt(2, u"processing"_s, std::nullopt), attempt(1, u"completed"_s, 50)};
+        c.invalidate(attemptHistoryProvider(summary().id));
+        Q_EMIT gate.opened();
+        QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-row-2"), 5000, &screen));
+        QVERIFY(findVisible(QStringLiteral("attempt-row-1"), &screen));
+    }
+
+    void lateAnswerAfterTheScreenIsGone()
+    {
+        Gate gate;
+        gate.list = {attempt(1, u"completed"_s, 50)};
+        zp::state::Container c({gatedHistory(gate)});
+        auto screen = std::make_unique<AttemptHistoryScreen>(c, summary(), AttemptOpener());
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        screen.reset();
+        // Nobody watches the set any more: its fetch is dropped, and the answer goes nowhere.
+        QTRY_VERIFY(!c.isAlive(attemptHistoryProvider(summary().id)));
+        Q_EMIT gate.opened();
+        QCoreApplication::processEvents();
+        QVERIFY(!c.isAlive(attemptHistoryProvider(summary().id)));
     }
 };
 
