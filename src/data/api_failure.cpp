@@ -186,6 +186,23 @@ HttpFailure classify(QNetworkReply::NetworkError error, bool certificateRefused)
 
 } // namespace api_failure
 
+namespace {
+
+// An ApiException's message, else the fallback text.
+QString messageOr(const std::exception_ptr &error, const char *fallback)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.message();
+    } catch (...) {
+    }
+    return QString::fromUtf8(fallback);
+}
+
+} // namespace
+
 QString friendlyConnectError(const ApiException &error)
 {
     return error.message();
@@ -206,13 +223,10 @@ QString friendlyConnectError(QAbstractSocket::SocketError error, const QString &
 
 QString friendlyConnectError(const std::exception_ptr &error)
 {
-    try {
-        if (error) {
-            std::rethrow_exception(error);
-        }
-    } catch (const ApiException &e) {
-        return e.message();
-    } catch (...) {
-    }
-    return QString::fromUtf8(api_failure::kOffline);
+    return messageOr(error, api_failure::kOffline);
+}
+
+QString failureMessage(const std::exception_ptr &error)
+{
+    return messageOr(error, api_failure::kGeneric);
 }

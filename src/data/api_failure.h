@@ -59,3 +59,7 @@ inline constexpr char kSessionRefused[] = "The session could not be opened. Plea
 [[nodiscard]] QString friendlyConnectError(QAbstractSocket::SocketError error,
                                            const QString &errorText);
 [[nodiscard]] QString friendlyConnectError(const std::exception_ptr &error);
+
+// The text to show for a failed load or action: an ApiException's own message, else the generic
+// one (an answer that does not parse is a fault of ours, not something to retry differently).
+[[nodiscard]] QString failureMessage(const std::exception_ptr &error);

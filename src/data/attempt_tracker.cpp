@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QtDebug>
 
+#include <stdexcept>
+
 using zp::state::Ref;
 
 bool isProcessing(const PracticalAttempt &attempt)
@@ -202,4 +204,19 @@ QCoro::Task<> AttemptTracker::poll()
     }
     m_passUnderWay = false;
     syncTimer();
+}
+
+QCoro::Task<PracticalAttempt> loadTrackedAttempt(Ref ref, AttemptToTrack attempt)
+{
+    AttemptTracker &tracker = ref.read(attemptTrackerProvider.notifier());
+    const std::optional<QString> failure = co_await tracker.trackId(attempt.id, attempt.title);
+    if (failure)
+        throw ApiException(*failure);
+    // Read anew: the tracker may have been rebuilt meanwhile (a stale ref throws, and the
+    // container drops the answer of a build it no longer holds).
+    const TrackedAttempts held = ref.read(attemptTrackerProvider);
+    const TrackedAttempt *entry = held.find(attempt.id);
+    if (!entry)
+        throw std::runtime_error("the session ended before the attempt was stored");
+    co_return entry->attempt;
 }

@@ -6,6 +6,7 @@
 #include "state/state.h"
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -112,3 +113,24 @@ inline const zp::state::NotifierProvider<AttemptTracker> attemptTrackerProvider;
     return attemptTrackerProvider.select(
         [id](const TrackedAttempts &map) { return map.entry(id); });
 }
+
+// An attempt a screen asks the tracker for, with the set's title to keep beside it ("" keeps the
+// stored one).
+struct AttemptToTrack {
+    qint64 id = 0;
+    QString title;
+
+    friend bool operator==(const AttemptToTrack &, const AttemptToTrack &) = default;
+};
+[[nodiscard]] inline size_t qHash(const AttemptToTrack &a, size_t seed = 0)
+{
+    return qHashMulti(seed, a.id, a.title);
+}
+
+// Makes sure the tracker holds the attempt (AttemptTracker::trackId) and gives what it then holds;
+// a failed fetch is the error, an ApiException with the failure's message. What follows (polls,
+// a re-grade) arrives through the tracker's entry, trackedAttempt(id); invalidate to try again.
+[[nodiscard]] QCoro::Task<PracticalAttempt> loadTrackedAttempt(zp::state::Ref ref,
+                                                               AttemptToTrack attempt);
+inline const zp::state::Family<zp::state::FutureProvider<PracticalAttempt>, AttemptToTrack>
+    trackedAttemptLoadProvider{&loadTrackedAttempt};

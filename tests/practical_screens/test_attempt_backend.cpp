@@ -5,7 +5,9 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/snack_host.h"
 #include "core/theme.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/tag_badge.h"
+#include "data/api_failure.h"
 #include "data/attempt_tracker.h"
 #include "data/viewed_attempt.h"
 #include "features/practical/attempt_feed.h"
@@ -30,6 +32,30 @@ class TestAttemptBackend : public QObject {
     std::unique_ptr<ProviderBackend> m_b;
     std::unique_ptr<QWidget> m_window;
     Navigator *m_nav = nullptr;
+
+    // The attempt screen of attempt 41, graded "failed", on top and settled.
+    QPointer<AttemptScreen> openFailed()
+    {
+        m_b->server.script("GET", QStringLiteral("/practical-attempts/41"),
+                           dev::Response::json(attemptJson(41, "failed")));
+        AttemptScreen *screen = makeAttemptScreen(m_nav, 41, QStringLiteral("Word basics"), 1800);
+        QCoro::Task<QVariant> pushed = m_nav->push(screen);
+        Q_UNUSED(pushed);
+        if (!zp::test::waitForVisible(QStringLiteral("attempt-failed"), 5000, m_window.get()) ||
+            !zp::test::waitUntil([this] { return !m_nav->isAnimating(); }))
+            return nullptr;
+        return screen;
+    }
+
+    // The backend's answer to a re-grade, held until the test releases "regrade".
+    static dev::Response heldRegrade(const QString &refusal)
+    {
+        dev::Response answer = refusal.isEmpty()
+                                   ? dev::Response::json(attemptJson(41, "processing"))
+                                   : dev::Response::error(409, refusal);
+        answer.holdTag = QStringLiteral("regrade");
+        return answer;
+    }
 
     QString pill() const
     {
@@ -105,6 +131,91 @@ private Q_SLOTS:
         QCOMPARE(
             m_b->server.log("POST", QStringLiteral("/practical-attempts/41/re-evaluate")).size(),
             1);
+    }
+
+    void loadFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("backend busy")
+            << 503 << QByteArray() << QString::fromUtf8(api_failure::kBusy);
+        QTest::newRow("answer that does not parse")
+            << 200 << QByteArray("{\"id\": \"forty-one\"}")
+            << QStringLiteral("Something went wrong. Please try again.");
+    }
+    void loadFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        m_b->server.script("GET", QStringLiteral("/practical-attempts/41"),
+                           dev::Response::raw(status, body, "application/json"));
+        QCoro::Task<QVariant> pushed =
+            m_nav->push(makeAttemptScreen(m_nav, 41, QStringLiteral("Word basics"), 1800));
+        Q_UNUSED(pushed);
+        QVERIFY(
+            zp::test::waitForVisible(QStringLiteral("attempt-load-error"), 5000, m_window.get()));
+        QCOMPARE(textOf(QStringLiteral("attempt-load-error"), m_window.get()), shown);
+        QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
+        QVERIFY(zp::test::click(QStringLiteral("attempt-load-retry"), m_window.get()));
+        QVERIFY(zp::test::waitForVisible(QStringLiteral("practical-result"), 5000, m_window.get()));
+        QCOMPARE(m_b->requests(QStringLiteral("/practical-attempts/41")), 2);
+    }
+
+    void retryGrading_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("answered processing") << QString();
+        QTest::newRow("backend refuses") << "Grading is busy, try later.";
+    }
+    void retryGrading()
+    {
+        QFETCH(QString, refusal);
+        QPointer<AttemptScreen> screen = openFailed();
+        QVERIFY(screen);
+        QVERIFY(!findVisible(QStringLiteral("attempt-error-message"), m_window.get()));
+        m_b->server.script("POST", QStringLiteral("/practical-attempts/41/re-evaluate"),
+                           heldRegrade(refusal));
+        auto *retry = zp::test::findVisibleAs<AppButton>(QStringLiteral("attempt-retry-grading"),
+                                                         m_window.get());
+        QVERIFY(zp::test::click(retry));
+        QVERIFY(retry->isBusy());
+        QVERIFY(screen->isRetrying());
+        QVERIFY(!zp::test::click(retry)); // busy: a second press cannot overlap
+        QTRY_COMPARE(m_b->server.heldCount(QStringLiteral("regrade")), 1);
+        m_b->server.release(QStringLiteral("regrade"));
+        if (refusal.isEmpty()) {
+            QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-processing"), 5000,
+                                             m_window.get()));
+        } else {
+            auto *snacks = m_window->findChild<SnackHost *>();
+            QTRY_COMPARE(snacks->currentText(), refusal);
+            QVERIFY(!retry->isBusy());
+            QVERIFY(findVisible(QStringLiteral("attempt-failed"), m_window.get()));
+        }
+        QVERIFY(!screen->isRetrying());
+        QCOMPARE(
+            m_b->server.log("POST", QStringLiteral("/practical-attempts/41/re-evaluate")).size(),
+            1);
+    }
+
+    void regradeAnswerAfterTheScreenIsGone()
+    {
+        QPointer<AttemptScreen> screen = openFailed();
+        QVERIFY(screen);
+        m_b->server.script("POST", QStringLiteral("/practical-attempts/41/re-evaluate"),
+                           heldRegrade({}));
+        QVERIFY(zp::test::click(QStringLiteral("attempt-retry-grading"), m_window.get()));
+        QTRY_COMPARE(m_b->server.heldCount(QStringLiteral("regrade")), 1);
+        QVERIFY(m_nav->pop());
+        QTRY_VERIFY(!screen);
+        m_b->server.release(QStringLiteral("regrade"));
+        QTRY_COMPARE(m_b->inFlight(), 0);
+        QCoreApplication::processEvents();
+        // The answer of a closed screen is not handed to the tracker.
+        const TrackedAttempts tracked = m_b->c().read(attemptTrackerProvider);
+        QCOMPARE(tracked.find(41)->attempt.status, QStringLiteral("failed"));
     }
 
     void historyRowsOpenTheAttempt()

@@ -4,10 +4,12 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/plain_label.h"
 #include "data/api_exception.h"
-#include "gate.h"
+#include "data/providers.h"
+#include "state/container.h"
 #include "ui_kit.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -15,31 +17,32 @@ using namespace Qt::StringLiterals;
 #include <stdexcept>
 
 using zp::test::findVisible;
-using zp::test::Gate;
 using zp::test::textOf;
 
 namespace {
 
-// The backend's answer, held at the gate until the test opens it.
-struct Answer {
-    Gate gate;
+// Holds the backend's answer until the test opens it.
+class Gate final : public QObject {
+    Q_OBJECT
+public:
     QList<PracticalAttempt> list;
     QString apiError;    // thrown as ApiException when set
     bool broken = false; // thrown as a parse failure
+    int calls = 0;
+Q_SIGNALS:
+    void opened();
 };
 
-QCoro::Task<QList<PracticalAttempt>> gatedLoad(Answer *answer)
+QCoro::Task<QList<PracticalAttempt>> gatedLoad(QPointer<Gate> gate)
 {
-    const QPointer<Gate> gate(&answer->gate);
-    co_await zp::test::pass(gate.data());
+    co_await qCoro(gate.data(), &Gate::opened);
     if (!gate)
         throw std::runtime_error("gone");
-    if (!answer->apiError.isEmpty())
-        throw ApiException(answer->apiError);
-    if (answer->broken)
+    if (!gate->apiError.isEmpty())
+        throw ApiException(gate->apiError);
+    if (gate->broken)
         throw std::runtime_error("bad json");
-    // A copy: QCoro 0.8 moves from a named value handed to co_return.
-    co_return QList<PracticalAttempt>(answer->list);
+    co_return gate->list;
 }
 
 PracticalAttempt attempt(qint64 id, const QString &status, std::optional<double> score,
@@ -70,6 +73,13 @@ struct Opened {
     QString title;
     std::optional<qint64> limit;
 };
+
+// Every set's history comes through the gate.
+zp::state::Override gatedHistory(Gate &gate)
+{
+    return attemptHistoryProvider.overrideWith(
+        [g = QPointer<Gate>(&gate)](zp::state::Ref, qint64) { return gatedLoad(g); });
+}
 
 } // namespace
 
@@ -102,16 +112,15 @@ private Q_SLOTS:
 
     void rowsInOrderWithOutcomes()
     {
-        Answer answer;
-        answer.list = {
-            attempt(9, u"processing"_s, std::nullopt), attempt(8, u"completed"_s, 80),
-            attempt(7, u"failed"_s, std::nullopt),     attempt(6, u"completed"_s, 80),
-            attempt(5, u"completed"_s, std::nullopt),  attempt(4, u"completed"_s, 30, 0)};
-        answer.list[1].createdAt.reset();
+        Gate gate;
+        gate.list = {attempt(9, u"processing"_s, std::nullopt), attempt(8, u"completed"_s, 80),
+                     attempt(7, u"failed"_s, std::nullopt),     attempt(6, u"completed"_s, 80),
+                     attempt(5, u"completed"_s, std::nullopt),  attempt(4, u"completed"_s, 30, 0)};
+        gate.list[1].createdAt.reset();
         std::vector<Opened> opened;
+        zp::state::Container c({gatedHistory(gate)});
         AttemptHistoryScreen screen(
-            summary(), [a = &answer] { return gatedLoad(a); },
-            [&opened](qint64 id, QString title, std::optional<qint64> limit) {
+            c, summary(), [&opened](qint64 id, QString title, std::optional<qint64> limit) {
                 opened.push_back({id, title, limit});
             });
         screen.resize(900, 900);
@@ -120,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(QStringLiteral("history-title"), &screen),
                  QStringLiteral("Set 2 · Your attempts"));
         QVERIFY(findVisible(QStringLiteral("history-spinner"), &screen));
-        answer.gate.open();
+        Q_EMIT gate.opened();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("history-list"), 5000, &screen));
         QVERIFY(!findVisible(QStringLiteral("history-spinner"), &screen));
 
@@ -166,39 +175,77 @@ private Q_SLOTS:
         QFETCH(QString, apiError);
         QFETCH(bool, broken);
         QFETCH(QString, text);
-        Answer answer;
-        answer.apiError = apiError;
-        answer.broken = broken;
-        AttemptHistoryScreen screen(summary(), [a = &answer] { return gatedLoad(a); }, {});
+        Gate gate;
+        gate.apiError = apiError;
+        gate.broken = broken;
+        zp::state::Container c({gatedHistory(gate)});
+        AttemptHistoryScreen screen(c, summary(), {});
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        answer.gate.open();
+        Q_EMIT gate.opened();
         QVERIFY(zp::test::waitUntil(
             [&] { return textOf(QStringLiteral("history-message"), &screen) == text; }));
     }
 
     void refreshKeepsContentUntilTheAnswer()
     {
-        Answer answer;
-        answer.apiError = QStringLiteral("No internet connection.");
-        AttemptHistoryScreen screen(summary(), [a = &answer] { return gatedLoad(a); }, {});
+        Gate gate;
+        gate.apiError = QStringLiteral("No internet connection.");
+        zp::state::Container c({gatedHistory(gate)});
+        AttemptHistoryScreen screen(c, summary(), {});
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        answer.gate.open();
+        Q_EMIT gate.opened();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("history-message"), 5000, &screen));
 
-        answer.apiError.clear();
-        answer.list = {attempt(1, u"completed"_s, 50)};
+        gate.apiError.clear();
+        gate.list = {attempt(1, u"completed"_s, 50)};
         QVERIFY(zp::test::click(QStringLiteral("history-refresh"), &screen));
         QCoreApplication::processEvents();
         // The old error stays, with no spinner, while the request runs.
         QCOMPARE(textOf(QStringLiteral("history-message"), &screen),
                  QStringLiteral("No internet connection."));
         QVERIFY(!findVisible(QStringLiteral("history-spinner"), &screen));
-        answer.gate.open();
+        Q_EMIT gate.opened();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("history-list"), 5000, &screen));
         QVERIFY(zp::test::waitUntil(
             [&] { return !findVisible(QStringLiteral("history-message"), &screen); }));
+    }
+
+    // Whoever invalidates the set's history (another screen after a new attempt), the list that
+    // is open follows.
+    void followsTheProvider()
+    {
+        Gate gate;
+        gate.list = {attempt(1, u"completed"_s, 50)};
+        zp::state::Container c({gatedHistory(gate)});
+        AttemptHistoryScreen screen(c, summary(), {});
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        Q_EMIT gate.opened();
+        QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-row-1"), 5000, &screen));
+
+        gate.list = {attempt(2, u"processing"_s, std::nullopt), attempt(1, u"completed"_s, 50)};
+        c.invalidate(attemptHistoryProvider(summary().id));
+        Q_EMIT gate.opened();
+        QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-row-2"), 5000, &screen));
+        QVERIFY(findVisible(QStringLiteral("attempt-row-1"), &screen));
+    }
+
+    void lateAnswerAfterTheScreenIsGone()
+    {
+        Gate gate;
+        gate.list = {attempt(1, u"completed"_s, 50)};
+        zp::state::Container c({gatedHistory(gate)});
+        auto screen = std::make_unique<AttemptHistoryScreen>(c, summary(), AttemptOpener());
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        screen.reset();
+        // Nobody watches the set any more: its fetch is dropped, and the answer goes nowhere.
+        QTRY_VERIFY(!c.isAlive(attemptHistoryProvider(summary().id)));
+        Q_EMIT gate.opened();
+        QCoreApplication::processEvents();
+        QVERIFY(!c.isAlive(attemptHistoryProvider(summary().id)));
     }
 };
 

@@ -1,20 +1,22 @@
 #include "features/practical/attempt_screen.h"
 
-#include "core/navigation/snack_host.h"
 #include "core/theme.h"
-#include "core/widgets/app_button.h"
 #include "core/widgets/tag_badge.h"
 #include "data/api_exception.h"
+#include "data/attempt_tracker.h"
+#include "data/viewed_attempt.h"
 #include "fake_clock.h"
 #include "features/practical/grading_steps_view.h"
+#include "state/container.h"
 #include "ui_kit.h"
 
 #include <QApplication>
 #include <QCoroSignal>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
-#include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -23,66 +25,57 @@ using zp::test::textOf;
 
 namespace {
 
-// The tracker, the backend and the viewed-attempt holder, driven by the test.
-class FakeFeed final : public AttemptFeed {
+// The tracker's load of one attempt, held until the test releases it.
+class LoadGate final : public QObject {
     Q_OBJECT
 public:
-    explicit FakeFeed(zp::test::FakeClock &clock) : m_clock(clock) {}
-
-    std::optional<AttemptSnapshot> entry(qint64 id) const override
-    {
-        const auto it = entries.find(id);
-        return it == entries.end() ? std::nullopt : std::optional<AttemptSnapshot>(it->second);
-    }
-    QDateTime now() const override { return m_clock.now(); }
-    QCoro::Task<std::optional<QString>> trackId(qint64, QString) override
-    {
-        ++trackCalls;
-        if (holdTrack)
-            co_await qCoro(this, &FakeFeed::released);
-        if (throwOnTrack)
-            throw std::runtime_error("bad json");
-        if (!trackError.isEmpty())
-            co_return trackError;
-        if (answer) {
-            put(*answer);
-        }
-        co_return std::nullopt;
-    }
-    void track(const PracticalAttempt &attempt, const QString &) override { put(attempt); }
-    QCoro::Task<PracticalAttempt> reEvaluate(qint64) override
-    {
-        ++reEvaluateCalls;
-        co_await qCoro(this, &FakeFeed::released);
-        if (!reEvaluateError.isEmpty())
-            throw ApiException(reEvaluateError);
-        co_return *regraded;
-    }
-    std::optional<qint64> viewedAttempt() const override { return viewed; }
-    void setViewedAttempt(std::optional<qint64> id) override { viewed = id; }
-
-    void put(const PracticalAttempt &attempt)
-    {
-        entries[attempt.id] = {attempt, m_clock.now()};
-        Q_EMIT entryChanged(attempt.id);
-    }
-
-    std::map<qint64, AttemptSnapshot> entries;
-    std::optional<PracticalAttempt> answer;
-    std::optional<PracticalAttempt> regraded;
-    QString trackError;
-    QString reEvaluateError;
-    bool holdTrack = false;
-    bool throwOnTrack = false;
-    int trackCalls = 0;
-    int reEvaluateCalls = 0;
-    std::optional<qint64> viewed;
-
+    std::optional<PracticalAttempt> answer; // stored in the tracker, as its fetch would
+    QString apiError;                       // thrown as ApiException when set
+    bool broken = false;                    // a failure that is not the backend's
+    bool hold = false;
+    int calls = 0;
 Q_SIGNALS:
     void released();
+};
 
-private:
-    zp::test::FakeClock &m_clock;
+QCoro::Task<PracticalAttempt> gatedLoad(zp::state::Ref ref, AttemptToTrack request,
+                                        QPointer<LoadGate> gate)
+{
+    // Taken before the wait, as the real load does: the answer reaches the tracker even when
+    // the screen that asked is gone.
+    QPointer<AttemptTracker> tracker(&ref.read(attemptTrackerProvider.notifier()));
+    ++gate->calls;
+    if (gate->hold)
+        co_await qCoro(gate.data(), &LoadGate::released);
+    if (!gate || !tracker)
+        throw std::runtime_error("gone");
+    if (gate->broken)
+        throw std::runtime_error("bad json");
+    if (!gate->apiError.isEmpty())
+        throw ApiException(gate->apiError);
+    if (gate->answer)
+        tracker->track(*gate->answer, request.title);
+    co_return gate->answer.value_or(PracticalAttempt{});
+}
+
+// A container whose tracker the test feeds by hand (it never polls) on a fake clock.
+struct Fixture {
+    Fixture()
+        : c({clockProvider.overrideWithValue(&clock),
+             tokenProvider.overrideWithValue(std::optional<QString>(QStringLiteral("token"))),
+             attemptPollIntervalProvider.overrideWithValue(std::chrono::milliseconds(24h)),
+             trackedAttemptLoadProvider.overrideWith(
+                 [g = QPointer<LoadGate>(&gate)](zp::state::Ref ref, AttemptToTrack request) {
+                     return gatedLoad(std::move(ref), std::move(request), g);
+                 })})
+    {}
+
+    AttemptTracker &tracker() { return c.read(attemptTrackerProvider.notifier()); }
+    void put(const PracticalAttempt &attempt) { tracker().track(attempt); }
+
+    zp::test::FakeClock clock;
+    LoadGate gate;
+    zp::state::Container c;
 };
 
 PracticalAttempt attempt(qint64 id, const QString &status)
@@ -128,6 +121,7 @@ class TestAttemptScreen : public QObject {
 private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+    void cleanup() { QVERIFY(!currentlyViewedAttempt().id()); }
 
     void states_data()
     {
@@ -158,37 +152,38 @@ private Q_SLOTS:
         QFETCH(QString, pill);
         QFETCH(QString, title);
         QFETCH(QString, view);
-        zp::test::FakeClock clock;
-        FakeFeed feed(clock);
-        feed.put(attempt(5, status));
-        AttemptScreen screen(5, QStringLiteral("Set 1"), 1800, feed, clock);
+        Fixture f;
+        f.put(attempt(5, status));
+        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), 1800);
         screen.resize(900, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QVERIFY(findVisible(view, &screen));
         QCOMPARE(::pill(&screen), pill);
         QCOMPARE(textOf(QStringLiteral("attempt-title"), &screen), title);
-        QTRY_COMPARE(feed.trackCalls, 1);
+        QTRY_COMPARE(f.gate.calls, 1);
         QVERIFY(zp::test::saveScreenshot(&screen, QStringLiteral("attempt_") + status) !=
                 QString());
     }
 
     void loadsWhatTheTrackerDoesNotHold()
     {
-        zp::test::FakeClock clock;
-        FakeFeed feed(clock);
-        feed.holdTrack = true;
-        feed.answer = attempt(5, QStringLiteral("completed"));
-        AttemptScreen screen(5, QStringLiteral("Set 1"), std::nullopt, feed, clock);
+        Fixture f;
+        f.gate.hold = true;
+        f.gate.answer = attempt(5, QStringLiteral("completed"));
+        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
+        QCOMPARE(f.gate.calls, 0); // only a shown screen asks
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QVERIFY(findVisible(QStringLiteral("attempt-loading"), &screen));
         QVERIFY(screen.findChild<BusySpinner *>());
         QCOMPARE(::pill(&screen), QStringLiteral("Loading"));
-        QTRY_COMPARE(feed.trackCalls, 1);
-        Q_EMIT feed.released();
+        QTRY_COMPARE(f.gate.calls, 1);
+        Q_EMIT f.gate.released();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("practical-result"), 5000, &screen));
         QCOMPARE(::pill(&screen), QStringLiteral("Graded"));
+        // The tracker keeps the screen's title for the grading announcements.
+        QCOMPARE(f.tracker().state().find(5)->title, QStringLiteral("Set 1"));
     }
 
     void loadErrors_data()
@@ -204,34 +199,51 @@ private Q_SLOTS:
     {
         QFETCH(QString, apiError);
         QFETCH(QString, shown);
-        zp::test::FakeClock clock;
-        FakeFeed feed(clock);
-        feed.trackError = apiError;
-        feed.throwOnTrack = apiError.isEmpty();
-        AttemptScreen screen(5, QStringLiteral("Set 1"), std::nullopt, feed, clock);
+        Fixture f;
+        f.gate.apiError = apiError;
+        f.gate.broken = apiError.isEmpty();
+        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-load-error"), 5000, &screen));
         QCOMPARE(textOf(QStringLiteral("attempt-load-error"), &screen), shown);
+        QCOMPARE(screen.loadError(), std::optional<QString>(shown));
 
         // Retry keeps the old text until the answer comes.
-        feed.trackError.clear();
-        feed.throwOnTrack = false;
-        feed.holdTrack = true;
-        feed.answer = attempt(5, QStringLiteral("completed"));
+        f.gate.apiError.clear();
+        f.gate.broken = false;
+        f.gate.hold = true;
+        f.gate.answer = attempt(5, QStringLiteral("completed"));
         QVERIFY(zp::test::click(QStringLiteral("attempt-load-retry"), &screen));
-        QTRY_COMPARE(feed.trackCalls, 2);
+        QTRY_COMPARE(f.gate.calls, 2);
         QCOMPARE(textOf(QStringLiteral("attempt-load-error"), &screen), shown);
-        Q_EMIT feed.released();
+        Q_EMIT f.gate.released();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("practical-result"), 5000, &screen));
+        QVERIFY(!screen.loadError());
+    }
+
+    void lateLoadAfterTheScreenIsGone()
+    {
+        Fixture f;
+        f.gate.hold = true;
+        f.gate.answer = attempt(5, QStringLiteral("completed"));
+        auto screen = std::make_unique<AttemptScreen>(f.c, 5, QStringLiteral("Set 1"), 1800);
+        screen->show();
+        QTRY_COMPARE(f.gate.calls, 1);
+        screen.reset();
+        const AttemptToTrack request{5, QStringLiteral("Set 1")};
+        QTRY_VERIFY(!f.c.isAlive(trackedAttemptLoadProvider(request)));
+        Q_EMIT f.gate.released();
+        // The tracker still takes the answer; nothing of the closed screen is touched.
+        QTRY_VERIFY(f.tracker().state().contains(5));
+        QVERIFY(!f.c.isAlive(trackedAttemptLoadProvider(request)));
     }
 
     void processingAdvancesEverySecond()
     {
-        zp::test::FakeClock clock;
-        FakeFeed feed(clock);
-        feed.put(grading(5, 200, 400));
-        AttemptScreen screen(5, QStringLiteral("Set 1"), std::nullopt, feed, clock);
+        Fixture f;
+        f.put(grading(5, 200, 400));
+        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
         screen.resize(900, 1000);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -240,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(QStringLiteral("grading-running"), &screen),
                  QStringLiteral("Running for 06:40 · usually a few minutes"));
         // s = 200 + 10 lands on the first boundary: the second task, without any poll.
-        clock.advance(10s);
+        f.clock.advance(10s);
         QCOMPARE(textOf(QStringLiteral("grading-headline"), &screen),
                  QStringLiteral("Checking task 2 of 3"));
         QCOMPARE(textOf(QStringLiteral("grading-running"), &screen),
@@ -250,101 +262,55 @@ private Q_SLOTS:
         QVERIFY(zp::test::saveScreenshot(&screen, QStringLiteral("grading_progress")) != QString());
 
         // A clock set back: no easing backwards, the running time shrinks but stops at 00:00.
-        feed.put(grading(5, 0, 5));
-        clock.setNow(clock.now().addSecs(-20));
-        clock.advance(1s);
+        f.put(grading(5, 0, 5));
+        f.clock.setNow(f.clock.now().addSecs(-20));
+        f.clock.advance(1s);
         QCOMPARE(textOf(QStringLiteral("grading-running"), &screen),
                  QStringLiteral("Running for 00:00 · usually a few minutes"));
         QCOMPARE(textOf(QStringLiteral("grading-headline"), &screen),
                  QStringLiteral("Checking task 1 of 3"));
 
         // The poll brings the result: the same screen switches to it.
-        feed.put(attempt(5, QStringLiteral("completed")));
+        f.put(attempt(5, QStringLiteral("completed")));
         QVERIFY(zp::test::waitForVisible(QStringLiteral("practical-result"), 5000, &screen));
         QCOMPARE(::pill(&screen), QStringLiteral("Graded"));
     }
 
     void otherAttemptsDoNotRebuild()
     {
-        zp::test::FakeClock clock;
-        FakeFeed feed(clock);
-        feed.put(attempt(5, QStringLiteral("completed")));
-        AttemptScreen screen(5, QStringLiteral("Set 1"), std::nullopt, feed, clock);
+        Fixture f;
+        f.put(attempt(5, QStringLiteral("completed")));
+        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
         screen.show();
         QWidget *result = findVisible(QStringLiteral("practical-result"), &screen);
-        feed.put(attempt(6, QStringLiteral("failed")));
+        f.put(attempt(6, QStringLiteral("failed")));
         QCOMPARE(findVisible(QStringLiteral("practical-result"), &screen), result);
     }
 
     void viewedAttemptIsClearedOnlyByItsOwner()
     {
-        zp::test::FakeClock clock;
-        FakeFeed feed(clock);
-        auto first =
-            std::make_unique<AttemptScreen>(1, QStringLiteral("a"), std::nullopt, feed, clock);
-        QCOMPARE(feed.viewed, std::optional<qint64>(1));
-        auto second =
-            std::make_unique<AttemptScreen>(2, QStringLiteral("b"), std::nullopt, feed, clock);
-        QCOMPARE(feed.viewed, std::optional<qint64>(2));
+        Fixture f;
+        ViewedAttempt &viewed = currentlyViewedAttempt();
+        auto first = std::make_unique<AttemptScreen>(f.c, 1, QStringLiteral("a"), std::nullopt);
+        QCOMPARE(viewed.id(), std::optional<qint64>(1));
+        auto second = std::make_unique<AttemptScreen>(f.c, 2, QStringLiteral("b"), std::nullopt);
+        QCOMPARE(viewed.id(), std::optional<qint64>(2));
         second.reset();
-        QVERIFY(!feed.viewed); // attempt 1's id is not brought back
-        feed.viewed = 9;
+        QVERIFY(!viewed.id()); // attempt 1's id is not brought back
+        viewed.set(9);
         first.reset();
-        QCOMPARE(feed.viewed, std::optional<qint64>(9));
-        QCOMPARE(clock.activeTimers(), 0);
-    }
-
-    void retryGrading_data()
-    {
-        QTest::addColumn<QString>("error");
-        QTest::newRow("answered processing") << QString();
-        QTest::newRow("backend refuses") << "Grading is busy, try later.";
-    }
-    void retryGrading()
-    {
-        QFETCH(QString, error);
-        zp::test::FakeClock clock;
-        FakeFeed feed(clock);
-        PracticalAttempt failed = attempt(5, QStringLiteral("failed"));
-        failed.errorMessage = QString();
-        feed.put(failed);
-        feed.regraded = grading(5, 0, 0);
-        feed.reEvaluateError = error;
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *screen = new AttemptScreen(5, QStringLiteral("Set 1"), std::nullopt, feed, clock);
-        layout->addWidget(screen);
-        auto *snacks = new SnackHost(&window, clock);
-        Q_UNUSED(snacks);
-        window.resize(900, 800);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!findVisible(QStringLiteral("attempt-error-message"), &window));
-        auto *retry =
-            zp::test::findVisibleAs<AppButton>(QStringLiteral("attempt-retry-grading"), &window);
-        QVERIFY(zp::test::click(retry));
-        QVERIFY(retry->isBusy());
-        QVERIFY(!zp::test::click(retry)); // busy: a second press cannot overlap
-        Q_EMIT feed.released();
-        QCOMPARE(feed.reEvaluateCalls, 1);
-        if (error.isEmpty()) {
-            QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-processing"), 5000, &window));
-        } else {
-            QTRY_COMPARE(snacks->currentText(), error);
-            QVERIFY(!retry->isBusy());
-            QVERIFY(findVisible(QStringLiteral("attempt-failed"), &window));
-        }
-        QVERIFY(!screen->isRetrying());
+        QCOMPARE(viewed.id(), std::optional<qint64>(9));
+        viewed.clearIf(9);
+        QCOMPARE(f.clock.activeTimers(), 0);
     }
 
     void failureMessageShown()
     {
-        zp::test::FakeClock clock;
-        FakeFeed feed(clock);
+        Fixture f;
         PracticalAttempt failed = attempt(5, QStringLiteral("failed"));
         failed.errorMessage = QStringLiteral("<i>Video</i> unreadable");
-        feed.put(failed);
-        AttemptScreen screen(5, QStringLiteral("Set 1"), std::nullopt, feed, clock);
+        f.put(failed);
+        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
         screen.show();
         QCOMPARE(textOf(QStringLiteral("attempt-error-message"), &screen),
                  QStringLiteral("<i>Video</i> unreadable"));

@@ -1,5 +1,6 @@
 #include "features/practical/attempt_history.h"
 
+#include "core/async.h"
 #include "core/format.h"
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
@@ -9,8 +10,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
-#include "data/api_client.h"
-#include "data/api_exception.h"
+#include "data/api_failure.h"
 #include "data/providers.h"
 #include "features/practical/attempt_feed.h"
 #include "features/practical/result_view.h"
@@ -18,8 +18,12 @@
 #include "state/container.h"
 
 #include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcAttemptHistory, "zp.practical.history")
 
 namespace {
 
@@ -46,21 +50,12 @@ QWidget *spinner(QWidget *parent)
     return box;
 }
 
-QCoro::Task<QList<PracticalAttempt>> fetchAttempts(std::shared_ptr<ApiClient> api, qint64 setId)
-{
-    co_return co_await api->attempts(setId);
-}
-
 } // namespace
 
 AttemptHistoryScreen *makeAttemptHistoryScreen(const QWidget *context, SetSummary summary)
 {
-    zp::state::Container *container = &zp::state::Container::of(context);
-    const qint64 setId = summary.id;
-    AttemptsLoader load = [container, setId] {
-        return fetchAttempts(container->read(apiClientProvider), setId);
-    };
-    auto *screen = new AttemptHistoryScreen(std::move(summary), std::move(load), {});
+    auto *screen =
+        new AttemptHistoryScreen(zp::state::Container::of(context), std::move(summary), {});
     QPointer<AttemptHistoryScreen> self(screen);
     screen->setOpener([self](qint64 id, QString title, std::optional<qint64> limit) {
         if (!self)
@@ -68,16 +63,15 @@ AttemptHistoryScreen *makeAttemptHistoryScreen(const QWidget *context, SetSummar
         Navigator *nav = Navigator::of(self);
         if (!nav)
             return;
-        QCoro::Task<QVariant> pushed =
-            nav->push(makeAttemptScreen(self.data(), id, std::move(title), limit));
-        Q_UNUSED(pushed);
+        zp::startDetached(nav->push(makeAttemptScreen(self.data(), id, std::move(title), limit)),
+                          lcAttemptHistory(), "The attempt screen");
     });
     return screen;
 }
 
-AttemptHistoryScreen::AttemptHistoryScreen(SetSummary summary, AttemptsLoader load,
+AttemptHistoryScreen::AttemptHistoryScreen(zp::state::Container &container, SetSummary summary,
                                            AttemptOpener open, QWidget *parent)
-    : Page(parent), m_summary(std::move(summary)), m_load(std::move(load)), m_open(std::move(open))
+    : Page(parent), m_container(container), m_summary(std::move(summary)), m_open(std::move(open))
 {
     const ScreenFrame frame = makeScreenFrame(this);
     m_column = frame.column;
@@ -106,12 +100,10 @@ AttemptHistoryScreen::AttemptHistoryScreen(SetSummary summary, AttemptsLoader lo
     m_column->addStretch(1);
 
     showBody(spinner(frame.content)); // only the first load spins
-    refresh();
-}
-
-AttemptHistoryScreen::~AttemptHistoryScreen()
-{
-    *m_alive = false;
+    m_container.watch(attemptHistoryProvider(m_summary.id), this,
+                      [this](const zp::state::AsyncValue<QList<PracticalAttempt>> &attempts) {
+                          showAttempts(attempts);
+                      });
 }
 
 bool AttemptHistoryScreen::isBest(const PracticalAttempt &attempt, std::optional<double> bestScore)
@@ -121,36 +113,25 @@ bool AttemptHistoryScreen::isBest(const PracticalAttempt &attempt, std::optional
 
 void AttemptHistoryScreen::refresh()
 {
-    QCoro::Task<void> task = fetch();
-    Q_UNUSED(task);
+    m_container.invalidate(attemptHistoryProvider(m_summary.id));
 }
 
-QCoro::Task<void> AttemptHistoryScreen::fetch()
+void AttemptHistoryScreen::showAttempts(
+    const zp::state::AsyncValue<QList<PracticalAttempt>> &attempts)
 {
-    const int generation = ++m_generation;
-    const std::shared_ptr<bool> alive = m_alive;
-    std::optional<QList<PracticalAttempt>> answer;
-    QString error;
-    try {
-        answer = co_await m_load();
-    } catch (const ApiException &e) {
-        error = e.message();
-    } catch (...) {
-        error = QStringLiteral("Something went wrong. Please try again.");
-    }
-    if (!*alive || generation != m_generation)
-        co_return; // a newer refresh owns the body
-    if (answer) {
-        showList(*answer);
-    } else {
-        showBody(centredText(error, m_column->parentWidget()));
-    }
+    if (attempts.isLoading())
+        return; // what is on screen stays until the answer
+    if (attempts.hasError())
+        showBody(centredText(failureMessage(attempts.error()), m_column->parentWidget()));
+    else
+        showList(attempts.value());
 }
 
 void AttemptHistoryScreen::showBody(QWidget *body)
 {
     if (m_body) {
         m_column->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
     }
     m_body = body;

@@ -1,5 +1,6 @@
 #include "features/practical/attempt_screen.h"
 
+#include "core/async.h"
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/navigation/navigator.h"
@@ -7,20 +8,28 @@
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
-#include "data/api_exception.h"
+#include "data/api_client.h"
+#include "data/api_failure.h"
+#include "data/attempt_tracker.h"
+#include "data/providers.h"
+#include "data/viewed_attempt.h"
 #include "features/practical/grading_progress.h"
 #include "features/practical/grading_steps_view.h"
 #include "features/practical/result_view.h"
 #include "features/practical/screen_frame.h"
+#include "state/container.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -29,12 +38,14 @@
 
 using namespace std::chrono_literals;
 
+Q_LOGGING_CATEGORY(lcAttemptScreen, "zp.practical.attempt")
+
 namespace {
 
-std::pair<QString, QColor> pillFor(const std::optional<AttemptSnapshot> &snapshot)
+std::pair<QString, QColor> pillFor(const TrackedAttempt *entry)
 {
-    if (snapshot) {
-        const QString &status = snapshot->attempt.status;
+    if (entry) {
+        const QString &status = entry->attempt.status;
         if (status == QLatin1String("processing"))
             return {QStringLiteral("Grading"), Palette::blue};
         if (status == QLatin1String("completed"))
@@ -122,15 +133,14 @@ private:
     double m_shown = 0.0;
 };
 
-AttemptScreen::AttemptScreen(qint64 attemptId, QString title,
-                             std::optional<qint64> timeLimitSeconds, AttemptFeed &feed,
-                             Clock &clock, QWidget *parent)
+AttemptScreen::AttemptScreen(zp::state::Container &container, qint64 attemptId, QString title,
+                             std::optional<qint64> timeLimitSeconds, QWidget *parent)
     : Page(parent), m_attemptId(attemptId), m_title(std::move(title)),
-      m_timeLimitSeconds(timeLimitSeconds), m_feed(&feed)
+      m_timeLimitSeconds(timeLimitSeconds), m_container(container)
 {
     setObjectName(QStringLiteral("attempt-screen"));
     // Set before the first frame, so the grading snack skips this attempt.
-    feed.setViewedAttempt(attemptId);
+    currentlyViewedAttempt().set(attemptId);
 
     const ScreenFrame frame = makeScreenFrame(this);
     m_column = frame.column;
@@ -151,11 +161,10 @@ AttemptScreen::AttemptScreen(qint64 attemptId, QString title,
     m_column->addWidget(header);
     m_column->addStretch(1);
 
-    connect(&feed, &AttemptFeed::entryChanged, this, [this](qint64 id) {
-        if (id == m_attemptId)
-            rebuild();
-    });
-    m_repaintTimer = clock.createTimer();
+    // Only this attempt's entry: polls of other attempts leave the screen alone.
+    m_container.listen(trackedAttempt(m_attemptId), this,
+                       [this](const auto &, const auto &) { rebuild(); });
+    m_repaintTimer = m_container.read(clockProvider)->createTimer();
     connect(m_repaintTimer.get(), &Timer::timeout, this, [this] { repaint(); });
     m_repaintTimer->start(1s);
     rebuild(true);
@@ -163,11 +172,9 @@ AttemptScreen::AttemptScreen(qint64 attemptId, QString title,
 
 AttemptScreen::~AttemptScreen()
 {
-    *m_alive = false;
     m_repaintTimer.reset();
     // Only our own id is cleared; an earlier screen's id is never brought back.
-    if (m_feed && m_feed->viewedAttempt() == m_attemptId)
-        m_feed->setViewedAttempt(std::nullopt);
+    currentlyViewedAttempt().clearIf(m_attemptId);
 }
 
 void AttemptScreen::showEvent(QShowEvent *event)
@@ -176,7 +183,7 @@ void AttemptScreen::showEvent(QShowEvent *event)
     if (m_loadStarted)
         return;
     m_loadStarted = true;
-    QTimer::singleShot(0, this, [this] { runLoad(); });
+    QTimer::singleShot(0, this, [this] { watchLoad(); });
 }
 
 void AttemptScreen::goBack()
@@ -185,51 +192,54 @@ void AttemptScreen::goBack()
         nav->pop();
 }
 
-void AttemptScreen::runLoad()
+AttemptToTrack AttemptScreen::loadRequest() const
 {
-    QCoro::Task<void> task = load();
-    Q_UNUSED(task);
+    return {m_attemptId, m_title};
 }
 
-QCoro::Task<void> AttemptScreen::load()
+void AttemptScreen::watchLoad()
 {
-    if (!m_feed)
-        co_return;
-    const std::shared_ptr<bool> alive = m_alive;
-    std::optional<QString> error;
-    try {
-        error = co_await m_feed->trackId(m_attemptId, m_title);
-    } catch (...) {
-        // Not a backend failure (an answer that does not parse): never spin for ever.
-        error = QStringLiteral("Something went wrong. Please try again.");
-    }
-    if (!*alive)
-        co_return;
-    m_loadError = error;
+    m_container.watch(
+        trackedAttemptLoadProvider(loadRequest()), this,
+        [this](const zp::state::AsyncValue<PracticalAttempt> &load) { showLoad(load); });
+}
+
+void AttemptScreen::showLoad(const zp::state::AsyncValue<PracticalAttempt> &load)
+{
+    if (load.isLoading())
+        return; // a retry keeps the last error on screen until its answer
+    // A loaded attempt is shown through the tracker's entry; only a failure is ours to show.
+    m_loadError =
+        load.hasError() ? std::optional<QString>(failureMessage(load.error())) : std::nullopt;
     if (m_kind == Kind::loading)
         rebuild(true);
 }
 
+void AttemptScreen::retryLoad()
+{
+    m_container.invalidate(trackedAttemptLoadProvider(loadRequest()));
+}
+
 QCoro::Task<void> AttemptScreen::retryGrading()
 {
-    if (!m_feed || m_retrying)
+    if (m_retrying)
         co_return;
-    const std::shared_ptr<bool> alive = m_alive;
+    QPointer<AttemptScreen> self(this);
     m_retrying = true;
     if (m_retryButton)
         m_retryButton->setBusy(true);
+    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    std::optional<PracticalAttempt> regraded;
     std::optional<QString> snack;
     try {
-        const PracticalAttempt attempt = co_await m_feed->reEvaluate(m_attemptId);
-        if (*alive && m_feed)
-            m_feed->track(attempt, m_title);
-    } catch (const ApiException &e) {
-        snack = e.message();
+        regraded = co_await api->reEvaluate(m_attemptId);
     } catch (...) {
-        snack = QStringLiteral("Something went wrong. Please try again.");
+        snack = failureMessage(std::current_exception());
     }
-    if (!*alive)
-        co_return;
+    if (!self)
+        co_return; // the answer of a closed screen is not tracked
+    if (regraded)
+        m_container.read(attemptTrackerProvider.notifier()).track(*regraded, m_title);
     m_retrying = false;
     if (m_retryButton)
         m_retryButton->setBusy(false);
@@ -247,27 +257,26 @@ void AttemptScreen::repaint()
 
 void AttemptScreen::rebuild(bool force)
 {
-    const std::optional<AttemptSnapshot> snapshot =
-        m_feed ? m_feed->entry(m_attemptId) : std::nullopt;
-    const auto [pill, colour] = pillFor(snapshot);
+    const std::shared_ptr<const TrackedAttempt> entry =
+        m_container.read(trackedAttempt(m_attemptId));
+    const auto [pill, colour] = pillFor(entry.get());
     m_pill->setLabel(pill);
     m_pill->setColour(colour);
-    m_headerTitle->setText(snapshot && snapshot->attempt.isCompleted()
-                               ? m_title + QStringLiteral(" · Result")
-                               : m_title);
+    m_headerTitle->setText(
+        entry && entry->attempt.isCompleted() ? m_title + QStringLiteral(" · Result") : m_title);
 
     Kind kind = Kind::loading;
-    if (snapshot) {
-        if (snapshot->attempt.status == QLatin1String("processing"))
+    if (entry) {
+        if (isProcessing(entry->attempt))
             kind = Kind::processing;
-        else if (snapshot->attempt.isFailed())
+        else if (entry->attempt.isFailed())
             kind = Kind::failed;
         else
             kind = Kind::result;
     }
-    m_shown = snapshot;
+    m_shown = entry;
     if (kind == Kind::processing && m_kind == Kind::processing && !force) {
-        updateProcessing(*snapshot);
+        updateProcessing(*entry);
         return;
     }
     clearBody();
@@ -276,13 +285,13 @@ void AttemptScreen::rebuild(bool force)
         setBody(buildLoading(), kind);
         break;
     case Kind::processing:
-        setBody(buildProcessing(*snapshot), kind);
+        setBody(buildProcessing(), kind);
         break;
     case Kind::failed:
-        setBody(buildFailed(snapshot->attempt), kind);
+        setBody(buildFailed(entry->attempt), kind);
         break;
     case Kind::result:
-        setBody(new PracticalResultView(snapshot->attempt, m_title, m_timeLimitSeconds,
+        setBody(new PracticalResultView(entry->attempt, m_title, m_timeLimitSeconds,
                                         m_column->parentWidget()),
                 kind);
         break;
@@ -294,6 +303,7 @@ void AttemptScreen::rebuild(bool force)
 void AttemptScreen::clearBody()
 {
     if (m_body) {
+        // Deleted later: the body may hold the button whose press led here.
         m_column->removeWidget(m_body);
         m_body->hide();
         m_body->deleteLater();
@@ -335,12 +345,12 @@ QWidget *AttemptScreen::buildLoading()
     auto *retry = new AppButton(QStringLiteral("Retry"), box);
     retry->setObjectName(QStringLiteral("attempt-load-retry"));
     retry->setIconName(QStringLiteral("refresh"));
-    retry->setOnPressed([this] { runLoad(); });
+    retry->setOnPressed([this] { retryLoad(); });
     layout->addWidget(retry, 0, Qt::AlignHCenter);
     return box;
 }
 
-QWidget *AttemptScreen::buildProcessing(const AttemptSnapshot &)
+QWidget *AttemptScreen::buildProcessing()
 {
     auto *box = new QWidget(m_column->parentWidget());
     box->setObjectName(QStringLiteral("attempt-processing"));
@@ -379,30 +389,25 @@ QWidget *AttemptScreen::buildProcessing(const AttemptSnapshot &)
     return box;
 }
 
-void AttemptScreen::updateProcessing(const AttemptSnapshot &snapshot)
+void AttemptScreen::updateProcessing(const TrackedAttempt &entry)
 {
-    if (!m_hero || !m_feed)
+    if (!m_hero)
         return;
-    const qint64 d = snapshot.seenAt.msecsTo(m_feed->now());
+    const TrackerClock now = m_container.read(attemptTrackerClockProvider);
+    const qint64 d = entry.seenAt.msecsTo(now());
     const GradingView view =
-        buildGradingView(snapshot.attempt, std::chrono::milliseconds(std::max<qint64>(d, 0)));
+        buildGradingView(entry.attempt, std::chrono::milliseconds(std::max<qint64>(d, 0)));
     // The running time follows the clock even backwards; formatMmSs stops at 00:00.
     const qint64 elapsed =
-        (snapshot.attempt.progress ? snapshot.attempt.progress->elapsedSeconds : 0) + d / 1000;
+        (entry.attempt.progress ? entry.attempt.progress->elapsedSeconds : 0) + d / 1000;
     m_hero->set(view, elapsed);
 
     const QString signature = stepsSignature(view);
     if (m_steps->property("signature").toString() == signature)
         return;
     m_steps->setProperty("signature", signature);
-    auto *layout = static_cast<QVBoxLayout *>(m_steps->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    QLayout *layout = m_steps->layout();
+    zp::clearLayout(layout);
     layout->addWidget(
         styledText(QStringLiteral("What is happening"), TextStyles::title(), m_steps));
     for (size_t i = 0; i < view.steps.size(); ++i)
@@ -448,10 +453,8 @@ QWidget *AttemptScreen::buildFailed(const PracticalAttempt &attempt)
     m_retryButton->setObjectName(QStringLiteral("attempt-retry-grading"));
     m_retryButton->setIconName(QStringLiteral("refresh"));
     m_retryButton->setBusy(m_retrying);
-    m_retryButton->setOnPressed([this] {
-        QCoro::Task<void> task = retryGrading();
-        Q_UNUSED(task);
-    });
+    m_retryButton->setOnPressed(
+        [this] { zp::startDetached(retryGrading(), lcAttemptScreen(), "Retrying the grading"); });
     buttons->addWidget(m_retryButton);
     buttons->addStretch();
     layout->addLayout(buttons);
