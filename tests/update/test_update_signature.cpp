@@ -280,7 +280,7 @@ private Q_SLOTS:
             "signature of 65 bytes",
             [](UpdateInfo &o, const TestSigningKey &) {
                 o.signature = QString::fromLatin1(
-                    (QByteArray::fromBase64(o.signature->toLatin1()) + '\0').toBase64());
+                    QByteArray(QByteArray::fromBase64(o.signature->toLatin1()) + '\0').toBase64());
             },
             false);
         row(
