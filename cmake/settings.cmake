@@ -1,13 +1,15 @@
 # One target that carries the language level, warnings and Qt defines; every target links it.
 add_library(zp_settings INTERFACE)
 target_compile_features(zp_settings INTERFACE cxx_std_20)
-target_compile_options(zp_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+target_compile_options(zp_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers
+                       -Woverloaded-virtual -Wnon-virtual-dtor -Wimplicit-fallthrough)
 if(ZP_WERROR)
     target_compile_options(zp_settings INTERFACE -Werror)
 endif()
 target_compile_definitions(zp_settings INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER
     QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 if(ZP_SANITIZE)
     set(_zp_san -fsanitize=address,undefined -fno-sanitize-recover=undefined

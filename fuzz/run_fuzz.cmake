@@ -1,8 +1,9 @@
-# cmake -DSOURCE=<fuzz dir> -DBINARY=<build dir> -DSECONDS=<n> -P run_fuzz.cmake
+# cmake -DSOURCE=<fuzz dir> -DBINARY=<build dir> -DSECONDS=<n> [-DWERROR=ON] -P run_fuzz.cmake
 # Builds the fuzzer with clang and runs it from the seed corpus; new inputs go to the build dir.
 find_program(CLANGXX NAMES clang++-14 clang++ REQUIRED)
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G Ninja
                         -DCMAKE_CXX_COMPILER=${CLANGXX} -DCMAKE_BUILD_TYPE=Debug
+                        -DZP_WERROR=${WERROR}
                 RESULT_VARIABLE rc)
 if(rc)
     message(FATAL_ERROR "configuring the fuzzer failed")

@@ -40,7 +40,7 @@ QList<FormPart> parseMultipart(const Request &request)
         }
         pos += 2; // CRLF after the delimiter
         const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
-        const qsizetype next = body.indexOf("\r\n" + delimiter, pos);
+        const qsizetype next = body.indexOf(QByteArray("\r\n" + delimiter), pos);
         if (headersEnd < 0 || next < 0 || headersEnd > next) {
             throw HttpError(422, QStringLiteral("Malformed multipart body"));
         }

@@ -153,8 +153,8 @@ void installShopRoutes(DevServer &server, SeedStore &store)
             o.status = QStringLiteral("awaiting_review");
             o.noticeSeen = false;
         } else {
-            payUrl = ("http://" + request.header("Host") + "/pay/" + gateway.toUtf8() + "/" +
-                      QUrl::toPercentEncoding(o.publicId))
+            payUrl = QByteArray("http://" + request.header("Host") + "/pay/" + gateway.toUtf8() +
+                                "/" + QUrl::toPercentEncoding(o.publicId))
                          .toStdString();
         }
         return Response::json(Json{{"gateway", gateway.toStdString()},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config.h"
 #include "state/state.h"
 
 #include <QRect>
@@ -12,8 +13,6 @@ class DialogHost;
 class GradingNotifications;
 class Navigator;
 class SnackHost;
-
-inline constexpr QLatin1StringView kAppTitle{"Zorim Pelvar Skill Test & Interview"};
 
 // The first window rectangle: 1280 x 800, or the work area's size where that is smaller,
 // centred in the (logical) work area; none without one.

@@ -5,6 +5,9 @@
 
 #include <optional>
 
+// The product's name, wherever the program names itself.
+inline constexpr QLatin1StringView kAppTitle{"Zorim Pelvar Skill Test & Interview"};
+
 // The one compiled-in configuration; it never changes during a run.
 struct AppConfig {
     // The platform the backend knows this client as. Linux builds send the same value: the

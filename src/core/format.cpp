@@ -106,9 +106,8 @@ QString formatDateTime(const QDateTime &time)
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
     return dayMonthYear(local.date()) +
            QStringLiteral(", %1:%2 %3")
-               .arg(hour12)
-               .arg(twoDigits(local.time().minute()))
-               .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+               .arg(QString::number(hour12), twoDigits(local.time().minute()),
+                    hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
 QString timeAgo(const QDateTime &time, const QDateTime &now)

@@ -69,7 +69,7 @@ LinkedText splitLinks(const QString &text)
         if (url.isValid() && !url.host().isEmpty())
             result.links.append(url);
     }
-    out += text.mid(position);
+    out += QStringView(text).mid(position);
 
     out.replace(spaceRun(), QStringLiteral(" "));
     out.replace(spaceBeforePunctuation(), QStringLiteral("\\1"));

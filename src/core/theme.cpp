@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLoggingCategory>
 #include <QProxyStyle>
 #include <QRegularExpression>
 #include <QStyleFactory>
 
 #include <cmath>
+
+namespace {
+Q_LOGGING_CATEGORY(lcTheme, "zp.theme")
+} // namespace
 
 QColor withAlpha(const QColor &colour, double share)
 {
@@ -282,7 +287,7 @@ bool loadBundledFonts()
         };
         for (const QString &file : files) {
             if (QFontDatabase::addApplicationFont(file) < 0)
-                qWarning("Could not load the bundled font %s", qPrintable(file));
+                qCWarning(lcTheme, "Could not load the bundled font %s", qPrintable(file));
         }
         // When a family is missing anyway, Qt falls back to the system's sans-serif font: the
         // program stays usable with a plainer look.

@@ -466,7 +466,7 @@ QCoro::Task<PracticalAttempt> ApiClient::evaluatePractical(qint64 setId, qint64 
     const auto field = [&form](const char *name, const QByteArray &value) {
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray("form-data; name=\"") + name + '"');
+                       QByteArray(QByteArray("form-data; name=\"") + name + '"'));
         part.setBody(value);
         form->append(part);
     };
@@ -483,7 +483,7 @@ QCoro::Task<PracticalAttempt> ApiClient::evaluatePractical(qint64 setId, qint64 
     fileName.replace('"', "%22").replace('\r', "").replace('\n', "");
     QHttpPart recording;
     recording.setHeader(QNetworkRequest::ContentDispositionHeader,
-                        "form-data; name=\"file\"; filename=\"" + fileName + '"');
+                        QByteArray("form-data; name=\"file\"; filename=\"" + fileName + '"'));
     recording.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("video/mp4"));
     recording.setBodyDevice(file);
     form->append(recording);

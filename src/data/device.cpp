@@ -4,12 +4,30 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <sodium.h>
 
 #include <algorithm>
 #include <array>
+
+namespace {
+
+// The first name of an undecodable copy not taken yet; empty when every one is.
+QString freeSpoiledName(const QString &path)
+{
+    const QString base = path + FileDeviceStore::kSpoiledSuffix;
+    for (int n = 0; n < FileDeviceStore::kSpoiledCopies; ++n) {
+        const QString name = n == 0 ? base : QStringLiteral("%1.%2").arg(base).arg(n);
+        if (!QFileInfo::exists(name)) {
+            return name;
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 QString newDeviceId()
 {
@@ -112,9 +130,11 @@ void FileDeviceStore::writeKeys(const Keys &keys)
     if (!file) {
         return;
     }
-    if (keys.spoiled && QFile::exists(file->path()) &&
-        !private_file::replace(file->path(), file->path() + kSpoiledSuffix)) {
-        return;
+    if (keys.spoiled && QFile::exists(file->path())) {
+        const QString aside = freeSpoiledName(file->path());
+        if (!aside.isEmpty() && !private_file::replace(file->path(), aside)) {
+            return;
+        }
     }
     std::string text;
     try {

@@ -36,6 +36,10 @@ public:
     static constexpr QLatin1StringView kIdFileName{"device_id"};
     static constexpr QLatin1StringView kKeysFileName{"device_keys"};
     static constexpr QLatin1StringView kSpoiledSuffix{".bad"};
+    // Copies of undecodable key files kept: "device_keys.bad", then ".bad.1" up to ".bad.4".
+    // A copy is never overwritten; once all are taken, a further undecodable file is replaced
+    // without a copy.
+    static constexpr int kSpoiledCopies = 5;
 
     FileDeviceStore(FolderLookup folder, std::unique_ptr<SecretProtector> protector);
 
@@ -47,8 +51,8 @@ public:
 private:
     struct Keys {
         nlohmann::ordered_json map = nlohmann::ordered_json::object();
-        // The file exists but could not be decoded: it is moved aside before a new one is
-        // written, so one failed read never erases the other phones' secrets.
+        // The file exists but could not be decoded: it is moved aside under a free name before a
+        // new one is written, so a failed read never erases the other phones' secrets.
         bool spoiled = false;
     };
 

@@ -1,10 +1,12 @@
 #include "services/desktop_notifier.h"
 
+#include "core/config.h"
+
 #include <QCoroSignal>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -12,10 +14,11 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcNotifier, "zp.notifier")
+
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-const QString kAppName = QStringLiteral("Zorim Pelvar Skill Test & Interview");
 const QString kDefaultAction = QStringLiteral("default");
 
 // Servers that understand markup would read backend text as tags.
@@ -68,12 +71,13 @@ LocalDesktopNotifier::~LocalDesktopNotifier()
 
 void DesktopNotifier::logUnavailable(const QString &error)
 {
-    qDebug().noquote() << QStringLiteral("Desktop notifications are unavailable: ") + error;
+    qCDebug(lcNotifier).noquote() << QStringLiteral("Desktop notifications are unavailable: ") +
+                                         error;
 }
 
 void DesktopNotifier::logShowFailed(const QString &error)
 {
-    qDebug().noquote() << QStringLiteral("Could not show a notification: ") + error;
+    qCDebug(lcNotifier).noquote() << QStringLiteral("Could not show a notification: ") + error;
 }
 
 QCoro::Task<void> LocalDesktopNotifier::setup()
@@ -124,7 +128,7 @@ QCoro::Task<void> LocalDesktopNotifier::show(QString title, QString body, ClickA
     QDBusMessage message =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // The default action is a click on the notification itself, not a button.
-    message << kAppName << uint(0) << QString() << title
+    message << QString(kAppTitle) << uint(0) << QString() << title
             << (m_bodyMarkup ? escapeMarkup(body) : body)
             << QStringList{kDefaultAction, QStringLiteral("Open")}
             << QVariantMap{{QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}} << int(-1);

@@ -1,10 +1,12 @@
 #include "services/tray_notifier.h"
 
+#include "core/config.h"
+
 TrayDesktopNotifier::TrayDesktopNotifier(QIcon icon, std::function<bool()> trayAvailable,
                                          QObject *parent)
     : QObject(parent), m_tray(std::move(icon)), m_trayAvailable(std::move(trayAvailable))
 {
-    m_tray.setToolTip(QStringLiteral("Zorim Pelvar Skill Test & Interview"));
+    m_tray.setToolTip(QString(kAppTitle));
     connect(&m_tray, &QSystemTrayIcon::messageClicked, this, [this] {
         // Taken first: the action may show another notification.
         ClickAction action = std::exchange(m_latestAction, {});

@@ -2,9 +2,23 @@
 
 #include "state/container.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 
 namespace zp::state::detail {
+
+namespace {
+Q_LOGGING_CATEGORY(lcState, "zp.state")
+} // namespace
+
+void logThrowingListener(const char *reason)
+{
+    if (reason)
+        qCCritical(lcState, "A listener of a future provider threw: %s", reason);
+    else
+        qCCritical(lcState, "A listener of a future provider threw");
+}
 
 quint64 newId()
 {

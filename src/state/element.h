@@ -16,6 +16,10 @@
 
 namespace zp::state::detail {
 
+// Logs a listener of a future provider that threw; `reason` may be null. Kept out of line: the
+// logging macros cannot sit in a coroutine frame of a header template.
+void logThrowingListener(const char *reason);
+
 // Unique ids for edges and listeners.
 [[nodiscard]] quint64 newId();
 

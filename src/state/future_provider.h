@@ -5,8 +5,6 @@
 
 #include <QCoroTask>
 
-#include <QtDebug>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,9 +100,9 @@ private:
                 self->succeed(std::move(*value));
         } catch (const std::exception &e) {
             // Nothing may escape into the event loop; a listener that throws is a bug.
-            qCritical("A listener of a future provider threw: %s", e.what());
+            logThrowingListener(e.what());
         } catch (...) {
-            qCritical("A listener of a future provider threw");
+            logThrowingListener(nullptr);
         }
     }
 

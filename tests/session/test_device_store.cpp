@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void valuesThatAreNotText();
     void spoiledFileIsMovedAside_data();
     void spoiledFileIsMovedAside();
+    void everySpoiledFileGetsItsOwnCopy_data();
+    void everySpoiledFileGetsItsOwnCopy();
     void nothingWithoutFolder();
 
 private:
@@ -324,6 +327,59 @@ void TestDeviceStore::spoiledFileIsMovedAside()
     QCOMPARE(store.secretFor(QStringLiteral("9802222222")), std::nullopt);
     if (spoiled) {
         QCOMPARE(fileBytes(aside), afterRead);
+    }
+}
+
+void TestDeviceStore::everySpoiledFileGetsItsOwnCopy_data()
+{
+    QTest::addColumn<int>("spoiledFiles");
+    QTest::addColumn<QStringList>("taken");    // copies there before the first spoiled file
+    QTest::addColumn<QStringList>("expected"); // every copy afterwards, in the order kept
+
+    const auto copy = [](const char *suffix) -> QString {
+        return QStringLiteral("device_keys.bad") + QLatin1StringView(suffix);
+    };
+    const QStringList all = {copy(""), copy(".1"), copy(".2"), copy(".3"), copy(".4")};
+    QTest::newRow("second one") << 2 << QStringList() << all.mid(0, 2);
+    QTest::newRow("fifth one") << 5 << QStringList() << all;
+    QTest::newRow("sixth and seventh are not kept") << 7 << QStringList() << all;
+    QTest::newRow("a free name between taken ones")
+        << 2 << QStringList{copy(""), copy(".2")}
+        << QStringList{copy(""), copy(".2"), copy(".1"), copy(".3")};
+}
+
+void TestDeviceStore::everySpoiledFileGetsItsOwnCopy()
+{
+    QFETCH(int, spoiledFiles);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, expected);
+
+    QMap<QString, QByteArray> kept;
+    for (const QString &name : taken) {
+        const QByteArray bytes = "earlier copy " + name.toUtf8();
+        putFile(QDir(m_dir).filePath(name), bytes);
+        kept.insert(name, bytes);
+    }
+    FileDeviceStore store = plainStore();
+    for (int i = 0; i < spoiledFiles; ++i) {
+        const QByteArray bytes = "{\"980000000" + QByteArray::number(i) + "\":\"s\"";
+        putFile(keysPath(), bytes);
+        const QString phone = QStringLiteral("981000000%1").arg(i);
+        store.keepSecret(phone, QStringLiteral("s-new"));
+        QCOMPARE(store.secretFor(phone), std::optional<QString>(QStringLiteral("s-new")));
+        const qsizetype at = taken.size() + i;
+        if (at < expected.size()) {
+            kept.insert(expected.at(at), bytes);
+        }
+    }
+
+    const QStringList copies =
+        QDir(m_dir).entryList({QStringLiteral("device_keys.bad*")}, QDir::Files, QDir::Name);
+    QStringList sortedExpected = expected;
+    sortedExpected.sort();
+    QCOMPARE(copies, sortedExpected);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        QCOMPARE(fileBytes(QDir(m_dir).filePath(it.key())), it.value());
     }
 }
 

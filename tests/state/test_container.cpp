@@ -34,7 +34,7 @@ inline const Provider<QString> tokenEchoProvider{[](Ref &ref) {
     ++g_tokenBuilds;
     return ref.watch(tokenSelection);
 }};
-inline const Provider<QString> greetingProvider{[](Ref &ref) {
+inline const Provider<QString> greetingProvider{[](Ref &ref) -> QString {
     ++g_greetingBuilds;
     return QStringLiteral("Hello ") + ref.watch(sessionProvider).name;
 }};

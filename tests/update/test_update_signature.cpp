@@ -1,3 +1,4 @@
+#include "features/update/update_installer.h"
 #include "features/update/update_signature.h"
 #include "update_test_keys.h"
 
@@ -70,6 +71,21 @@ private Q_SLOTS:
         QTest::newRow("unparsable") << "https://h.test:99999999/x.exe"
                                     << ""
                                     << "";
+        QTest::newRow("three dots") << "https://h.test/dl/..."
+                                    << "..."
+                                    << "";
+        QTest::newRow("device name") << "https://h.test/dl/nul.exe"
+                                     << "nul.exe"
+                                     << "";
+        QTest::newRow("cleaned into a device name") << "https://h.test/dl/..%5CCON"
+                                                    << "..\\CON"
+                                                    << "";
+        QTest::newRow("trailing encoded space") << "https://h.test/dl/Setup.exe%20"
+                                                << "Setup.exe "
+                                                << "";
+        QTest::newRow("encoded line break") << "https://h.test/dl/Set%0Aup.exe"
+                                            << "Set\nup.exe"
+                                            << "";
     }
     void fileNameOfUrl()
     {
@@ -78,6 +94,58 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         QCOMPARE(installerUrlSegment(url), segment);
         QCOMPARE(installerFileName(url), fileName);
+    }
+
+    // The same rules on every platform, so the names refused on Windows are refused here too.
+    void installerNameRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("setup program") << QStringLiteral("ZorimSetup-1.4.0.exe") << true;
+        QTest::newRow("spaces inside") << QStringLiteral("Zorim Setup 1.4.exe") << true;
+        QTest::newRow("Devanagari") << QStringLiteral("सेटअप.exe") << true;
+        QTest::newRow("leading dot") << QStringLiteral(".setup.sh") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("one dot") << QStringLiteral(".") << false;
+        QTest::newRow("two dots") << QStringLiteral("..") << false;
+        QTest::newRow("three dots") << QStringLiteral("...") << false;
+        QTest::newRow("ends in a dot") << QStringLiteral("setup.exe.") << false;
+        QTest::newRow("ends in a space") << QStringLiteral("setup.exe ") << false;
+        QTest::newRow("CON") << QStringLiteral("CON") << false;
+        QTest::newRow("NUL with an extension") << QStringLiteral("NUL.exe") << false;
+        QTest::newRow("nul in lower case, two extensions") << QStringLiteral("nul.tar.gz") << false;
+        QTest::newRow("PRN") << QStringLiteral("prn.exe") << false;
+        QTest::newRow("AUX") << QStringLiteral("Aux") << false;
+        QTest::newRow("COM1") << QStringLiteral("COM1") << false;
+        QTest::newRow("com9 with an extension") << QStringLiteral("com9.exe") << false;
+        QTest::newRow("LPT1") << QStringLiteral("LPT1.exe") << false;
+        QTest::newRow("COM superscript one") << QStringLiteral("COM\u00B9.exe") << false;
+        QTest::newRow("device name, space before the extension")
+            << QStringLiteral("CON .exe") << false;
+        QTest::newRow("CONIN$") << QStringLiteral("CONIN$.exe") << false;
+        QTest::newRow("device name inside a longer stem") << QStringLiteral("CONSOLE.exe") << true;
+        QTest::newRow("device name after the dot") << QStringLiteral("setup.CON") << true;
+        QTest::newRow("COM10") << QStringLiteral("COM10.exe") << true;
+        QTest::newRow("COM without a number") << QStringLiteral("COM.exe") << true;
+        QTest::newRow("line break") << QStringLiteral("set\nup.exe") << false;
+        QTest::newRow("tab") << QStringLiteral("set\tup.exe") << false;
+        QTest::newRow("NUL character")
+            << QString(QStringLiteral("setup") + QChar(0) + QStringLiteral(".exe")) << false;
+        QTest::newRow("DEL") << QStringLiteral("set\u007Fup.exe") << false;
+        QTest::newRow("C1 control") << QStringLiteral("set\u0085up.exe") << false;
+        QTest::newRow("slash") << QStringLiteral("a/b.exe") << false;
+        QTest::newRow("backslash") << QStringLiteral("a\\b.exe") << false;
+        QTest::newRow("128 characters")
+            << QString(QString(kMaxInstallerNameLength - 4, u'a') + QStringLiteral(".exe")) << true;
+        QTest::newRow("129 characters")
+            << QString(QString(kMaxInstallerNameLength - 3, u'a') + QStringLiteral(".exe"))
+            << false;
+    }
+    void installerNameRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(isAcceptableInstallerName(name), accepted);
     }
 
     void strictBase64_data()
@@ -212,7 +280,7 @@ private Q_SLOTS:
             "signature of 65 bytes",
             [](UpdateInfo &o, const TestSigningKey &) {
                 o.signature = QString::fromLatin1(
-                    (QByteArray::fromBase64(o.signature->toLatin1()) + '\0').toBase64());
+                    QByteArray(QByteArray::fromBase64(o.signature->toLatin1()) + '\0').toBase64());
             },
             false);
         row(
@@ -233,6 +301,13 @@ private Q_SLOTS:
             "url that leaves the folder only as dots, signed",
             [](UpdateInfo &o, const TestSigningKey &k) {
                 o.url = QStringLiteral("https://downloads.example.test/app/..%5C..");
+                o.signature = k.signOffer(o);
+            },
+            false);
+        row(
+            "device name, signed",
+            [](UpdateInfo &o, const TestSigningKey &k) {
+                o.url = QStringLiteral("https://downloads.example.test/app/CON.exe");
                 o.signature = k.signOffer(o);
             },
             false);

@@ -1,11 +1,13 @@
 #include "core/widgets/brand_logo.h"
 
+#include "core/config.h"
+
 #include <QPainter>
 
 BrandLogo::BrandLogo(int size, QWidget *parent)
     : QWidget(parent), m_image(QStringLiteral(":/assets/images/qvx_logo.png")), m_size(size)
 {
-    setAccessibleName(QStringLiteral("Zorim Pelvar Skill Test & Interview"));
+    setAccessibleName(QString(kAppTitle));
     setFixedSize(sizeHint());
 }
 

@@ -191,7 +191,7 @@ QWidget *ruleTile(const QString &icon, const QString &lead, const QString &rest,
                                   "<span style=\"color:%3\">%4</span>")
                        .arg(Palette::bright.name(), lead.toHtmlEscaped(), Palette::muted.name(),
                             rest.toHtmlEscaped()));
-    label->setProperty("plainText", lead + rest);
+    label->setProperty("plainText", QString(lead + rest));
     label->setFont(TextStyles::body().font());
     layout->addWidget(label, 1);
     return row;

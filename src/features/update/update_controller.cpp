@@ -7,12 +7,16 @@
 #include "features/update/update_installer.h"
 #include "features/update/update_signature.h"
 
-#include <QDebug>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+
+namespace {
+Q_LOGGING_CATEGORY(lcUpdate, "zp.update")
+} // namespace
 
 UpdateController::~UpdateController() = default;
 
@@ -62,9 +66,9 @@ QCoro::Task<void> UpdateController::check()
             co_return;
         }
         if (!signedOffer) {
-            qDebug().noquote() << QStringLiteral(
-                                      "The server offers %1 without a valid signature: ignored.")
-                                      .arg(offer.version.value_or(QString()));
+            qCDebug(lcUpdate).noquote()
+                << QStringLiteral("The server offers %1 without a valid signature: ignored.")
+                       .arg(offer.version.value_or(QString()));
             setState(UpdateIdle{});
             co_return;
         }

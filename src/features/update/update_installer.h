@@ -30,6 +30,15 @@ public:
 // The installer's switches, in this order.
 [[nodiscard]] QStringList installerArguments();
 
+// The longest installer file name taken, in UTF-16 units.
+inline constexpr qsizetype kMaxInstallerNameLength = 128;
+
+// Whether a file name (no folder part) may be saved and started as the installer. The same rules
+// hold on every platform, so an offer refused on Windows is refused everywhere: no "." or "..",
+// no Windows device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, with or without an extension), no
+// dot or space at the end, no control character, at most kMaxInstallerNameLength.
+[[nodiscard]] bool isAcceptableInstallerName(const QString &name);
+
 // The installer as a desktop program: a per-user download folder, started with
 // ProcessLauncher (no shell). On Windows that is the setup program; elsewhere the downloaded file
 // is made executable first (the development feed serves a script).

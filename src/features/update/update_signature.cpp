@@ -1,6 +1,7 @@
 #include "features/update/update_signature.h"
 
 #include "core/build_settings.h"
+#include "features/update/update_installer.h"
 
 #include <sodium.h>
 
@@ -34,7 +35,7 @@ QString installerFileName(const QString &url)
     name.remove(QLatin1Char('/'));
     name.remove(QLatin1Char('\\'));
     name.remove(QStringLiteral(".."));
-    return name;
+    return isAcceptableInstallerName(name) ? name : QString();
 }
 
 std::optional<QByteArray> decodeStrictBase64(const QString &text)

@@ -23,7 +23,8 @@
 // parse or its path ends in "/". This is the name the signature covers.
 [[nodiscard]] QString installerUrlSegment(const QString &url);
 // The name the installer is saved under: the segment with every "/", "\" and ".." removed, so
-// that it cannot leave the download folder. "" refuses the offer.
+// that it cannot leave the download folder; "" refuses the offer, also when what remains is not
+// an acceptable installer name (isAcceptableInstallerName).
 [[nodiscard]] QString installerFileName(const QString &url);
 
 // Strict base64: the standard alphabet with its padding, nothing else (no spaces, no line breaks,

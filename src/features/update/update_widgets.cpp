@@ -136,7 +136,7 @@ void UpdateRequiredScreen::setState(const UpdateState &state)
     const UpdateInfo offer = offerOf(state).value_or(UpdateInfo{});
 
     QString paragraph =
-        QStringLiteral("This version of ") + kProductTitle +
+        QStringLiteral("This version of ") + kAppTitle +
         QStringLiteral(" is too old to work with our server. Install the new version");
     if (offer.version && !offer.version->isEmpty()) {
         paragraph += QStringLiteral(" (") + *offer.version + QLatin1Char(')');

@@ -25,9 +25,6 @@ class QVBoxLayout;
 class UpdateRequiredScreen final : public QScrollArea {
     Q_OBJECT
 public:
-    static inline const QString kProductTitle =
-        QStringLiteral("Zorim Pelvar Skill Test & Interview");
-
     explicit UpdateRequiredScreen(QWidget *parent = nullptr);
     // Shows the state; its offer is the one the gate found mandatory.
     void setState(const UpdateState &state);
