@@ -11,6 +11,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
