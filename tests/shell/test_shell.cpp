@@ -7,6 +7,7 @@
 #include "ui_kit.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void foldByWidth_data();
     void foldByWidth();
     void explicitFoldStaysAtEveryWidth();
+    void focusedItemKeepsFocusAcrossSections();
     void postSwitcherChoosesPost();
     void signOutFromAccountMenu();
     void stateSurvivesSignOut();
@@ -312,6 +314,25 @@ void TestShell::explicitFoldStaysAtEveryWidth()
     r.app->resize(1500, 800);
     QTRY_COMPARE(r.shell->width(), 1500);
     QVERIFY(bar->isFolded());
+}
+
+void TestShell::focusedItemKeepsFocusAcrossSections()
+{
+    setBoard(Board::onePost);
+    Running r = startSignedIn();
+    QApplication::setActiveWindow(r.app.get());
+    QVERIFY(QTest::qWaitForWindowActive(r.app.get()));
+    QTRY_VERIFY(r.backend->c().read(dashboardProvider).hasValue());
+    AppSidebar *bar = r.shell->sidebar();
+    QPointer<NavItem> item = findVisibleAs<NavItem>(QStringLiteral("nav-interview"), bar);
+    QVERIFY(item);
+    item->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(item, Qt::Key_Return);
+    // The shell opens the page and updates the sidebar; the row that was used keeps the keys.
+    QTRY_COMPARE(r.shell->shownSection(), Section::interview);
+    QCOMPARE(findVisibleAs<NavItem>(QStringLiteral("nav-interview"), bar), item.data());
+    QVERIFY(item->isSelected());
+    QVERIFY(item->hasFocus());
 }
 
 void TestShell::postSwitcherChoosesPost()

@@ -1,16 +1,65 @@
 #include "surface.h"
 
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
 #include "core/widgets/back_pill.h"
+#include "core/widgets/hover_card.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/painting.h"
 
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(AppButtonVariant)
 
 namespace {
+
+enum class Tappable { hoverCard, appCard, backPill, iconButton };
+
+// A tap control with its action, or none.
+TapButton *makeTappable(Tappable kind, std::function<void()> onTap)
+{
+    TapButton *control = nullptr;
+    switch (kind) {
+    case Tappable::hoverCard:
+        control = new HoverCard;
+        control->resize(200, 100);
+        break;
+    case Tappable::appCard:
+        control = new AppCard;
+        control->resize(200, 100);
+        break;
+    case Tappable::backPill:
+        return new BackPill(QStringLiteral("Back"), std::move(onTap));
+    case Tappable::iconButton:
+        control = new IconButton(QStringLiteral("close"));
+        break;
+    }
+    control->setOnTap(std::move(onTap));
+    return control;
+}
+
+// Counts the presses that reach a widget after its child let them through.
+class PassedOn final : public QObject {
+public:
+    explicit PassedOn(QWidget *watched) : m_watched(watched) { watched->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The Shift that QTest presses before a shifted key does not count.
+        const bool key = event->type() == QEvent::KeyPress &&
+                         static_cast<QKeyEvent *>(event)->key() != Qt::Key_Shift;
+        if (watched == m_watched && (key || event->type() == QEvent::MouseButtonPress))
+            ++presses;
+        return false;
+    }
+
+private:
+    QWidget *m_watched;
+};
 
 enum class State { rest, hovered, pressed, hoveredPressed, focused, disabled, busy };
 
@@ -42,6 +91,8 @@ void putInState(AppButton *b, State state)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Tappable)
 
 class TestButtons : public QObject {
     Q_OBJECT
@@ -275,6 +326,63 @@ private Q_SLOTS:
         QCOMPARE_COLOUR(image.pixelColor(3, 16), background);
         // "stop" is a filled square: its middle shows the icon colour over the background.
         QCOMPARE_COLOUR(image.pixelColor(16, 16), painting::blend(background, icon));
+    }
+
+    void tapControlsTakeKeysAndClicks_data()
+    {
+        QTest::addColumn<Tappable>("kind");
+        QTest::addColumn<bool>("withAction");
+        QTest::addColumn<int>("key"); // 0: a left click
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("taps");
+        QTest::addColumn<bool>("passedOn");
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+        QTest::newRow("hover card: Return")
+            << Tappable::hoverCard << true << int(Qt::Key_Return) << none << 1 << false;
+        QTest::newRow("hover card: keypad Enter")
+            << Tappable::hoverCard << true << int(Qt::Key_Enter) << keypad << 1 << false;
+        QTest::newRow("hover card: Space")
+            << Tappable::hoverCard << true << int(Qt::Key_Space) << none << 1 << false;
+        QTest::newRow("hover card: Shift+Return is no tap")
+            << Tappable::hoverCard << true << int(Qt::Key_Return)
+            << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0 << true;
+        QTest::newRow("hover card: click")
+            << Tappable::hoverCard << true << 0 << none << 1 << false;
+        QTest::newRow("app card: click") << Tappable::appCard << true << 0 << none << 1 << false;
+        QTest::newRow("back pill: keypad Enter")
+            << Tappable::backPill << true << int(Qt::Key_Enter) << keypad << 1 << false;
+        QTest::newRow("icon button: Return")
+            << Tappable::iconButton << true << int(Qt::Key_Return) << none << 1 << false;
+        QTest::newRow("hover card without action passes Return on")
+            << Tappable::hoverCard << false << int(Qt::Key_Return) << none << 0 << true;
+        QTest::newRow("app card without action passes the click on")
+            << Tappable::appCard << false << 0 << none << 0 << true;
+    }
+    void tapControlsTakeKeysAndClicks()
+    {
+        QFETCH(Tappable, kind);
+        QFETCH(bool, withAction);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, taps);
+        QFETCH(bool, passedOn);
+        int tapped = 0;
+        std::function<void()> onTap;
+        if (withAction)
+            onTap = [&tapped] { ++tapped; };
+        TapButton *control = makeTappable(kind, onTap);
+        Surface surface(control, {260, 140});
+        QVERIFY(surface.showActive());
+        QCOMPARE(control->isTappable(), withAction);
+        PassedOn page(&surface.window());
+        if (key == 0)
+            QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        else
+            QTest::keyClick(control, Qt::Key(key), modifiers);
+        QCOMPARE(tapped, taps);
+        // What the control does not take goes on to the page, as with a plain widget.
+        QCOMPARE(page.presses, passedOn ? 1 : 0);
     }
 
     void backPillBrightensWhenActive_data()

@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(tiles.grid()->count(), 4);
         QCOMPARE(tiles.grid()->widgetAt(0)->objectName(), QStringLiteral("service-typing"));
         QCOMPARE(badgeCalls, badge ? 4 : 0);
-        tiles.rebuild();
+        tiles.updateBadges();
         QCOMPARE(badgeCalls, badge ? 8 : 0);
         auto *interview = tiles.findChild<HoverCard *>(QStringLiteral("service-interview"));
         QVERIFY(interview);
@@ -173,6 +173,38 @@ private Q_SLOTS:
             QCOMPARE(opened, QList<ServiceKind>{ServiceKind::Interview});
         } else {
             QVERIFY(!interview->isLifted());
+        }
+    }
+
+    void serviceTileBadgesUpdateInPlace()
+    {
+        std::optional<QString> left;
+        ServiceTiles tiles(
+            {ServiceKind::Interview}, [](ServiceKind) {}, [&left](ServiceKind) { return left; });
+        auto *tile = tiles.findChild<HoverCard *>(QStringLiteral("service-interview"));
+        auto *arrow = tiles.findChild<IconGlyph *>(QStringLiteral("service-interview-arrow"));
+        const QColor kindColour = serviceColor(ServiceKind::Interview);
+        struct Step {
+            std::optional<QString> badge;
+            QColor arrow;
+        };
+        const Step steps[] = {{QStringLiteral("3 left"), kindColour},
+                              {QStringLiteral("२ बाँकी"), kindColour},
+                              {std::nullopt, Palette::muted}};
+        for (const Step &step : steps) {
+            left = step.badge;
+            tiles.updateBadges();
+            QCOMPARE(tiles.findChild<HoverCard *>(QStringLiteral("service-interview")), tile);
+            QCOMPARE(arrow->colour(), step.arrow);
+            auto *badge = tiles.findChild<PlainLabel *>(QStringLiteral("service-interview-badge"));
+            QVERIFY(badge);
+            QCOMPARE(badge->isVisibleTo(&tiles), step.badge.has_value());
+            if (!step.badge)
+                continue;
+            QCOMPARE(badge->text(), *step.badge);
+            // A badge that turns Nepali gets the Devanagari line height.
+            QCOMPARE(badge->lineHeight(),
+                     scriptStyle(TextStyles::label(), *step.badge).effectiveLineHeight());
         }
     }
 

@@ -2,9 +2,13 @@
 
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_button.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "features/shell/notice_strip.h"
 
+#include <QLayout>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -136,6 +140,53 @@ private Q_SLOTS:
         // Fetched again in the same run, the closed one stays hidden.
         strip->setNotices({notice(1, NoticeLevel::info), notice(2, NoticeLevel::success)});
         QCOMPARE(strip->barCount(), 1);
+    }
+
+    void updatesKeepTheBars()
+    {
+        auto *strip = new NoticeStrip(QStringLiteral("dashboard"));
+        strip->resize(600, 300);
+        Surface surface(strip, {640, 340});
+        strip->setNotices({notice(1, NoticeLevel::info), notice(2, NoticeLevel::warning)});
+        QVERIFY(surface.showActive());
+        QPointer<QWidget> bar = strip->findChild<QWidget *>(QStringLiteral("notice-2"));
+        QPointer<IconButton> close =
+            strip->findChild<IconButton *>(QStringLiteral("notice-close-2"));
+        QVERIFY(bar && close);
+        close->setFocus(Qt::TabFocusReason);
+        Surface::hover(close);
+
+        // Fetched again, changed and in another order, with a link now: the same bar, updated.
+        AppNotice changed = notice(2, NoticeLevel::urgent, QStringLiteral("Read more"),
+                                   QStringLiteral("https://example.org/news"));
+        changed.message = QStringLiteral("Exams move by a week");
+        strip->setNotices({changed, notice(1, NoticeLevel::info)});
+        QCOMPARE(strip->findChild<QWidget *>(QStringLiteral("notice-2")), bar.data());
+        QVERIFY(close->hasFocus());
+        QVERIFY(close->isHovered());
+        QCOMPARE(strip->findChild<PlainLabel *>(QStringLiteral("notice-text-2"))->text(),
+                 QStringLiteral("Exams move by a week"));
+        auto *glyph = bar->findChild<IconGlyph *>();
+        QCOMPARE(glyph->name(), noticeLook(NoticeLevel::urgent).icon);
+        QCOMPARE(glyph->colour(), Palette::red);
+        auto *link = strip->findChild<AppButton *>(QStringLiteral("notice-link-2"));
+        QVERIFY(link && link->isVisibleTo(strip));
+        QCOMPARE(link->label(), QStringLiteral("Read more"));
+        auto *column = strip->layout();
+        QCOMPARE(column->indexOf(bar), 0);
+        // The tint follows the level.
+        const QImage image = surface.shot();
+        const QPoint inside = bar->geometry().topLeft() + QPoint(4, bar->height() / 2);
+        QCOMPARE_COLOUR(image.pixelColor(inside),
+                        painting::blend(Palette::ink, withAlpha(Palette::red, 0.12)));
+
+        // The link goes when the notice loses it; closing another bar leaves this one alone.
+        strip->setNotices({notice(2, NoticeLevel::urgent), notice(1, NoticeLevel::info)});
+        QVERIFY(!link->isVisibleTo(strip));
+        strip->setClosed({1});
+        QCOMPARE(strip->barCount(), 1);
+        QCOMPARE(strip->findChild<QWidget *>(QStringLiteral("notice-2")), bar.data());
+        QVERIFY(close->hasFocus());
     }
 
     void nothingLeftTakesNoSpace_data()

@@ -3,11 +3,13 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/hover_card.h"
+#include "core/widgets/icon_circle.h"
 #include "core/widgets/icon_tile.h"
 #include "core/widgets/labeled_field.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/share_bar.h"
 #include "core/widgets/skeleton_block.h"
 #include "core/widgets/tag_badge.h"
 #include "core/widgets/visible_scrollbar.h"
@@ -19,6 +21,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using OptColour = std::optional<QColor>;
 Q_DECLARE_METATYPE(OptColour)
@@ -134,6 +138,59 @@ private Q_SLOTS:
                         painting::blend(Palette::ink, withAlpha(Palette::amber, 0.16)));
         QCOMPARE_COLOUR(image.pixelColor(20, 20),
                         Palette::amber); // "stop" at 20 px fills the middle
+    }
+
+    void shareBarFillsToItsShare_data()
+    {
+        QTest::addColumn<double>("share");
+        QTest::addColumn<int>("filledTo"); // of 200 px
+        QTest::newRow("a quarter") << 0.25 << 50;
+        QTest::newRow("above one is full") << 1.7 << 200;
+        QTest::newRow("below zero is empty") << -0.5 << 0;
+        QTest::newRow("not a number is empty") << std::nan("") << 0;
+    }
+    void shareBarFillsToItsShare()
+    {
+        QFETCH(double, share);
+        QFETCH(int, filledTo);
+        auto *bar = new ShareBar(share, Palette::green);
+        bar->resize(200, 20);
+        Surface surface(bar, {240, 60});
+        QVERIFY(surface.showActive());
+        QCOMPARE(bar->height(), 6);
+        QCOMPARE(bar->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        const QImage image = surface.shot();
+        for (const int x : {10, 40, 60, 120, 190}) {
+            QCOMPARE_COLOUR(image.pixelColor(x, 3),
+                            x < filledTo ? Palette::green : Palette::border);
+        }
+    }
+
+    void iconCircleTints_data()
+    {
+        QTest::addColumn<bool>("text");
+        QTest::newRow("icon") << false;
+        QTest::newRow("step number") << true;
+    }
+    void iconCircleTints()
+    {
+        QFETCH(bool, text);
+        auto *circle = text ? IconCircle::withText(QStringLiteral("2"), Palette::blue, 44)
+                            : new IconCircle(QStringLiteral("mic"), Palette::blue, 44);
+        Surface surface(circle);
+        QVERIFY(surface.showActive());
+        QCOMPARE(circle->size(), QSize(44, 44));
+        const QImage image = surface.shot();
+        // Round: the corner is the page, the rim the 16 % tint.
+        QCOMPARE_COLOUR(image.pixelColor(1, 1), Palette::ink);
+        QCOMPARE_COLOUR(image.pixelColor(3, 22),
+                        painting::blend(Palette::ink, withAlpha(Palette::blue, 0.16)));
+        // Something in the colour in the middle: the glyph or the number.
+        bool drawn = false;
+        for (int x = 12; x < 32 && !drawn; ++x)
+            for (int y = 12; y < 32 && !drawn; ++y)
+                drawn = sameColour(image.pixelColor(x, y), Palette::blue, 30);
+        QVERIFY(drawn);
     }
 
     void noticeBannerOutlineOnly()

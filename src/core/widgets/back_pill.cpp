@@ -5,7 +5,6 @@
 #include "core/widgets/painting.h"
 
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -16,13 +15,10 @@ constexpr QMargins kPadding{0, 4, 12, 4};
 } // namespace
 
 BackPill::BackPill(const QString &label, std::function<void()> onTap, QWidget *parent)
-    : QAbstractButton(parent), m_label(label), m_onTap(std::move(onTap)),
-      m_animation(new QVariantAnimation(this))
+    : TapButton(parent), m_label(label), m_animation(new QVariantAnimation(this))
 {
     QString text = label;
     setText(text.replace(QLatin1Char('&'), QLatin1String("&&")));
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_animation->setDuration(theme::kStateAnimationMs);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -30,12 +26,7 @@ BackPill::BackPill(const QString &label, std::function<void()> onTap, QWidget *p
         m_active = v.toReal();
         update();
     });
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_onTap) {
-            const auto action = m_onTap;
-            action();
-        }
-    });
+    setOnTap(std::move(onTap));
 }
 
 QColor BackPill::foreground() const
@@ -50,7 +41,7 @@ QSize BackPill::sizeHint() const
             kPadding.top() + kCircle + kPadding.bottom()};
 }
 
-void BackPill::animate()
+void BackPill::interactionChanged()
 {
     const qreal target = isActive() ? 1.0 : 0.0;
     m_animation->stop();
@@ -72,40 +63,4 @@ void BackPill::paintEvent(QPaintEvent *)
     const QRectF textRect(circle.right() + kGap, 0,
                           width() - circle.right() - kGap - kPadding.right(), height());
     painting::elidedText(p, textRect, m_label, TextStyles::label(), fg);
-}
-
-void BackPill::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    animate();
-    QAbstractButton::enterEvent(event);
-}
-
-void BackPill::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    animate();
-    QAbstractButton::leaveEvent(event);
-}
-
-void BackPill::focusInEvent(QFocusEvent *event)
-{
-    QAbstractButton::focusInEvent(event);
-    animate();
-}
-
-void BackPill::focusOutEvent(QFocusEvent *event)
-{
-    QAbstractButton::focusOutEvent(event);
-    animate();
-}
-
-void BackPill::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }

@@ -3,9 +3,7 @@
 #include "core/theme.h"
 #include "core/widgets/painting.h"
 
-#include <QKeyEvent>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -19,9 +17,11 @@ constexpr int kShadowSteps = 8;
 } // namespace
 
 HoverCard::HoverCard(QWidget *parent)
-    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_animation(new QVariantAnimation(this))
+    : TapButton(parent), m_layout(new QVBoxLayout(this)), m_animation(new QVariantAnimation(this))
 {
     m_layout->setSpacing(0);
+    // A panel's policy, not a push button's: the card takes what its layout gives it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_animation->setDuration(theme::kStateAnimationMs);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -29,7 +29,8 @@ HoverCard::HoverCard(QWidget *parent)
         applyMargins();
         update();
     });
-    setFocusPolicy(Qt::NoFocus);
+    // Untappable until it gets an action.
+    setOnTap({});
     applyMargins();
 }
 
@@ -49,14 +50,6 @@ void HoverCard::setPadding(const QMargins &padding)
     applyMargins();
 }
 
-void HoverCard::setOnTap(std::function<void()> action)
-{
-    m_onTap = std::move(action);
-    setFocusPolicy(m_onTap ? Qt::TabFocus : Qt::NoFocus);
-    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    updateLift();
-}
-
 void HoverCard::setAccent(std::optional<QColor> accent)
 {
     m_accent = std::move(accent);
@@ -65,7 +58,7 @@ void HoverCard::setAccent(std::optional<QColor> accent)
 
 bool HoverCard::isLifted() const
 {
-    return m_onTap && (m_hovered || m_focused);
+    return isTappable() && (isHovered() || hasFocus());
 }
 
 QRect HoverCard::cardRect() const
@@ -81,7 +74,7 @@ void HoverCard::applyMargins()
     m_layout->setContentsMargins(m.left(), m.top() - rise, m.right(), m.bottom() + rise);
 }
 
-void HoverCard::updateLift()
+void HoverCard::interactionChanged()
 {
     const qreal target = isLifted() ? 1.0 : 0.0;
     if (qFuzzyCompare(m_lift + 1, target + 1) &&
@@ -140,68 +133,4 @@ void HoverCard::paintEvent(QPaintEvent *)
     p.fillPath(path, gradient);
     p.setPen(QPen(outlineColour(), 1));
     p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-}
-
-void HoverCard::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    updateLift();
-    QWidget::enterEvent(event);
-}
-
-void HoverCard::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    m_pressed = false;
-    updateLift();
-    QWidget::leaveEvent(event);
-}
-
-void HoverCard::focusInEvent(QFocusEvent *event)
-{
-    m_focused = true;
-    updateLift();
-    QWidget::focusInEvent(event);
-}
-
-void HoverCard::focusOutEvent(QFocusEvent *event)
-{
-    m_focused = false;
-    updateLift();
-    QWidget::focusOutEvent(event);
-}
-
-void HoverCard::mousePressEvent(QMouseEvent *event)
-{
-    if (m_onTap && event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void HoverCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap = m_pressed && event->button() == Qt::LeftButton &&
-                     rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (tap && m_onTap) {
-        const auto action = m_onTap;
-        action();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void HoverCard::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->key();
-    if (m_onTap && event->modifiers() == Qt::NoModifier &&
-        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        const auto action = m_onTap;
-        action();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

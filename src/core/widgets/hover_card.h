@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/widgets/tap_button.h"
+
 #include <QColor>
 #include <QMargins>
-#include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -13,7 +13,7 @@ class QVariantAnimation;
 // A panel that lifts (2 px up, with a shadow) while it is tappable and hovered or focused.
 // The shadow is painted inside a margin the card keeps around itself, so lifting never moves the
 // layout around it.
-class HoverCard : public QWidget {
+class HoverCard : public TapButton {
     Q_OBJECT
 public:
     explicit HoverCard(QWidget *parent = nullptr);
@@ -22,8 +22,6 @@ public:
     void setChild(QWidget *child);
     [[nodiscard]] QWidget *child() const { return m_child; }
     void setPadding(const QMargins &padding);
-    void setOnTap(std::function<void()> action);
-    [[nodiscard]] bool isTappable() const { return bool(m_onTap); }
     void setAccent(std::optional<QColor> accent);
 
     // 0 at rest, 1 when fully lifted; animates over 150 ms.
@@ -41,26 +39,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void interactionChanged() override;
 
 private:
-    void updateLift();
     void applyMargins();
 
     QVBoxLayout *m_layout;
     QWidget *m_child = nullptr;
     QMargins m_padding;
-    std::function<void()> m_onTap;
     std::optional<QColor> m_accent;
-    bool m_hovered = false;
-    bool m_focused = false;
-    bool m_pressed = false;
     qreal m_lift = 0;
     QVariantAnimation *m_animation;
 };

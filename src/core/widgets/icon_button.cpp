@@ -7,11 +7,17 @@
 #include <QPainter>
 
 IconButton::IconButton(const QString &iconName, QWidget *parent)
-    : QAbstractButton(parent), m_iconName(iconName)
+    : TapButton(parent), m_iconName(iconName)
 {
     setFixedSize(theme::kIconButtonSize, theme::kIconButtonSize);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
+}
+
+void IconButton::setIconName(const QString &iconName)
+{
+    if (iconName == m_iconName)
+        return;
+    m_iconName = iconName;
+    update();
 }
 
 QSize IconButton::sizeHint() const
@@ -23,12 +29,12 @@ QColor IconButton::iconColour() const
 {
     if (!isEnabled())
         return withAlpha(Palette::muted, 0.5);
-    return (m_hovered || isDown()) ? Palette::bright : Palette::muted;
+    return (isHovered() || isDown()) ? Palette::bright : Palette::muted;
 }
 
 QColor IconButton::backgroundColour() const
 {
-    if (isEnabled() && (m_hovered || isDown()))
+    if (isEnabled() && (isHovered() || isDown()))
         return Palette::raised;
     return Qt::transparent;
 }
@@ -40,18 +46,4 @@ void IconButton::paintEvent(QPaintEvent *)
     if (hasFocus())
         painting::roundedBox(p, rect(), theme::kRadius, Palette::focusOverlay, std::nullopt);
     icons::paint(p, rect(), m_iconName, iconColour(), 18);
-}
-
-void IconButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void IconButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }

@@ -1,46 +1,15 @@
 #include "core/widgets/service_tiles.h"
 
-#include "core/icons.h"
 #include "core/theme.h"
 #include "core/widgets/equal_height_grid.h"
 #include "core/widgets/hover_card.h"
+#include "core/widgets/icon_circle.h"
 #include "core/widgets/icon_glyph.h"
-#include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// The kind's icon in a round tint of its colour.
-class IconCircle final : public QWidget {
-public:
-    IconCircle(const QString &icon, const QColor &colour, QWidget *parent)
-        : QWidget(parent), m_icon(icon), m_colour(colour)
-    {
-        setFixedSize(44, 44);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(m_colour, 0.16));
-        p.drawEllipse(rect());
-        icons::paint(p, rect(), m_icon, m_colour, 22);
-    }
-
-private:
-    QString m_icon;
-    QColor m_colour;
-};
-
-} // namespace
 
 QColor serviceTileArrowColour(bool tappable, bool hasBadge, const QColor &kindColour)
 {
@@ -58,16 +27,9 @@ ServiceTiles::ServiceTiles(QList<ServiceKind> kinds, OnOpen onOpen, BadgeFor bad
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
-    rebuild();
-}
-
-void ServiceTiles::rebuild()
-{
-    m_grid->clear();
     for (ServiceKind kind : m_kinds) {
         const ServiceKindInfo &info = serviceInfo(kind);
         const QColor colour = serviceColor(kind);
-        const std::optional<QString> badge = m_badgeFor ? m_badgeFor(kind) : std::nullopt;
 
         auto *tile = new HoverCard;
         tile->setObjectName(QStringLiteral("service-") + serviceKindName(kind));
@@ -81,7 +43,7 @@ void ServiceTiles::rebuild()
         auto *col = new QVBoxLayout(body);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(8);
-        col->addWidget(new IconCircle(info.icon, colour, body));
+        col->addWidget(new IconCircle(info.icon, colour, 44, body));
         col->addSpacing(4);
         col->addWidget(styledText(info.title, TextStyles::title(), body));
         auto *description = styledText(info.description, TextStyles::mutedBody(), body);
@@ -91,19 +53,38 @@ void ServiceTiles::rebuild()
         auto *foot = new QHBoxLayout;
         foot->setContentsMargins(0, 0, 0, 0);
         foot->addStretch(1);
-        if (badge) {
-            auto *badgeText = styledText(*badge, TextStyles::label().withColour(colour), body);
-            badgeText->setWordWrap(false);
-            badgeText->setObjectName(tile->objectName() + QStringLiteral("-badge"));
-            foot->addWidget(badgeText);
-        }
-        auto *arrow = new IconGlyph(
-            QStringLiteral("arrow_forward"),
-            serviceTileArrowColour(bool(m_onOpen), badge.has_value(), colour), 18, body);
+        auto *arrow =
+            new IconGlyph(QStringLiteral("arrow_forward"),
+                          serviceTileArrowColour(bool(m_onOpen), false, colour), 18, body);
         arrow->setObjectName(tile->objectName() + QStringLiteral("-arrow"));
         foot->addWidget(arrow);
         col->addLayout(foot);
         tile->setChild(body);
         m_grid->addWidget(tile);
+        m_tiles.append({kind, foot, nullptr, arrow});
+    }
+    updateBadges();
+}
+
+void ServiceTiles::updateBadges()
+{
+    for (Tile &tile : m_tiles) {
+        const QColor colour = serviceColor(tile.kind);
+        const std::optional<QString> badge = m_badgeFor ? m_badgeFor(tile.kind) : std::nullopt;
+        if (badge && !tile.badge) {
+            QWidget *body = tile.arrow->parentWidget();
+            tile.badge = new PlainLabel(body);
+            tile.badge->setTextStyle(TextStyles::label().withColour(colour));
+            tile.badge->setWordWrap(false);
+            tile.badge->setObjectName(QStringLiteral("service-") + serviceKindName(tile.kind) +
+                                      QStringLiteral("-badge"));
+            tile.foot->insertWidget(tile.foot->indexOf(tile.arrow), tile.badge);
+        }
+        if (tile.badge) {
+            if (badge)
+                tile.badge->setText(*badge);
+            tile.badge->setVisible(badge.has_value());
+        }
+        tile.arrow->setColour(serviceTileArrowColour(bool(m_onOpen), badge.has_value(), colour));
     }
 }

@@ -9,6 +9,9 @@
 #include <optional>
 
 class EqualHeightGrid;
+class IconGlyph;
+class PlainLabel;
+class QHBoxLayout;
 
 // The four services as a grid of tiles; a tile with an action lifts and opens its service.
 class ServiceTiles : public QWidget {
@@ -20,15 +23,23 @@ public:
     explicit ServiceTiles(QList<ServiceKind> kinds, OnOpen onOpen = {}, BadgeFor badgeFor = {},
                           QWidget *parent = nullptr);
 
-    // Builds the tiles again, asking badgeFor once per tile.
-    void rebuild();
+    // Asks badgeFor once per tile and updates the badges and arrows of the same tiles.
+    void updateBadges();
     [[nodiscard]] EqualHeightGrid *grid() const { return m_grid; }
 
 private:
+    struct Tile {
+        ServiceKind kind;
+        QHBoxLayout *foot;
+        PlainLabel *badge; // made when a badge first shows
+        IconGlyph *arrow;
+    };
+
     QList<ServiceKind> m_kinds;
     OnOpen m_onOpen;
     BadgeFor m_badgeFor;
     EqualHeightGrid *m_grid;
+    QList<Tile> m_tiles;
 };
 
 // The arrow colour of a tile: `border` without an action, the kind's colour with a badge,

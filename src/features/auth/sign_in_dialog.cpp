@@ -5,13 +5,13 @@
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/dialog_panel.h"
 #include "core/widgets/labeled_field.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "data/api_exception.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
-#include "features/help/dialog_panel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,12 +3,12 @@
 #include "core/navigation/dialog_host.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/dialog_panel.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "data/api_exception.h"
 #include "data/auth_provider.h"
-#include "features/help/dialog_panel.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>

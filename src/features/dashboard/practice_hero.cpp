@@ -1,76 +1,16 @@
 #include "features/dashboard/practice_hero.h"
 
-#include "core/icons.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/hover_card.h"
-#include "core/widgets/painting.h"
+#include "core/widgets/icon_circle.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
 
 #include <QBoxLayout>
-#include <QPainter>
 #include <QResizeEvent>
-
-namespace {
-
-// The service's icon, or a step number, in a round tint of a colour.
-class Disc final : public QWidget {
-public:
-    Disc(QString icon, QString text, const QColor &colour, int size, QWidget *parent)
-        : QWidget(parent), m_icon(std::move(icon)), m_text(std::move(text)), m_colour(colour)
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(m_colour, 0.16));
-        p.drawEllipse(rect());
-        if (!m_icon.isEmpty())
-            icons::paint(p, rect(), m_icon, m_colour, width() / 2);
-        else
-            painting::elidedText(p, rect(), m_text, TextStyles::label(), m_colour, Qt::AlignCenter);
-    }
-
-private:
-    QString m_icon;
-    QString m_text;
-    QColor m_colour;
-};
-
-// A short track filled to a share.
-class ShareBar final : public QWidget {
-public:
-    ShareBar(double share, const QColor &colour, QWidget *parent)
-        : QWidget(parent), m_share(share), m_colour(colour)
-    {
-        setObjectName(QStringLiteral("practice-hero-credits"));
-        setFixedSize(180, 6);
-    }
-    [[nodiscard]] double share() const { return m_share; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        painting::roundedBox(p, rect(), 3, Palette::border, std::nullopt);
-        if (m_share > 0)
-            painting::roundedBox(p, QRectF(0, 0, width() * m_share, height()), 3, m_colour,
-                                 std::nullopt);
-    }
-
-private:
-    double m_share;
-    QColor m_colour;
-};
-
-} // namespace
 
 std::optional<double> PracticeHero::creditsShare(std::optional<qint64> remaining,
                                                  std::optional<qint64> total)
@@ -95,7 +35,7 @@ PracticeHero::PracticeHero(PracticeHeroContent content, QWidget *parent) : QWidg
     m_row = new QBoxLayout(QBoxLayout::TopToBottom, body);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(20);
-    m_row->addWidget(new Disc(serviceInfo(content.kind).icon, {}, colour, 56, body), 0,
+    m_row->addWidget(new IconCircle(serviceInfo(content.kind).icon, colour, 56, body), 0,
                      Qt::AlignTop | Qt::AlignLeft);
 
     auto *texts = new QWidget(body);
@@ -108,7 +48,10 @@ PracticeHero::PracticeHero(PracticeHeroContent content, QWidget *parent) : QWidg
     col->addWidget(subtitle);
     if (const auto share = creditsShare(content.remaining, content.total)) {
         col->addSpacing(4);
-        col->addWidget(new ShareBar(*share, colour, texts));
+        auto *credits = new ShareBar(*share, colour, texts);
+        credits->setObjectName(QStringLiteral("practice-hero-credits"));
+        credits->setFixedWidth(180);
+        col->addWidget(credits);
         col->addSpacing(2);
     }
     if (!content.note.isEmpty())
@@ -153,7 +96,8 @@ StepsCard::StepsCard(const QString &title,
     for (const auto &[stepTitle, detail] : steps) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(new Disc({}, QString::number(number++), colour, 28, body), 0, Qt::AlignTop);
+        row->addWidget(IconCircle::withText(QString::number(number++), colour, 28, body), 0,
+                       Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(styledText(stepTitle, TextStyles::label(), body));

@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
@@ -127,21 +128,17 @@ UpcomingExams::UpcomingExams(QList<UpcomingExam> exams, std::optional<ExamKind> 
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    rebuild();
+    refresh();
 }
 
 void UpcomingExams::setExams(QList<UpcomingExam> exams)
 {
     m_exams = std::move(exams);
-    rebuild();
+    refresh();
 }
 
-void UpcomingExams::rebuild()
+void UpcomingExams::refresh()
 {
-    while (QLayoutItem *item = layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     QList<UpcomingExam> shown;
     for (const UpcomingExam &exam : m_exams) {
         if (!m_kind || exam.kind == *m_kind)
@@ -149,24 +146,32 @@ void UpcomingExams::rebuild()
     }
     m_rows = int(shown.size());
     showWhen(this, !shown.isEmpty());
-    if (shown.isEmpty())
+    if (shown.isEmpty() && !m_card)
         return;
 
-    auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-    col->addWidget(
-        styledText(m_title.value_or(QStringLiteral("Upcoming exams")), TextStyles::title(), body));
-    for (const UpcomingExam &exam : shown)
-        col->addWidget(examRow(exam, !m_kind, body));
-    auto *card = new AppCard(body, this);
-    card->setObjectName(QStringLiteral("upcoming-exams"));
-    if (m_kind) {
-        card->setProminent(true);
-        card->setBorderColor(withAlpha(Palette::blue, 0.5));
+    if (!m_card) {
+        auto *body = new QWidget;
+        auto *col = new QVBoxLayout(body);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(12);
+        col->addWidget(styledText(m_title.value_or(QStringLiteral("Upcoming exams")),
+                                  TextStyles::title(), body));
+        m_rowList = new QVBoxLayout;
+        m_rowList->setContentsMargins(0, 0, 0, 0);
+        m_rowList->setSpacing(12);
+        col->addLayout(m_rowList);
+        m_card = new AppCard(body, this);
+        m_card->setObjectName(QStringLiteral("upcoming-exams"));
+        if (m_kind) {
+            m_card->setProminent(true);
+            m_card->setBorderColor(withAlpha(Palette::blue, 0.5));
+        }
+        layout()->addWidget(m_card);
     }
-    layout()->addWidget(card);
+    zp::clearLayout(m_rowList);
+    QWidget *body = m_card->child();
+    for (const UpcomingExam &exam : shown)
+        m_rowList->addWidget(examRow(exam, !m_kind, body));
 }
 
 UpcomingTicker::UpcomingTicker(QList<UpcomingExam> exams, Qt::Alignment alignment, QWidget *parent)
@@ -176,21 +181,18 @@ UpcomingTicker::UpcomingTicker(QList<UpcomingExam> exams, Qt::Alignment alignmen
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setAlignment(alignment);
     setObjectName(QStringLiteral("upcoming-ticker"));
-    rebuild();
+    refresh();
 }
 
 void UpcomingTicker::setExams(QList<UpcomingExam> exams)
 {
     m_exams = std::move(exams);
-    rebuild();
+    refresh();
 }
 
-void UpcomingTicker::rebuild()
+void UpcomingTicker::refresh()
 {
-    while (QLayoutItem *item = layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    zp::clearLayout(layout());
     showWhen(this, !m_exams.isEmpty());
     for (const UpcomingExam &exam : m_exams) {
         const ExamDateWindow window{exam.running, exam.daysUntil};

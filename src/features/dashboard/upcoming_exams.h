@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class AppCard;
+class QVBoxLayout;
 class TagBadge;
 
 // green while running, `muted` more than 7 days away, `amber` at 7 days or nearer.
@@ -32,12 +34,16 @@ public:
     [[nodiscard]] int rowCount() const { return m_rows; }
 
 private:
-    void rebuild();
+    // The card and its title are made once, with the first exam; a change makes only the rows
+    // again.
+    void refresh();
 
     QList<UpcomingExam> m_exams;
     std::optional<ExamKind> m_kind;
     std::optional<QString> m_title;
     int m_rows = 0;
+    AppCard *m_card = nullptr;
+    QVBoxLayout *m_rowList = nullptr;
 };
 
 // A wrapping line of exam badges; nothing without exams.
@@ -50,7 +56,7 @@ public:
     void setExams(QList<UpcomingExam> exams);
 
 private:
-    void rebuild();
+    void refresh();
 
     QList<UpcomingExam> m_exams;
     Qt::Alignment m_alignment;

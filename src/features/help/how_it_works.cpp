@@ -4,13 +4,13 @@
 #include "core/service_kind.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/dialog_panel.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "data/providers.h"
-#include "features/help/dialog_panel.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -4,10 +4,10 @@
 #include "core/navigation/dialog_host.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/dialog_panel.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
-#include "features/help/dialog_panel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -9,8 +9,10 @@
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -183,32 +185,6 @@ protected:
 
 private:
     std::optional<QColor> m_colour;
-};
-
-// A bar filled to a share.
-class ShareBar final : public QWidget {
-public:
-    ShareBar(double share, const QColor &colour, QWidget *parent)
-        : QWidget(parent), m_share(share), m_colour(colour)
-    {
-        setFixedHeight(6);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        painting::roundedBox(p, rect(), 3, Palette::border, std::nullopt);
-        if (m_share > 0)
-            painting::roundedBox(p, QRectF(0, 0, width() * m_share, height()), 3, m_colour,
-                                 std::nullopt);
-    }
-
-private:
-    double m_share;
-    QColor m_colour;
 };
 
 QWidget *subtaskTile(const SubtaskResult &result, QWidget *parent)

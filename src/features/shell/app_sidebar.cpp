@@ -46,6 +46,26 @@ void passClicksThrough(QWidget *root)
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+// A label whose text changes later; the style follows the script of each new text.
+PlainLabel *liveText(const TextStyle &style, QWidget *parent)
+{
+    auto *label = new PlainLabel(parent);
+    label->setTextStyle(style);
+    label->setWordWrap(false);
+    return label;
+}
+
+// The fixed 44 px square of the compact header, or free to fill the column.
+void setSquare(QWidget *box, bool square)
+{
+    if (square) {
+        box->setFixedSize(44, 44);
+    } else {
+        box->setMinimumSize(0, 0);
+        box->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
 // A flat frame with an outline, for the post header and the account tile.
 class OutlinedButton final : public QToolButton {
 public:
@@ -53,7 +73,7 @@ public:
         : QToolButton(parent), m_outlined(outlined)
     {
         setCursor(Qt::PointingHandCursor);
-        setAutoRaise(true);
+        setAutoRaise(true); // repaints on enter and leave
         setPopupMode(QToolButton::InstantPopup);
         setToolButtonStyle(Qt::ToolButtonIconOnly);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -76,16 +96,6 @@ protected:
         painting::roundedBox(p, rect(), theme::kRadius,
                              lit ? std::optional<QColor>(Palette::panel) : std::nullopt,
                              m_outlined ? std::optional<QColor>(Palette::border) : std::nullopt);
-    }
-    void enterEvent(QEnterEvent *e) override
-    {
-        update();
-        QToolButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent *e) override
-    {
-        update();
-        QToolButton::leaveEvent(e);
     }
 
 private:
@@ -119,6 +129,15 @@ AppSidebar::AppSidebar(QWidget *parent)
     layout->setContentsMargins(0, 0, 1, 0);
     layout->setSpacing(0);
     setFixedWidth(kSidebarUnfolded);
+
+    auto *content = new QWidget(this);
+    layout->addWidget(content);
+    m_column = new QVBoxLayout(content);
+    m_column->setSpacing(6);
+    buildBrand(m_column);
+    buildPostHeader(m_column);
+    buildNav(m_column);
+    buildAccount(m_column);
 }
 
 void AppSidebar::setBarWidth(int width)
@@ -133,7 +152,7 @@ void AppSidebar::setFolded(bool folded)
     m_folded = folded;
     if (!m_built) {
         setFixedWidth(target);
-        rebuild();
+        refresh();
         return;
     }
     if (!changed)
@@ -144,13 +163,13 @@ void AppSidebar::setFolded(bool folded)
     m_widthAnimation->start();
     const bool compact = m_folded || width() < kSidebarCompactBelow;
     if (compact != m_compact)
-        rebuild();
+        refresh();
 }
 
 void AppSidebar::setModel(SidebarModel model)
 {
     m_model = std::move(model);
-    rebuild();
+    refresh();
 }
 
 void AppSidebar::resizeEvent(QResizeEvent *event)
@@ -158,7 +177,7 @@ void AppSidebar::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
     const bool compact = m_folded || width() < kSidebarCompactBelow;
     if (compact != m_compact && m_built)
-        rebuild();
+        refresh();
 }
 
 void AppSidebar::paintEvent(QPaintEvent *)
@@ -168,49 +187,94 @@ void AppSidebar::paintEvent(QPaintEvent *)
     p.fillRect(QRect(width() - 1, 0, 1, height()), Palette::border);
 }
 
-void AppSidebar::addNav(QVBoxLayout *layout, QWidget *parent, const QString &key,
-                        const QString &icon, const QString &label, bool selected, bool subItem,
-                        const std::function<void()> &action)
+NavItem *AppSidebar::addNav(QVBoxLayout *layout, QWidget *parent, const QString &key,
+                            const QString &icon, const QString &label, bool subItem,
+                            const std::function<void()> &action)
 {
     // The icon font lacks some of the newer names; their nearest glyph stands in.
     const QString glyph =
         icons::codepoint(icon) ? icon : QString(icon).remove(QStringLiteral("_2"));
-    auto *item = new NavItem(glyph, label, selected, m_compact, subItem, parent);
+    auto *item = new NavItem(glyph, label, false, m_compact, subItem, parent);
     item->setObjectName(key);
     connect(item, &NavItem::clicked, this, action);
     layout->addWidget(item);
+    return item;
 }
 
-void AppSidebar::rebuild()
+void AppSidebar::buildBrand(QVBoxLayout *column)
 {
-    m_built = true;
-    m_compact = m_folded || width() < kSidebarCompactBelow;
-    if (m_content) {
-        // Deleted later: the click that led here may still be on the stack of one of its items.
-        m_content->hide();
-        m_content->deleteLater();
+    auto *brand = new QWidget(column->parentWidget());
+    m_brandRow = new QBoxLayout(QBoxLayout::LeftToRight, brand);
+    m_brandRow->setContentsMargins(0, 0, 0, 4);
+    m_logo = new BrandLogo(32, brand);
+    m_title = styledText(kTitle, TextStyles::label().withSize(13), brand);
+    m_title->setMaxLines(2);
+    m_toggle = new IconButton(QStringLiteral("keyboard_double_arrow_left"), brand);
+    m_toggle->setObjectName(QStringLiteral("sidebar-toggle"));
+    connect(m_toggle, &IconButton::clicked, this,
+            [this] { Container::of(this).read(shellProvider.notifier()).toggleMenu(m_folded); });
+    m_brandRow->addWidget(m_logo);
+    m_brandRow->addWidget(m_title);
+    m_brandRow->addWidget(m_toggle);
+    column->addWidget(brand);
+}
+
+AppSidebar::PostTexts AppSidebar::buildPostTexts(QWidget *box, bool switchable)
+{
+    PostTexts t;
+    t.row = new QHBoxLayout(box);
+    t.letter = liveText(TextStyles::label(), box);
+    t.letter->setObjectName(QStringLiteral("post-name"));
+    t.letter->setAlignment(Qt::AlignCenter);
+    t.row->addWidget(t.letter);
+    t.texts = new QVBoxLayout;
+    t.texts->setSpacing(2);
+    t.name = liveText(TextStyles::label(), box);
+    t.name->setObjectName(QStringLiteral("post-name"));
+    t.texts->addWidget(t.name);
+    t.level = liveText(TextStyles::smallText().withColour(Palette::muted), box);
+    t.texts->addWidget(t.level);
+    t.row->addLayout(t.texts, 1);
+    if (switchable) {
+        t.unfold = new IconGlyph(QStringLiteral("unfold_more"), Palette::muted, 18, box);
+        t.row->addWidget(t.unfold);
     }
-    m_content = new QWidget(this);
-    static_cast<QVBoxLayout *>(layout())->addWidget(m_content);
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(m_compact ? 8 : 12, 12, m_compact ? 8 : 12, 12);
-    column->setSpacing(6);
+    return t;
+}
 
-    column->addWidget(buildBrand(m_content));
+void AppSidebar::buildPostHeader(QVBoxLayout *column)
+{
+    QWidget *parent = column->parentWidget();
+    auto *button = new OutlinedButton(true, parent);
+    button->setObjectName(QStringLiteral("post-switcher"));
+    button->setToolTip(QStringLiteral("Switch post"));
+    m_switcherTexts = buildPostTexts(button, true);
+    passClicksThrough(button);
+    m_postMenu = new QMenu(button);
+    m_postMenuEnd = m_postMenu->addSeparator();
+    QAction *explore = m_postMenu->addAction(QStringLiteral("Explore posts"));
+    explore->setObjectName(QStringLiteral("switch-post-explore"));
+    connect(explore, &QAction::triggered, this,
+            [this] { Container::of(this).read(shellProvider.notifier()).go(Section::explore); });
+    button->setMenu(m_postMenu);
+    m_switcher = button;
+    column->addWidget(button);
 
-    const Dashboard *dashboard = m_model.dashboard ? &*m_model.dashboard : nullptr;
-    const PostPackage *active = dashboard ? dashboard->activePost() : nullptr;
-    if (dashboard && active)
-        column->addWidget(buildPostHeader(m_content, *dashboard, *active));
+    m_postFrame = new OutlinedFrame(parent);
+    m_frameTexts = buildPostTexts(m_postFrame, false);
+    column->addWidget(m_postFrame);
+}
 
-    const ShellState &shell = m_model.shell;
+void AppSidebar::buildNav(QVBoxLayout *column)
+{
+    QWidget *parent = column->parentWidget();
     auto go = [this](Section section, std::optional<ComputerTab> tab = std::nullopt) {
         return [this, section, tab] {
             Container::of(this).read(shellProvider.notifier()).go(section, tab);
         };
     };
 
-    auto *scroll = new QScrollArea(m_content);
+    auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
@@ -219,210 +283,91 @@ void AppSidebar::rebuild()
     auto *items = new QVBoxLayout(list);
     items->setContentsMargins(0, 4, 0, 4);
     items->setSpacing(2);
-    if (!dashboard || active) {
-        const bool interviewOnly = active && active->interviewOnly;
-        addNav(items, list, QStringLiteral("nav-dashboard"),
-               QStringLiteral("space_dashboard_outlined"), QStringLiteral("Dashboard"),
-               shell.section == Section::dashboard, false, go(Section::dashboard));
-        if (!interviewOnly) {
-            addNav(items, list, QStringLiteral("nav-computer"), QStringLiteral("computer_outlined"),
-                   QStringLiteral("Computer test"), shell.section == Section::computer, false,
-                   go(Section::computer));
-            if (shell.section == Section::computer && !m_compact) {
-                const std::pair<ComputerTab, QString> tabs[] = {
-                    {ComputerTab::english, QStringLiteral("English typing")},
-                    {ComputerTab::nepali, QStringLiteral("Nepali typing")},
-                    {ComputerTab::practical, QStringLiteral("Practical sets")}};
-                for (const auto &[tab, label] : tabs) {
-                    addNav(items, list, QStringLiteral("nav-") + computerTabName(tab),
-                           QStringLiteral("subdirectory_arrow_right"), label,
-                           shell.computerTab == tab, true, go(Section::computer, tab));
-                }
-            }
-        }
-        addNav(items, list, QStringLiteral("nav-discussion"), QStringLiteral("groups_2_outlined"),
-               QStringLiteral("Group discussion"), shell.section == Section::discussion, false,
-               go(Section::discussion));
-        addNav(items, list, QStringLiteral("nav-interview"),
-               QStringLiteral("record_voice_over_outlined"), QStringLiteral("Mock interview"),
-               shell.section == Section::interview, false, go(Section::interview));
+    m_dashboardItem = addNav(items, list, QStringLiteral("nav-dashboard"),
+                             QStringLiteral("space_dashboard_outlined"),
+                             QStringLiteral("Dashboard"), false, go(Section::dashboard));
+    m_computerItem =
+        addNav(items, list, QStringLiteral("nav-computer"), QStringLiteral("computer_outlined"),
+               QStringLiteral("Computer test"), false, go(Section::computer));
+    const std::pair<ComputerTab, QString> tabs[] = {
+        {ComputerTab::english, QStringLiteral("English typing")},
+        {ComputerTab::nepali, QStringLiteral("Nepali typing")},
+        {ComputerTab::practical, QStringLiteral("Practical sets")}};
+    for (const auto &[tab, label] : tabs) {
+        m_tabItems.append({tab, addNav(items, list, QStringLiteral("nav-") + computerTabName(tab),
+                                       QStringLiteral("subdirectory_arrow_right"), label, true,
+                                       go(Section::computer, tab))});
     }
+    m_discussionItem =
+        addNav(items, list, QStringLiteral("nav-discussion"), QStringLiteral("groups_2_outlined"),
+               QStringLiteral("Group discussion"), false, go(Section::discussion));
+    m_interviewItem = addNav(items, list, QStringLiteral("nav-interview"),
+                             QStringLiteral("record_voice_over_outlined"),
+                             QStringLiteral("Mock interview"), false, go(Section::interview));
     items->addStretch(1);
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
-    auto *divider = new QFrame(m_content);
+    auto *divider = new QFrame(parent);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(Palette::border.name()));
     column->addWidget(divider);
 
     auto *fixed = new QVBoxLayout;
     fixed->setSpacing(2);
-    addNav(fixed, m_content, QStringLiteral("nav-explore"), QStringLiteral("explore_outlined"),
-           QStringLiteral("Explore posts"), shell.section == Section::explore, false,
-           go(Section::explore));
-    if (m_model.user && m_model.user->isAdmin()) {
-        addNav(fixed, m_content, QStringLiteral("nav-admin"),
-               QStringLiteral("admin_panel_settings_outlined"), QStringLiteral("Admin panel"),
-               false, false, [this] {
-                   Container &c = Container::of(this);
-                   const UrlOpener open = c.read(urlOpenerProvider);
-                   try {
-                       open(c.read(appConfigProvider).adminPanelUri());
-                   } catch (const std::exception &error) {
-                       qCWarning(lcSidebar, "admin panel did not open: %s", error.what());
-                   }
-               });
-    }
-    addNav(fixed, m_content, QStringLiteral("nav-support"),
-           QStringLiteral("support_agent_outlined"),
-           QStringLiteral("Help: ") + QString::fromUtf8(build::kSupportPhone), false, false,
-           [this] { (void)showSupport(this); });
+    m_exploreItem =
+        addNav(fixed, parent, QStringLiteral("nav-explore"), QStringLiteral("explore_outlined"),
+               QStringLiteral("Explore posts"), false, go(Section::explore));
+    m_adminItem = addNav(fixed, parent, QStringLiteral("nav-admin"),
+                         QStringLiteral("admin_panel_settings_outlined"),
+                         QStringLiteral("Admin panel"), false, [this] {
+                             Container &c = Container::of(this);
+                             const UrlOpener open = c.read(urlOpenerProvider);
+                             try {
+                                 open(c.read(appConfigProvider).adminPanelUri());
+                             } catch (const std::exception &error) {
+                                 qCWarning(lcSidebar, "admin panel did not open: %s", error.what());
+                             }
+                         });
+    m_supportItem = addNav(fixed, parent, QStringLiteral("nav-support"),
+                           QStringLiteral("support_agent_outlined"),
+                           QStringLiteral("Help: ") + QString::fromUtf8(build::kSupportPhone),
+                           false, [this] { (void)showSupport(this); });
     column->addLayout(fixed);
-    if (m_model.user)
-        column->addWidget(buildAccount(m_content, *m_model.user));
-    m_content->show();
 }
 
-QWidget *AppSidebar::buildBrand(QWidget *parent)
+void AppSidebar::buildAccount(QVBoxLayout *column)
 {
-    auto *brand = new QWidget(parent);
-    auto toggle = [this] {
-        Container::of(this).read(shellProvider.notifier()).toggleMenu(m_folded);
-    };
-    const bool expand = m_folded;
-    auto *button = new IconButton(expand ? QStringLiteral("keyboard_double_arrow_right")
-                                         : QStringLiteral("keyboard_double_arrow_left"),
-                                  brand);
-    button->setObjectName(QStringLiteral("sidebar-toggle"));
-    button->setToolTip(expand ? QStringLiteral("Expand the menu")
-                              : QStringLiteral("Collapse the menu"));
-    connect(button, &IconButton::clicked, this, toggle);
-    if (m_compact) {
-        auto *layout = new QVBoxLayout(brand);
-        layout->setContentsMargins(0, 0, 0, 4);
-        layout->setSpacing(6);
-        layout->addWidget(new BrandLogo(32, brand), 0, Qt::AlignHCenter);
-        layout->addWidget(button, 0, Qt::AlignHCenter);
-        return brand;
-    }
-    auto *layout = new QHBoxLayout(brand);
-    layout->setContentsMargins(0, 0, 0, 4);
-    layout->setSpacing(8);
-    layout->addWidget(new BrandLogo(32, brand), 0, Qt::AlignVCenter);
-    auto *title = styledText(kTitle, TextStyles::label().withSize(13), brand);
-    title->setMaxLines(2);
-    layout->addWidget(title, 1, Qt::AlignVCenter);
-    layout->addWidget(button, 0, Qt::AlignVCenter);
-    return brand;
-}
-
-QWidget *AppSidebar::buildPostHeader(QWidget *parent, const Dashboard &dashboard,
-                                     const PostPackage &active)
-{
-    const QList<PostPackage> mine = dashboard.myPosts();
-    const bool switchable = mine.size() >= 2;
-    QWidget *box = nullptr;
-    if (switchable) {
-        auto *button = new OutlinedButton(true, parent);
-        button->setObjectName(QStringLiteral("post-switcher"));
-        button->setToolTip(QStringLiteral("Switch post"));
-        auto *menu = new QMenu(button);
-        for (const PostPackage &post : mine) {
-            QAction *action = menu->addAction(menuText(post.name));
-            action->setObjectName(QStringLiteral("switch-post-%1").arg(post.id));
-            if (post.id == active.id)
-                action->setIcon(icons::icon(u"check", Palette::blue, 18));
-            const qint64 id = post.id;
-            connect(action, &QAction::triggered, this, [this, id] {
-                Container &c = Container::of(this);
-                c.read(activePostIdProvider.notifier()).set(id);
-                if (c.read(shellProvider).section == Section::explore)
-                    c.read(shellProvider.notifier()).go(Section::dashboard);
-            });
-        }
-        menu->addSeparator();
-        QAction *explore = menu->addAction(QStringLiteral("Explore posts"));
-        explore->setObjectName(QStringLiteral("switch-post-explore"));
-        connect(explore, &QAction::triggered, this, [this] {
-            Container::of(this).read(shellProvider.notifier()).go(Section::explore);
-        });
-        button->setMenu(menu);
-        box = button;
-    } else {
-        box = new OutlinedFrame(parent);
-    }
-    auto *row = new QHBoxLayout(box);
-    if (m_compact) {
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *letter = styledText(firstGrapheme(active.name), TextStyles::label(), box);
-        letter->setObjectName(QStringLiteral("post-name"));
-        letter->setWordWrap(false);
-        letter->setAlignment(Qt::AlignCenter);
-        row->addWidget(letter);
-        box->setFixedSize(44, 44);
-        if (!switchable)
-            box->setToolTip(plainToolTip(active.name));
-    } else {
-        row->setContentsMargins(10, 8, 8, 8);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *name = styledText(active.name, TextStyles::label(), box);
-        name->setObjectName(QStringLiteral("post-name"));
-        name->setWordWrap(false);
-        texts->addWidget(name);
-        if (active.level) {
-            auto *level =
-                styledText(*active.level, TextStyles::smallText().withColour(Palette::muted), box);
-            level->setWordWrap(false);
-            texts->addWidget(level);
-        }
-        row->addLayout(texts, 1);
-        if (switchable)
-            row->addWidget(new IconGlyph(QStringLiteral("unfold_more"), Palette::muted, 18, box));
-    }
-    if (switchable)
-        passClicksThrough(box);
-    return box;
-}
-
-QWidget *AppSidebar::buildAccount(QWidget *parent, const AuthUser &user)
-{
-    auto *tile = new OutlinedButton(false, parent);
+    auto *tile = new OutlinedButton(false, column->parentWidget());
     tile->setObjectName(QStringLiteral("account-tile"));
     tile->setToolTip(QStringLiteral("Account"));
     tile->setPopupMode(QToolButton::DelayedPopup);
-    auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(m_compact ? 6 : 8, 6, 6, 6);
-    row->setSpacing(8);
-    auto *circle = styledText(
-        initialsOf(user.fullName),
+    m_accountRow = new QHBoxLayout(tile);
+    m_accountRow->setSpacing(8);
+    m_initialsText = liveText(
         TextStyles::smallText().withWeight(QFont::DemiBold).withColour(Palette::white), tile);
-    circle->setObjectName(QStringLiteral("account-initials"));
-    circle->setWordWrap(false);
-    circle->setAlignment(Qt::AlignCenter);
-    circle->setFixedSize(32, 32);
-    circle->setStyleSheet(
+    m_initialsText->setObjectName(QStringLiteral("account-initials"));
+    m_initialsText->setAlignment(Qt::AlignCenter);
+    m_initialsText->setFixedSize(32, 32);
+    m_initialsText->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 16px;").arg(Palette::blue.name()));
-    circle->setAttribute(Qt::WA_StyledBackground);
-    row->addWidget(circle, 0, m_compact ? Qt::AlignHCenter : Qt::AlignVCenter);
-    if (!m_compact) {
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto *name = styledText(user.fullName, TextStyles::label().withSize(13), tile);
-        name->setObjectName(QStringLiteral("account-name"));
-        name->setWordWrap(false);
-        auto *contact =
-            styledText(user.contact(), TextStyles::smallText().withColour(Palette::muted), tile);
-        contact->setObjectName(QStringLiteral("account-contact"));
-        contact->setWordWrap(false);
-        texts->addWidget(name);
-        texts->addWidget(contact);
-        row->addLayout(texts, 1);
-        row->addWidget(new IconGlyph(QStringLiteral("unfold_more"), Palette::muted, 18, tile));
-    }
+    m_initialsText->setAttribute(Qt::WA_StyledBackground);
+    m_accountRow->addWidget(m_initialsText);
+    m_accountTexts = new QWidget(tile);
+    auto *texts = new QVBoxLayout(m_accountTexts);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    m_accountName = liveText(TextStyles::label().withSize(13), m_accountTexts);
+    m_accountName->setObjectName(QStringLiteral("account-name"));
+    m_accountContact = liveText(TextStyles::smallText().withColour(Palette::muted), m_accountTexts);
+    m_accountContact->setObjectName(QStringLiteral("account-contact"));
+    texts->addWidget(m_accountName);
+    texts->addWidget(m_accountContact);
+    m_accountRow->addWidget(m_accountTexts, 1);
+    m_accountUnfold = new IconGlyph(QStringLiteral("unfold_more"), Palette::muted, 18, tile);
+    m_accountRow->addWidget(m_accountUnfold);
     passClicksThrough(tile);
 
     auto *menu = new QMenu(tile);
@@ -431,9 +376,12 @@ QWidget *AppSidebar::buildAccount(QWidget *parent, const AuthUser &user)
     auto *whoBox = new QWidget(menu);
     auto *whoLayout = new QVBoxLayout(whoBox);
     whoLayout->setContentsMargins(12, 6, 12, 6);
-    whoLayout->addWidget(styledText(user.fullName, TextStyles::label(), whoBox));
-    whoLayout->addWidget(
-        styledText(user.contact(), TextStyles::smallText().withColour(Palette::muted), whoBox));
+    m_menuName = new PlainLabel(whoBox);
+    m_menuName->setTextStyle(TextStyles::label());
+    m_menuContact = new PlainLabel(whoBox);
+    m_menuContact->setTextStyle(TextStyles::smallText().withColour(Palette::muted));
+    whoLayout->addWidget(m_menuName);
+    whoLayout->addWidget(m_menuContact);
     who->setDefaultWidget(whoBox);
     who->setEnabled(false);
     menu->addAction(who);
@@ -449,5 +397,157 @@ QWidget *AppSidebar::buildAccount(QWidget *parent, const AuthUser &user)
         const QSize size = menu->sizeHint();
         menu->popup(tile->mapToGlobal(QPoint(0, tile->height() - size.height())));
     });
-    return tile;
+    m_account = tile;
+    column->addWidget(tile);
+}
+
+void AppSidebar::refresh()
+{
+    m_built = true;
+    m_compact = m_folded || width() < kSidebarCompactBelow;
+    m_column->setContentsMargins(m_compact ? 8 : 12, 12, m_compact ? 8 : 12, 12);
+    updateBrand();
+    updatePostHeader();
+    updateNav();
+    updateAccount();
+}
+
+void AppSidebar::updateBrand()
+{
+    const bool expand = m_folded;
+    m_toggle->setIconName(expand ? QStringLiteral("keyboard_double_arrow_right")
+                                 : QStringLiteral("keyboard_double_arrow_left"));
+    m_toggle->setToolTip(expand ? QStringLiteral("Expand the menu")
+                                : QStringLiteral("Collapse the menu"));
+    // Compact: the logo over the toggle; else logo, title and toggle in a row.
+    m_brandRow->setDirection(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_brandRow->setSpacing(m_compact ? 6 : 8);
+    const Qt::Alignment along = m_compact ? Qt::AlignHCenter : Qt::AlignVCenter;
+    m_brandRow->setAlignment(m_logo, along);
+    m_brandRow->setAlignment(m_title, along);
+    m_brandRow->setAlignment(m_toggle, along);
+    m_brandRow->setStretchFactor(m_title, m_compact ? 0 : 1);
+    m_title->setVisible(!m_compact);
+}
+
+void AppSidebar::updatePostHeader()
+{
+    const Dashboard *dashboard = m_model.dashboard ? &*m_model.dashboard : nullptr;
+    const PostPackage *active = dashboard ? dashboard->activePost() : nullptr;
+    const QList<PostPackage> mine = active ? dashboard->myPosts() : QList<PostPackage>{};
+    const bool switchable = mine.size() >= 2;
+    m_switcher->setVisible(active && switchable);
+    m_postFrame->setVisible(active && !switchable);
+    if (!active)
+        return;
+    if (switchable) {
+        updatePostTexts(m_switcher, m_switcherTexts, *active, true);
+        updatePostMenu(mine, *active);
+    } else {
+        updatePostTexts(m_postFrame, m_frameTexts, *active, false);
+    }
+}
+
+void AppSidebar::updatePostTexts(QWidget *box, const PostTexts &texts, const PostPackage &active,
+                                 bool switchable)
+{
+    texts.letter->setText(firstGrapheme(active.name));
+    texts.name->setText(active.name);
+    texts.level->setText(active.level.value_or(QString()));
+    texts.letter->setVisible(m_compact);
+    texts.name->setVisible(!m_compact);
+    texts.level->setVisible(!m_compact && active.level);
+    if (texts.unfold)
+        texts.unfold->setVisible(!m_compact);
+    texts.row->setContentsMargins(m_compact ? QMargins() : QMargins(10, 8, 8, 8));
+    // Hidden, the texts would still take their stretch and push the letter aside.
+    texts.row->setStretchFactor(texts.texts, m_compact ? 0 : 1);
+    setSquare(box, m_compact);
+    if (!switchable)
+        box->setToolTip(m_compact ? plainToolTip(active.name) : QString());
+}
+
+void AppSidebar::updatePostMenu(const QList<PostPackage> &mine, const PostPackage &active)
+{
+    bool sameList = m_postActions.size() == mine.size();
+    for (qsizetype i = 0; sameList && i < mine.size(); ++i)
+        sameList = m_postActions[i]->data().toLongLong() == mine[i].id;
+    if (!sameList) {
+        // A new list of posts: the entries are made again; one of them may be the action that
+        // led here, so they go later.
+        for (QAction *action : std::as_const(m_postActions)) {
+            m_postMenu->removeAction(action);
+            action->deleteLater();
+        }
+        m_postActions.clear();
+        for (const PostPackage &post : mine) {
+            auto *action = new QAction(m_postMenu);
+            action->setObjectName(QStringLiteral("switch-post-%1").arg(post.id));
+            action->setData(post.id);
+            const qint64 id = post.id;
+            connect(action, &QAction::triggered, this, [this, id] {
+                Container &c = Container::of(this);
+                c.read(activePostIdProvider.notifier()).set(id);
+                if (c.read(shellProvider).section == Section::explore)
+                    c.read(shellProvider.notifier()).go(Section::dashboard);
+            });
+            m_postMenu->insertAction(m_postMenuEnd, action);
+            m_postActions.append(action);
+        }
+    }
+    for (qsizetype i = 0; i < mine.size(); ++i) {
+        QAction *action = m_postActions[i];
+        action->setText(menuText(mine[i].name));
+        action->setIcon(mine[i].id == active.id ? icons::icon(u"check", Palette::blue, 18)
+                                                : QIcon());
+    }
+}
+
+void AppSidebar::updateNav()
+{
+    const Dashboard *dashboard = m_model.dashboard ? &*m_model.dashboard : nullptr;
+    const PostPackage *active = dashboard ? dashboard->activePost() : nullptr;
+    const ShellState &shell = m_model.shell;
+    const bool postItems = !dashboard || active;
+    const bool interviewOnly = active && active->interviewOnly;
+    const bool computer = postItems && !interviewOnly;
+    const bool tabsShown = computer && shell.section == Section::computer && !m_compact;
+
+    const std::pair<NavItem *, bool> sections[] = {
+        {m_dashboardItem, shell.section == Section::dashboard},
+        {m_computerItem, shell.section == Section::computer},
+        {m_discussionItem, shell.section == Section::discussion},
+        {m_interviewItem, shell.section == Section::interview},
+    };
+    for (const auto &[item, selected] : sections) {
+        item->setSelected(selected);
+        item->setVisible(item == m_computerItem ? computer : postItems);
+    }
+    for (const auto &[tab, item] : std::as_const(m_tabItems)) {
+        item->setSelected(shell.computerTab == tab);
+        item->setVisible(tabsShown);
+    }
+    m_exploreItem->setSelected(shell.section == Section::explore);
+    m_adminItem->setVisible(m_model.user && m_model.user->isAdmin());
+
+    for (NavItem *item : findChildren<NavItem *>())
+        item->setCompact(m_compact);
+}
+
+void AppSidebar::updateAccount()
+{
+    m_account->setVisible(m_model.user.has_value());
+    if (!m_model.user)
+        return;
+    const AuthUser &user = *m_model.user;
+    m_initialsText->setText(initialsOf(user.fullName));
+    m_accountName->setText(user.fullName);
+    m_accountContact->setText(user.contact());
+    m_menuName->setText(user.fullName);
+    m_menuContact->setText(user.contact());
+    m_accountTexts->setVisible(!m_compact);
+    m_accountUnfold->setVisible(!m_compact);
+    m_accountRow->setStretchFactor(m_accountTexts, m_compact ? 0 : 1);
+    m_accountRow->setContentsMargins(m_compact ? 6 : 8, 6, 6, 6);
+    m_accountRow->setAlignment(m_initialsText, m_compact ? Qt::AlignHCenter : Qt::AlignVCenter);
 }

@@ -6,8 +6,16 @@
 
 #include <QFrame>
 
+#include <functional>
 #include <optional>
 
+class IconButton;
+class NavItem;
+class PlainLabel;
+class QAction;
+class QBoxLayout;
+class QHBoxLayout;
+class QMenu;
 class QPropertyAnimation;
 class QVBoxLayout;
 
@@ -19,7 +27,8 @@ struct SidebarModel {
 };
 
 // The shell's left column: brand, post header, section items, the fixed group and the account.
-// Its width runs between 64 (folded) and 224 px; it stays compact until it has room.
+// Its width runs between 64 (folded) and 224 px; it stays compact until it has room. Every part
+// is made once and updated in place, so the focused and the hovered item stay what they are.
 class AppSidebar final : public QFrame {
     Q_OBJECT
     Q_PROPERTY(int barWidth READ barWidth WRITE setBarWidth)
@@ -42,19 +51,70 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void rebuild();
-    QWidget *buildBrand(QWidget *parent);
-    QWidget *buildPostHeader(QWidget *parent, const Dashboard &dashboard,
-                             const PostPackage &active);
-    QWidget *buildAccount(QWidget *parent, const AuthUser &user);
-    void addNav(QVBoxLayout *layout, QWidget *parent, const QString &key, const QString &icon,
-                const QString &label, bool selected, bool subItem,
-                const std::function<void()> &action);
+    // The texts of a post header; the switcher and the plain frame each have a set.
+    struct PostTexts {
+        QHBoxLayout *row = nullptr;
+        QVBoxLayout *texts = nullptr;
+        PlainLabel *letter = nullptr;
+        PlainLabel *name = nullptr;
+        PlainLabel *level = nullptr;
+        QWidget *unfold = nullptr;
+    };
+
+    void buildBrand(QVBoxLayout *column);
+    void buildPostHeader(QVBoxLayout *column);
+    PostTexts buildPostTexts(QWidget *box, bool switchable);
+    void buildNav(QVBoxLayout *column);
+    void buildAccount(QVBoxLayout *column);
+    NavItem *addNav(QVBoxLayout *layout, QWidget *parent, const QString &key, const QString &icon,
+                    const QString &label, bool subItem, const std::function<void()> &action);
+
+    void refresh();
+    void updateBrand();
+    void updatePostHeader();
+    void updatePostTexts(QWidget *box, const PostTexts &texts, const PostPackage &active,
+                         bool switchable);
+    void updatePostMenu(const QList<PostPackage> &mine, const PostPackage &active);
+    void updateNav();
+    void updateAccount();
 
     SidebarModel m_model;
     bool m_folded = false;
     bool m_compact = false;
     bool m_built = false;
-    QWidget *m_content = nullptr;
     QPropertyAnimation *m_widthAnimation;
+
+    QVBoxLayout *m_column = nullptr;
+
+    QBoxLayout *m_brandRow = nullptr;
+    QWidget *m_logo = nullptr;
+    PlainLabel *m_title = nullptr;
+    IconButton *m_toggle = nullptr;
+
+    QWidget *m_switcher = nullptr;
+    PostTexts m_switcherTexts;
+    QMenu *m_postMenu = nullptr;
+    QAction *m_postMenuEnd = nullptr;
+    QList<QAction *> m_postActions;
+    QWidget *m_postFrame = nullptr;
+    PostTexts m_frameTexts;
+
+    NavItem *m_dashboardItem = nullptr;
+    NavItem *m_computerItem = nullptr;
+    QList<std::pair<ComputerTab, NavItem *>> m_tabItems;
+    NavItem *m_discussionItem = nullptr;
+    NavItem *m_interviewItem = nullptr;
+    NavItem *m_exploreItem = nullptr;
+    NavItem *m_adminItem = nullptr;
+    NavItem *m_supportItem = nullptr;
+
+    QWidget *m_account = nullptr;
+    QHBoxLayout *m_accountRow = nullptr;
+    PlainLabel *m_initialsText = nullptr;
+    QWidget *m_accountTexts = nullptr;
+    PlainLabel *m_accountName = nullptr;
+    PlainLabel *m_accountContact = nullptr;
+    QWidget *m_accountUnfold = nullptr;
+    PlainLabel *m_menuName = nullptr;
+    PlainLabel *m_menuContact = nullptr;
 };

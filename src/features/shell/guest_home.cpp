@@ -84,8 +84,14 @@ GuestHome::GuestHome(QWidget *parent) : QWidget(parent)
     column->addWidget(m_header);
 
     m_noticeSlot = new QWidget(this);
-    m_noticeLayout = new QVBoxLayout(m_noticeSlot);
-    m_noticeLayout->setContentsMargins(24, 12, 24, 0);
+    auto *noticeLayout = new QVBoxLayout(m_noticeSlot);
+    noticeLayout->setContentsMargins(24, 12, 24, 0);
+    m_noticeText = new PlainLabel;
+    m_noticeText->setTextStyle(TextStyles::body());
+    auto *notice = new NoticeBanner(QStringLiteral("info_outline"), Palette::amber, m_noticeText,
+                                    std::nullopt, m_noticeSlot);
+    notice->setObjectName(QStringLiteral("guest-notice"));
+    noticeLayout->addWidget(notice);
     column->addWidget(m_noticeSlot);
     m_noticeSlot->hide();
 
@@ -95,17 +101,8 @@ GuestHome::GuestHome(QWidget *parent) : QWidget(parent)
     c.watch(authProvider, this, [this](const AuthState &state) {
         const auto *out = std::get_if<SignedOut>(&state);
         const bool show = out && out->message && !out->message->isEmpty();
-        if (m_notice) {
-            m_notice->deleteLater();
-            m_notice = nullptr;
-        }
-        if (show) {
-            auto *text = styledText(*out->message, TextStyles::body(), nullptr);
-            m_notice = new NoticeBanner(QStringLiteral("info_outline"), Palette::amber, text,
-                                        std::nullopt, m_noticeSlot);
-            m_notice->setObjectName(QStringLiteral("guest-notice"));
-            m_noticeLayout->addWidget(m_notice);
-        }
+        if (show)
+            m_noticeText->setText(*out->message);
         m_noticeSlot->setVisible(show);
     });
     arrangeHeader(width() >= kOneRowFrom);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class FlowLayout;
+class PlainLabel;
 class QBoxLayout;
 class QVBoxLayout;
 
@@ -29,8 +30,7 @@ private:
     QWidget *m_brand;
     QWidget *m_buttons;
     QWidget *m_noticeSlot;
-    QVBoxLayout *m_noticeLayout;
-    QWidget *m_notice = nullptr;
+    PlainLabel *m_noticeText;
     bool m_oneRow = false;
     bool m_arranged = false;
 };

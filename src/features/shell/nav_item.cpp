@@ -10,19 +10,15 @@
 
 namespace {
 constexpr int kFillMs = 200;
-}
+constexpr qreal kRingWidth = 2;
+} // namespace
 
 NavItem::NavItem(const QString &iconName, const QString &label, bool selected, bool compact,
                  bool subItem, QWidget *parent)
-    : QAbstractButton(parent), m_iconName(iconName), m_label(label), m_selected(selected),
+    : TapButton(parent), m_iconName(iconName), m_label(label), m_selected(selected),
       m_compact(compact), m_subItem(subItem), m_fillAnimation(new QVariantAnimation(this))
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setText(label);
-    setAccessibleName(label);
-    if (compact)
-        setToolTip(plainToolTip(label));
+    updateTexts();
     m_fill = targetFill();
     m_fillAnimation->setDuration(kFillMs);
     connect(m_fillAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -31,13 +27,52 @@ NavItem::NavItem(const QString &iconName, const QString &label, bool selected, b
     });
 }
 
+void NavItem::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    interactionChanged();
+}
+
+void NavItem::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateTexts();
+    updateGeometry();
+    update();
+}
+
+void NavItem::setLabel(const QString &label)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    updateTexts();
+    update();
+}
+
+void NavItem::updateTexts()
+{
+    setText(m_label);
+    setAccessibleName(m_label);
+    setToolTip(m_compact ? plainToolTip(m_label) : QString());
+}
+
 QColor NavItem::targetFill() const
 {
     if (m_selected)
         return Palette::raised;
-    if (m_hovered)
+    if (isHovered())
         return Palette::panel;
     return withAlpha(Palette::panel, 0.0);
+}
+
+QColor NavItem::focusRingColour()
+{
+    return Palette::blue;
 }
 
 QSize NavItem::sizeHint() const
@@ -45,26 +80,16 @@ QSize NavItem::sizeHint() const
     return {m_compact ? 44 : 180, m_subItem ? 34 : 40};
 }
 
-void NavItem::animateFill()
+void NavItem::interactionChanged()
 {
-    m_fillAnimation->stop();
-    m_fillAnimation->setStartValue(m_fill);
-    m_fillAnimation->setEndValue(targetFill());
-    m_fillAnimation->start();
-}
-
-void NavItem::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    animateFill();
-    QAbstractButton::enterEvent(event);
-}
-
-void NavItem::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    animateFill();
-    QAbstractButton::leaveEvent(event);
+    const QColor target = targetFill();
+    if (target != m_fill || m_fillAnimation->state() == QAbstractAnimation::Running) {
+        m_fillAnimation->stop();
+        m_fillAnimation->setStartValue(m_fill);
+        m_fillAnimation->setEndValue(target);
+        m_fillAnimation->start();
+    }
+    update();
 }
 
 void NavItem::paintEvent(QPaintEvent *)
@@ -73,9 +98,14 @@ void NavItem::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(m_subItem && !m_compact ? 20 : 0, 1, 0, -1);
     painting::roundedBox(p, box, theme::kRadius, m_fill, std::nullopt);
-    if (hasFocus())
-        painting::roundedBox(p, box, theme::kRadius, Palette::focusOverlay, std::nullopt);
-    const bool lit = m_selected || m_hovered;
+    if (hasFocus()) {
+        const qreal inset = kRingWidth / 2;
+        p.setPen(QPen(focusRingColour(), kRingWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), theme::kRadius - inset,
+                          theme::kRadius - inset);
+    }
+    const bool lit = m_selected || isHovered();
     const QColor textColour = lit ? Palette::bright : Palette::muted;
     const QColor iconColour = m_selected ? Palette::blue : textColour;
     const int iconSize = m_subItem ? 16 : 20;

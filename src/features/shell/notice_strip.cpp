@@ -16,28 +16,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
-// One notice: a tint of its level's colour with an outline in it.
-class NoticeBar final : public QWidget {
-public:
-    NoticeBar(const QColor &colour, QWidget *parent) : QWidget(parent), m_colour(colour) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        // The tint is as light as a large badge's fill.
-        painting::roundedBox(p, rect(), theme::kRadius, withAlpha(m_colour, 0.12),
-                             withAlpha(m_colour, 0.7));
-    }
-
-private:
-    QColor m_colour;
-};
-
-} // namespace
-
 NoticeLook noticeLook(NoticeLevel level)
 {
     switch (level) {
@@ -70,25 +48,99 @@ std::optional<QUrl> noticeLinkUrl(const AppNotice &notice)
     return url;
 }
 
+// One notice: a tint of its level's colour with an outline in it.
+class NoticeStrip::Bar final : public QWidget {
+public:
+    Bar(qint64 id, NoticeStrip *strip) : QWidget(strip), m_strip(strip)
+    {
+        const QString key = QString::number(id);
+        setObjectName(QStringLiteral("notice-") + key);
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(12, 8, 8, 8);
+        m_row->setSpacing(10);
+        m_icon = new IconGlyph(QString(), Palette::blue, 18, this);
+        m_row->addWidget(m_icon, 0, Qt::AlignVCenter);
+        m_text = new PlainLabel(this);
+        m_text->setTextStyle(TextStyles::body());
+        m_text->setObjectName(QStringLiteral("notice-text-") + key);
+        m_row->addWidget(m_text, 1, Qt::AlignVCenter);
+        auto *close = new IconButton(QStringLiteral("close"), this);
+        close->setObjectName(QStringLiteral("notice-close-") + key);
+        close->setToolTip(QStringLiteral("Close"));
+        connect(close, &QAbstractButton::clicked, strip, [strip, id] {
+            if (strip->m_onClose)
+                strip->m_onClose(id);
+        });
+        m_row->addWidget(close, 0, Qt::AlignVCenter);
+    }
+
+    void setNotice(const AppNotice &notice)
+    {
+        const NoticeLook look = noticeLook(notice.level);
+        if (look.colour != m_colour) {
+            m_colour = look.colour;
+            update();
+        }
+        m_icon->setName(look.icon);
+        m_icon->setColour(look.colour);
+        m_text->setText(notice.message);
+        m_url = noticeLinkUrl(notice);
+        if (m_url && !m_link) {
+            m_link = new AppButton(QString(), this);
+            m_link->setObjectName(QStringLiteral("notice-link-") + QString::number(notice.id));
+            m_link->setVariant(AppButtonVariant::outline);
+            m_link->setIconName(QStringLiteral("open_in_new"));
+            m_link->setOnPressed([this] {
+                if (m_url && m_strip->m_onOpenLink)
+                    m_strip->m_onOpenLink(*m_url);
+            });
+            m_row->insertWidget(2, m_link, 0, Qt::AlignVCenter);
+        }
+        if (m_link) {
+            if (m_url)
+                m_link->setLabel(*notice.linkLabel);
+            m_link->setVisible(m_url.has_value());
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        // The tint is as light as a large badge's fill.
+        painting::roundedBox(p, rect(), theme::kRadius, withAlpha(m_colour, 0.12),
+                             withAlpha(m_colour, 0.7));
+    }
+
+private:
+    NoticeStrip *m_strip;
+    QHBoxLayout *m_row;
+    IconGlyph *m_icon;
+    PlainLabel *m_text;
+    AppButton *m_link = nullptr;
+    std::optional<QUrl> m_url;
+    QColor m_colour;
+};
+
 NoticeStrip::NoticeStrip(const QString &screen, QWidget *parent)
     : QWidget(parent), m_screen(screen), m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("notices-") + screen);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
-    rebuild();
+    refresh();
 }
 
 void NoticeStrip::setNotices(QList<AppNotice> notices)
 {
     m_notices = std::move(notices);
-    rebuild();
+    refresh();
 }
 
 void NoticeStrip::setClosed(QSet<qint64> closed)
 {
     m_closed = std::move(closed);
-    rebuild();
+    refresh();
 }
 
 void NoticeStrip::setOnClose(std::function<void(qint64)> onClose)
@@ -101,57 +153,42 @@ void NoticeStrip::setOnOpenLink(std::function<void(const QUrl &)> onOpenLink)
     m_onOpenLink = std::move(onOpenLink);
 }
 
-void NoticeStrip::rebuild()
+void NoticeStrip::refresh()
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // A bar's own close button may be running this: take it out now, delete it later.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-    m_bars = 0;
+    QList<Bar *> shown;
+    QSet<qint64> ids;
     for (const AppNotice &notice : std::as_const(m_notices)) {
-        if (m_closed.contains(notice.id))
+        if (m_closed.contains(notice.id) || ids.contains(notice.id))
             continue;
-        const NoticeLook look = noticeLook(notice.level);
-        const QString id = QString::number(notice.id);
-        auto *bar = new NoticeBar(look.colour, this);
-        bar->setObjectName(QStringLiteral("notice-") + id);
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(12, 8, 8, 8);
-        row->setSpacing(10);
-        row->addWidget(new IconGlyph(look.icon, look.colour, 18, bar), 0, Qt::AlignVCenter);
-        auto *text = styledText(notice.message, TextStyles::body(), bar);
-        text->setObjectName(QStringLiteral("notice-text-") + id);
-        row->addWidget(text, 1, Qt::AlignVCenter);
-        if (const auto url = noticeLinkUrl(notice)) {
-            auto *link = new AppButton(*notice.linkLabel, bar);
-            link->setObjectName(QStringLiteral("notice-link-") + id);
-            link->setVariant(AppButtonVariant::outline);
-            link->setIconName(QStringLiteral("open_in_new"));
-            const QUrl target = *url;
-            link->setOnPressed([this, target] {
-                if (m_onOpenLink)
-                    m_onOpenLink(target);
-            });
-            row->addWidget(link, 0, Qt::AlignVCenter);
-        }
-        auto *close = new IconButton(QStringLiteral("close"), bar);
-        close->setObjectName(QStringLiteral("notice-close-") + id);
-        close->setToolTip(QStringLiteral("Close"));
-        const qint64 noticeId = notice.id;
-        connect(close, &QAbstractButton::clicked, this, [this, noticeId] {
-            if (m_onClose)
-                m_onClose(noticeId);
-        });
-        row->addWidget(close, 0, Qt::AlignVCenter);
-        m_column->addWidget(bar);
-        ++m_bars;
+        ids.insert(notice.id);
+        Bar *&bar = m_bars[notice.id];
+        if (!bar)
+            bar = new Bar(notice.id, this);
+        bar->setNotice(notice);
+        shown.append(bar);
     }
-    showWhen(this, m_bars > 0);
+    for (auto it = m_bars.begin(); it != m_bars.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        // Its own close button may be running this: out of the strip now, deleted later.
+        Bar *gone = it.value();
+        m_column->removeWidget(gone);
+        gone->hide();
+        gone->setParent(nullptr);
+        gone->deleteLater();
+        it = m_bars.erase(it);
+    }
+    // The server's order; a bar that only moves keeps its focus and hover.
+    for (int i = 0; i < shown.size(); ++i) {
+        if (m_column->indexOf(shown[i]) != i) {
+            m_column->removeWidget(shown[i]);
+            m_column->insertWidget(i, shown[i]);
+        }
+        shown[i]->show();
+    }
+    showWhen(this, !shown.isEmpty());
 }
 
 NoticeStrip *makeNoticeStrip(const QString &screen, std::optional<qint64> postId, QWidget *parent)

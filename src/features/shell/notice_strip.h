@@ -2,6 +2,7 @@
 
 #include "data/shop_models.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QUrl>
@@ -39,10 +40,14 @@ public:
     void setOnOpenLink(std::function<void(const QUrl &url)> onOpenLink);
 
     [[nodiscard]] QString screen() const { return m_screen; }
-    [[nodiscard]] int barCount() const { return m_bars; }
+    [[nodiscard]] int barCount() const { return int(m_bars.size()); }
 
 private:
-    void rebuild();
+    class Bar;
+
+    // A bar is made once per notice id and updated when the notice comes again; only the bars
+    // of notices gone or closed are taken out.
+    void refresh();
 
     QString m_screen;
     QList<AppNotice> m_notices;
@@ -50,7 +55,7 @@ private:
     std::function<void(qint64)> m_onClose;
     std::function<void(const QUrl &)> m_onOpenLink;
     QVBoxLayout *m_column;
-    int m_bars = 0;
+    QHash<qint64, Bar *> m_bars;
 };
 
 // The strip of one placement as the pages use it: the notices for (`postId`, `screen`) from the

@@ -1,4 +1,4 @@
-#include "features/help/dialog_panel.h"
+#include "core/widgets/dialog_panel.h"
 
 #include "core/theme.h"
 #include "core/widgets/painting.h"
