@@ -1,9 +1,11 @@
 #include "routes.h"
+#include "state_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +20,16 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("port"), QStringLiteral("8787"));
     parser.addOption(portOption);
+    const QCommandLineOption stateOption(
+        QStringLiteral("state"),
+        QStringLiteral("Keep accounts and sessions in this JSON file across restarts."),
+        QStringLiteral("file"));
+    parser.addOption(stateOption);
+    const QCommandLineOption updateOption(
+        QStringLiteral("offer-update"),
+        QStringLiteral("Offer a signed update %1 to every older client.")
+            .arg(dev::SeedStore().updateVersion));
+    parser.addOption(updateOption);
     parser.process(app);
 
     bool ok = false;
@@ -28,8 +40,24 @@ int main(int argc, char *argv[])
     }
 
     dev::SeedStore store;
+    store.updateOffered = parser.isSet(updateOption);
+    std::optional<dev::StateFile> state;
+    if (parser.isSet(stateOption)) {
+        state.emplace(parser.value(stateOption));
+        if (const std::optional<QString> error = state->load(store)) {
+            std::fprintf(stderr, "Cannot read %s (%s); starting from the seeds.\n",
+                         qPrintable(state->path()), qPrintable(*error));
+        }
+    }
     dev::DevServer server;
     dev::installAllRoutes(server, store);
+    if (state) {
+        // Before the answer goes out: a client that has its answer may stop the backend.
+        QObject::connect(&server, &dev::DevServer::handled, &server, [&state, &store] {
+            if (!state->save(store))
+                std::fprintf(stderr, "Cannot write %s\n", qPrintable(state->path()));
+        });
+    }
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "Cannot listen on 127.0.0.1:%u\n", port);
         return 1;
@@ -41,6 +69,11 @@ int main(int argc, char *argv[])
         std::printf("  %s  code %s  (%s)\n", qPrintable(phone.phone), qPrintable(phone.code),
                     qPrintable(phone.note));
     }
+    if (store.updateOffered)
+        std::printf("Clients older than %s are offered it as a signed update.\n",
+                    qPrintable(store.updateVersion));
+    if (state)
+        std::printf("Accounts and sessions are kept in %s\n", qPrintable(state->path()));
     std::printf("Any other number 97XXXXXXXX or 98XXXXXXXX gets a new account; its code is in "
                 "the answer (dev_code).\n");
     std::fflush(stdout);

@@ -163,17 +163,20 @@ Response DevServer::Impl::answer(Request &request)
     }
     // Copy: the handler may add routes while it runs.
     const Handler handler = best->handler;
+    Response response;
     try {
-        return handler(request);
+        response = handler(request);
     } catch (const HttpError &e) {
-        return Response::json(e.status(), Json{{"detail", e.detailJson()}});
+        response = Response::json(e.status(), Json{{"detail", e.detailJson()}});
     } catch (const nlohmann::json::exception &e) {
-        return Response::error(422, QString::fromUtf8(e.what()));
+        response = Response::error(422, QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         qWarning("devserver: handler for %s %s failed: %s", request.method.constData(),
                  qPrintable(request.path), e.what());
-        return Response::error(500, QStringLiteral("Internal Server Error"));
+        response = Response::error(500, QStringLiteral("Internal Server Error"));
     }
+    Q_EMIT q->handled(request);
+    return response;
 }
 
 void DevServer::Impl::dispatch(HttpConnection *connection, Request request)

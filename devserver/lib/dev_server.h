@@ -126,6 +126,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const dev::Request &request);
+    // A route's handler has run; its answer is not sent yet.
+    void handled(const dev::Request &request);
     void held(const QString &tag);
 
 private:

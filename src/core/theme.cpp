@@ -1,6 +1,9 @@
 #include "core/theme.h"
 
+#include "core/font_data.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QProxyStyle>
@@ -279,14 +282,26 @@ bool loadBundledFonts()
             QStringLiteral(":/fonts/Inter-Medium.otf"),
             QStringLiteral(":/fonts/Inter-SemiBold.otf"),
             QStringLiteral(":/fonts/Inter-Bold.otf"),
-            QStringLiteral(":/fonts/mukta-devanagari-400-normal.woff"),
-            QStringLiteral(":/fonts/mukta-devanagari-500-normal.woff"),
-            QStringLiteral(":/fonts/mukta-devanagari-600-normal.woff"),
-            QStringLiteral(":/fonts/mukta-devanagari-700-normal.woff"),
             QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"),
         };
         for (const QString &file : files) {
             if (QFontDatabase::addApplicationFont(file) < 0)
+                qCWarning(lcTheme, "Could not load the bundled font %s", qPrintable(file));
+        }
+        // Each Mukta file names its own family ("Mukta Medium", "Mukta SemiBold"), so a request
+        // for Mukta at 500 or 600 would get the regular or the bold face. Renamed, they are the
+        // four weights of one family and every weight of a text style reaches Devanagari too.
+        const std::pair<int, QStringView> mukta[] = {
+            {400, u"Regular"}, {500, u"Medium"}, {600, u"SemiBold"}, {700, u"Bold"}};
+        for (const auto &[weight, style] : mukta) {
+            const QString file =
+                QStringLiteral(":/fonts/mukta-devanagari-%1-normal.woff").arg(weight);
+            QFile in(file);
+            const QByteArray data =
+                in.open(QIODevice::ReadOnly)
+                    ? fontWithFamily(in.readAll(), theme::kFallbackFamily, style)
+                    : QByteArray();
+            if (data.isEmpty() || QFontDatabase::addApplicationFontFromData(data) < 0)
                 qCWarning(lcTheme, "Could not load the bundled font %s", qPrintable(file));
         }
         // When a family is missing anyway, Qt falls back to the system's sans-serif font: the

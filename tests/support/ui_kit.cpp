@@ -3,11 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QtEndian>
 
 namespace zp::test {
 
@@ -124,6 +127,20 @@ QString textOf(const QWidget *widget)
 QString textOf(const QString &objectName, QWidget *root)
 {
     return textOf(findVisible(objectName, root));
+}
+
+QList<int> drawnWeights(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<int> weights;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QByteArray os2 = run.rawFont().fontTable("OS/2");
+        weights.append(os2.size() >= 6 ? qFromBigEndian<quint16>(os2.constData() + 4) : -1);
+    }
+    return weights;
 }
 
 QString saveScreenshot(QWidget *window, const QString &name)

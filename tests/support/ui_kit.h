@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -40,6 +42,10 @@ template <typename T>
 // The text a person sees: a label's, a button's, an editor's; else the "text" property.
 [[nodiscard]] QString textOf(const QWidget *widget);
 [[nodiscard]] QString textOf(const QString &objectName, QWidget *root = nullptr);
+
+// The weight (OS/2 class) of the face each glyph run of `text` is really drawn with in `font`,
+// read from the font data: QRawFont::weight() only echoes the request.
+[[nodiscard]] QList<int> drawnWeights(const QString &text, const QFont &font);
 
 // Saves a PNG of the window into ZP_SCREENSHOT_DIR (build/screenshots under CTest) as
 // "<name>.png" and gives the path, or an empty text when nothing could be written.

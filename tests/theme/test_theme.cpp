@@ -1,6 +1,10 @@
 #include "core/theme.h"
 
+#include "core/font_data.h"
+#include "ui_kit.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
@@ -9,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QtEndian>
 
 class TestTheme : public QObject {
     Q_OBJECT
@@ -90,6 +95,116 @@ private Q_SLOTS:
         QVERIFY(unmerged("Mukta").inFontUcs4(0x0915));
         QVERIFY(unmerged("Inter").inFontUcs4(U'A'));
         QVERIFY(!unmerged("Inter").inFontUcs4(0x0915));
+    }
+
+    void everyStyleDrawsDevanagariInItsWeight_data()
+    {
+        QTest::addColumn<TextStyle>("style");
+        QTest::newRow("headline, semibold") << TextStyles::headline();
+        QTest::newRow("title, semibold") << TextStyles::title();
+        QTest::newRow("label, medium") << TextStyles::label();
+        QTest::newRow("body, regular") << TextStyles::body();
+        QTest::newRow("small, regular") << TextStyles::smallText();
+        QTest::newRow("muted body, regular") << TextStyles::mutedBody();
+        QTest::newRow("page title, bold") << TextStyles::pageTitle();
+        QTest::newRow("account name, label made semibold")
+            << TextStyles::label().withWeight(QFont::DemiBold);
+    }
+    void everyStyleDrawsDevanagariInItsWeight()
+    {
+        QFETCH(TextStyle, style);
+        const QFont font = style.font();
+        QCOMPARE(zp::test::drawnWeights(QStringLiteral("Sita Sharma"), font),
+                 QList<int>{style.weight});
+        QCOMPARE(zp::test::drawnWeights(QStringLiteral("सीता शर्मा"), font),
+                 QList<int>{style.weight});
+        // Mixed text: both runs in the one weight.
+        QCOMPARE(zp::test::drawnWeights(QStringLiteral("Sita सीता"), font),
+                 (QList<int>{style.weight, style.weight}));
+    }
+
+    // Both scripts of every style side by side, to look at.
+    void stylesGallery()
+    {
+        const std::pair<const char *, TextStyle> styles[] = {
+            {"page title 700", TextStyles::pageTitle()},
+            {"headline 600", TextStyles::headline()},
+            {"title 600", TextStyles::title()},
+            {"label 500", TextStyles::label()},
+            {"body 400", TextStyles::body()},
+            {"small 400", TextStyles::smallText()},
+        };
+        QImage image(760, 60 * int(std::size(styles)) + 20, QImage::Format_RGB32);
+        image.fill(Palette::ink);
+        QPainter p(&image);
+        int y = 10;
+        for (const auto &[name, style] : styles) {
+            p.setPen(Palette::muted);
+            p.setFont(TextStyles::smallText().font());
+            p.drawText(QRect(16, y, 130, 50), Qt::AlignVCenter, QString::fromLatin1(name));
+            p.setPen(style.colour);
+            p.setFont(style.font());
+            p.drawText(QRect(150, y, 290, 50), Qt::AlignVCenter, QStringLiteral("Sita Sharma"));
+            p.drawText(QRect(450, y, 300, 50), Qt::AlignVCenter, QStringLiteral("सीता शर्मा"));
+            y += 60;
+        }
+        p.end();
+        QVERIFY(!zp::test::saveImage(image, QStringLiteral("theme-text-styles")).isEmpty());
+    }
+
+    void fontWithFamilyRenamesTheFace_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("WOFF") << QStringLiteral(":/fonts/mukta-devanagari-600-normal.woff");
+        QTest::newRow("OpenType") << QStringLiteral(":/fonts/Inter-Medium.otf");
+    }
+    void fontWithFamilyRenamesTheFace()
+    {
+        QFETCH(QString, file);
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray data = fontWithFamily(in.readAll(), u"Zp Renamed", u"Heavy");
+        QVERIFY(!data.isEmpty());
+        const int id = QFontDatabase::addApplicationFontFromData(data);
+        QVERIFY(id >= 0);
+        QCOMPARE(QFontDatabase::applicationFontFamilies(id),
+                 QStringList{QStringLiteral("Zp Renamed")});
+        QVERIFY(
+            QFontDatabase::styles(QStringLiteral("Zp Renamed")).contains(QStringLiteral("Heavy")));
+        QVERIFY(QFontDatabase::removeApplicationFont(id));
+    }
+
+    void fontWithFamilyRefusesDamagedData_data()
+    {
+        QFile in(QStringLiteral(":/fonts/mukta-devanagari-400-normal.woff"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray woff = in.readAll();
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("zlibComplains");
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("no font") << QByteArray("<html>not a font</html>") << false;
+        QTest::newRow("only the signature") << QByteArray("wOFF") << false;
+        QTest::newRow("cut in the table list") << woff.left(60) << false;
+        QTest::newRow("cut in the tables") << woff.left(woff.size() / 2) << false;
+        QByteArray packed = woff;
+        packed[woff.indexOf("name") + 8] = '\x7f'; // a packed size beyond the file
+        QTest::newRow("table past the end") << packed << false;
+        QByteArray garbled = woff;
+        // Every table's zlib stream broken.
+        for (int i = 0; i < qFromBigEndian<quint16>(woff.constData() + 12); ++i) {
+            const int offset = qFromBigEndian<quint32>(woff.constData() + 44 + i * 20 + 4);
+            garbled[offset] = '\0';
+            garbled[offset + 1] = '\0';
+        }
+        QTest::newRow("broken compression") << garbled << true;
+    }
+    void fontWithFamilyRefusesDamagedData()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, zlibComplains);
+        if (zlibComplains)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^qUncompress")));
+        QVERIFY(fontWithFamily(data, u"Zp Renamed", u"Regular").isEmpty());
     }
 
     // Inter lacks Devanagari, so every new size and weight passes through Qt's fallback, which

@@ -2,11 +2,21 @@
 
 #include "core/navigation/global_keys.h"
 #include "core/navigation/one_shot.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/icon_button.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QChildEvent>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -21,10 +31,11 @@ public:
     DialogLayer(DialogHost *host, QWidget *dialog, bool dismissible)
         : QWidget(host), m_host(host), m_dialog(dialog), m_dismissible(dismissible)
     {
-        setFocusPolicy(Qt::StrongFocus);
+        // A click on the scrim takes no focus: it stays on the field it was on.
+        setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_NoMousePropagation);
         dialog->setParent(this);
-        dialog->installEventFilter(this);
+        watch(dialog);
         setGeometry(host->rect());
         placeDialog();
         dialog->show();
@@ -33,16 +44,22 @@ public:
     [[nodiscard]] QWidget *dialog() const { return m_dialog; }
     OneShot<QVariant> result;
 
+    // Back to where the focus was inside the dialog; the first time to its first field, else
+    // its default button, else any control but a close glyph.
     void focusDialog()
     {
-        const auto children = m_dialog->findChildren<QWidget *>();
-        for (QWidget *w : children) {
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
-                w->setFocus(Qt::PopupFocusReason);
-                return;
-            }
-        }
-        setFocus(Qt::PopupFocusReason);
+        QWidget *target =
+            m_lastFocus && focusable(m_lastFocus) ? m_lastFocus.data() : initialFocus();
+        if (target)
+            target->setFocus(Qt::PopupFocusReason);
+        else
+            setFocus(Qt::PopupFocusReason);
+    }
+
+    void focusMovedTo(QWidget *now)
+    {
+        if (m_dialog->isAncestorOf(now))
+            m_lastFocus = now;
     }
 
 protected:
@@ -71,14 +88,90 @@ protected:
             m_host->finish(this, QVariant());
         e->accept();
     }
+    bool event(QEvent *event) override
+    {
+        // The dialog's updateGeometry() lands here: the layer has no layout to pass it to.
+        if (event->type() == QEvent::LayoutRequest)
+            placeDialog();
+        return QWidget::event(event);
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_dialog && event->type() == QEvent::LayoutRequest)
-            placeDialog();
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            watch(static_cast<QChildEvent *>(event)->child());
+            break;
+        case QEvent::LayoutRequest:
+            if (watched == m_dialog) {
+                placeDialog();
+            } else if (auto *area = qobject_cast<QAbstractScrollArea *>(watched->parent());
+                       area && area->viewport() == watched) {
+                // A scrolled body that changed its size hint only updates the scroll bars; the
+                // layouts above it, and so the dialog's height, have to hear of it too.
+                area->updateGeometry();
+            }
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    void watch(QObject *object)
+    {
+        if (!object->isWidgetType())
+            return;
+        object->installEventFilter(this);
+        for (QObject *child : object->children())
+            watch(child);
+    }
+
+    [[nodiscard]] bool focusable(const QWidget *w) const
+    {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this);
+    }
+
+    [[nodiscard]] QWidget *initialFocus() const
+    {
+        // In Tab order, as a keyboard user meets them.
+        std::vector<QWidget *> controls;
+        for (QWidget *w = m_dialog->nextInFocusChain(); w && w != m_dialog;
+             w = w->nextInFocusChain()) {
+            if (m_dialog->isAncestorOf(w) && focusable(w))
+                controls.push_back(w);
+        }
+        const auto first = [&controls](auto &&test) -> QWidget * {
+            const auto it = std::find_if(controls.begin(), controls.end(), test);
+            return it == controls.end() ? nullptr : *it;
+        };
+        const auto isField = [](QWidget *w) {
+            if (auto *line = qobject_cast<QLineEdit *>(w))
+                return !line->isReadOnly();
+            if (auto *text = qobject_cast<QTextEdit *>(w))
+                return !text->isReadOnly();
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+                return !plain->isReadOnly();
+            return qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w);
+        };
+        const auto isDefault = [](QWidget *w) {
+            auto *button = qobject_cast<QPushButton *>(w);
+            return button && button->isDefault();
+        };
+        // The program's buttons mark the main action by their solid look.
+        const auto isMainAction = [](QWidget *w) {
+            auto *button = qobject_cast<AppButton *>(w);
+            return button && button->variant() == AppButtonVariant::solid;
+        };
+        const auto isNoGlyph = [](QWidget *w) { return !qobject_cast<IconButton *>(w); };
+        for (QWidget *w :
+             {first(isField), first(isDefault), first(isMainAction), first(isNoGlyph)}) {
+            if (w)
+                return w;
+        }
+        return nullptr;
+    }
+
     void placeDialog()
     {
         const QRect room = rect().adjusted(DialogHost::kMargin, DialogHost::kMargin,
@@ -97,6 +190,7 @@ private:
     QWidget *m_dialog;
     bool m_dismissible;
     bool m_pressedOutside = false;
+    QPointer<QWidget> m_lastFocus;
 };
 
 DialogHost::DialogHost(QWidget *parent) : QWidget(parent)
@@ -202,7 +296,11 @@ void DialogHost::finish(DialogLayer *layer, QVariant result)
     QWidget *dialog = layer->dialog();
     OneShot<QVariant> done = layer->result;
     // Later, not now: the close may come from a button inside the dialog.
-    layer->hide();
+    {
+        // Hiding moves the focus along the chain; the dialog below gets its own back next.
+        const QScopedValueRollback<bool> hiding(m_hidingLayer, true);
+        layer->hide();
+    }
     layer->deleteLater();
     if (m_layers.empty())
         hide();
@@ -214,9 +312,11 @@ void DialogHost::finish(DialogLayer *layer, QVariant result)
 
 void DialogHost::keepFocusInside(QWidget *now)
 {
-    if (m_layers.empty() || !now || !m_layers.back() || now->window() != window())
+    if (m_hidingLayer || m_layers.empty() || !now || !m_layers.back() || now->window() != window())
         return;
     DialogLayer *top = m_layers.back();
     if (now != top && !top->isAncestorOf(now))
         top->focusDialog();
+    else
+        top->focusMovedTo(now);
 }

@@ -52,4 +52,5 @@ private:
 
     std::vector<QPointer<DialogLayer>> m_layers;
     bool m_closing = false;
+    bool m_hidingLayer = false;
 };
