@@ -2,12 +2,12 @@
 // most one may hold) parses within 20 ms; one of 40,000 keys, which the library's own look-up
 // per insert took seconds over, is refused within the same; four objects at the limit cost at
 // most six times one. The program fails over budget.
+#include "budget_reporter.h"
 #include "data/json_readers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -69,33 +69,14 @@ void BM_WideObjects(benchmark::State &state)
 BENCHMARK(BM_WideObject)->Arg(10'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_WideObjects)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-class BudgetReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            // The parse is single-threaded: its processor time, in milliseconds, is the figure
-            // that a busy machine does not inflate.
-            m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    [[nodiscard]] double time(const std::string &name) const
-    {
-        const auto it = m_times.find(name);
-        return it == m_times.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    BudgetReporter reporter;
+    // The parse is single-threaded: its processor time is the figure a busy machine does not
+    // inflate.
+    BudgetReporter reporter(BudgetReporter::Clock::processor);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double atLimit = reporter.time("BM_WideObject/10000/min_time:0.500");
     const double refused = reporter.time("BM_WideObject/40000/min_time:0.500");
