@@ -1,12 +1,12 @@
 // Reading a large dashboard answer into records must cost no more than twice a bare parse of
 // the same bytes. Both are measured side by side in this run; the program fails over budget.
+#include "budget_reporter.h"
 #include "data/json_readers.h"
 #include "data/models.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -141,26 +141,6 @@ void BM_DashboardRecords(benchmark::State &state)
 
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DashboardRecords)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// Keeps each benchmark's time per iteration while printing as usual.
-class BudgetReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    [[nodiscard]] double time(const std::string &name) const
-    {
-        const auto it = m_times.find(name);
-        return it == m_times.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 

@@ -105,6 +105,8 @@ void readAll(const Json &json)
     tryRead<TypingAttempt>(json);
 }
 
+constexpr int kEntriesRead = 64;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -125,9 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     readAll(json);
-    // A list answer, and each entry of an object, as records of their own.
+    // A list answer, and each entry of an object, as records of their own. The first entries
+    // reach every reader; the rest of a long list would only repeat them, slowly.
     if (json.is_array() || json.is_object()) {
+        int entries = 0;
         for (const Json &entry : json) {
+            if (++entries > kEntriesRead) {
+                break;
+            }
             readAll(entry);
         }
     }

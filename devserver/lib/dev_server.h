@@ -57,6 +57,9 @@ struct Response {
     std::chrono::milliseconds chunkInterval{0};
     // Drop the connection after this many body bytes (-1: send the whole body).
     qint64 closeAfterBytes = -1;
+    // A chunked body that never ends: the body's bytes (a space when empty) again and again,
+    // as fast as the client reads, until it goes away.
+    bool endless = false;
 
     static Response json(int status, const Json &body);
     static Response json(const Json &body) { return json(200, body); }

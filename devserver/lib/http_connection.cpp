@@ -304,7 +304,9 @@ void HttpConnection::send(const Response &response)
     const bool noBody = answer.status == 204 || answer.status == 304;
     if (!hasType && !noBody && !answer.contentType.isEmpty())
         head += "Content-Type: " + answer.contentType + "\r\n";
-    if (!noBody)
+    if (answer.endless)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (!noBody)
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     head += m_closeAfterAnswer ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     head += "\r\n";
@@ -317,7 +319,23 @@ void HttpConnection::send(const Response &response)
     m_closeAfterBytes = answer.closeAfterBytes;
     m_chunkBytes = answer.chunkBytes;
     m_chunkInterval = answer.chunkBytes > 0 ? answer.chunkInterval : std::chrono::milliseconds(0);
+    if (answer.endless) {
+        QByteArray piece = answer.body.isEmpty() ? QByteArray(" ") : answer.body;
+        while (piece.size() < kWriteBlock)
+            piece += piece;
+        m_endlessChunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        m_body.reset();
+    }
     pumpBody();
+}
+
+void HttpConnection::pumpEndless()
+{
+    while (m_socket->state() == QAbstractSocket::ConnectedState &&
+           m_socket->bytesToWrite() < kMaxQueued) {
+        if (m_socket->write(m_endlessChunk) < 0)
+            return;
+    }
 }
 
 void HttpConnection::pumpBody()
@@ -325,6 +343,10 @@ void HttpConnection::pumpBody()
     m_pumpQueued = false;
     if (m_state != State::Writing)
         return;
+    if (!m_endlessChunk.isEmpty()) {
+        pumpEndless(); // bytesWritten brings us back
+        return;
+    }
     while (m_bodyLeft > 0) {
         if (m_closeAfterBytes >= 0 && m_bodySent >= m_closeAfterBytes) {
             m_state = State::Silent;

@@ -31,6 +31,7 @@ private:
     bool takeRequest(Request &request, bool &malformed);
     void refuse(int status, const QString &detail);
     void pumpBody();
+    void pumpEndless();
     void finishAnswer();
 
     DevServer *m_server;
@@ -46,6 +47,7 @@ private:
     qint64 m_chunkBytes = 0;
     std::chrono::milliseconds m_chunkInterval{0};
     bool m_pumpQueued = false;
+    QByteArray m_endlessChunk; // set: the body is this chunk for ever
 };
 
 } // namespace dev

@@ -1,7 +1,6 @@
 #include "data/api_client.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,10 +10,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
-
-constexpr char kAuthorization[] = "Authorization";
 
 int defaultPort(const QUrl &url)
 {
@@ -33,58 +31,105 @@ Json readAnswer(const QByteArray &body)
 
 } // namespace
 
-// What one reply needs beside the coroutine: its phase timers, its certificate verdict and,
-// for a download, the file its body streams into.
+// What one reply needs beside the coroutine: its phase timers, its certificate verdict, the
+// body read as it arrives under its cap and, for a download, the file the body streams into.
 class ApiClient::Transfer final : public QObject {
 public:
-    Transfer(QNetworkReply *reply, Clock &clock, RequestTimeouts timeouts)
-        : QObject(reply), m_reply(reply), m_phases(reply, clock, timeouts, this)
+    Transfer(QNetworkReply *reply, Clock &clock, RequestTimeouts timeouts,
+             std::optional<qint64> expectedBytes)
+        : QObject(reply), m_reply(reply), m_phases(reply, clock, timeouts, this),
+          m_expectedBytes(expectedBytes)
     {
+        reply->setReadBufferSize(kReadBufferBytes);
         connect(reply, &QNetworkReply::sslErrors, this,
                 [this](const QList<QSslError> &) { m_certificateRefused = true; });
+        connect(reply, &QNetworkReply::metaDataChanged, this, &Transfer::checkAnnounced);
+        connect(reply, &QNetworkReply::readyRead, this, &Transfer::drain);
     }
 
     // Opened before the request goes out, so a path that cannot be written costs no request.
-    void streamInto(QFile *file)
-    {
-        m_file = file;
-        connect(m_reply, &QNetworkReply::readyRead, this, &Transfer::drain);
-    }
+    void streamInto(QFile *file) { m_file = file; }
 
     void drain()
     {
         if (!m_reply->isOpen()) {
             return; // aborted: nothing more to read
         }
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int code = status.isValid() ? status.toInt() : 0;
-        if (code >= 200 && code < 300 && m_file && m_writeError.isEmpty()) {
-            const QByteArray chunk = m_reply->readAll();
-            if (m_file->write(chunk) != chunk.size()) {
+        if (m_overLimit) {
+            if (m_reply->isRunning()) {
+                m_reply->abort();
+            }
+            return;
+        }
+        const QByteArray chunk = m_reply->readAll();
+        if (m_file && statusOk()) {
+            if (!m_writeError.isEmpty()) {
+                return;
+            }
+            m_written += chunk.size();
+            if (m_expectedBytes && m_written > *m_expectedBytes) {
+                cutOff();
+            } else if (m_file->write(chunk) != chunk.size()) {
                 m_writeError = m_file->errorString();
                 m_reply->abort();
             }
-        } else if (m_errorBody.size() < kMaxErrorBody) {
-            m_errorBody.append(m_reply->readAll());
-        } else {
-            (void)m_reply->readAll();
+            return;
         }
+        if (m_body.size() + chunk.size() > kMaxAnswerBytes) {
+            cutOff();
+            return;
+        }
+        m_body.append(chunk);
     }
 
     [[nodiscard]] const RequestPhases &phases() const { return m_phases; }
     [[nodiscard]] bool certificateRefused() const { return m_certificateRefused; }
+    [[nodiscard]] bool overLimit() const { return m_overLimit; }
     [[nodiscard]] const QString &writeError() const { return m_writeError; }
-    [[nodiscard]] QByteArray errorBody() const { return m_errorBody; }
+    [[nodiscard]] QByteArray takeBody() { return std::exchange(m_body, {}); }
 
 private:
-    static constexpr qsizetype kMaxErrorBody = 1 << 20;
+    [[nodiscard]] bool statusOk() const
+    {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int code = status.isValid() ? status.toInt() : 0;
+        return code >= 200 && code < 300;
+    }
+
+    // A length announced past the limit is refused before its first byte.
+    void checkAnnounced()
+    {
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid()) {
+            return;
+        }
+        const qint64 announced = length.toLongLong();
+        const qint64 limit =
+            m_file && statusOk() ? m_expectedBytes.value_or(announced) : kMaxAnswerBytes;
+        if (announced > limit) {
+            // Queued: aborting inside metaDataChanged() of an answer Qt is still handling (a
+            // 401) reports the error twice. The first bytes to arrive meanwhile abort it.
+            m_overLimit = true;
+            QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    }
+
+    void cutOff()
+    {
+        m_overLimit = true;
+        m_body.clear();
+        m_reply->abort();
+    }
 
     QNetworkReply *m_reply;
     RequestPhases m_phases;
+    std::optional<qint64> m_expectedBytes;
     QFile *m_file = nullptr;
-    QByteArray m_errorBody;
+    qint64 m_written = 0;
+    QByteArray m_body;
     QString m_writeError;
     bool m_certificateRefused = false;
+    bool m_overLimit = false;
 };
 
 ApiClient::ApiClient(AppConfig config, TokenProvider tokenProvider, UnauthorizedHook onUnauthorized,
@@ -158,19 +203,33 @@ void ApiClient::runHooks(const HttpFailure &failure, bool carriedAuthorization)
     }
 }
 
-QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, QHttpMultiPart *multipart,
-                                                  UploadProgress uploadProgress,
-                                                  QString downloadTarget,
-                                                  DownloadProgress downloadProgress)
+ApiClient::Request ApiClient::Request::call(QByteArray method, QString path)
 {
-    std::unique_ptr<QHttpMultiPart> ownedMultipart(multipart);
-    if (m_closing) {
-        throw api_failure::toApiException({FailureKind::cancelled});
-    }
+    Request request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    return request;
+}
+
+ApiClient::Request ApiClient::Request::withBody(QByteArray method, QString path, Json body)
+{
+    Request request = call(std::move(method), std::move(path));
+    request.body = std::move(body);
+    return request;
+}
+
+void ApiClient::limitTo(Request &request, int count)
+{
+    request.query.addQueryItem(QStringLiteral("limit"), QString::number(count));
+}
+
+ApiClient::Prepared ApiClient::prepare(const Request &request, const QString &downloadTarget) const
+{
     const QUrl url = resolve(request.path, request.query);
     const bool backend = isBackend(url);
 
-    QNetworkRequest http(url);
+    Prepared prepared{QNetworkRequest(url)};
+    QNetworkRequest &http = prepared.http;
     http.setRawHeader("X-App-Version", m_config.appVersion.toUtf8());
     http.setRawHeader("X-App-Platform", AppConfig::kPlatform);
     for (const auto &[name, value] : std::as_const(request.headers)) {
@@ -186,50 +245,98 @@ QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, QHttpMultiPar
     if (!backend) {
         http.setRawHeader(kAuthorization, QByteArray());
     }
-    const bool carriedAuthorization = backend && !http.rawHeader(kAuthorization).isEmpty();
+    prepared.carriesAuthorization = backend && !http.rawHeader(kAuthorization).isEmpty();
     // A redirect must not carry the token to another origin.
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                       backend ? QNetworkRequest::SameOriginRedirectPolicy
                               : QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    std::unique_ptr<QFile> part;
     if (!downloadTarget.isEmpty()) {
-        part = std::make_unique<QFile>(downloadTarget + QStringLiteral(".part"));
-        if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            throw LocalFileError("cannot write " + part->fileName().toStdString() + ": " +
-                                 part->errorString().toStdString());
+        prepared.part = std::make_unique<QFile>(downloadTarget + QStringLiteral(".part"));
+        if (!prepared.part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            throw LocalFileError("cannot write " + prepared.part->fileName().toStdString() + ": " +
+                                 prepared.part->errorString().toStdString());
         }
     }
+    return prepared;
+}
 
-    QNetworkReply *raw = nullptr;
-    if (multipart) {
-        raw = m_network->sendCustomRequest(http, request.method, multipart);
-        multipart->setParent(raw);
-        (void)ownedMultipart.release();
-    } else if (request.body) {
-        http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        raw = m_network->sendCustomRequest(http, request.method,
-                                           QByteArray::fromStdString(request.body->dump()));
-    } else if (request.method == "GET") {
-        raw = m_network->get(http);
-    } else {
-        raw = m_network->sendCustomRequest(http, request.method);
+QNetworkReply *ApiClient::send(const Request &request, QNetworkRequest &http, QHttpMultiPart *form)
+{
+    if (form) {
+        QNetworkReply *reply = m_network->sendCustomRequest(http, request.method, form);
+        form->setParent(reply);
+        return reply;
     }
+    if (request.body) {
+        http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        return m_network->sendCustomRequest(http, request.method,
+                                            QByteArray::fromStdString(request.body->dump()));
+    }
+    if (request.method == "GET") {
+        return m_network->get(http);
+    }
+    return m_network->sendCustomRequest(http, request.method);
+}
+
+void ApiClient::finishDownload(QFile &part, const QString &target)
+{
+    part.close();
+    std::error_code ec;
+    std::filesystem::rename(part.fileName().toStdString(), target.toStdString(), ec);
+    if (ec) {
+        part.remove();
+        throw LocalFileError("cannot replace " + target.toStdString() + ": " + ec.message());
+    }
+}
+
+HttpFailure ApiClient::classify(QNetworkReply &reply, const Transfer &transfer,
+                                std::optional<int> status)
+{
+    HttpFailure failure;
+    if (const auto expired = transfer.phases().expired()) {
+        failure.kind = *expired;
+    } else if (transfer.overLimit()) {
+        failure.kind = FailureKind::unknown; // the generic failure; nothing of it is kept
+    } else if (status) {
+        failure.kind = FailureKind::badResponse;
+        failure.status = status;
+    } else {
+        failure = api_failure::classify(reply.error(), transfer.certificateRefused());
+        if (failure.kind == FailureKind::badResponse) {
+            failure.kind = FailureKind::unknown; // an HTTP error kind without a status
+        }
+    }
+    return failure;
+}
+
+QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, Exchange exchange)
+{
+    std::unique_ptr<QHttpMultiPart> form(exchange.form);
+    if (m_closing) {
+        throw api_failure::toApiException({FailureKind::cancelled});
+    }
+    Prepared prepared = prepare(request, exchange.downloadTarget);
+    std::unique_ptr<QFile> part = std::move(prepared.part);
+
+    QNetworkReply *raw = send(request, prepared.http, form.get());
+    (void)form.release(); // the reply owns it now
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
-    auto *transfer = new Transfer(raw, m_clock, request.timeouts.value_or(m_timeouts.standard));
+    auto *transfer = new Transfer(raw, m_clock, request.timeouts.value_or(m_timeouts.standard),
+                                  request.expectedBytes);
     if (part) {
         transfer->streamInto(part.get());
     }
-    if (uploadProgress) {
+    if (exchange.uploadProgress) {
         connect(raw, &QNetworkReply::uploadProgress, transfer,
-                [uploadProgress](qint64 sent, qint64 total) {
+                [progress = exchange.uploadProgress](qint64 sent, qint64 total) {
                     if (total > 0) {
-                        uploadProgress(double(sent) / double(total));
+                        progress(double(sent) / double(total));
                     }
                 });
     }
-    if (downloadProgress) {
-        connect(raw, &QNetworkReply::downloadProgress, transfer, downloadProgress);
+    if (exchange.downloadProgress) {
+        connect(raw, &QNetworkReply::downloadProgress, transfer, exchange.downloadProgress);
     }
 
     QPointer<ApiClient> self(this);
@@ -241,14 +348,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, QHttpMultiPar
         throw api_failure::toApiException({FailureKind::cancelled});
     }
 
+    transfer->drain(); // whatever arrived with finished()
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const std::optional<int> status =
         statusAttribute.isValid() ? std::optional<int>(statusAttribute.toInt()) : std::nullopt;
     const bool statusOk = status && *status >= 200 && *status < 300;
-    if (part) {
-        transfer->drain(); // whatever arrived with finished()
-    }
-
     const auto discardPart = [&part] {
         if (part) {
             part->close();
@@ -257,257 +361,53 @@ QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, QHttpMultiPar
     };
     if (!transfer->writeError().isEmpty()) {
         discardPart();
-        throw LocalFileError("cannot write " + downloadTarget.toStdString() + ": " +
+        throw LocalFileError("cannot write " + exchange.downloadTarget.toStdString() + ": " +
                              transfer->writeError().toStdString());
     }
-
-    HttpFailure failure;
-    if (const auto expired = transfer->phases().expired()) {
-        failure.kind = *expired;
-    } else if (raw->error() == QNetworkReply::NoError && statusOk) {
-        Answer answer;
-        answer.status = *status;
+    if (!transfer->phases().expired() && !transfer->overLimit() &&
+        raw->error() == QNetworkReply::NoError && statusOk) {
+        Answer answer{*status, transfer->takeBody()};
         if (part) {
-            part->close();
-            std::error_code ec;
-            std::filesystem::rename(part->fileName().toStdString(), downloadTarget.toStdString(),
-                                    ec);
-            if (ec) {
-                part->remove();
-                throw LocalFileError("cannot replace " + downloadTarget.toStdString() + ": " +
-                                     ec.message());
-            }
-        } else {
-            answer.body = raw->readAll();
+            finishDownload(*part, exchange.downloadTarget);
         }
         co_return answer;
-    } else if (status && !statusOk) {
-        failure.kind = FailureKind::badResponse;
-        failure.status = status;
-        failure.body = part ? transfer->errorBody() : raw->readAll();
-    } else {
-        failure = api_failure::classify(raw->error(), transfer->certificateRefused());
-        if (failure.kind == FailureKind::badResponse) {
-            failure.kind = FailureKind::unknown; // an HTTP error kind without a status
-        }
+    }
+
+    HttpFailure failure = classify(*raw, *transfer, statusOk ? std::nullopt : status);
+    if (failure.status) {
+        failure.body = transfer->takeBody();
     }
     discardPart();
-    runHooks(failure, carriedAuthorization);
+    runHooks(failure, prepared.carriesAuthorization);
     throw api_failure::toApiException(failure);
 }
 
 // GCC 12 destroys temporaries inside a co_await expression twice when they are passed by
 // value to another coroutine, so every argument of an awaited call is a named local here.
 
+QCoro::Task<Json> ApiClient::fetchJsonWith(Request request, Exchange exchange)
+{
+    const Answer answer = co_await perform(std::move(request), std::move(exchange));
+    co_return readAnswer(answer.body);
+}
+
 QCoro::Task<Json> ApiClient::fetchJson(Request request)
 {
-    UploadProgress noUpload;
-    QString noTarget;
-    DownloadProgress noDownload;
-    const Answer answer =
-        co_await perform(std::move(request), nullptr, noUpload, noTarget, noDownload);
-    co_return readAnswer(answer.body);
+    Exchange none;
+    co_return co_await fetchJsonWith(std::move(request), std::move(none));
 }
 
 QCoro::Task<void> ApiClient::fetchIgnored(Request request)
 {
-    UploadProgress noUpload;
-    QString noTarget;
-    DownloadProgress noDownload;
-    (void)co_await perform(std::move(request), nullptr, noUpload, noTarget, noDownload);
+    Exchange none;
+    (void)co_await perform(std::move(request), std::move(none));
 }
 
 QCoro::Task<void> ApiClient::download(Request request, QString targetPath,
                                       DownloadProgress progress)
 {
-    UploadProgress noUpload;
-    (void)co_await perform(std::move(request), nullptr, noUpload, targetPath, progress);
-}
-
-namespace {
-
-ApiClient::Request jsonCall(QByteArray method, QString path, Json body)
-{
-    ApiClient::Request request;
-    request.method = std::move(method);
-    request.path = std::move(path);
-    request.body = std::move(body);
-    return request;
-}
-
-ApiClient::Request call(QByteArray method, QString path)
-{
-    ApiClient::Request request;
-    request.method = std::move(method);
-    request.path = std::move(path);
-    return request;
-}
-
-} // namespace
-
-// Session endpoints.
-
-QCoro::Task<OtpSent> ApiClient::sendCode(QString deviceId, QString phone)
-{
-    Json body = Json::object();
-    body["phone"] = phone.toStdString();
-    body["device_id"] = deviceId.toStdString();
-    Request request = jsonCall("POST", QStringLiteral("/auth/otp/send"), std::move(body));
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return OtpSent::fromJson(answer);
-}
-
-QCoro::Task<AuthResult> ApiClient::verifyCode(QString code, QString deviceId, QString deviceName,
-                                              QString phone)
-{
-    Json body = Json::object();
-    body["phone"] = phone.toStdString();
-    body["code"] = code.toStdString();
-    body["device_id"] = deviceId.toStdString();
-    body["platform"] = AppConfig::kPlatform;
-    body["app_version"] = m_config.appVersion.toStdString();
-    if (!deviceName.isEmpty()) {
-        body["device_name"] = deviceName.toStdString();
-    }
-    Request request = jsonCall("POST", QStringLiteral("/auth/otp/verify"), std::move(body));
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return AuthResult::fromJson(answer);
-}
-
-QCoro::Task<AuthResult> ApiClient::deviceSignIn(QString deviceId, QString deviceName,
-                                                QString deviceSecret, QString phone)
-{
-    Json body = Json::object();
-    body["phone"] = phone.toStdString();
-    body["device_id"] = deviceId.toStdString();
-    body["device_secret"] = deviceSecret.toStdString();
-    body["platform"] = AppConfig::kPlatform;
-    body["app_version"] = m_config.appVersion.toStdString();
-    if (!deviceName.isEmpty()) {
-        body["device_name"] = deviceName.toStdString();
-    }
-    Request request = jsonCall("POST", QStringLiteral("/auth/device/signin"), std::move(body));
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return AuthResult::fromJson(answer);
-}
-
-QCoro::Task<AuthResult> ApiClient::refreshSession(QString token)
-{
-    Request request = call("POST", QStringLiteral("/auth/refresh"));
-    request.headers.append({kAuthorization, "Bearer " + token.toUtf8()});
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return AuthResult::fromJson(answer);
-}
-
-QCoro::Task<void> ApiClient::signOutOnServer()
-{
-    Request request = call("POST", QStringLiteral("/auth/logout"));
-    co_await fetchIgnored(std::move(request));
-}
-
-QCoro::Task<AuthUser> ApiClient::setName(QString fullName)
-{
-    Json body = Json::object();
-    body["full_name"] = fullName.toStdString();
-    Request request = jsonCall("PATCH", QStringLiteral("/auth/me"), std::move(body));
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return AuthUser::fromJson(answer);
-}
-
-QCoro::Task<AuthUser> ApiClient::acceptRecordingConsent()
-{
-    Json body = Json::object();
-    body["version"] = 1; // the consent text's version, a number on the wire
-    Request request = jsonCall("POST", QStringLiteral("/auth/consent"), std::move(body));
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return AuthUser::fromJson(answer);
-}
-
-// Practical test and dashboard.
-
-QCoro::Task<Dashboard> ApiClient::dashboard(std::optional<qint64> postId)
-{
-    Request request = call("GET", QStringLiteral("/me/dashboard"));
-    if (postId) {
-        request.query.addQueryItem(QStringLiteral("post_id"), QString::number(*postId));
-    }
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return Dashboard::fromJson(answer);
-}
-
-QCoro::Task<QList<PracticalAttempt>> ApiClient::attempts(qint64 setId)
-{
-    Request request = call("GET", QStringLiteral("/me/attempts"));
-    request.query.addQueryItem(QStringLiteral("set_id"), QString::number(setId));
-    request.query.addQueryItem(QStringLiteral("limit"), QStringLiteral("50"));
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return listOf<PracticalAttempt>(answer);
-}
-
-QCoro::Task<PracticalAttempt> ApiClient::attempt(qint64 id)
-{
-    Request request = call("GET", QStringLiteral("/practical-attempts/%1").arg(id));
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return PracticalAttempt::fromJson(answer);
-}
-
-QCoro::Task<PracticalAttempt> ApiClient::reEvaluate(qint64 id)
-{
-    Request request = call("POST", QStringLiteral("/practical-attempts/%1/re-evaluate").arg(id));
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return PracticalAttempt::fromJson(answer);
-}
-
-QCoro::Task<PracticalAttempt> ApiClient::evaluatePractical(qint64 setId, qint64 timeTakenSeconds,
-                                                           QString recordingPath,
-                                                           UploadProgress progress)
-{
-    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    const auto field = [&form](const char *name, const QByteArray &value) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray(QByteArray("form-data; name=\"") + name + '"'));
-        part.setBody(value);
-        form->append(part);
-    };
-    field("set_id", QByteArray::number(setId));
-    field("time_taken_seconds", QByteArray::number(timeTakenSeconds));
-
-    // The recording is streamed from disk: a long exam makes a file far too big to hold.
-    auto *file = new QFile(recordingPath, form.get());
-    if (!file->open(QIODevice::ReadOnly)) {
-        throw LocalFileError("cannot read " + recordingPath.toStdString() + ": " +
-                             file->errorString().toStdString());
-    }
-    QByteArray fileName = QFileInfo(recordingPath).fileName().toUtf8();
-    fileName.replace('"', "%22").replace('\r', "").replace('\n', "");
-    QHttpPart recording;
-    recording.setHeader(QNetworkRequest::ContentDispositionHeader,
-                        QByteArray("form-data; name=\"file\"; filename=\"" + fileName + '"'));
-    recording.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("video/mp4"));
-    recording.setBodyDevice(file);
-    form->append(recording);
-
-    Request request = call("POST", QStringLiteral("/evaluate-practical"));
-    request.timeouts = m_timeouts.upload;
-    QString noTarget;
-    DownloadProgress noDownload;
-    const Answer answer =
-        co_await perform(std::move(request), form.release(), progress, noTarget, noDownload);
-    co_return PracticalAttempt::fromJson(readAnswer(answer.body));
-}
-
-QCoro::Task<SetDetail> ApiClient::setDetail(qint64 id)
-{
-    Request request = call("GET", QStringLiteral("/sets/%1").arg(id));
-    const Json answer = co_await fetchJson(std::move(request));
-    co_return SetDetail::fromJson(answer);
-}
-
-QCoro::Task<void> ApiClient::downloadAsset(qint64 setId, qint64 assetId, QString targetPath,
-                                           DownloadProgress progress)
-{
-    Request request = call("GET", QStringLiteral("/sets/%1/assets/%2").arg(setId).arg(assetId));
-    request.timeouts = m_timeouts.assetDownload;
-    co_await download(std::move(request), targetPath, progress);
+    Exchange into;
+    into.downloadTarget = std::move(targetPath);
+    into.downloadProgress = std::move(progress);
+    (void)co_await perform(std::move(request), std::move(into));
 }

@@ -12,6 +12,8 @@
 #include "data/shop_models.h"
 #include "data/typing_models.h"
 
+#include <QFile>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QUrlQuery>
@@ -19,8 +21,10 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 class QHttpMultiPart;
 class QNetworkAccessManager;
@@ -66,7 +70,19 @@ public:
         std::optional<Json> body;                // sent as JSON, keys in their order
         std::optional<RequestTimeouts> timeouts; // none: Timeouts::standard
         QList<std::pair<QByteArray, QByteArray>> headers;
+        // A download that passes this many bytes stops and fails at once (an offer's size).
+        std::optional<qint64> expectedBytes;
+
+        [[nodiscard]] static Request call(QByteArray method, QString path);
+        [[nodiscard]] static Request withBody(QByteArray method, QString path, Json body);
     };
+
+    // No answer body is kept beyond this: a larger one, or one announced as larger, is cut off
+    // as soon as it passes and fails with the generic failure.
+    static constexpr qint64 kMaxAnswerBytes = 16 << 20;
+    // What a reply may hold before the network waits for it to be read, so a download's memory
+    // stays flat however fast the network is and however slow the disk.
+    static constexpr qint64 kReadBufferBytes = 256 << 10;
 
     ApiClient(AppConfig config, TokenProvider tokenProvider, UnauthorizedHook onUnauthorized,
               OutdatedHook onOutdated, Clock &clock = Clock::system(), QObject *parent = nullptr);
@@ -134,7 +150,8 @@ public:
     // Self-update. The installer address is the offer's absolute one; the token goes along
     // only when it is the backend's own origin.
     QCoro::Task<UpdateInfo> checkUpdate();
-    QCoro::Task<void> downloadInstaller(QString url, QString targetPath,
+    // size is the offer's (0: not given); a download that passes it fails at once.
+    QCoro::Task<void> downloadInstaller(QString url, qint64 size, QString targetPath,
                                         DownloadProgress progress = {});
 
     // Building blocks shared by every endpoint.
@@ -176,12 +193,55 @@ private:
         int status = 0;
         QByteArray body;
     };
+    // What a call carries beside its Request, and where its answer goes.
+    struct Exchange {
+        QHttpMultiPart *form = nullptr; // sent instead of the body; owned by the call from then
+        UploadProgress uploadProgress;
+        QString downloadTarget; // empty: the answer's body is read
+        DownloadProgress downloadProgress;
+    };
+    // The request as it goes out.
+    struct Prepared {
+        QNetworkRequest http;
+        bool carriesAuthorization = false;
+        std::unique_ptr<QFile> part; // a download's "<target>.part", open for writing
+    };
     class Transfer;
 
-    QCoro::Task<Answer> perform(Request request, QHttpMultiPart *multipart,
-                                UploadProgress uploadProgress, QString downloadTarget,
-                                DownloadProgress downloadProgress);
+    static constexpr char kAuthorization[] = "Authorization";
+
+    template <class T> struct IsList : std::false_type {};
+    template <class T> struct IsList<QList<T>> : std::true_type {};
+
+    // The answer read as T, or for a list type as a list of its entries.
+    template <class T> [[nodiscard]] static T readRecord(const Json &answer)
+    {
+        if constexpr (IsList<T>::value) {
+            return listOf<typename T::value_type>(answer);
+        } else {
+            return T::fromJson(answer);
+        }
+    }
+
+    // The one road of every endpoint that fetches a record.
+    template <class T> QCoro::Task<T> fetchRecord(Request request, Exchange exchange = {})
+    {
+        const Json answer = co_await fetchJsonWith(std::move(request), std::move(exchange));
+        co_return readRecord<T>(answer);
+    }
+
+    QCoro::Task<Json> fetchJsonWith(Request request, Exchange exchange);
+    QCoro::Task<Answer> perform(Request request, Exchange exchange);
+    [[nodiscard]] Prepared prepare(const Request &request, const QString &downloadTarget) const;
+    [[nodiscard]] QNetworkReply *send(const Request &request, QNetworkRequest &http,
+                                      QHttpMultiPart *form);
+    static void finishDownload(QFile &part, const QString &target);
+    [[nodiscard]] static HttpFailure classify(QNetworkReply &reply, const Transfer &transfer,
+                                              std::optional<int> status);
     void runHooks(const HttpFailure &failure, bool carriedAuthorization);
+    // Histories ask for this many of the latest entries.
+    static constexpr int kHistoryLimit = 30;
+    static void limitTo(Request &request, int count);
 
     AppConfig m_config;
     TokenProvider m_tokenProvider;

@@ -1,9 +1,12 @@
 #include "data/attempt_tracker.h"
 
+#include "core/async.h"
 #include "data/api_exception.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
-#include <QtDebug>
+
+Q_LOGGING_CATEGORY(lcTracker, "zp.attempts")
 
 #include <stdexcept>
 
@@ -156,8 +159,7 @@ QCoro::Task<std::optional<QString>> AttemptTracker::trackId(qint64 id, QString t
 
 void AttemptTracker::tick()
 {
-    // Fire and forget: poll() catches everything itself.
-    (void)poll();
+    zp::startDetached(poll(), lcTracker(), "attempt poll");
 }
 
 QCoro::Task<> AttemptTracker::poll()
@@ -173,7 +175,7 @@ QCoro::Task<> AttemptTracker::poll()
         api = ref().read(apiClientProvider).get();
         ids = state().processingIds();
     } catch (const std::exception &e) {
-        qWarning("The attempt poll could not start: %s", e.what());
+        qCWarning(lcTracker, "The attempt poll could not start: %s", e.what());
         ids.clear();
     }
     for (const qint64 id : ids) {
@@ -199,7 +201,7 @@ QCoro::Task<> AttemptTracker::poll()
             else if (gone)
                 setState(state().without(id));
         } catch (const std::exception &e) {
-            qWarning("A listener of the attempt tracker threw: %s", e.what());
+            qCWarning(lcTracker, "A listener of the attempt tracker threw: %s", e.what());
         }
     }
     m_passUnderWay = false;

@@ -1,5 +1,6 @@
 #include "data/auth.h"
 
+#include "core/async.h"
 #include "data/session_providers.h"
 
 #include <QLoggingCategory>
@@ -21,15 +22,6 @@ QString shortPhone(const QString &phone)
 }
 
 } // namespace
-
-bool SignedIn::operator==(const SignedIn &other) const
-{
-    const AuthUser &a = user;
-    const AuthUser &b = other.user;
-    return token == other.token && a.id == b.id && a.email == b.email && a.fullName == b.fullName &&
-           a.role == b.role && a.targetExam == b.targetExam && a.phone == b.phone &&
-           a.consentVersion == b.consentVersion;
-}
 
 AuthUser placeholderUser()
 {
@@ -68,8 +60,7 @@ AuthState AuthController::build(zp::state::Ref &)
 
 void AuthController::startRestore()
 {
-    // Fire and forget: restore() catches everything itself.
-    (void)restore();
+    zp::startDetached(restore(), lcAuth(), "session restore");
 }
 
 QCoro::Task<> AuthController::restore()

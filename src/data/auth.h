@@ -23,7 +23,7 @@ struct AuthLoading {
 struct SignedIn {
     AuthUser user;
     QString token; // the bearer of every request
-    bool operator==(const SignedIn &other) const;
+    bool operator==(const SignedIn &) const = default;
 };
 
 struct SignedOut {

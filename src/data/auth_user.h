@@ -19,6 +19,8 @@ struct AuthUser {
 
     [[nodiscard]] static AuthUser fromJson(const Json &json);
 
+    bool operator==(const AuthUser &) const = default;
+
     [[nodiscard]] bool hasName() const { return !fullName.trimmed().isEmpty(); }
     [[nodiscard]] bool isAdmin() const { return role == QStringLiteral("admin"); }
     // The e-mail without a phone; a Nepali number "977XXXXXXXXXX" as "+977 XXXXXXXXXX".

@@ -1,5 +1,6 @@
 #include "data/device.h"
 
+#include "data/json_readers.h"
 #include "data/private_file.h"
 
 #include <QDir>
@@ -112,8 +113,13 @@ FileDeviceStore::Keys FileDeviceStore::readKeys()
         return {.map = nlohmann::ordered_json::object(), .spoiled = reading.undecodable};
     }
     const QByteArray utf8 = reading.text->toUtf8();
-    const auto parsed = nlohmann::ordered_json::parse(utf8.cbegin(), utf8.cend(), nullptr,
-                                                      /*allow_exceptions=*/false);
+    nlohmann::ordered_json parsed;
+    try {
+        parsed = jsonread::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())),
+                                 "device keys");
+    } catch (const JsonParseError &) {
+        // Unreadable, or past a limit: spoiled like any other damage.
+    }
     if (!parsed.is_object()) {
         return {.map = nlohmann::ordered_json::object(), .spoiled = true};
     }

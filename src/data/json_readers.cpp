@@ -30,45 +30,6 @@ namespace {
                          std::string("expected ") + expected + ", found " + kindName(value));
 }
 
-// Counts bracket depth outside strings, so a hostile answer cannot exhaust the stack of any
-// recursive walk over the parsed document.
-bool withinDepth(std::string_view bytes)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : bytes) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > kMaxDepth) {
-                return false;
-            }
-            break;
-        case ']':
-        case '}':
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
 std::optional<qint64> decimal(std::string_view piece)
 {
     if (piece.empty() || piece.size() > 9) {
@@ -105,19 +66,6 @@ const char *kindName(const Json &value)
         return "a number";
     default:
         return "another kind";
-    }
-}
-
-Json parse(std::string_view bytes)
-{
-    if (!withinDepth(bytes)) {
-        throw JsonParseError("answer", {}, "nested too deeply");
-    }
-    try {
-        return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::exception &e) {
-        // parse_error, and out_of_range for a number too large for a double
-        throw JsonParseError("answer", {}, std::string("not JSON: ") + e.what());
     }
 }
 

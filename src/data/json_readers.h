@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,11 +48,19 @@ private:
 
 namespace jsonread {
 
-// Deeper answers are refused before parsing; no backend record nests anywhere near this.
+// Limits on every JSON the program reads, answers and its own files alike, far beyond any
+// record's needs: a hostile text is refused while it is parsed, before it costs the stack or
+// the memory. No record nests near this deep, nor holds a list or object near this long.
 inline constexpr int kMaxDepth = 64;
+inline constexpr std::size_t kMaxKeys = 10'000;       // per object
+inline constexpr std::size_t kMaxElements = 100'000;  // per list
+inline constexpr std::size_t kMaxTextBytes = 1 << 20; // per string or key
+inline constexpr std::size_t kMaxInputBytes = 16 << 20;
 
-// Parses an answer body; empty, malformed or too deeply nested text throws JsonParseError.
-[[nodiscard]] Json parse(std::string_view bytes);
+// Parses a whole text in time linear in its length, keys in their order; a repeated key keeps
+// its first place and its last value. Empty or malformed text, or text past a limit, throws
+// JsonParseError naming the record.
+[[nodiscard]] Json parse(std::string_view bytes, std::string_view record = "answer");
 
 // Value readers: null gives none, a value of the wrong kind throws JsonParseError.
 [[nodiscard]] std::optional<qint64> whole(const Json &value);

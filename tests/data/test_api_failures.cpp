@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -314,6 +316,127 @@ private Q_SLOTS:
             QCOMPARE(f.outdated[0].latestVersion,
                      latest.isEmpty() ? std::nullopt : std::optional<QString>(latest));
         }
+    }
+
+    // No answer body grows past the cap: a stream that keeps sending is cut off as soon as it
+    // passes, and a length announced past it before its first byte. The clock stands still, so
+    // no time-out can be what ends them.
+    void oversizedAnswersFailAtOnce_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<qint64>("bodyBytes"); // of a body with a length
+
+        const qint64 past = ApiClient::kMaxAnswerBytes + 1;
+        QTest::newRow("endless 200") << 200 << true << qint64(0);
+        QTest::newRow("endless 500") << 500 << true << qint64(0);
+        QTest::newRow("200 announced past the cap") << 200 << false << past;
+        QTest::newRow("500 announced past the cap") << 500 << false << past;
+    }
+
+    void oversizedAnswersFailAtOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, endless);
+        QFETCH(qint64, bodyBytes);
+        dev::Response r = scripted(status, endless ? q("{'detail': 'x'}") : QByteArray());
+        r.endless = endless;
+        if (!endless) {
+            r.body = "[" + QByteArray(bodyBytes - 2, ' ') + "]";
+        }
+        m_server->script("GET", QStringLiteral("/me/attempts"), r);
+        FakeClock clock;
+        Fixture f(m_server->url(), clock);
+        f.token = QStringLiteral("tok");
+        auto out = start(f.client.attempts(3));
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
+        const ApiException e = out->errorAs<ApiException>();
+        QCOMPARE(e.message(), QString::fromUtf8(api_failure::kGeneric));
+        QCOMPARE(e.statusCode(), std::nullopt); // nothing of the answer is kept, its status neither
+        QTRY_COMPARE(m_server->openConnections(), 0);
+    }
+
+    // A body of exactly the cap is still read whole.
+    void answerAtTheCapIsRead()
+    {
+        dev::Response r =
+            scripted(200, "[" + QByteArray(ApiClient::kMaxAnswerBytes - 2, ' ') + "]");
+        m_server->script("GET", QStringLiteral("/me/attempts"), r);
+        Fixture f(m_server->url());
+        f.token = QStringLiteral("tok");
+        auto out = start(f.client.attempts(3));
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
+        QVERIFY(out->value);
+        QVERIFY(out->value->isEmpty());
+    }
+
+    // The installer is held to the offer's size: past it the download stops and fails, and
+    // nothing is left on disk. A stream too long to end on its own is cut off.
+    void installerPastTheOfferSizeFails_data()
+    {
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<qint64>("sentBytes");
+        QTest::addColumn<qint64>("offerBytes");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("cutOff");
+        const qint64 offer = 300000;
+        QTest::newRow("exactly the offer's size") << false << offer << offer << true << false;
+        QTest::newRow("announced one byte more") << false << offer + 1 << offer << false << false;
+        QTest::newRow("announced far more") << false << qint64(64 << 20) << offer << false << true;
+        QTest::newRow("an endless stream") << true << qint64(0) << offer << false << true;
+        QTest::newRow("no size in the offer") << false << offer + 1 << qint64(0) << true << false;
+    }
+
+    void installerPastTheOfferSizeFails()
+    {
+        QFETCH(bool, endless);
+        QFETCH(qint64, sentBytes);
+        QFETCH(qint64, offerBytes);
+        QFETCH(bool, ok);
+        QFETCH(bool, cutOff);
+        dev::Response r = scripted(200, QByteArray(sentBytes, 'M'), "application/octet-stream");
+        r.endless = endless;
+        m_server->script("GET", QStringLiteral("/files/setup.exe"), r);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("setup.exe"));
+        FakeClock clock;
+        Fixture f(m_server->url(), clock);
+        auto out = start(f.client.downloadInstaller(
+            m_server->url().toString() + QStringLiteral("/files/setup.exe"), offerBytes, target));
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+        if (ok) {
+            QVERIFY(out->value);
+            QCOMPARE(QFileInfo(target).size(), sentBytes);
+            return;
+        }
+        QCOMPARE(out->errorAs<ApiException>().message(), QString::fromUtf8(api_failure::kGeneric));
+        QVERIFY(!QFile::exists(target));
+        if (cutOff) {
+            QTRY_COMPARE(m_server->openConnections(), 0);
+        }
+    }
+
+    // A download's reply holds at most the bounded buffer, whatever the network's speed.
+    void downloadReadsThroughABoundedBuffer()
+    {
+        dev::Response slow =
+            scripted(200, dev::PracticalRoutes::assetBytes(9), "application/octet-stream");
+        slow.chunkBytes = 1000;
+        slow.chunkInterval = 10ms;
+        m_server->script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), slow);
+        QTemporaryDir dir;
+        Fixture f(m_server->url());
+        auto received = std::make_shared<qint64>(0);
+        auto out =
+            start(f.client.downloadAsset(3, 9, dir.filePath(QStringLiteral("a.xlsx")),
+                                         [received](qint64 got, qint64) { *received = got; }));
+        QTRY_VERIFY(*received > 0);
+        const auto replies = f.client.findChildren<QNetworkReply *>();
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies.constFirst()->readBufferSize(), ApiClient::kReadBufferBytes);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
+        QVERIFY(out->value);
     }
 
     void destroyingTheClientEndsWaitingCalls()

@@ -238,31 +238,116 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonParseError, JsonFields(list, "Rec"));
     }
 
+    // Every limit is checked while parsing and named in the error; each holds exactly at its
+    // value and breaks one past it.
     void parseBodies_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("ok");
-        QTest::newRow("object") << q("{'a': [1, {'b': ']]]'}]}") << true;
-        QTest::newRow("empty body") << QByteArray() << false;
-        QTest::newRow("number beyond a double") << QByteArray("[1e400]") << false;
-        QTest::newRow("truncated") << QByteArray("{\"a\": [1") << false;
+        QTest::addColumn<QString>("problem"); // "": parses
+
+        const auto maxDepth = qsizetype(jsonread::kMaxDepth);
+        const auto maxKeys = qsizetype(jsonread::kMaxKeys);
+        const auto maxElements = qsizetype(jsonread::kMaxElements);
+        const auto maxText = qsizetype(jsonread::kMaxTextBytes);
+        QTest::newRow("object") << q("{'a': [1, {'b': ']]]'}]}") << "";
+        QTest::newRow("empty body") << QByteArray() << "not JSON";
+        QTest::newRow("number beyond a double") << QByteArray("[1e400]") << "not JSON";
+        QTest::newRow("truncated") << QByteArray("{\"a\": [1") << "not JSON";
+        QTest::newRow("text after the value") << QByteArray("{} {}") << "not JSON";
         QTest::newRow("nesting at the limit")
-            << QByteArray(jsonread::kMaxDepth, '[') + QByteArray(jsonread::kMaxDepth, ']') << true;
+            << QByteArray(maxDepth, '[') + QByteArray(maxDepth, ']') << "";
         QTest::newRow("nested too deeply")
-            << QByteArray(100000, '[') + QByteArray(100000, ']') << false;
+            << QByteArray(100000, '[') + QByteArray(100000, ']') << "nested too deeply";
+        QTest::newRow("objects nested one too deep")
+            << QByteArray(repeated("{\"a\":", maxDepth + 1) + "1" + QByteArray(maxDepth + 1, '}'))
+            << "nested too deeply";
         QTest::newRow("brackets inside strings do not count")
-            << "[\"" + QByteArray(1000, '[') + "\\\"\"]" << true;
+            << QByteArray("[\"" + QByteArray(1000, '[') + "\\\"\"]") << "";
+        QTest::newRow("keys at the limit") << wideObject(maxKeys) << "";
+        QTest::newRow("a repeated key is not one more")
+            << wideObject(maxKeys, QByteArray(",\"k0\":1")) << "";
+        QTest::newRow("one key too many") << wideObject(maxKeys + 1) << "keys in one object";
+        QTest::newRow("entries at the limit") << longList(maxElements) << "";
+        QTest::newRow("one entry too many") << longList(maxElements + 1) << "entries in one list";
+        QTest::newRow("a nested list counts alone")
+            << QByteArray("[" + longList(maxElements) + "," + longList(maxElements) + "]") << "";
+        QTest::newRow("text at the limit")
+            << QByteArray("[\"" + QByteArray(maxText, 'a') + "\"]") << "";
+        QTest::newRow("text too long")
+            << QByteArray("[\"" + QByteArray(maxText + 1, 'a') + "\"]") << "a text longer than";
+        QTest::newRow("key too long")
+            << QByteArray("{\"" + QByteArray(maxText + 1, 'a') + "\": 1}") << "a text longer than";
+        QTest::newRow("input too large")
+            << QByteArray("0" + QByteArray(qsizetype(jsonread::kMaxInputBytes), ' '))
+            << "larger than";
     }
     void parseBodies()
     {
         QFETCH(QByteArray, body);
-        QFETCH(bool, ok);
+        QFETCH(QString, problem);
         const std::string_view bytes(body.constData(), std::size_t(body.size()));
-        if (ok) {
+        if (problem.isEmpty()) {
             QVERIFY(!jsonread::parse(bytes).is_null());
-        } else {
-            QVERIFY_THROWS_EXCEPTION(JsonParseError, jsonread::parse(bytes));
+            return;
         }
+        try {
+            (void)jsonread::parse(bytes, "Keys");
+            QFAIL("parsed");
+        } catch (const JsonParseError &e) {
+            QCOMPARE(e.record(), std::string("Keys"));
+            QVERIFY2(QString::fromStdString(e.problem()).contains(problem), e.what());
+        }
+    }
+
+    // The same document as the library's own parser gives: kinds, key order, and a repeated
+    // key keeping its first place with its last value, in narrow and wide objects.
+    void parsesLikeTheLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("kinds") << q("{'z': 1, 'a': -2, 'm': 1.5, 'u': 18446744073709551615, "
+                                    "'t': true, 'n': null, 's': 'x\\u00e9\\n', 'l': [], 'o': {}}");
+        QTest::newRow("repeated key, narrow") << q("{'b': 1, 'a': 2, 'b': {'c': 3}}");
+        QTest::newRow("repeated key, wide")
+            << wideObject(40, q(",'k3':'again','k39':[1],'k3':'last'"));
+        QTest::newRow("repeated key inside a list") << q("[{'a': 1, 'a': 2}, {'a': 3}]");
+        QTest::newRow("bare value") << QByteArray(" \"text\" ");
+    }
+    void parsesLikeTheLibrary()
+    {
+        QFETCH(QByteArray, body);
+        const Json ours = jsonread::parse(std::string_view(body.constData(), body.size()));
+        const Json library = Json::parse(body.toStdString());
+        QCOMPARE(ours.dump(), library.dump());
+        QVERIFY(ours == library);
+    }
+
+private:
+    static QByteArray repeated(const QByteArray &piece, qsizetype times)
+    {
+        QByteArray out;
+        out.reserve(piece.size() * times);
+        for (qsizetype i = 0; i < times; ++i) {
+            out += piece;
+        }
+        return out;
+    }
+
+    // {"k0":0,"k1":0,...} with `keys` keys, then `tail` before the closing brace.
+    static QByteArray wideObject(qsizetype keys, const QByteArray &tail = {})
+    {
+        QByteArray out = "{";
+        for (qsizetype i = 0; i < keys; ++i) {
+            out += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":0";
+        }
+        return out + tail + "}";
+    }
+
+    static QByteArray longList(qsizetype entries)
+    {
+        QByteArray out = "[";
+        out += repeated("0,", entries);
+        out.chop(1);
+        return out + "]";
     }
 };
 

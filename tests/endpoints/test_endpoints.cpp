@@ -182,10 +182,10 @@ private Q_SLOTS:
         m_f->server.script(method, path, never);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("setup.exe"));
-        auto out =
-            name == QStringLiteral("installer")
-                ? start(m_f->client->downloadInstaller(m_f->server.url().toString() + path, target))
-                : start(operation(name)(*m_f->client));
+        auto out = name == QStringLiteral("installer")
+                       ? start(m_f->client->downloadInstaller(m_f->server.url().toString() + path,
+                                                              0, target))
+                       : start(operation(name)(*m_f->client));
         QTRY_COMPARE(m_f->server.log().size(), 1);
         QCoreApplication::processEvents();
         clock.advance(std::chrono::seconds(seconds - 1));
@@ -421,8 +421,9 @@ private Q_SLOTS:
             lastReceived = received;
             lastTotal = total;
         };
-        finish(m_f->client->downloadInstaller(
-            host.url().toString() + QStringLiteral("/files/setup.exe"), target, progress));
+        finish(m_f->client->downloadInstaller(host.url().toString() +
+                                                  QStringLiteral("/files/setup.exe"),
+                                              bytes.size(), target, progress));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);

@@ -292,6 +292,11 @@ void TestDeviceStore::spoiledFileIsMovedAside_data()
     QTest::newRow("sealed under another key") << foreign << true;
     QTest::newRow("damaged base64") << QByteArray("DPAPI1:%%%%") << true;
     QTest::newRow("empty file") << QByteArray("\n") << false;
+    // Deep enough to overflow the stack of any recursive walk over the parsed value.
+    QTest::newRow("a secret nested too deeply")
+        << QByteArray("{\"9801111111\":" + QByteArray(1000000, '[') + QByteArray(1000000, ']') +
+                      "}")
+        << true;
 }
 
 void TestDeviceStore::spoiledFileIsMovedAside()

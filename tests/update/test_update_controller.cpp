@@ -269,6 +269,7 @@ private Q_SLOTS:
         const QString path =
             QDir(rig.folder.path()).filePath(QStringLiteral("ZorimSetup-1.4.0.exe"));
         QCOMPARE(rig.feed->lastTarget, path);
+        QCOMPARE(rig.feed->lastSize, offer.size); // the download is held to the offer's size
         QCOMPARE(rig.launcher.starts.size(), 1);
         QCOMPARE(rig.launcher.starts[0].program, path);
         QCOMPARE(rig.launcher.starts[0].arguments,

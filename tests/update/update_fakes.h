@@ -34,6 +34,7 @@ public:
     bool holdDownloads = false;
     int downloads = 0;
     QString lastTarget;
+    qint64 lastSize = -1;
     Progress lastProgress; // the running download's, so a test can report progress by hand
 
     void answer(UpdateInfo info)
@@ -54,9 +55,11 @@ public:
         co_return next();
     }
 
-    QCoro::Task<void> downloadInstaller(QString, QString targetPath, Progress progress) override
+    QCoro::Task<void> downloadInstaller(QString, qint64 size, QString targetPath,
+                                        Progress progress) override
     {
         ++downloads;
+        lastSize = size;
         lastTarget = targetPath;
         lastProgress = progress;
         if (holdDownloads) {

@@ -147,7 +147,8 @@ QCoro::Task<void> UpdateController::install()
                 self->setState(UpdateDownloading{offer, share});
             }
         };
-        QCoro::Task<void> download = feed->downloadInstaller(*offer.url, path, std::move(progress));
+        QCoro::Task<void> download =
+            feed->downloadInstaller(*offer.url, offer.size, path, std::move(progress));
         co_await std::move(download);
         if (!self) {
             co_return;

@@ -16,10 +16,10 @@ QCoro::Task<UpdateInfo> ApiUpdateFeed::checkUpdate()
     co_return co_await std::move(answer);
 }
 
-QCoro::Task<void> ApiUpdateFeed::downloadInstaller(QString url, QString targetPath,
+QCoro::Task<void> ApiUpdateFeed::downloadInstaller(QString url, qint64 size, QString targetPath,
                                                    Progress progress)
 {
-    QCoro::Task<void> download =
-        m_client->downloadInstaller(std::move(url), std::move(targetPath), std::move(progress));
+    QCoro::Task<void> download = m_client->downloadInstaller(
+        std::move(url), size, std::move(targetPath), std::move(progress));
     co_await std::move(download);
 }

@@ -22,9 +22,9 @@ public:
     // GET /app/update with the running version and the platform.
     [[nodiscard]] virtual QCoro::Task<UpdateInfo> checkUpdate() = 0;
     // Saves the installer at the absolute address to targetPath; nothing is left there when the
-    // download fails.
-    [[nodiscard]] virtual QCoro::Task<void> downloadInstaller(QString url, QString targetPath,
-                                                              Progress progress) = 0;
+    // download fails. size is the offer's (0: not given): a download that passes it fails.
+    [[nodiscard]] virtual QCoro::Task<void>
+    downloadInstaller(QString url, qint64 size, QString targetPath, Progress progress) = 0;
 };
 
 // The feed over the program's backend client.
@@ -33,7 +33,7 @@ public:
     explicit ApiUpdateFeed(std::shared_ptr<ApiClient> client);
 
     QCoro::Task<UpdateInfo> checkUpdate() override;
-    QCoro::Task<void> downloadInstaller(QString url, QString targetPath,
+    QCoro::Task<void> downloadInstaller(QString url, qint64 size, QString targetPath,
                                         Progress progress) override;
 
 private:
