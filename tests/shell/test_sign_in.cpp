@@ -388,6 +388,7 @@ void TestSignIn::errorLineIsInViewOnEveryStep()
     };
     QTRY_VERIFY(lineInView());
     // Whole: as high as its lines need, not squeezed into the room there was.
+    QTRY_COMPARE(dialog()->height(), dialog()->heightForWidth(dialog()->width()));
     QTRY_COMPARE(line->height(), line->heightForWidth(line->width()));
     QVERIFY(lineInView());
     QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
