@@ -34,6 +34,8 @@ private Q_SLOTS:
     void howItWorksColumns();
     void consentAskedOnceAndSaved();
     void consentSaveFailureStaysOpen();
+    void dialogsOpenOnTheirFirstControl_data();
+    void dialogsOpenOnTheirFirstControl();
 
 private:
     void startApp(std::optional<qint64> signedInAs, bool badToken = false);
@@ -325,3 +327,41 @@ void TestGuestAndDialogs::consentSaveFailureStaysOpen()
 
 QTEST_MAIN(TestGuestAndDialogs)
 #include "test_guest_and_dialogs.moc"
+
+void TestGuestAndDialogs::dialogsOpenOnTheirFirstControl_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("sign-in: the phone field")
+        << QStringLiteral("sign-in") << QStringLiteral("signin-phone");
+    QTest::newRow("support: Close, not the close glyph")
+        << QStringLiteral("support") << QStringLiteral("support-close");
+    QTest::newRow("how it works: Close, not the close glyph")
+        << QStringLiteral("how it works") << QStringLiteral("how-it-works-close");
+    QTest::newRow("recording consent: I agree")
+        << QStringLiteral("consent") << QStringLiteral("consent-yes");
+}
+
+void TestGuestAndDialogs::dialogsOpenOnTheirFirstControl()
+{
+    QFETCH(QString, dialog);
+    const bool signedIn = dialog == QLatin1String("consent");
+    startApp(signedIn ? std::optional<qint64>(dev::SeedStore::kCandidateId) : std::nullopt);
+    m_app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
+    std::shared_ptr<Finished> help;
+    std::shared_ptr<Outcome<bool>> asked;
+    if (dialog == QLatin1String("sign-in"))
+        QVERIFY(click(QStringLiteral("guest-sign-in"), m_app.get()));
+    else if (dialog == QLatin1String("support"))
+        QVERIFY(click(QStringLiteral("guest-support"), m_app.get()));
+    else if (dialog == QLatin1String("how it works"))
+        help = start(showHowItWorks(m_app->gate()));
+    else
+        asked = start(ensureRecordingConsent(m_app->gate()));
+    QTRY_COMPARE(m_app->dialogs()->count(), 1);
+    QFETCH(QString, focused);
+    QTRY_VERIFY(QApplication::focusWidget());
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), focused);
+    QVERIFY(m_app->dialogs()->topDialog()->isAncestorOf(QApplication::focusWidget()));
+}

@@ -1,5 +1,6 @@
 #include "app/auth_gate.h"
 #include "app_fixture.h"
+#include "core/theme.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/app_sidebar.h"
 #include "features/shell/nav_item.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void postSwitcherChoosesPost();
     void signOutFromAccountMenu();
     void stateSurvivesSignOut();
+    void nepaliAccountNameKeepsItsWeight();
 
 private:
     struct Running {
@@ -107,7 +109,8 @@ private:
         std::unique_ptr<MavrelApp> app;
         AppShell *shell = nullptr;
     };
-    Running startSignedIn(int width = 1280, qint64 userId = dev::SeedStore::kCandidateId);
+    Running startSignedIn(int width = 1280, qint64 userId = dev::SeedStore::kCandidateId,
+                          const QString &fullName = {});
 };
 
 void TestShell::stateChanges()
@@ -183,11 +186,13 @@ void TestShell::initials()
     QCOMPARE(firstGrapheme(QString()), QStringLiteral("?"));
 }
 
-TestShell::Running TestShell::startSignedIn(int width, qint64 userId)
+TestShell::Running TestShell::startSignedIn(int width, qint64 userId, const QString &fullName)
 {
     Running r;
     r.backend = std::make_unique<AppBackend>(
         std::vector<zp::state::Override>{dashboardProvider.overrideWith(&cannedDashboard)});
+    if (!fullName.isEmpty())
+        r.backend->store.user(userId)->fullName = fullName;
     r.backend->storeSessionOf(userId);
     r.app = std::make_unique<MavrelApp>(r.backend->c());
     r.app->resize(width, 800);
@@ -393,6 +398,21 @@ void TestShell::stateSurvivesSignOut()
     QTRY_COMPARE(r.app->gate()->shown(), AuthGate::Shown::guest);
     QCOMPARE(c.read(shellProvider).computerTab, ComputerTab::english);
     QCOMPARE(c.read(shellProvider).section, Section::computer);
+}
+
+void TestShell::nepaliAccountNameKeepsItsWeight()
+{
+    // The program's fonts and look, as main() sets them (this suite runs last with them).
+    applyTheme(*qApp);
+    setBoard(Board::onePost);
+    Running r = startSignedIn(1280, dev::SeedStore::kCandidateId, QStringLiteral("सीता शर्मा"));
+    QWidget *name = findVisible(QStringLiteral("account-name"), r.app.get());
+    QVERIFY(name);
+    QCOMPARE(textOf(name), QStringLiteral("सीता शर्मा"));
+    const QFont font = name->font();
+    QVERIFY(font.weight() > QFont::Normal);
+    QCOMPARE(drawnWeights(textOf(name), font), QList<int>{font.weight()});
+    QVERIFY(!saveScreenshot(r.app.get(), QStringLiteral("shell-account-nepali")).isEmpty());
 }
 
 QTEST_MAIN(TestShell)

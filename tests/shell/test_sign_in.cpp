@@ -14,6 +14,7 @@
 
 using namespace zp::test;
 using Step = SignInDialog::Step;
+Q_DECLARE_METATYPE(Step)
 
 namespace {
 const QString kCandidate = QStringLiteral("9812345678"); // seeded, code 123456
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void knownDeviceSkipsTheCode();
     void refusedDeviceSecretAsksForCode();
     void serverErrorKeepsStep();
+    void errorLineIsInViewOnEveryStep_data();
+    void errorLineIsInViewOnEveryStep();
     void cancelAndEscape();
     void ensureSignedIn();
 
@@ -315,6 +318,85 @@ void TestSignIn::serverErrorKeepsStep()
     QVERIFY(!dialog()->isBusy());
     QVERIFY(key(QStringLiteral("signin-code"))->isEnabled());
     QCOMPARE(m_app->gate()->shown(), AuthGate::Shown::guest);
+}
+
+void TestSignIn::errorLineIsInViewOnEveryStep_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("error"); // empty: the client's own offline message
+    QTest::addColumn<QString>("screenshot");
+    const QString badPhone =
+        QStringLiteral("Enter your 10-digit phone number, for example 98XXXXXXXX.");
+    QTest::newRow("phone, empty") << Step::phone << QString() << badPhone << QString();
+    QTest::newRow("phone, short") << Step::phone << QStringLiteral("98-12") << badPhone
+                                  << QString();
+    QTest::newRow("phone, not Nepali") << Step::phone << QStringLiteral("9612345678") << badPhone
+                                       << QStringLiteral("sign-in-phone-error");
+    QTest::newRow("phone, no connection")
+        << Step::phone << kCandidate << QString() << QStringLiteral("sign-in-offline-error");
+    QTest::newRow("code, too short") << Step::code << QStringLiteral("12")
+                                     << QStringLiteral("Enter the code from the SMS.") << QString();
+    QTest::newRow("name, empty") << Step::name << QStringLiteral("   ")
+                                 << QStringLiteral("Enter your name.")
+                                 << QStringLiteral("sign-in-name-error");
+}
+
+// At the window's smallest size the red line shows inside the dialog without scrolling; the fake
+// clock holds the code step's countdown, so nothing else lays the dialog out again.
+void TestSignIn::errorLineIsInViewOnEveryStep()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, input);
+    QFETCH(QString, error);
+    m_app->resize(960, 640);
+    QVERIFY(openDialog());
+    if (step == Step::phone) {
+        if (error.isEmpty()) {
+            dev::Response drop;
+            drop.closeWithoutAnswer = true;
+            m_backend->server.script("POST", QStringLiteral("/auth/otp/send"), drop, 2);
+        }
+        typePhoneAndSend(input);
+    } else {
+        typePhoneAndSend(step == Step::code ? kCandidate : kNewcomer);
+        QTRY_COMPARE(dialog()->step(), Step::code);
+        if (step == Step::code) {
+            QVERIFY(typeInto(QStringLiteral("signin-code"), input, m_app.get()));
+            QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
+        } else {
+            QVERIFY(typeInto(QStringLiteral("signin-code"), QStringLiteral("222222"), m_app.get()));
+            QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
+            QTRY_COMPARE(dialog()->step(), Step::name);
+            QVERIFY(typeInto(QStringLiteral("signin-name"), input, m_app.get()));
+            QVERIFY(click(QStringLiteral("signin-name-continue"), m_app.get()));
+        }
+    }
+    QTRY_VERIFY(key(QStringLiteral("sign-in-error")));
+    QTRY_VERIFY(!dialog()->isBusy());
+    QCOMPARE(dialog()->step(), step);
+    if (error.isEmpty())
+        QVERIFY(!textOf(QStringLiteral("sign-in-error"), m_app.get()).isEmpty());
+    else
+        QCOMPARE(textOf(QStringLiteral("sign-in-error"), m_app.get()), error);
+
+    QWidget *line = key(QStringLiteral("sign-in-error"));
+    auto *scroll = dialog()->findChild<QScrollArea *>();
+    QWidget *viewport = scroll->viewport();
+    const auto lineInView = [&] {
+        return viewport->rect().contains(QRect(line->mapTo(viewport, QPoint(0, 0)), line->size()));
+    };
+    QTRY_VERIFY(lineInView());
+    // Whole: as high as its lines need, not squeezed into the room there was.
+    QTRY_COMPARE(dialog()->height(), dialog()->heightForWidth(dialog()->width()));
+    QTRY_COMPARE(line->height(), line->heightForWidth(line->width()));
+    QVERIFY(lineInView());
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QVERIFY(m_app->rect().contains(
+        QRect(dialog()->mapTo(m_app.get(), QPoint(0, 0)), dialog()->size())));
+    QFETCH(QString, screenshot);
+    if (!screenshot.isEmpty())
+        QVERIFY(!saveScreenshot(m_app.get(), screenshot).isEmpty());
 }
 
 void TestSignIn::cancelAndEscape()

@@ -11,12 +11,14 @@
 #include <QChildEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -101,6 +103,13 @@ protected:
         case QEvent::ChildAdded:
             watch(static_cast<QChildEvent *>(event)->child());
             break;
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            // A line or a step shown or hidden inside: the layouts between it and the dialog do
+            // not all pass that on (a scroll area keeps its first hint), so measure afresh.
+            if (watched != m_dialog)
+                refitLater();
+            break;
         case QEvent::LayoutRequest:
             if (watched == m_dialog) {
                 placeDialog();
@@ -118,6 +127,22 @@ protected:
     }
 
 private:
+    void refitLater()
+    {
+        if (m_refitPending)
+            return;
+        m_refitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_refitPending = false;
+            for (QWidget *child : m_dialog->findChildren<QWidget *>())
+                child->updateGeometry();
+            for (QLayout *layout : m_dialog->findChildren<QLayout *>())
+                layout->invalidate();
+            m_dialog->updateGeometry();
+            placeDialog();
+        });
+    }
+
     void watch(QObject *object)
     {
         if (!object->isWidgetType())
@@ -190,6 +215,7 @@ private:
     QWidget *m_dialog;
     bool m_dismissible;
     bool m_pressedOutside = false;
+    bool m_refitPending = false;
     QPointer<QWidget> m_lastFocus;
 };
 

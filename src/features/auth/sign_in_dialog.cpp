@@ -15,7 +15,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLayout>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -269,9 +268,6 @@ void SignInDialog::showStep(Step step)
     }
     setBusy(m_busy);
     focusStep();
-    refit();
-    // Once more after the layouts have settled.
-    QTimer::singleShot(0, this, [this] { refit(); });
 }
 
 QSize SignInDialog::sizeHint() const
@@ -284,31 +280,10 @@ int SignInDialog::heightForWidth(int width) const
     return m_panel->heightForWidth(width);
 }
 
-void SignInDialog::refit()
-{
-    // The dialog host sizes a dialog when it opens; each step has its own height.
-    QWidget *layer = parentWidget();
-    if (!layer || !isVisible())
-        return;
-    // The body scrolls, so no size hint reaches the dialog by itself: ask afresh.
-    for (QWidget *child : findChildren<QWidget *>())
-        child->updateGeometry();
-    for (QLayout *layout : findChildren<QLayout *>())
-        layout->invalidate();
-    const QRect room = layer->rect().adjusted(DialogHost::kMargin, DialogHost::kMargin,
-                                              -DialogHost::kMargin, -DialogHost::kMargin);
-    const int w = std::max(0, std::min({sizeHint().width(), maximumWidth(), room.width()}));
-    const int h = std::max(0, std::min(m_panel->heightForWidth(w), room.height()));
-    QRect box(0, 0, w, h);
-    box.moveCenter(layer->rect().center());
-    setGeometry(box);
-}
-
 void SignInDialog::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     focusStep();
-    refit();
     // Again once the dialog host has placed its own focus.
     QTimer::singleShot(0, this, [this] { focusStep(); });
 }

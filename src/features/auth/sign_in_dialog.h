@@ -49,7 +49,6 @@ private:
     QWidget *buildNameStep();
     void showStep(Step step);
     void focusStep();
-    void refit();
     void setBusy(bool busy);
     void setError(std::optional<QString> error);
     void updateResendButton();
