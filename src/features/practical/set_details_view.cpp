@@ -2,7 +2,6 @@
 
 #include "core/format.h"
 #include "core/keyboard_scroll.h"
-#include "core/platform.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -18,6 +17,7 @@
 #include "features/practical/grading_steps_view.h"
 #include "features/practical/result_view.h"
 #include "services/print_paper.h"
+#include "services/system_opener.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
