@@ -18,10 +18,23 @@ if(ZP_SANITIZE)
     target_link_options(zp_settings INTERFACE ${_zp_san})
 endif()
 
+# Code that differs by platform lives in files named *_windows.cpp and *_linux.cpp; this keeps
+# the ones of the platform being built.
+function(zp_platform_sources var)
+    set(_srcs ${${var}})
+    if(WIN32)
+        list(FILTER _srcs EXCLUDE REGEX "_linux\\.cpp$")
+    else()
+        list(FILTER _srcs EXCLUDE REGEX "_windows\\.cpp$")
+    endif()
+    set(${var} ${_srcs} PARENT_SCOPE)
+endfunction()
+
 # A layer library made of every source under one folder of src/.
 function(zp_layer name folder)
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+    zp_platform_sources(_srcs)
     if(NOT _srcs)
         # A layer that has no code yet still links as a library.
         set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)

@@ -1,13 +1,11 @@
 #include "app/dev_backend.h"
 #include "app/mavrel_app.h"
+#include "app/platform_services.h"
 #include "app/startup_probe.h"
 #include "core/theme.h"
 #include "data/auth_provider.h"
 #include "features/update/update_controller.h"
 #include "services/desktop_notifier_provider.h"
-#ifdef Q_OS_WIN
-#include "services/tray_notifier.h"
-#endif
 
 #include <QApplication>
 #include <QCoroTask>
@@ -36,22 +34,14 @@ QCoro::Task<> start(Program *program)
     window.show();
     window.activateWindow();
 
-#ifdef Q_OS_WIN
-    // Windows has no freedesktop service; its notification area shows toasts.
-    auto notifier = std::make_shared<TrayDesktopNotifier>(
-        QIcon(QStringLiteral(":/assets/images/qvx_logo.png")));
-#else
-    auto notifier = std::make_shared<LocalDesktopNotifier>();
-#endif
-    QCoro::Task<void> setup = notifier->setup();
-    co_await std::move(setup);
+    QCoro::Task<std::shared_ptr<DesktopNotifier>> setup = setUpDesktopNotifier();
+    const std::shared_ptr<DesktopNotifier> notifier = co_await std::move(setup);
 
-    std::vector<zp::state::Override> overrides;
+    std::vector<zp::state::Override> overrides = platformOverrides();
     // A 426 from any request turns the offered version into a mandatory update.
     overrides.push_back(outdatedAppHookProvider.overrideWith(
         [](zp::state::Ref &ref) { return OutdatedAppHook(updateOutdatedHook(ref.container())); }));
-    overrides.push_back(
-        desktopNotifierProvider.overrideWithValue(std::shared_ptr<DesktopNotifier>(notifier)));
+    overrides.push_back(desktopNotifierProvider.overrideWithValue(notifier));
     if (const std::optional<AppConfig> dev = devBackendConfig())
         overrides.push_back(appConfigProvider.overrideWithValue(*dev));
     program->container = std::make_unique<zp::state::Container>(std::move(overrides));

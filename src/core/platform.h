@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <stdexcept>
 
-// Folder names, the candidate's folders, and opening links, files and folders with the desktop.
+// Folder names, the candidate's folders, and the rules for what may be opened with the desktop.
+// Starting programs and the openers themselves are in services/system_opener.h.
 
 // A failure to open something: a refused target or a program that did not start. The message is
 // fit to show to the candidate.
@@ -26,12 +28,39 @@ public:
     virtual ~ProcessLauncher() = default;
     // Returns once the program has started; throws OpenError when it could not be started.
     virtual void startDetached(const QString &program, const QStringList &arguments) = 0;
-
-    static ProcessLauncher &system();
 };
 
 // Characters Windows forbids in names and control characters become "_"; trimmed; "" -> "Exam".
 [[nodiscard]] QString safeFolderName(const QString &name);
+
+// How one platform lays out the candidate's folders. The rules below are the same everywhere;
+// only these facts differ, so a Windows layout is computed (and tested) here too.
+struct FolderLayout {
+    QChar separator;
+    // Without a profile (USERPROFILE): the candidates of each folder, first existing wins, then
+    // the fallback.
+    QStringList desktopCandidates;
+    QStringList documentsCandidates;
+    QString fallback;
+};
+
+// Windows: without a profile both folders are the system's temporary folder.
+[[nodiscard]] FolderLayout windowsFolderLayout(const QString &systemTemp);
+// Linux: the desktop's named (XDG) folders, then those of the home folder, then the home folder.
+[[nodiscard]] FolderLayout linuxFolderLayout(const QString &home, const QString &namedDesktop,
+                                             const QString &namedDocuments);
+// This platform's layout (one file per platform).
+[[nodiscard]] FolderLayout platformFolderLayout();
+
+// `folder` and `name` joined with the layout's separator.
+[[nodiscard]] QString joinPath(const QString &folder, const QString &name,
+                               const FolderLayout &layout);
+
+// The Desktop: of a profile, the first existing of its Desktop and OneDrive\Desktop, else the
+// profile itself; without one, as the layout says.
+[[nodiscard]] QString desktopFolder(const QString &profile, const FolderLayout &layout);
+// The Documents folder of a profile, else the profile itself; without one, as the layout says.
+[[nodiscard]] QString documentsFolder(const QString &profile, const FolderLayout &layout);
 
 // The candidate's Desktop and Documents folders. USERPROFILE is read first (Windows, and tests
 // elsewhere); without it Windows falls back to the temporary folder and Linux uses the XDG
@@ -43,28 +72,7 @@ public:
     [[nodiscard]] static QString documents();
 };
 
-// A temporary folder of this user only: the system one on Windows (already per user), a 0700
-// folder in the user's cache elsewhere, never the shared /tmp. Created when missing; throws
-// OpenError when it cannot be created.
-[[nodiscard]] QString userTempFolder();
-
-// The folders the program writes into: the Desktop's "ExamFiles" and the user temporary folder.
-[[nodiscard]] QStringList workingFolders();
-
 // True for absolute http and https addresses with a host, and mailto: one plain address.
 [[nodiscard]] bool isOpenableUrl(const QUrl &url);
 // True for a document, spreadsheet, presentation, text, PDF, image or video file name.
 [[nodiscard]] bool isOpenableFileName(const QString &fileName);
-
-// Opens a web or e-mail address in its default program; anything else is refused.
-void openUrl(const QUrl &url, ProcessLauncher &launcher = ProcessLauncher::system());
-// Opens a file that lies inside one of `roots` and has an openable type with its program.
-void openFile(const QString &path, ProcessLauncher &launcher = ProcessLauncher::system());
-void openFile(const QString &path, const QStringList &roots, ProcessLauncher &launcher);
-// Opens an existing folder in the file manager.
-void openFolder(const QString &path, ProcessLauncher &launcher = ProcessLauncher::system());
-// Opens an HTML page that the program wrote inside `root` in the default browser.
-void openLocalPage(const QString &path, const QString &root,
-                   ProcessLauncher &launcher = ProcessLauncher::system());
-// Opens the system's language settings (Windows only; refused elsewhere).
-void openLanguageSettings(ProcessLauncher &launcher = ProcessLauncher::system());

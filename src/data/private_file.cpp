@@ -1,32 +1,17 @@
 #include "data/private_file.h"
 
+#include "data/private_file_os.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
 #include <system_error>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace private_file {
 namespace {
 
 constexpr QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
-constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 } // namespace
 
@@ -41,10 +26,7 @@ bool ensureFolder(const QString &folder)
     if (!QDir().mkpath(folder)) {
         return false;
     }
-#ifndef Q_OS_WIN
-    // Windows profiles are per-user already; ~/.local/share is readable by others by default.
-    QFile::setPermissions(folder, kOwnerFolder);
-#endif
+    os::restrictFolder(folder);
     return true;
 }
 
@@ -61,11 +43,7 @@ bool writeFlushed(const QString &path, const QByteArray &bytes)
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         return false;
     }
-#ifdef Q_OS_WIN
-    const bool synced = ::_commit(file.handle()) == 0;
-#else
-    const bool synced = ::fsync(file.handle()) == 0;
-#endif
+    const bool synced = os::syncToDisk(file.handle());
     file.close();
     return synced && file.error() == QFileDevice::NoError;
 }
@@ -73,7 +51,7 @@ bool writeFlushed(const QString &path, const QByteArray &bytes)
 bool replace(const QString &from, const QString &to)
 {
     std::error_code error;
-    std::filesystem::rename(fsPath(from), fsPath(to), error);
+    std::filesystem::rename(os::fsPath(from), os::fsPath(to), error);
     return !error;
 }
 

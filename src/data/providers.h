@@ -82,9 +82,12 @@ inline const zp::state::Family<zp::state::FutureProvider<QList<PracticalAttempt>
     attemptHistoryProvider{&fetchAttemptHistory};
 
 // Opens a web or e-mail address in the default program; throws OpenError when it cannot.
+// Start-up installs the desktop's opener (services); without it nothing is opened.
 using UrlOpener = std::function<void(const QUrl &)>;
-inline const zp::state::Provider<UrlOpener> urlOpenerProvider{
-    [](zp::state::Ref &) { return UrlOpener([](const QUrl &url) { openUrl(url); }); }};
+inline const zp::state::Provider<UrlOpener> urlOpenerProvider{[](zp::state::Ref &) {
+    return UrlOpener(
+        [](const QUrl &) { throw OpenError(QStringLiteral("This link cannot be opened here.")); });
+}};
 
 // Whether the app window has the focus now.
 using WindowFocusQuery = std::function<QCoro::Task<bool>()>;

@@ -27,10 +27,6 @@ public:
     [[nodiscard]] bool protects() const override { return false; }
 };
 
-// The platform's protector: data protection on Windows, a Secret Service key elsewhere;
-// NoProtector when neither can be had. Each store asks for its own instance.
-[[nodiscard]] std::unique_ptr<SecretProtector> defaultSecretProtector();
-
 // One small protected file: "DPAPI1:" and the base64 of the protected UTF-8 text, or (legacy,
 // and the form written without protection) the text itself. No operation ever fails: every
 // error is swallowed, a failed read gives none and a failed write leaves the old file.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform.h"
+#include "services/system_opener.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -25,7 +25,7 @@ public:
     using RootsFunction = std::function<QStringList()>;
 
     // `roots` yields the folders files may be opened from; by default workingFolders().
-    explicit SystemPathOpener(ProcessLauncher &launcher = ProcessLauncher::system(),
+    explicit SystemPathOpener(ProcessLauncher &launcher = systemProcessLauncher(),
                               RootsFunction roots = {});
 
     QCoro::Task<void> openFolder(QString path) override;

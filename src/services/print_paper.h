@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/platform.h"
 #include "data/live_models.h"
 #include "data/models.h"
 #include "data/typing_models.h"
+#include "services/system_opener.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -48,7 +48,7 @@ public:
     using FolderFunction = std::function<QString()>;
 
     // `tempFolder` yields the folder to write under; by default userTempFolder().
-    explicit BrowserPaperPrinter(ProcessLauncher &launcher = ProcessLauncher::system(),
+    explicit BrowserPaperPrinter(ProcessLauncher &launcher = systemProcessLauncher(),
                                  FolderFunction tempFolder = {});
 
     QCoro::Task<void> show(QString name, QString html) override;

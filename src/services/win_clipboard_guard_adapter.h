@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
-#ifdef Q_OS_WIN
-
 #include "platform/win32/win_clipboard_guard.h"
 #include "services/clipboard_guard.h"
 
@@ -20,5 +16,3 @@ private:
     zp::win32::WinClipboardGuard m_guard;
     std::unique_ptr<Timer> m_timer;
 };
-
-#endif

@@ -1,7 +1,5 @@
 #include "services/win_native_windows.h"
 
-#ifdef Q_OS_WIN
-
 #include "platform/win32/win_native.h"
 
 namespace {
@@ -83,4 +81,7 @@ WId WinNativeWindows::ownWindow()
     return WId(WinNative::ownWindow());
 }
 
-#endif
+std::unique_ptr<NativeWindows> createNativeWindows(std::function<QWidget *()> mainWindow)
+{
+    return std::make_unique<WinNativeWindows>(std::move(mainWindow));
+}

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
-#ifdef Q_OS_WIN
-
 #include "services/native_windows.h"
 
 // NativeWindows over the Win32 layer (platform/win32/win_native.h).
@@ -24,5 +20,3 @@ public:
 private:
     std::function<QWidget *()> m_mainWindow;
 };
-
-#endif

@@ -1,5 +1,6 @@
 #include "core/platform.h"
 #include "recording_launcher.h"
+#include "services/system_opener.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,6 +252,156 @@ private Q_SLOTS:
         QCOMPARE(launcher.starts.size(), 1);
     }
 
+    // A link's own name passes the type check; what it points at must pass too, since that is
+    // what the desktop opens.
+    void linksAreJudgedByTheirTarget_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("page");
+        QTest::newRow("document to a desktop entry")
+            << QStringLiteral("innocent.pdf") << QStringLiteral("evil.desktop") << false;
+        QTest::newRow("document to a shell script")
+            << QStringLiteral("Sales.xlsx") << QStringLiteral("run.sh") << false;
+        QTest::newRow("document to a file without a type")
+            << QStringLiteral("notes.txt") << QStringLiteral("payload") << false;
+        QTest::newRow("page to a shell script")
+            << QStringLiteral("Paper 1.html") << QStringLiteral("run.sh") << true;
+        QTest::newRow("page to a desktop entry")
+            << QStringLiteral("Paper 1.html") << QStringLiteral("evil.desktop") << true;
+    }
+    void linksAreJudgedByTheirTarget()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(bool, page);
+        QTemporaryDir base;
+        const QString root = base.filePath(QStringLiteral("ExamFiles"));
+        makeFolder(root);
+        // The target lies inside the allowed folder: only its type gives it away.
+        makeFile(root + QLatin1Char('/') + target);
+        QVERIFY(QFile::link(root + QLatin1Char('/') + target, root + QLatin1Char('/') + link));
+
+        RecordingLauncher launcher;
+        const QString path = root + QLatin1Char('/') + link;
+        if (page)
+            QVERIFY_THROWS_EXCEPTION(OpenError, openLocalPage(path, root, launcher));
+        else
+            QVERIFY_THROWS_EXCEPTION(OpenError, openFile(path, {root}, launcher));
+        QVERIFY(launcher.starts.isEmpty());
+    }
+
+    void aLinkToAnOpenableFileOpensItsTarget()
+    {
+        QTemporaryDir base;
+        const QString root = base.filePath(QStringLiteral("ExamFiles"));
+        makeFolder(root);
+        makeFile(root + QStringLiteral("/Sales.xlsx"));
+        makeFile(root + QStringLiteral("/Paper.html"));
+        QVERIFY(
+            QFile::link(root + QStringLiteral("/Sales.xlsx"), root + QStringLiteral("/a.xlsx")));
+        QVERIFY(
+            QFile::link(root + QStringLiteral("/Paper.html"), root + QStringLiteral("/b.html")));
+
+        RecordingLauncher launcher;
+        openFile(root + QStringLiteral("/a.xlsx"), {root}, launcher);
+        openLocalPage(root + QStringLiteral("/b.html"), root, launcher);
+        QCOMPARE(launcher.starts.size(), 2);
+        QCOMPARE(launcher.starts[0].arguments,
+                 QStringList{QFileInfo(root + QStringLiteral("/Sales.xlsx")).canonicalFilePath()});
+        QCOMPARE(
+            launcher.starts[1].arguments,
+            QStringList{QUrl::fromLocalFile(
+                            QFileInfo(root + QStringLiteral("/Paper.html")).canonicalFilePath())
+                            .toString(QUrl::FullyEncoded)});
+    }
+
+    // The programs and arguments a Windows build starts, computed by the same code as here.
+    void windowsOpenersStartSystemProgramsByPath_data()
+    {
+        QTest::addColumn<QString>("windowsFolder");
+        QTest::addColumn<QString>("systemFolder");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("browser");
+        QTest::newRow("as Windows gives them")
+            << QStringLiteral("C:\\Windows") << QStringLiteral("C:\\Windows\\System32")
+            << QStringLiteral("C:\\Windows\\System32\\rundll32.exe")
+            << QStringLiteral("C:\\Windows\\explorer.exe");
+        QTest::newRow("slashes and a trailing separator")
+            << QStringLiteral("D:/WINNT/") << QStringLiteral("D:/WINNT/system32\\")
+            << QStringLiteral("D:\\WINNT\\system32\\rundll32.exe")
+            << QStringLiteral("D:\\WINNT\\explorer.exe");
+        // Never a bare name that the search path would resolve.
+        QTest::newRow("folders unknown") << QString() << QString() << QString() << QString();
+    }
+    void windowsOpenersStartSystemProgramsByPath()
+    {
+        QFETCH(QString, windowsFolder);
+        QFETCH(QString, systemFolder);
+        QFETCH(QString, opener);
+        QFETCH(QString, browser);
+        const OpenPrograms windows = windowsOpenPrograms(windowsFolder, systemFolder);
+        QTemporaryDir base;
+        const QString root = base.filePath(QStringLiteral("ExamFiles"));
+        makeFolder(root + QStringLiteral("/Set 1"));
+        makeFile(root + QStringLiteral("/Set 1/Sales.xlsx"));
+        makeFile(root + QStringLiteral("/Paper.html"));
+        const QString real = QFileInfo(root).canonicalFilePath();
+        const QString nativeReal = QString(real).replace(QLatin1Char('/'), QLatin1Char('\\'));
+
+        RecordingLauncher launcher;
+        const QUrl url(QStringLiteral("https://psc.gov.np/notice?id=3"));
+        openUrl(url, launcher, windows);
+        openFile(root + QStringLiteral("/Set 1/Sales.xlsx"), {root}, launcher, windows);
+        openFolder(root, launcher, windows);
+        openLocalPage(root + QStringLiteral("/Paper.html"), root, launcher, windows);
+        openLanguageSettings(launcher, windows);
+
+        const QString handler = QStringLiteral("url.dll,FileProtocolHandler");
+        const QList<RecordingLauncher::Start> expected{
+            {opener, {handler, url.toString(QUrl::FullyEncoded)}},
+            {opener, {handler, nativeReal + QStringLiteral("\\Set 1\\Sales.xlsx")}},
+            {browser,
+             {QString(QFileInfo(root).absoluteFilePath())
+                  .replace(QLatin1Char('/'), QLatin1Char('\\'))}},
+            {opener,
+             {handler, QUrl::fromLocalFile(real + QStringLiteral("/Paper.html"))
+                           .toString(QUrl::FullyEncoded)}},
+            {opener, {handler, QStringLiteral("ms-settings:regionlanguage")}},
+        };
+        QCOMPARE(launcher.starts.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(launcher.starts[i].program, expected[i].program);
+            QCOMPARE(launcher.starts[i].arguments, expected[i].arguments);
+        }
+    }
+
+    // The folders a Windows build falls back to, with its separator.
+    void windowsFoldersUseBackslashes_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("documents");
+        const QString temp = QStringLiteral("C:\\Users\\me\\AppData\\Local\\Temp");
+        QTest::newRow("no profile: the temporary folder") << QString() << temp << temp;
+        QTest::newRow("a profile without its folders: the profile")
+            << QStringLiteral("C:\\Users\\me") << QStringLiteral("C:\\Users\\me")
+            << QStringLiteral("C:\\Users\\me");
+    }
+    void windowsFoldersUseBackslashes()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, desktop);
+        QFETCH(QString, documents);
+        // Qt writes the temporary folder with slashes.
+        const FolderLayout layout =
+            ::windowsFolderLayout(QStringLiteral("C:/Users/me/AppData/Local/Temp"));
+        QCOMPARE(desktopFolder(profile, layout), desktop);
+        QCOMPARE(documentsFolder(profile, layout), documents);
+        QCOMPARE(joinPath(desktopFolder(profile, layout), QStringLiteral("ExamFiles"), layout),
+                 desktop + QStringLiteral("\\ExamFiles"));
+    }
+
     void openFolderOnlyForFolders()
     {
         QTemporaryDir base;
@@ -312,10 +463,10 @@ private Q_SLOTS:
 
     void systemLauncherStartsARealProgram()
     {
-        ProcessLauncher::system().startDetached(QStringLiteral("true"), {});
+        systemProcessLauncher().startDetached(QStringLiteral("true"), {});
         try {
-            ProcessLauncher::system().startDetached(QStringLiteral("/nonexistent/zp-no-program"),
-                                                    {QStringLiteral("x")});
+            systemProcessLauncher().startDetached(QStringLiteral("/nonexistent/zp-no-program"),
+                                                  {QStringLiteral("x")});
             QFAIL("no error");
         } catch (const OpenError &error) {
             QVERIFY(error.message().startsWith(

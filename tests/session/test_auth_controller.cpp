@@ -1,9 +1,9 @@
 #include "data/api_client.h"
 #include "data/auth.h"
 #include "data/device.h"
-#include "data/secret_service_protector.h"
 #include "data/session_providers.h"
 #include "data/token_store.h"
+#include "services/secret_service_protector.h"
 
 #include "fake_clock.h"
 #include "routes.h"

@@ -1,5 +1,5 @@
 #include "data/device.h"
-#include "data/secret_service_protector.h"
+#include "services/secret_service_protector.h"
 
 #include <QDir>
 #include <QFile>

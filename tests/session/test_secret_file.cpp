@@ -1,6 +1,7 @@
 #include "data/secret_file.h"
-#include "data/secret_service_protector.h"
 #include "data/token_store.h"
+#include "services/default_protector.h"
+#include "services/secret_service_protector.h"
 
 #include <QDir>
 #include <QFile>

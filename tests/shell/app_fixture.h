@@ -4,7 +4,6 @@
 #include "data/auth_provider.h"
 #include "data/device.h"
 #include "data/providers.h"
-#include "data/secret_service_protector.h"
 #include "data/session_providers.h"
 #include "data/token_store.h"
 #include "dev_server.h"
@@ -12,6 +11,7 @@
 #include "features/update/update_controller.h"
 #include "routes.h"
 #include "services/desktop_notifier_provider.h"
+#include "services/secret_service_protector.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>

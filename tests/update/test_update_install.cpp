@@ -58,7 +58,7 @@ class TestUpdateInstall final : public QObject {
             configFor(backend.server.url()), [] { return std::optional<QString>(); }, [] {},
             [this](const OutdatedApp &app) { onOutdated(app); }, clock);
         std::shared_ptr<LinuxUpdateInstaller> installer = std::make_shared<LinuxUpdateInstaller>(
-            folder.path(), ProcessLauncher::system(), [this] { ++quits; });
+            folder.path(), systemProcessLauncher(), [this] { ++quits; });
         zp::state::Container container{
             {updateFeedProvider.overrideWithValue(std::make_shared<ApiUpdateFeed>(client)),
              updateInstallerProvider.overrideWithValue(installer),

@@ -227,3 +227,25 @@ ZP_TEST(ownWindowSkipsInputMethodAndOwnedWindows)
     TestWindow owned(L"ZpPopupWindow", true, main.hwnd());
     ZP_CHECK_EQ(WinNative::ownWindow(), main.handle());
 }
+
+ZP_TEST(systemProgramsLieInTheWindowsAndSystemFolders)
+{
+    const std::wstring windows = WinNative::windowsFolder();
+    const std::wstring system = WinNative::systemFolder();
+    ZP_REQUIRE(!windows.empty());
+    ZP_REQUIRE(!system.empty());
+    ZP_CHECK(windows.back() != L'\\');
+    ZP_CHECK(system.back() != L'\\');
+    // System32 lies inside the Windows folder.
+    ZP_CHECK(system.size() > windows.size() + 1);
+    ZP_CHECK(CompareStringOrdinal(system.c_str(), int(windows.size()), windows.c_str(),
+                                  int(windows.size()), TRUE) == CSTR_EQUAL);
+    ZP_CHECK(system[windows.size()] == L'\\');
+    // What the openers start is really there.
+    const auto isFile = [](const std::wstring &path) {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    ZP_CHECK(isFile(system + L"\\rundll32.exe"));
+    ZP_CHECK(isFile(windows + L"\\explorer.exe"));
+}

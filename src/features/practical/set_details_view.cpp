@@ -23,6 +23,7 @@
 #include "features/practical/result_view.h"
 #include "services/paper_printer_provider.h"
 #include "services/print_paper.h"
+#include "services/system_opener.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

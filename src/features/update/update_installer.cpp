@@ -21,7 +21,7 @@ constexpr qint64 kHashSlice = 4 * 1024 * 1024;
 
 QString defaultWorkDir()
 {
-    return QDir(userTempFolder()).filePath(QString::fromLatin1(kFolderName));
+    return joinPath(userTempFolder(), QString::fromLatin1(kFolderName), platformFolderLayout());
 }
 
 // Windows opens the device, not a file, for these stems whatever follows the first dot.
@@ -135,12 +135,14 @@ QCoro::Task<void> ProcessUpdateInstaller::launchAndQuit(QString path)
     co_return;
 }
 
-#ifdef Q_OS_WIN
 WindowsUpdateInstaller::WindowsUpdateInstaller(ProcessLauncher &launcher, Quit quit)
-    : ProcessUpdateInstaller(QDir(QDir::tempPath()).filePath(QString::fromLatin1(kFolderName)),
-                             launcher, std::move(quit))
+    : ProcessUpdateInstaller(QString(), launcher, std::move(quit))
 {}
-#endif
+
+WindowsUpdateInstaller::WindowsUpdateInstaller(QString workDir, ProcessLauncher &launcher,
+                                               Quit quit)
+    : ProcessUpdateInstaller(std::move(workDir), launcher, std::move(quit))
+{}
 
 LinuxUpdateInstaller::LinuxUpdateInstaller(ProcessLauncher &launcher, Quit quit)
     : ProcessUpdateInstaller(QString(), launcher, std::move(quit))
@@ -156,13 +158,4 @@ void LinuxUpdateInstaller::prepareForLaunch(const QString &path)
     if (!QFile::setPermissions(path, ownerOnly)) {
         throw std::runtime_error("the installer could not be made executable");
     }
-}
-
-std::shared_ptr<UpdateInstaller> makePlatformUpdateInstaller()
-{
-#ifdef Q_OS_WIN
-    return std::make_shared<WindowsUpdateInstaller>();
-#else
-    return std::make_shared<LinuxUpdateInstaller>();
-#endif
 }

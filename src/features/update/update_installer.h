@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform.h"
+#include "services/system_opener.h"
 #include "state/provider.h"
 
 #include <QString>
@@ -64,20 +64,20 @@ private:
     Quit m_quit;
 };
 
-#ifdef Q_OS_WIN
 // The setup program in "ZorimPelvarSkillTest-update" of the temporary folder.
 class WindowsUpdateInstaller final : public ProcessUpdateInstaller {
 public:
-    explicit WindowsUpdateInstaller(ProcessLauncher &launcher = ProcessLauncher::system(),
+    explicit WindowsUpdateInstaller(ProcessLauncher &launcher = systemProcessLauncher(),
                                     Quit quit = {});
+    // Tests put the download folder elsewhere.
+    WindowsUpdateInstaller(QString workDir, ProcessLauncher &launcher, Quit quit);
 };
-#endif
 
 // A downloaded installer in "ZorimPelvarSkillTest-update" of the user's own temporary folder,
 // made executable (owner only) before it starts.
 class LinuxUpdateInstaller final : public ProcessUpdateInstaller {
 public:
-    explicit LinuxUpdateInstaller(ProcessLauncher &launcher = ProcessLauncher::system(),
+    explicit LinuxUpdateInstaller(ProcessLauncher &launcher = systemProcessLauncher(),
                                   Quit quit = {});
     // Tests put the download folder elsewhere.
     LinuxUpdateInstaller(QString workDir, ProcessLauncher &launcher, Quit quit);
@@ -86,7 +86,7 @@ protected:
     void prepareForLaunch(const QString &path) override;
 };
 
-// The installer of this platform.
+// The installer of this platform (one file per platform).
 [[nodiscard]] std::shared_ptr<UpdateInstaller> makePlatformUpdateInstaller();
 
 inline const zp::state::Provider<std::shared_ptr<UpdateInstaller>> updateInstallerProvider{

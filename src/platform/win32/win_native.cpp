@@ -67,6 +67,23 @@ BOOL CALLBACK collectOwn(HWND hwnd, LPARAM param)
     return TRUE;
 }
 
+// A folder as one of the Get*DirectoryW functions writes it: asked once for the length, then
+// filled; a trailing backslash (a drive root) is dropped.
+template <typename Query> std::wstring folderFrom(Query query)
+{
+    const UINT needed = query(nullptr, 0);
+    if (needed == 0)
+        return {};
+    std::wstring folder(needed, L'\0');
+    const UINT written = query(folder.data(), needed);
+    if (written == 0 || written >= needed)
+        return {};
+    folder.resize(written);
+    while (!folder.empty() && folder.back() == L'\\')
+        folder.pop_back();
+    return folder;
+}
+
 } // namespace
 
 int roundCoordinate(double value)
@@ -200,6 +217,17 @@ bool WinNative::emptyClipboard()
     const bool emptied = EmptyClipboard() != 0;
     CloseClipboard();
     return emptied;
+}
+
+std::wstring WinNative::windowsFolder()
+{
+    // The system's own folder, not a per-session one of a terminal server.
+    return folderFrom(&GetSystemWindowsDirectoryW);
+}
+
+std::wstring WinNative::systemFolder()
+{
+    return folderFrom(&GetSystemDirectoryW);
 }
 
 } // namespace zp::win32

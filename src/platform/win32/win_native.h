@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zp::win32 {
@@ -68,6 +69,11 @@ public:
     [[nodiscard]] static WindowHandle ownWindow();
     [[nodiscard]] static std::uint32_t clipboardSequence();
     static bool emptyClipboard();
+    // The shared Windows folder and its system folder (System32), without a trailing backslash;
+    // empty when Windows does not say. Programs of the system are started from these, never
+    // looked up through the search path.
+    [[nodiscard]] static std::wstring windowsFolder();
+    [[nodiscard]] static std::wstring systemFolder();
 };
 
 } // namespace zp::win32

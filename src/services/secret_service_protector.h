@@ -2,9 +2,7 @@
 
 #include "data/secret_file.h"
 
-#include <QtGlobal>
-
-#ifndef Q_OS_WIN
+#include <QLatin1StringView>
 
 #include <array>
 
@@ -33,5 +31,3 @@ public:
 private:
     Key m_key;
 };
-
-#endif

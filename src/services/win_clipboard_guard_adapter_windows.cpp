@@ -1,7 +1,5 @@
 #include "services/win_clipboard_guard_adapter.h"
 
-#ifdef Q_OS_WIN
-
 WinClipboardGuardAdapter::WinClipboardGuardAdapter(Clock &clock) : m_timer(clock.createTimer())
 {
     // The timer is owned here, so it is the connection's context.
@@ -22,4 +20,7 @@ void WinClipboardGuardAdapter::stop()
     m_guard.stop();
 }
 
-#endif
+std::unique_ptr<ClipboardGuard> createClipboardGuard(Clock &clock)
+{
+    return std::make_unique<WinClipboardGuardAdapter>(clock);
+}

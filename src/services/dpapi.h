@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
-#ifdef Q_OS_WIN
-
 #include "data/secret_file.h"
 
 #include <cstdint>
@@ -16,7 +12,8 @@
 using DpapiCall =
     std::function<std::optional<std::vector<std::uint8_t>>(const std::vector<std::uint8_t> &)>;
 
-// Windows data protection for the current user, over the Qt-free Win32 layer.
+// Windows data protection for the current user, over the Qt-free Win32 layer (its calls are
+// handed in, so the wrapping is tested anywhere).
 class WindowsDpapi final : public SecretProtector {
 public:
     WindowsDpapi(DpapiCall protect, DpapiCall unprotect);
@@ -30,7 +27,6 @@ private:
     DpapiCall m_unprotect;
 };
 
-// WindowsDpapi bound to crypt32 at run time, or none when its functions cannot be bound.
+// WindowsDpapi bound to crypt32 at run time, or NoProtector when its functions cannot be bound
+// (Windows only).
 [[nodiscard]] std::unique_ptr<SecretProtector> makeWindowsDpapi();
-
-#endif

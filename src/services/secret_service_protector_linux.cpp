@@ -1,14 +1,10 @@
-#include <QtGlobal>
-
-#ifndef Q_OS_WIN
-
 // GLib's headers use "signals" as a field name, which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 
-#include "data/secret_service_protector.h"
+#include "services/secret_service_protector.h"
 
 #include <QLoggingCategory>
 
@@ -197,5 +193,3 @@ std::optional<SecretServiceProtector::Key> SecretServiceProtector::lookUpKey(con
     }
     return key;
 }
-
-#endif

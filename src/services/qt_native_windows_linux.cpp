@@ -122,3 +122,8 @@ WId QtNativeWindows::ownWindow()
         return 0;
     return main->winId();
 }
+
+std::unique_ptr<NativeWindows> createNativeWindows(std::function<QWidget *()> mainWindow)
+{
+    return std::make_unique<QtNativeWindows>(std::move(mainWindow));
+}

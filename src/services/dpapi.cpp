@@ -1,12 +1,8 @@
-#include <QtGlobal>
-
-#ifdef Q_OS_WIN
-
-#include "data/windows_dpapi.h"
-
-#include "platform/win32/windows_dpapi.h"
+#include "services/dpapi.h"
 
 #include <sodium.h>
+
+#include <utility>
 
 namespace {
 
@@ -44,18 +40,3 @@ std::optional<QByteArray> WindowsDpapi::unprotect(const QByteArray &sealed)
 {
     return run(m_unprotect, sealed);
 }
-
-std::unique_ptr<SecretProtector> makeWindowsDpapi()
-{
-    // CryptProtectData, CryptUnprotectData and LocalFree are bound at run time.
-    std::optional<zp::win32::WindowsDpapi> bound = zp::win32::WindowsDpapi::bind();
-    if (!bound) {
-        return std::make_unique<NoProtector>();
-    }
-    auto dpapi = std::make_shared<const zp::win32::WindowsDpapi>(*bound);
-    return std::make_unique<WindowsDpapi>(
-        [dpapi](const std::vector<std::uint8_t> &in) { return dpapi->protect(in); },
-        [dpapi](const std::vector<std::uint8_t> &in) { return dpapi->unprotect(in); });
-}
-
-#endif

@@ -1,16 +1,9 @@
-#include "data/secret_file.h"
+#include "services/default_protector.h"
 
-#ifdef Q_OS_WIN
-#include "data/windows_dpapi.h"
-#else
-#include "data/secret_service_protector.h"
-#endif
+#include "services/secret_service_protector.h"
 
 std::unique_ptr<SecretProtector> defaultSecretProtector()
 {
-#ifdef Q_OS_WIN
-    return makeWindowsDpapi();
-#else
     // One look-up per run: each store gets its own protector over the same key.
     static const std::optional<SecretServiceProtector::Key> key =
         SecretServiceProtector::lookUpKey();
@@ -18,5 +11,4 @@ std::unique_ptr<SecretProtector> defaultSecretProtector()
         return std::make_unique<SecretServiceProtector>(*key);
     }
     return std::make_unique<NoProtector>();
-#endif
 }

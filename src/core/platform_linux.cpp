@@ -1,0 +1,11 @@
+#include "core/platform.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+FolderLayout platformFolderLayout()
+{
+    return linuxFolderLayout(QDir::homePath(),
+                             QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}

@@ -1,0 +1,8 @@
+#include "core/platform.h"
+
+#include <QDir>
+
+FolderLayout platformFolderLayout()
+{
+    return windowsFolderLayout(QDir::tempPath());
+}

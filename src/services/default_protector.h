@@ -1,0 +1,10 @@
+#pragma once
+
+#include "data/secret_file.h"
+
+#include <memory>
+
+// The platform's protector: data protection on Windows, a Secret Service key elsewhere;
+// NoProtector when neither can be had. Each store asks for its own instance (start-up installs
+// this as the stores' protector factory).
+[[nodiscard]] std::unique_ptr<SecretProtector> defaultSecretProtector();

@@ -1,0 +1,27 @@
+#include "services/system_opener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+OpenPrograms platformOpenPrograms()
+{
+    return linuxOpenPrograms();
+}
+
+QString userTempFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        throw OpenError(QStringLiteral("There is no folder for temporary files."));
+    const QString folder = cache + QStringLiteral("/tmp");
+    if (!QDir().mkpath(folder))
+        throw OpenError(QStringLiteral("Could not create the folder %1.").arg(folder));
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir())
+        throw OpenError(QStringLiteral("The folder %1 is not a plain folder.").arg(folder));
+    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw OpenError(QStringLiteral("Could not protect the folder %1.").arg(folder));
+    return folder;
+}
