@@ -1,5 +1,5 @@
 #include "core/navigation/dialog_host.h"
-#include "task_result.h"
+#include "task_outcome.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QFETCH(QString, input);
         auto *dialog = new SampleDialog;
         QPointer<QWidget> guard = dialog;
-        Outcome out = track(m_host->showDialog(dialog, dismissible));
+        auto out = zp::test::start(m_host->showDialog(dialog, dismissible));
         QSignalSpy pageClicks(m_pageButton, &QPushButton::clicked);
         QWidget *layer = dialog->parentWidget();
         if (input == QStringLiteral("outside"))
@@ -75,11 +75,11 @@ private Q_SLOTS:
         else
             QTest::keyClick(dialog, Qt::Key_Escape);
         QFETCH(bool, closes);
-        QCOMPARE(out->has_value(), closes);
+        QCOMPARE(out->value.has_value(), closes);
         QCOMPARE(m_host->count(), closes ? 0 : 1);
         QCOMPARE(pageClicks.count(), 0); // the page below never gets the click
         if (closes) {
-            QVERIFY(!(*out)->isValid()); // dismissed: no result
+            QVERIFY(!out->value->isValid()); // dismissed: no result
             QVERIFY(!m_host->isVisible());
             QTRY_VERIFY(guard.isNull());
         }
@@ -88,11 +88,11 @@ private Q_SLOTS:
     void resultComesFromTheDialog()
     {
         auto *dialog = new SampleDialog;
-        Outcome out = track(m_host->showDialog(dialog, false));
+        auto out = zp::test::start(m_host->showDialog(dialog, false));
         QVERIFY(m_host->isVisible());
         QTest::mouseClick(dialog->button, Qt::LeftButton);
-        QVERIFY(out->has_value());
-        QCOMPARE(**out, QVariant(true));
+        QVERIFY(out->value.has_value());
+        QCOMPARE(*out->value, QVariant(true));
         QVERIFY(!DialogHost::close(m_pageButton)); // not inside a dialog
     }
 
@@ -100,15 +100,15 @@ private Q_SLOTS:
     {
         auto *first = new SampleDialog;
         auto *second = new SampleDialog;
-        Outcome firstOut = track(m_host->showDialog(first));
-        Outcome secondOut = track(m_host->showDialog(second));
+        auto firstOut = zp::test::start(m_host->showDialog(first));
+        auto secondOut = zp::test::start(m_host->showDialog(second));
         QCOMPARE(m_host->topDialog(), second);
         QTest::keyClick(second, Qt::Key_Escape);
-        QVERIFY(secondOut->has_value());
-        QVERIFY(!firstOut->has_value());
+        QVERIFY(secondOut->value.has_value());
+        QVERIFY(!firstOut->value.has_value());
         QCOMPARE(m_host->topDialog(), first);
         QVERIFY(m_host->closeTop(QStringLiteral("done")));
-        QCOMPARE(**firstOut, QVariant(QStringLiteral("done")));
+        QCOMPARE(*firstOut->value, QVariant(QStringLiteral("done")));
     }
 
     void dialogIsCentredAndKeepsItsMargin_data()
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QSize, hint);
         m_window->resize(window);
         auto *dialog = new SampleDialog(hint);
-        Outcome out = track(m_host->showDialog(dialog));
+        auto out = zp::test::start(m_host->showDialog(dialog));
         QTEST(dialog->geometry(), "expected");
         m_window->resize(window + QSize(100, 100)); // follows the window
         QCOMPARE(dialog->geometry().center(), QRect(QPoint(), window + QSize(100, 100)).center());
@@ -144,20 +144,20 @@ private Q_SLOTS:
         other->setFocus();
         QCOMPARE(QApplication::focusWidget(), other);
         auto *dialog = new SampleDialog;
-        Outcome out = track(m_host->showDialog(dialog));
+        auto out = zp::test::start(m_host->showDialog(dialog));
         QCOMPARE(QApplication::focusWidget(), dialog->button);
         other->setFocus(); // Tab or a click would do the same
         QCOMPARE(QApplication::focusWidget(), dialog->button);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(out->has_value());
+        QVERIFY(out->value.has_value());
     }
 
     void hostIsClosedWithOpenDialogs()
     {
-        Outcome out = track(m_host->showDialog(new SampleDialog));
+        auto out = zp::test::start(m_host->showDialog(new SampleDialog));
         m_window.reset();
-        QVERIFY(out->has_value());
-        QVERIFY(!(*out)->isValid());
+        QVERIFY(out->value.has_value());
+        QVERIFY(!out->value->isValid());
     }
 
 private:
