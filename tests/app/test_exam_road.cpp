@@ -77,8 +77,9 @@ void TestExamRoad::setToResult()
     QWidget *startButton = waitForVisible(QStringLiteral("start-exam"), 5000, &app);
     QVERIFY(startButton);
     QVERIFY(waitUntil([&] { return startButton->isEnabled(); }, 10000));
-    // The page's fade-in is over before the picture is taken.
+    // The page has faded in and its wrapped texts have their heights before the picture.
     QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating(); }, 5000));
+    QVERIFY(waitUntilLaidOut(&app));
     QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-1-set-details")).isEmpty());
     QVERIFY(click(startButton));
 
@@ -159,6 +160,7 @@ void TestExamRoad::setToResult()
     QVERIFY(ring);
     // The ring shows its first share once the page has faded in.
     QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating() && ring->value() > 0; }, 5000));
+    QVERIFY(waitUntilLaidOut(&app));
     QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-3-grading")).isEmpty());
 
     // Graded over the backend's polls; the result replaces the progress on the same screen.

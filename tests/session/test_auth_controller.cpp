@@ -26,11 +26,11 @@
 using dev::Json;
 using dev::Response;
 using zp::test::finish;
+using zp::test::kCandidateCode;
+using zp::test::kCandidatePhone; // seeded: Sita Sharma
 
 namespace {
 
-constexpr auto kCandidatePhone = "9812345678"; // seeded: Sita Sharma, code 123456
-constexpr auto kCandidateCode = "123456";
 constexpr auto kNewPhone = "9801111111"; // seeded: no account yet, code 222222
 constexpr auto kHost = "exam-room-pc";
 

@@ -39,6 +39,11 @@ public:
         : AppBackend(std::make_shared<FakeNotifier>(), std::move(extra))
     {}
 
+    // The container ends first: its providers still hold the fakes below while they end.
+    ~AppBackend() { container.reset(); }
+    AppBackend(const AppBackend &) = delete;
+    AppBackend &operator=(const AppBackend &) = delete;
+
     std::shared_ptr<FakeNotifier> notifier;
     bool focused = true;
 
