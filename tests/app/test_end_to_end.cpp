@@ -1,5 +1,5 @@
+#include "api_fixture.h"
 #include "dev_server.h"
-#include "routes.h"
 #include "ui_kit.h"
 #include "x11_driver.h"
 
@@ -56,10 +56,8 @@ void TestEndToEnd::signInAndOut()
     X11Driver x;
     QVERIFY(x.isOpen());
 
-    dev::SeedStore store;
-    dev::DevServer server;
-    dev::installAllRoutes(server, store);
-    QVERIFY(server.listen());
+    zp::test::ApiBackend backend;
+    dev::DevServer &server = backend.server;
 
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -10,6 +10,7 @@
 #include "data/api_client.h"
 #include "data/attempt_tracker.h"
 #include "features/practical/practical_exam_screen.h"
+#include "features/practical/result_view.h"
 #include "multipart.h"
 #include "routes_practical.h"
 #include "ui_kit.h"
@@ -76,7 +77,9 @@ void TestExamRoad::setToResult()
     QWidget *startButton = waitForVisible(QStringLiteral("start-exam"), 5000, &app);
     QVERIFY(startButton);
     QVERIFY(waitUntil([&] { return startButton->isEnabled(); }, 10000));
-    QTest::qWait(500); // the page settles after the files card changed
+    // The page has faded in and its wrapped texts have their heights before the picture.
+    QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating(); }, 5000));
+    QVERIFY(waitUntilLaidOut(&app));
     QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-1-set-details")).isEmpty());
     QVERIFY(click(startButton));
 
@@ -93,7 +96,8 @@ void TestExamRoad::setToResult()
     QVERIFY(app.width() < work.width() / 2);
     QVERIFY(app.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(app.windowFlags().testFlag(Qt::FramelessWindowHint));
-    QTest::qWait(2500); // a few seconds of screen in the recording
+    // A few seconds of screen in the recording.
+    QVERIFY(waitUntil([&] { return exam->controller().elapsedSeconds() >= 3; }, 10000));
     QVERIFY(!saveImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                        QStringLiteral("exam-road-2-timer-panel"))
                  .isEmpty());
@@ -152,7 +156,11 @@ void TestExamRoad::setToResult()
     QVERIFY(waitUntil([&] { return app.geometry() == normalBounds; }, 5000));
     QVERIFY(!app.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(waitForVisible(QStringLiteral("grading-headline"), 10000, &app));
-    QTest::qWait(300); // the ring's first easing step
+    auto *ring = findVisibleAs<ScoreRing>(QStringLiteral("grading-ring"), &app);
+    QVERIFY(ring);
+    // The ring shows its first share once the page has faded in.
+    QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating() && ring->value() > 0; }, 5000));
+    QVERIFY(waitUntilLaidOut(&app));
     QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-3-grading")).isEmpty());
 
     // Graded over the backend's polls; the result replaces the progress on the same screen.

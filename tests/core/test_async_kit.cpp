@@ -3,6 +3,7 @@
 
 #include "task_outcome.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,8 +69,9 @@ private Q_SLOTS:
         zp::startDetached(failAfter(std::chrono::milliseconds(delayMs), &reached), lcKitTest(),
                           "saving the draft");
         QTRY_VERIFY(reached);
-        // Let the failure travel as far as it can.
-        QTest::qWait(10);
+        // Whatever the failure posted runs now: an exception that escaped would end the run here.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void unknownExceptionIsLoggedWithoutReason()
@@ -89,13 +91,12 @@ private Q_SLOTS:
     void awaitLoggedLetsTheCallerGoOn()
     {
         bool reached = false;
-        zp::test::Outcome outcome;
         QTest::ignoreMessage(QtWarningMsg, "moving the window failed: disk full");
-        auto task = zp::test::keep(
-            zp::awaitLogged(failAfter(1ms, &reached), lcKitTest(), "moving the window"), &outcome);
-        QTRY_VERIFY(outcome.done);
+        auto outcome = zp::test::start(
+            zp::awaitLogged(failAfter(1ms, &reached), lcKitTest(), "moving the window"));
+        QTRY_VERIFY(outcome->done);
         QVERIFY(reached);
-        QVERIFY(!outcome.error);
+        QVERIFY(!outcome->error);
     }
 
     void clearLayoutDefersDeletion()

@@ -12,6 +12,12 @@
 
 namespace zp::test {
 
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // JSON written with single quotes, so fixtures stay readable inside C++ strings.
 inline QByteArray q(const char *json)
 {

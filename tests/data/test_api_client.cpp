@@ -3,7 +3,6 @@
 #include "dev_server.h"
 #include "fake_clock.h"
 #include "record_fixture.h"
-#include "routes.h"
 #include "routes_practical.h"
 #include "task_outcome.h"
 
@@ -16,10 +15,12 @@
 
 using namespace std::chrono_literals;
 using zp::test::FakeClock;
+using zp::test::fileBytes;
 using zp::test::q;
 using zp::test::start;
 
-using Fixture = ApiFixture;
+using Fixture = zp::test::ClientFixture;
+using zp::test::scripted;
 
 class TestApiClient : public QObject {
     Q_OBJECT
@@ -27,21 +28,16 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_server = std::make_unique<dev::DevServer>();
-        QVERIFY(m_server->listen());
-        m_routes = std::make_unique<dev::PracticalRoutes>(*m_server);
+        m_backend = std::make_unique<zp::test::ApiBackend>(
+            zp::test::BackendOptions{zp::test::BackendRoutes::Practical});
     }
 
-    void cleanup()
-    {
-        m_routes.reset();
-        m_server.reset();
-    }
+    void cleanup() { m_backend.reset(); }
 
     // The frame: headers on every request; the token asked for each time, only for the backend.
     void requestFrameHeaders()
     {
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         f.token = QStringLiteral("tok-1");
         auto first = start(f.client.dashboard());
         QTRY_VERIFY(first->done);
@@ -51,7 +47,7 @@ private Q_SLOTS:
         QTRY_VERIFY(second->done);
         QVERIFY(second->failedWith<ApiException>()); // the seeded routes want a token
 
-        const QList<dev::Request> log = m_server->log();
+        const QList<dev::Request> log = m_backend->server.log();
         QCOMPARE(log.size(), 2);
         for (const dev::Request &r : log) {
             QCOMPARE(r.header("X-App-Version"), QByteArray("1.3.1"));
@@ -74,13 +70,13 @@ private Q_SLOTS:
     void refreshCarriesItsOwnTokenUnlessOneIsGiven()
     {
         QFETCH(QString, current);
-        m_server->on("POST", QStringLiteral("/auth/refresh"), [](const dev::Request &) {
+        m_backend->server.on("POST", QStringLiteral("/auth/refresh"), [](const dev::Request &) {
             return dev::Response::json(
                 Json::parse(q("{'access_token': 'new', 'user': {'id': 1, 'email': 'a@b.np', "
                               "'full_name': 'Sita', 'role': 'student'}, 'is_new_user': false}")
                                 .toStdString()));
         });
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         if (!current.isEmpty()) {
             f.token = current;
         }
@@ -89,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(out->value);
         QCOMPARE(out->value->accessToken, QStringLiteral("new"));
         QVERIFY(!out->value->needsName);
-        QTEST(m_server->log().constFirst().header("Authorization"), "sent");
+        QTEST(m_backend->server.log().constFirst().header("Authorization"), "sent");
     }
 
     // Bodies go out with their keys in the given order.
@@ -150,22 +146,23 @@ private Q_SLOTS:
                 .toStdString());
         const Json auth = {
             {"access_token", "t"}, {"user", user}, {"needs_name", true}, {"device_secret", "d"}};
-        m_server->on("POST", QStringLiteral("/auth/otp/send"), [](const dev::Request &) {
+        m_backend->server.on("POST", QStringLiteral("/auth/otp/send"), [](const dev::Request &) {
             return dev::Response::json(
                 {{"expires_in", 300}, {"resend_in", 30.0}, {"dev_code", "123456"}});
         });
         for (const char *p : {"/auth/otp/verify", "/auth/device/signin"}) {
-            m_server->on("POST", QString::fromLatin1(p),
-                         [auth](const dev::Request &) { return dev::Response::json(auth); });
+            m_backend->server.on("POST", QString::fromLatin1(p), [auth](const dev::Request &) {
+                return dev::Response::json(auth);
+            });
         }
-        m_server->on("PATCH", QStringLiteral("/auth/me"),
-                     [user](const dev::Request &) { return dev::Response::json(user); });
-        m_server->on("POST", QStringLiteral("/auth/consent"),
-                     [user](const dev::Request &) { return dev::Response::json(user); });
-        m_server->on("POST", QStringLiteral("/auth/logout"),
-                     [](const dev::Request &) { return dev::Response::raw(204, {}); });
+        m_backend->server.on("PATCH", QStringLiteral("/auth/me"),
+                             [user](const dev::Request &) { return dev::Response::json(user); });
+        m_backend->server.on("POST", QStringLiteral("/auth/consent"),
+                             [user](const dev::Request &) { return dev::Response::json(user); });
+        m_backend->server.on("POST", QStringLiteral("/auth/logout"),
+                             [](const dev::Request &) { return dev::Response::raw(204, {}); });
 
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         f.token = QStringLiteral("tok");
         ApiClient &c = f.client;
         const QString phone = QStringLiteral("9801234567");
@@ -201,7 +198,7 @@ private Q_SLOTS:
             ok = out->value && out->value->status == u"processing";
         }
         QVERIFY(ok);
-        const dev::Request sent = m_server->log().constLast();
+        const dev::Request sent = m_backend->server.log().constLast();
         QCOMPARE(sent.method, method);
         QCOMPARE(sent.path, path);
         QTEST(sent.body, "body");
@@ -212,10 +209,10 @@ private Q_SLOTS:
 
     void sendCodeNeedsExpiresIn()
     {
-        m_server->on("POST", QStringLiteral("/auth/otp/send"), [](const dev::Request &) {
+        m_backend->server.on("POST", QStringLiteral("/auth/otp/send"), [](const dev::Request &) {
             return dev::Response::json({{"resend_in", 30}});
         });
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         auto out = start(f.client.sendCode(QStringLiteral("d"), QStringLiteral("p")));
         QTRY_VERIFY(out->done);
         QVERIFY(out->failedWith<JsonParseError>());
@@ -240,7 +237,7 @@ private Q_SLOTS:
     void queryRules()
     {
         QFETCH(QString, call);
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         f.token = QStringLiteral("tok");
         bool ok = false;
         if (call == u"attempts") {
@@ -255,7 +252,7 @@ private Q_SLOTS:
                  out->value->activePost()->name == u"Computer Operator";
         }
         QVERIFY(ok);
-        const dev::Request sent = m_server->log().constLast();
+        const dev::Request sent = m_backend->server.log().constLast();
         QTEST(sent.path, "path");
         QTEST(sent.query.toString(), "query");
     }
@@ -281,8 +278,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, body);
-        m_server->script("GET", QString::fromLatin1(path), scripted(200, body));
-        Fixture f(m_server->url());
+        m_backend->server.script("GET", QString::fromLatin1(path), scripted(200, body));
+        Fixture f(m_backend->server.url());
         f.token = QStringLiteral("tok");
         if (path == "/me/attempts") {
             auto out = start(f.client.attempts(3));
@@ -297,7 +294,7 @@ private Q_SLOTS:
 
     void seededPracticalFlow()
     {
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         f.token = QStringLiteral("tok");
         auto locked = start(f.client.setDetail(dev::PracticalRoutes::kLockedSet));
         QTRY_VERIFY(locked->done);
@@ -328,7 +325,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(video), video.size());
         }
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         f.token = QStringLiteral("tok");
         auto shares = std::make_shared<QList<double>>();
         auto out = start(f.client.evaluatePractical(
@@ -338,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(out->value->status, QStringLiteral("processing"));
         QCOMPARE(out->value->timeTakenSeconds, 1260);
 
-        const dev::Request sent = m_server->log().constLast();
+        const dev::Request sent = m_backend->server.log().constLast();
         QCOMPARE(sent.path, QStringLiteral("/evaluate-practical"));
         QVERIFY(sent.header("Content-Type").startsWith("multipart/form-data; boundary="));
         const qsizetype setAt = sent.body.indexOf("name=\"set_id\"");
@@ -346,7 +343,7 @@ private Q_SLOTS:
         const qsizetype fileAt = sent.body.indexOf("name=\"file\"");
         QVERIFY(setAt >= 0 && setAt < timeAt && timeAt < fileAt);
 
-        const QMap<QString, QByteArray> upload = m_routes->lastUpload();
+        const QMap<QString, QByteArray> upload = m_backend->practical->lastUpload();
         QCOMPARE(upload.value(QStringLiteral("set_id")), QByteArray("3"));
         QCOMPARE(upload.value(QStringLiteral("time_taken_seconds")), QByteArray("1260"));
         QCOMPARE(upload.value(QStringLiteral("file.name")), QByteArray("rec-3-1736073000000.mp4"));
@@ -363,18 +360,18 @@ private Q_SLOTS:
 
     void uploadOfAMissingFileSendsNothing()
     {
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         auto out = start(f.client.evaluatePractical(3, 10, QStringLiteral("/nonexistent/rec.mp4")));
         QTRY_VERIFY(out->done);
         QVERIFY(out->failedWith<LocalFileError>());
-        QVERIFY(m_server->log().isEmpty());
+        QVERIFY(m_backend->server.log().isEmpty());
     }
 
     void downloadWritesThroughAPartFile()
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("marks.xlsx"));
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         f.token = QStringLiteral("tok");
         auto reports = std::make_shared<QList<std::pair<qint64, qint64>>>();
         auto out = start(f.client.downloadAsset(3, 9, target, [reports](qint64 got, qint64 total) {
@@ -387,7 +384,7 @@ private Q_SLOTS:
         QVERIFY(!reports->isEmpty());
         QCOMPARE(reports->constLast().first, dev::PracticalRoutes::assetBytes(9).size());
         QCOMPARE(reports->constLast().second, dev::PracticalRoutes::assetBytes(9).size());
-        QCOMPARE(m_server->log().constLast().path, QStringLiteral("/sets/3/assets/9"));
+        QCOMPARE(m_backend->server.log().constLast().path, QStringLiteral("/sets/3/assets/9"));
     }
 
     // A failed download leaves no partial file, and an older file at the target stays as it was.
@@ -414,8 +411,8 @@ private Q_SLOTS:
             scripted(status, dev::PracticalRoutes::assetBytes(9), "application/octet-stream");
         r.closeAfterBytes = closeAfter;
         // Qt retries a dropped connection once; both attempts are cut off.
-        m_server->script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), r, 2);
-        Fixture f(m_server->url());
+        m_backend->server.script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), r, 2);
+        Fixture f(m_backend->server.url());
         f.token = QStringLiteral("tok");
         auto out = start(f.client.downloadAsset(3, 9, target));
         QTRY_VERIFY(out->done);
@@ -434,7 +431,7 @@ private Q_SLOTS:
         });
         cdn.script("GET", QStringLiteral("/files/denied.exe"), scripted(401, q("{'detail':'x'}")));
         QTemporaryDir dir;
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         f.token = QStringLiteral("tok");
 
         ApiClient::Request ok{"GET", cdn.url().toString() + QStringLiteral("/files/setup.exe")};
@@ -451,7 +448,7 @@ private Q_SLOTS:
         QTRY_VERIFY(refused->done);
         QCOMPARE(refused->errorAs<ApiException>().statusCode(), std::optional<int>(401));
         QCOMPARE(f.unauthorized, 0);
-        QVERIFY(m_server->log().isEmpty());
+        QVERIFY(m_backend->server.log().isEmpty());
     }
 
     void liveSessionAddresses_data()
@@ -489,18 +486,15 @@ private Q_SLOTS:
     // The demo backend: the practical routes sign in through the session store.
     void demoBackendKnowsTheSignedInCandidate()
     {
-        dev::SeedStore store;
-        dev::DevServer demo;
-        dev::installAllRoutes(demo, store);
-        QVERIFY(demo.listen());
-        Fixture f(demo.url());
-        f.token = QString::fromLatin1(store.openSession(dev::SeedStore::kCandidateId, {}));
+        zp::test::ApiBackend demo;
+        Fixture f(demo.server.url());
+        f.token = QString::fromLatin1(demo.store.openSession(dev::SeedStore::kCandidateId, {}));
         auto signedIn = start(f.client.dashboard());
         QTRY_VERIFY(signedIn->done);
         QVERIFY(signedIn->value);
         QVERIFY(!signedIn->value->posts.isEmpty());
 
-        store.endAllSessions();
+        demo.store.endAllSessions();
         auto expired = start(f.client.setDetail(dev::PracticalRoutes::kOpenSet));
         QTRY_VERIFY(expired->done);
         QCOMPARE(expired->errorAs<ApiException>().statusCode(), std::optional<int>(401));
@@ -515,8 +509,8 @@ private Q_SLOTS:
             scripted(200, dev::PracticalRoutes::assetBytes(9), "application/octet-stream");
         slow.chunkBytes = 1000;
         slow.chunkInterval = 50ms;
-        m_server->script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), slow);
-        auto f = std::make_unique<Fixture>(m_server->url());
+        m_backend->server.script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), slow);
+        auto f = std::make_unique<Fixture>(m_backend->server.url());
         auto received = std::make_shared<qint64>(0);
         auto out = start(f->client.downloadAsset(
             3, 9, target, [received](qint64 got, qint64) { *received = got; }));
@@ -540,8 +534,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<dev::DevServer> m_server;
-    std::unique_ptr<dev::PracticalRoutes> m_routes;
+    std::unique_ptr<zp::test::ApiBackend> m_backend;
 };
 
 QTEST_GUILESS_MAIN(TestApiClient)

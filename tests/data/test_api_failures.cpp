@@ -20,7 +20,8 @@ using zp::test::FakeClock;
 using zp::test::q;
 using zp::test::start;
 
-using Fixture = ApiFixture;
+using Fixture = zp::test::ClientFixture;
+using zp::test::scripted;
 
 class TestApiFailures : public QObject {
     Q_OBJECT
@@ -28,16 +29,11 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_server = std::make_unique<dev::DevServer>();
-        QVERIFY(m_server->listen());
-        m_routes = std::make_unique<dev::PracticalRoutes>(*m_server);
+        m_backend = std::make_unique<zp::test::ApiBackend>(
+            zp::test::BackendOptions{zp::test::BackendRoutes::Practical});
     }
 
-    void cleanup()
-    {
-        m_routes.reset();
-        m_server.reset();
-    }
+    void cleanup() { m_backend.reset(); }
 
     // Every answer that is not a 2xx, through the whole stack, rule by rule.
     void errorAnswersMapToExceptions_data()
@@ -92,8 +88,8 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        m_server->script("GET", QStringLiteral("/sets/{id}"), scripted(status, body));
-        Fixture f(m_server->url());
+        m_backend->server.script("GET", QStringLiteral("/sets/{id}"), scripted(status, body));
+        Fixture f(m_backend->server.url());
         auto out = start(f.client.setDetail(3));
         QTRY_VERIFY(out->done);
         const ApiException e = out->errorAs<ApiException>();
@@ -122,8 +118,8 @@ private Q_SLOTS:
             // Qt sends the request again once when the connection drops without an answer.
             dev::Response drop;
             drop.closeWithoutAnswer = true;
-            m_server->script("GET", QStringLiteral("/me/dashboard"), drop, 2);
-            Fixture f(m_server->url());
+            m_backend->server.script("GET", QStringLiteral("/me/dashboard"), drop, 2);
+            Fixture f(m_backend->server.url());
             auto out = start(f.client.dashboard());
             QTRY_VERIFY(out->done);
             const ApiException e = out->errorAs<ApiException>();
@@ -158,11 +154,11 @@ private Q_SLOTS:
     {
         dev::Response never;
         never.neverAnswer = true;
-        m_server->script("GET", QStringLiteral("/practical-attempts/{id}"), never);
+        m_backend->server.script("GET", QStringLiteral("/practical-attempts/{id}"), never);
         FakeClock clock;
-        Fixture f(m_server->url(), clock);
+        Fixture f(m_backend->server.url(), clock);
         auto out = start(f.client.attempt(41));
-        QTRY_COMPARE(m_server->log().size(), 1);
+        QTRY_COMPARE(m_backend->server.log().size(), 1);
         QTRY_VERIFY(!out->done);
         clock.advance(30s);
         QTRY_VERIFY(out->done);
@@ -252,7 +248,7 @@ private Q_SLOTS:
     {
         QWebSocket socket;
         QSignalSpy failed(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
-        socket.open(m_server->wsUrl(QStringLiteral("/no-such-session")));
+        socket.open(m_backend->server.wsUrl(QStringLiteral("/no-such-session")));
         QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(friendlyConnectError(socket.error(), socket.errorString()),
                  QString::fromUtf8(api_failure::kSessionRefused));
@@ -300,8 +296,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, withToken);
-        m_server->script("GET", QStringLiteral("/me/dashboard"), scripted(status, body));
-        Fixture f(m_server->url());
+        m_backend->server.script("GET", QStringLiteral("/me/dashboard"), scripted(status, body));
+        Fixture f(m_backend->server.url());
         if (withToken) {
             f.token = QStringLiteral("tok");
         }
@@ -443,18 +439,17 @@ private Q_SLOTS:
     {
         dev::Response never;
         never.neverAnswer = true;
-        m_server->script("GET", QStringLiteral("/me/dashboard"), never);
-        auto f = std::make_unique<Fixture>(m_server->url());
+        m_backend->server.script("GET", QStringLiteral("/me/dashboard"), never);
+        auto f = std::make_unique<Fixture>(m_backend->server.url());
         auto out = start(f->client.dashboard());
-        QTRY_COMPARE(m_server->log().size(), 1);
+        QTRY_COMPARE(m_backend->server.log().size(), 1);
         f.reset();
         QTRY_VERIFY(out->done);
         QCOMPARE(out->errorAs<ApiException>().message(), QString::fromUtf8(api_failure::kGeneric));
     }
 
 private:
-    std::unique_ptr<dev::DevServer> m_server;
-    std::unique_ptr<dev::PracticalRoutes> m_routes;
+    std::unique_ptr<zp::test::ApiBackend> m_backend;
 };
 
 QTEST_GUILESS_MAIN(TestApiFailures)

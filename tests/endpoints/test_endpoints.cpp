@@ -1,6 +1,7 @@
+#include "api_fixture.h"
 #include "data/api_client.h"
-#include "endpoint_fixture.h"
 #include "fake_clock.h"
+#include "task_outcome.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -14,9 +15,19 @@
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
 using zp::test::FakeClock;
+using zp::test::finish;
 using zp::test::start;
 
 namespace {
+
+template <class T> QCoro::Task<void> discardValue(QCoro::Task<T> task)
+{
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+    } else {
+        (void)co_await std::move(task);
+    }
+}
 
 using Call = std::function<QCoro::Task<void>(ApiClient &)>;
 
@@ -118,11 +129,15 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_f = std::make_unique<EndpointFixture>();
-        seedPendingOrder(*m_f);
+        open();
+        seedPendingOrder(m_backend->store);
     }
 
-    void cleanup() { m_f.reset(); }
+    void cleanup()
+    {
+        m_api.reset();
+        m_backend.reset();
+    }
 
     // Method, path, query and body of every call; the seeded answer must read as its record.
     void catalogueRequests_data()
@@ -172,21 +187,21 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(int, seconds);
         FakeClock clock;
-        m_f = std::make_unique<EndpointFixture>(clock);
+        open(clock);
         dev::Response never;
         never.neverAnswer = true;
         const QByteArray method =
             name == QStringLiteral("createOrderWithPlan") || name == QStringLiteral("submitTyping")
                 ? QByteArray("POST")
                 : QByteArray("GET");
-        m_f->server.script(method, path, never);
+        m_backend->server.script(method, path, never);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("setup.exe"));
         auto out = name == QStringLiteral("installer")
-                       ? start(m_f->client->downloadInstaller(m_f->server.url().toString() + path,
-                                                              0, target))
-                       : start(operation(name)(*m_f->client));
-        QTRY_COMPARE(m_f->server.log().size(), 1);
+                       ? start(m_api->client.downloadInstaller(
+                             m_backend->server.url().toString() + path, 0, target))
+                       : start(operation(name)(m_api->client));
+        QTRY_COMPARE(m_backend->server.log().size(), 1);
         QCoreApplication::processEvents();
         clock.advance(std::chrono::seconds(seconds - 1));
         QCoreApplication::processEvents();
@@ -215,7 +230,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(int, status);
         QFETCH(QString, code);
-        auto out = start(operation(name)(*m_f->client));
+        auto out = start(operation(name)(m_api->client));
         QTRY_VERIFY(out->done);
         QVERIFY2(out->failedWith<ApiException>(),
                  qPrintable(out->error ? describe(out->error) : QStringLiteral("succeeded")));
@@ -227,10 +242,10 @@ private Q_SLOTS:
     // A list entry its reader rejects fails the whole call with the reader's error.
     void listEntryThatDoesNotReadFailsTheCall()
     {
-        m_f->server.script("GET", QStringLiteral("/catalog/posts"),
-                           dev::Response::json(dev::Json::parse(
-                               R"([{"id": 1, "slug": "a", "name": "A"}, {"id": "2"}])")));
-        auto out = start(m_f->client->catalogPosts());
+        m_backend->server.script("GET", QStringLiteral("/catalog/posts"),
+                                 dev::Response::json(dev::Json::parse(
+                                     R"([{"id": 1, "slug": "a", "name": "A"}, {"id": "2"}])")));
+        auto out = start(m_api->client.catalogPosts());
         QTRY_VERIFY(out->done);
         QVERIFY(out->failedWith<JsonParseError>());
     }
@@ -252,7 +267,7 @@ private Q_SLOTS:
         QFETCH(QString, way);
         QFETCH(QString, finalStatus);
         QFETCH(QString, noticeStatus);
-        ApiClient &c = *m_f->client;
+        ApiClient &c = m_api->client;
         const OrderInfo created = finish(c.createOrder(12, 31, 2, 0, 0));
         QCOMPARE(created.status, QStringLiteral("pending"));
         QCOMPARE(created.amountNpr, 1500 + 2 * 200);
@@ -283,9 +298,9 @@ private Q_SLOTS:
             }));
             // The reviewer's verdict, as an admin gives it.
             const QByteArray admin =
-                m_f->store.openSession(dev::SeedStore::kAdminId, QStringLiteral("desk"));
+                m_backend->store.openSession(dev::SeedStore::kAdminId, QStringLiteral("desk"));
             const QString verdict = way == QStringLiteral("approve") ? u"approve"_s : u"reject"_s;
-            QNetworkRequest review(QUrl(m_f->server.url().toString() + u"/admin/orders/"_s +
+            QNetworkRequest review(QUrl(m_backend->server.url().toString() + u"/admin/orders/"_s +
                                         QString::fromLatin1(QUrl::toPercentEncoding(id)) + u"/"_s +
                                         verdict));
             review.setRawHeader("Authorization", "Bearer " + admin);
@@ -345,7 +360,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, seconds);
         QFETCH(int, pasted);
-        ApiClient &c = *m_f->client;
+        ApiClient &c = m_api->client;
         const TypingAttempt a =
             finish(c.submitTyping(21, typed, seconds, integrity(pasted, pasted * 10, 0, 0)));
         QTEST(a.marks, "marks");
@@ -387,7 +402,7 @@ private Q_SLOTS:
         QFETCH(qint64, postId);
         QFETCH(QList<qint64>, ids);
         const QList<AppNotice> notices = finish(
-            m_f->client->notices(postId ? std::optional<qint64>(postId) : std::nullopt, screen));
+            m_api->client.notices(postId ? std::optional<qint64>(postId) : std::nullopt, screen));
         QList<qint64> got;
         for (const AppNotice &n : notices) {
             got.append(n.id);
@@ -409,7 +424,7 @@ private Q_SLOTS:
         const QByteArray bytes(256 * 1024, 'z');
         dev::DevServer mirror;
         QVERIFY(mirror.listen());
-        dev::DevServer &host = backendOrigin ? m_f->server : mirror;
+        dev::DevServer &host = backendOrigin ? m_backend->server : mirror;
         host.on("GET", QStringLiteral("/files/setup.exe"), [&bytes](const dev::Request &) {
             return dev::Response::raw(200, bytes, "application/octet-stream");
         });
@@ -421,9 +436,9 @@ private Q_SLOTS:
             lastReceived = received;
             lastTotal = total;
         };
-        finish(m_f->client->downloadInstaller(host.url().toString() +
-                                                  QStringLiteral("/files/setup.exe"),
-                                              bytes.size(), target, progress));
+        finish(m_api->client.downloadInstaller(
+            host.url().toString() + QStringLiteral("/files/setup.exe"), bytes.size(), target,
+            progress));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
@@ -432,11 +447,21 @@ private Q_SLOTS:
         QCOMPARE(lastTotal, qint64(bytes.size()));
         const dev::Request sent = host.log().constLast();
         QCOMPARE(sent.header("Authorization"),
-                 backendOrigin ? "Bearer " + m_f->token.toLatin1() : QByteArray());
+                 backendOrigin ? "Bearer " + m_api->token->toLatin1() : QByteArray());
     }
 
 private:
-    static void seedPendingOrder(EndpointFixture &f)
+    // The backend with every seeded route, and a client signed in as the candidate.
+    void open(Clock &clock = Clock::system())
+    {
+        m_api.reset();
+        m_backend = std::make_unique<zp::test::ApiBackend>();
+        m_api = std::make_unique<zp::test::ClientFixture>(m_backend->server.url(), clock);
+        m_api->token = QString::fromLatin1(
+            m_backend->store.openSession(dev::SeedStore::kCandidateId, QStringLiteral("dev-1")));
+    }
+
+    static void seedPendingOrder(dev::SeedStore &store)
     {
         dev::SeedOrder pending;
         pending.publicId = kPendingOrder;
@@ -446,7 +471,7 @@ private:
         pending.summary = QStringLiteral("Computer Operator: 2 practical sets");
         pending.amountNpr = 400;
         pending.createdAt = QStringLiteral("2026-12-15T08:00:00Z");
-        f.store.catalog.orders.push_back(pending);
+        store.catalog.orders.push_back(pending);
     }
 
     static void requestColumns()
@@ -534,16 +559,16 @@ private:
         QFETCH(QByteArray, body);
         if (name == QStringLiteral("checkUpdate")) {
             // The offer itself is served by the update feed; only the request is checked here.
-            m_f->server.script("GET", QStringLiteral("/app/update"),
-                               dev::Response::json(dev::Json{{"update_available", false}}));
+            m_backend->server.script("GET", QStringLiteral("/app/update"),
+                                     dev::Response::json(dev::Json{{"update_available", false}}));
         }
         const Call call = operation(name);
         QVERIFY(call);
-        auto out = start(call(*m_f->client));
+        auto out = start(call(m_api->client));
         QTRY_VERIFY(out->done);
         QVERIFY2(!out->error, qPrintable(out->error ? describe(out->error) : QString()));
 
-        const QList<dev::Request> log = m_f->server.log();
+        const QList<dev::Request> log = m_backend->server.log();
         QCOMPARE(log.size(), 1);
         const dev::Request &sent = log.constFirst();
         QCOMPARE(sent.method, method);
@@ -551,10 +576,11 @@ private:
         QCOMPARE(sent.query.toString(QUrl::FullyDecoded), query);
         QCOMPARE(sent.body, body);
         QCOMPARE(sent.header("Content-Type").isEmpty(), body.isEmpty());
-        QCOMPARE(sent.header("Authorization"), "Bearer " + m_f->token.toLatin1());
+        QCOMPARE(sent.header("Authorization"), "Bearer " + m_api->token->toLatin1());
     }
 
-    std::unique_ptr<EndpointFixture> m_f;
+    std::unique_ptr<zp::test::ApiBackend> m_backend;
+    std::unique_ptr<zp::test::ClientFixture> m_api;
 };
 
 QTEST_GUILESS_MAIN(TestEndpoints)

@@ -2,7 +2,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/plain_label.h"
-#include "task_result.h"
+#include "task_outcome.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QFETCH(QString, input);
         auto *dialog = new SampleDialog;
         QPointer<QWidget> guard = dialog;
-        Outcome out = track(m_host->showDialog(dialog, dismissible));
+        auto out = zp::test::start(m_host->showDialog(dialog, dismissible));
         QSignalSpy pageClicks(m_pageButton, &QPushButton::clicked);
         QWidget *layer = dialog->parentWidget();
         if (input == QStringLiteral("outside"))
@@ -166,11 +166,11 @@ private Q_SLOTS:
         else
             QTest::keyClick(dialog, Qt::Key_Escape);
         QFETCH(bool, closes);
-        QCOMPARE(out->has_value(), closes);
+        QCOMPARE(out->value.has_value(), closes);
         QCOMPARE(m_host->count(), closes ? 0 : 1);
         QCOMPARE(pageClicks.count(), 0); // the page below never gets the click
         if (closes) {
-            QVERIFY(!(*out)->isValid()); // dismissed: no result
+            QVERIFY(!out->value->isValid()); // dismissed: no result
             QVERIFY(!m_host->isVisible());
             QTRY_VERIFY(guard.isNull());
         }
@@ -179,11 +179,11 @@ private Q_SLOTS:
     void resultComesFromTheDialog()
     {
         auto *dialog = new SampleDialog;
-        Outcome out = track(m_host->showDialog(dialog, false));
+        auto out = zp::test::start(m_host->showDialog(dialog, false));
         QVERIFY(m_host->isVisible());
         QTest::mouseClick(dialog->button, Qt::LeftButton);
-        QVERIFY(out->has_value());
-        QCOMPARE(**out, QVariant(true));
+        QVERIFY(out->value.has_value());
+        QCOMPARE(*out->value, QVariant(true));
         QVERIFY(!DialogHost::close(m_pageButton)); // not inside a dialog
     }
 
@@ -191,15 +191,15 @@ private Q_SLOTS:
     {
         auto *first = new SampleDialog;
         auto *second = new SampleDialog;
-        Outcome firstOut = track(m_host->showDialog(first));
-        Outcome secondOut = track(m_host->showDialog(second));
+        auto firstOut = zp::test::start(m_host->showDialog(first));
+        auto secondOut = zp::test::start(m_host->showDialog(second));
         QCOMPARE(m_host->topDialog(), second);
         QTest::keyClick(second, Qt::Key_Escape);
-        QVERIFY(secondOut->has_value());
-        QVERIFY(!firstOut->has_value());
+        QVERIFY(secondOut->value.has_value());
+        QVERIFY(!firstOut->value.has_value());
         QCOMPARE(m_host->topDialog(), first);
         QVERIFY(m_host->closeTop(QStringLiteral("done")));
-        QCOMPARE(**firstOut, QVariant(QStringLiteral("done")));
+        QCOMPARE(*firstOut->value, QVariant(QStringLiteral("done")));
     }
 
     void dialogIsCentredAndKeepsItsMargin_data()
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QSize, hint);
         m_window->resize(window);
         auto *dialog = new SampleDialog(hint);
-        Outcome out = track(m_host->showDialog(dialog));
+        auto out = zp::test::start(m_host->showDialog(dialog));
         QTEST(dialog->geometry(), "expected");
         m_window->resize(window + QSize(100, 100)); // follows the window
         QCOMPARE(dialog->geometry().center(), QRect(QPoint(), window + QSize(100, 100)).center());
@@ -235,12 +235,12 @@ private Q_SLOTS:
         other->setFocus();
         QCOMPARE(QApplication::focusWidget(), other);
         auto *dialog = new SampleDialog;
-        Outcome out = track(m_host->showDialog(dialog));
+        auto out = zp::test::start(m_host->showDialog(dialog));
         QCOMPARE(QApplication::focusWidget(), dialog->button);
         other->setFocus(); // Tab or a click would do the same
         QCOMPARE(QApplication::focusWidget(), dialog->button);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(out->has_value());
+        QVERIFY(out->value.has_value());
     }
 
     // A body that grows (an error line shown, a longer text) makes the dialog taller, so the line
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         m_window->resize(960, 640);
         auto *dialog = new ScrolledDialog;
-        Outcome out = track(m_host->showDialog(dialog, false));
+        auto out = zp::test::start(m_host->showDialog(dialog, false));
         QTRY_VERIFY(dialog->isVisible());
         const int before = dialog->height();
         dialog->error->setText(error);
@@ -303,13 +303,13 @@ private Q_SLOTS:
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         auto *dialog = new ControlsDialog(controls);
-        Outcome out = track(m_host->showDialog(dialog));
+        auto out = zp::test::start(m_host->showDialog(dialog));
         QWidget *now = QApplication::focusWidget();
         QVERIFY(now);
         if (focused.isEmpty()) {
             QCOMPARE(now, dialog->parentWidget());
             QTest::keyClick(now, Qt::Key_Escape); // keys still reach the dialog
-            QVERIFY(out->has_value());
+            QVERIFY(out->value.has_value());
         } else {
             QCOMPARE(now->objectName(), focused);
         }
@@ -327,7 +327,7 @@ private Q_SLOTS:
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         auto *dialog = new ControlsDialog(names("field field solid"));
-        Outcome out = track(m_host->showDialog(dialog, false));
+        auto out = zp::test::start(m_host->showDialog(dialog, false));
         auto *second = dialog->findChildren<QLineEdit *>().at(1);
         second->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), second);
@@ -345,11 +345,11 @@ private Q_SLOTS:
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         auto *below = new ControlsDialog(names("field field"));
-        Outcome belowOut = track(m_host->showDialog(below));
+        auto belowOut = zp::test::start(m_host->showDialog(below));
         auto *second = below->findChildren<QLineEdit *>().at(1);
         second->setFocus(Qt::TabFocusReason);
         auto *top = new ControlsDialog(names("solid"));
-        Outcome topOut = track(m_host->showDialog(top));
+        auto topOut = zp::test::start(m_host->showDialog(top));
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("solid"));
         QVERIFY(m_host->closeTop());
         QCOMPARE(QApplication::focusWidget(), second);
@@ -357,10 +357,10 @@ private Q_SLOTS:
 
     void hostIsClosedWithOpenDialogs()
     {
-        Outcome out = track(m_host->showDialog(new SampleDialog));
+        auto out = zp::test::start(m_host->showDialog(new SampleDialog));
         m_window.reset();
-        QVERIFY(out->has_value());
-        QVERIFY(!(*out)->isValid());
+        QVERIFY(out->value.has_value());
+        QVERIFY(!out->value->isValid());
     }
 
 private:

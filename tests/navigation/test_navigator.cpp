@@ -2,7 +2,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/page.h"
 #include "manual_animation_driver.h"
-#include "task_result.h"
+#include "task_outcome.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
@@ -60,9 +60,9 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(QVariant, expected);
         QPointer<QWidget> page = new QWidget;
-        Outcome out = track(m_nav->push(page));
+        auto out = zp::test::start(m_nav->push(page));
         m_driver->advanceBy(200ms);
-        QVERIFY(!out->has_value());
+        QVERIFY(!out->value.has_value());
         if (how == QStringLiteral("pop"))
             QVERIFY(m_nav->pop(42));
         else if (how == QStringLiteral("remove"))
@@ -71,8 +71,8 @@ private Q_SLOTS:
             (void)m_nav->replace(page, new QWidget, QStringLiteral("replaced"));
         else
             m_nav.reset();
-        QVERIFY(out->has_value());
-        QCOMPARE(**out, expected);
+        QVERIFY(out->value.has_value());
+        QCOMPARE(*out->value, expected);
         m_driver->advanceBy(200ms);
         QTRY_VERIFY(page.isNull()); // pages go when they leave the stack
     }
@@ -82,16 +82,16 @@ private Q_SLOTS:
         auto *b = new QWidget;
         auto *c = new QWidget;
         QPointer<QWidget> oldB = b;
-        Outcome bResult = track(m_nav->push(b));
+        auto bResult = zp::test::start(m_nav->push(b));
         (void)m_nav->push(c);
         m_driver->advanceBy(200ms);
         auto *d = new QWidget;
-        Outcome dResult = track(m_nav->replace(b, d, QStringLiteral("done")));
+        auto dResult = zp::test::start(m_nav->replace(b, d, QStringLiteral("done")));
 
         const QList<QWidget *> expected{m_home, d, c};
         QCOMPARE(m_nav->pages(), expected);
         QCOMPARE(m_nav->top(), c);
-        QCOMPARE(**bResult, QVariant(QStringLiteral("done")));
+        QCOMPARE(*bResult->value, QVariant(QStringLiteral("done")));
         QVERIFY(!d->isVisible()); // under the top page
         QTRY_VERIFY(oldB.isNull());
 
@@ -100,20 +100,20 @@ private Q_SLOTS:
         m_driver->advanceBy(200ms);
         QCOMPARE(m_nav->top(), d);
         QVERIFY(m_nav->pop());
-        QVERIFY(dResult->has_value());
+        QVERIFY(dResult->value.has_value());
     }
 
     void popAsksThePage()
     {
         auto *guarded = new GuardedPage;
-        Outcome out = track(m_nav->push(guarded));
+        auto out = zp::test::start(m_nav->push(guarded));
         m_driver->advanceBy(200ms);
         QVERIFY(!m_nav->pop(1));
         QCOMPARE(m_nav->top(), guarded);
-        QVERIFY(!out->has_value());
+        QVERIFY(!out->value.has_value());
         guarded->allow = true;
         QVERIFY(m_nav->pop(2));
-        QCOMPARE(**out, QVariant(2));
+        QCOMPARE(*out->value, QVariant(2));
         // The home page stays.
         QVERIFY(!m_nav->pop());
         QCOMPARE(m_nav->depth(), 1);

@@ -1,11 +1,11 @@
+#include "devices.h"
+#include "private_bus.h"
 #include "services/desktop_notifier.h"
 #include "task_outcome.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,8 +53,7 @@ Q_SIGNALS:
     void NotificationClosed(uint id, uint reason);
 };
 
-using zp::test::keep;
-using zp::test::Outcome;
+using zp::test::start;
 
 QStringList g_messages;
 QtMessageHandler g_previous = nullptr;
@@ -69,10 +68,9 @@ void collectMessages(QtMsgType type, const QMessageLogContext &context, const QS
 
 #define AWAIT(task)                                                                                \
     do {                                                                                           \
-        Outcome outcome_;                                                                          \
-        auto running_ = keep(task, &outcome_);                                                     \
-        QTRY_VERIFY(outcome_.done);                                                                \
-        QVERIFY(!outcome_.error);                                                                  \
+        auto outcome_ = start(task);                                                               \
+        QTRY_VERIFY(outcome_->done);                                                               \
+        QVERIFY(!outcome_->failed());                                                              \
     } while (false)
 
 class TestDesktopNotifier : public QObject {
@@ -80,43 +78,19 @@ class TestDesktopNotifier : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            QSKIP("dbus-daemon is not installed: no private bus to test against");
+        ZP_REQUIRE_DEVICE(zp::test::PrivateBus::whyNot());
         QVERIFY(m_dir.isValid());
-        // A bus of our own with no activatable services, so no real daemon can answer.
-        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("<busconfig>\n"
-                                    "  <type>session</type>\n"
-                                    "  <listen>unix:dir=%1</listen>\n"
-                                    "  <policy context=\"default\">\n"
-                                    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                    "    <allow eavesdrop=\"true\"/>\n"
-                                    "    <allow own=\"*\"/>\n"
-                                    "  </policy>\n"
-                                    "</busconfig>\n")
-                         .arg(m_dir.path())
-                         .toUtf8());
-        config.close();
-        m_bus.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                             QStringLiteral("--print-address=1"),
-                             QStringLiteral("--config-file=") + config.fileName()});
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine() || m_bus.state() == QProcess::NotRunning,
-                                 10000);
-        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        QVERIFY2(!m_address.isEmpty(), "dbus-daemon printed no address");
-        QVERIFY(QDBusConnection::connectToBus(m_address, QStringLiteral("client")).isConnected());
+        const QString failed = m_bus.start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(
+            QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("client")).isConnected());
     }
 
     void cleanupTestCase()
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
         QDBusConnection::disconnectFromBus(QStringLiteral("service"));
-        if (m_bus.state() != QProcess::NotRunning) {
-            m_bus.terminate();
-            m_bus.waitForFinished(5000);
-        }
+        m_bus.stop();
     }
 
     void init()
@@ -261,7 +235,8 @@ private:
     FakeNotificationService &startService()
     {
         m_service = std::make_unique<FakeNotificationService>();
-        QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("service"));
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("service"));
         bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), m_service.get(),
                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
         if (!bus.registerService(QStringLiteral("org.freedesktop.Notifications")))
@@ -281,8 +256,7 @@ private:
     }
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
-    QString m_address;
+    zp::test::PrivateBus m_bus;
     std::unique_ptr<FakeNotificationService> m_service;
 };
 

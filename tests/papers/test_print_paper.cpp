@@ -12,9 +12,8 @@
 
 namespace {
 
-using zp::test::keep;
-using zp::test::Outcome;
 using zp::test::RecordingLauncher;
+using zp::test::start;
 
 // The texts of the elements with this tag, in order.
 QStringList elements(const QString &html, const QString &tag)
@@ -333,15 +332,12 @@ private Q_SLOTS:
         RecordingLauncher launcher;
         BrowserPaperPrinter printer(launcher, [&] { return temp.path(); });
         const QString html = QStringLiteral("<p>\u0928\u0947\u092A\u093E\u0932\u0940</p>");
-        Outcome first;
-        auto a =
-            keep(printer.show(QStringLiteral("Officer  Level 5: Paper/1"), QStringLiteral("old")),
-                 &first);
-        QTRY_VERIFY(first.done);
-        Outcome second;
-        auto b = keep(printer.show(QStringLiteral("Officer  Level 5: Paper/1"), html), &second);
-        QTRY_VERIFY(second.done);
-        QVERIFY(!first.error && !second.error);
+        auto first =
+            start(printer.show(QStringLiteral("Officer  Level 5: Paper/1"), QStringLiteral("old")));
+        QTRY_VERIFY(first->done);
+        auto second = start(printer.show(QStringLiteral("Officer  Level 5: Paper/1"), html));
+        QTRY_VERIFY(second->done);
+        QVERIFY(!first->error && !second->error);
 
         const QString folder = temp.filePath(QStringLiteral("mavrel_print"));
         const QString path = folder + QStringLiteral("/Officer_Level_5__Paper_1.html");
@@ -369,19 +365,17 @@ private Q_SLOTS:
         blocker.close();
         RecordingLauncher launcher;
         BrowserPaperPrinter printer(launcher, [&] { return temp.path(); });
-        Outcome folder;
-        auto a = keep(printer.show(QStringLiteral("x"), QStringLiteral("y")), &folder);
-        QTRY_VERIFY(folder.done);
-        QVERIFY_THROWS_EXCEPTION(OpenError, std::rethrow_exception(folder.error));
+        auto folder = start(printer.show(QStringLiteral("x"), QStringLiteral("y")));
+        QTRY_VERIFY(folder->done);
+        QVERIFY_THROWS_EXCEPTION(OpenError, std::rethrow_exception(folder->error));
 
         QTemporaryDir other;
         BrowserPaperPrinter opener(launcher, [&] { return other.path(); });
         launcher.failWith = QStringLiteral("Could not start xdg-open: gone");
-        Outcome start;
-        auto b = keep(opener.show(QStringLiteral("x"), QStringLiteral("y")), &start);
-        QTRY_VERIFY(start.done);
+        auto started = start(opener.show(QStringLiteral("x"), QStringLiteral("y")));
+        QTRY_VERIFY(started->done);
         try {
-            std::rethrow_exception(start.error);
+            std::rethrow_exception(started->error);
         } catch (const OpenError &error) {
             QCOMPARE(error.message(), launcher.failWith);
         }

@@ -8,9 +8,8 @@
 
 namespace {
 
-using zp::test::keep;
-using zp::test::Outcome;
 using zp::test::RecordingLauncher;
+using zp::test::start;
 
 } // namespace
 
@@ -28,12 +27,10 @@ private Q_SLOTS:
         RecordingLauncher launcher;
         SystemPathOpener opener(launcher, [&] { return QStringList{root.path()}; });
 
-        Outcome folder;
-        Outcome opened;
-        auto a = keep(opener.openFolder(root.path()), &folder);
-        auto b = keep(opener.openFile(file.fileName()), &opened);
-        QTRY_VERIFY(folder.done && opened.done);
-        QVERIFY(!folder.error && !opened.error);
+        auto folder = start(opener.openFolder(root.path()));
+        auto opened = start(opener.openFile(file.fileName()));
+        QTRY_VERIFY(folder->done && opened->done);
+        QVERIFY(!folder->error && !opened->error);
         QCOMPARE(launcher.starts.size(), 2);
         QCOMPARE(launcher.starts[0].arguments, QStringList{root.path()});
         QCOMPARE(launcher.starts[1].arguments,
@@ -49,10 +46,9 @@ private Q_SLOTS:
         file.close();
         RecordingLauncher launcher;
         SystemPathOpener opener(launcher, [&] { return QStringList{root.path()}; });
-        Outcome outcome;
-        auto task = keep(opener.openFile(file.fileName()), &outcome);
-        QTRY_VERIFY(outcome.done);
-        QVERIFY_THROWS_EXCEPTION(OpenError, std::rethrow_exception(outcome.error));
+        auto outcome = start(opener.openFile(file.fileName()));
+        QTRY_VERIFY(outcome->done);
+        QVERIFY_THROWS_EXCEPTION(OpenError, std::rethrow_exception(outcome->error));
         QVERIFY(launcher.starts.isEmpty());
     }
 };

@@ -1,14 +1,16 @@
+#include "api_fixture.h"
 #include "data/attempt_tracker.h"
 #include "data/viewed_attempt.h"
-#include "provider_fixture.h"
+#include "task_outcome.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
+using zp::test::ApiBackend;
 using zp::test::attempt;
 using zp::test::attemptJson;
-using zp::test::ProviderBackend;
+using zp::test::practicalBackend;
 using zp::test::start;
 
 namespace {
@@ -33,7 +35,7 @@ Q_DECLARE_METATYPE(PollFailure)
 class TestAttemptTracker : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ProviderBackend> m_b;
+    std::unique_ptr<ApiBackend> m_b;
 
     AttemptTracker &tracker() { return m_b->c().read(attemptTrackerProvider.notifier()); }
     TrackedAttempts map() { return m_b->c().read(attemptTrackerProvider); }
@@ -48,7 +50,7 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_b = std::make_unique<ProviderBackend>();
+        m_b = std::make_unique<ApiBackend>(practicalBackend());
         QVERIFY(m_b->signIn());
     }
     void cleanup() { m_b.reset(); }

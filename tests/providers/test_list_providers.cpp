@@ -1,5 +1,7 @@
+#include "api_fixture.h"
 #include "data/list_providers.h"
-#include "provider_fixture.h"
+#include "provider_probe.h"
+#include "task_outcome.h"
 
 #include <QTest>
 
@@ -7,7 +9,10 @@
 
 using namespace std::chrono_literals;
 using zp::state::Container;
-using zp::test::ProviderBackend;
+using zp::test::ApiBackend;
+using zp::test::practicalBackend;
+using zp::test::Probe;
+using zp::test::probeOf;
 
 namespace {
 
@@ -23,28 +28,6 @@ enum class Which {
     helpVideos
 };
 enum class Change { newToken, signOut, newName };
-
-struct Probe {
-    QString path;
-    std::function<void(Container &, QObject *, int *reloads)> watch;
-    std::function<bool(Container &)> settled;
-};
-
-template <class P> Probe probeOf(const P &provider, QString path)
-{
-    const P *p = &provider;
-    return Probe{std::move(path),
-                 [p](Container &c, QObject *ctx, int *reloads) {
-                     c.watch(*p, ctx, [reloads](const auto &v) {
-                         if (v.isReloading())
-                             ++*reloads;
-                     });
-                 },
-                 [p](Container &c) {
-                     const auto v = c.read(*p);
-                     return v.hasValue() && !v.isLoading();
-                 }};
-}
 
 Probe probe(Which which)
 {
@@ -104,7 +87,7 @@ Q_DECLARE_METATYPE(Change)
 class TestListProviders : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ProviderBackend> m_b;
+    std::unique_ptr<ApiBackend> m_b;
     std::shared_ptr<Json> m_paymentNotices;
 
     qsizetype paymentFetches() { return m_b->requests(QStringLiteral("/me/payment-notices")); }
@@ -113,7 +96,7 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_b = std::make_unique<ProviderBackend>();
+        m_b = std::make_unique<ApiBackend>(practicalBackend());
         m_paymentNotices = std::make_shared<Json>(Json::array());
         serveLists(m_b->server, m_paymentNotices);
         QVERIFY(m_b->signIn());

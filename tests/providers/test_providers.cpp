@@ -1,5 +1,7 @@
+#include "api_fixture.h"
 #include "data/providers.h"
-#include "provider_fixture.h"
+#include "provider_probe.h"
+#include "task_outcome.h"
 
 #include <QTest>
 
@@ -7,33 +9,12 @@
 
 using zp::state::AsyncValue;
 using zp::state::Container;
-using zp::test::ProviderBackend;
+using zp::test::ApiBackend;
+using zp::test::practicalBackend;
+using zp::test::Probe;
+using zp::test::probeOf;
 
 namespace {
-
-// One future provider as the table sees it: what to watch (counting the reloads the watcher
-// sees) and the backend path it asks.
-struct Probe {
-    QString path;
-    std::function<void(Container &, QObject *, int *reloads)> watch;
-    std::function<bool(Container &)> settled;
-};
-
-template <class P> Probe probeOf(const P &provider, QString path)
-{
-    const P *p = &provider;
-    return Probe{std::move(path),
-                 [p](Container &c, QObject *ctx, int *reloads) {
-                     c.watch(*p, ctx, [reloads](const auto &v) {
-                         if (v.isReloading())
-                             ++*reloads;
-                     });
-                 },
-                 [p](Container &c) {
-                     const auto v = c.read(*p);
-                     return v.hasValue() && !v.isLoading();
-                 }};
-}
 
 enum class Which { dashboard, attempt, attemptHistory };
 enum class Change { newToken, signOut, newName, consent, activePost };
@@ -94,7 +75,7 @@ private Q_SLOTS:
         QFETCH(Which, which);
         QFETCH(Change, change);
         QFETCH(bool, refetches);
-        ProviderBackend b;
+        ApiBackend b(practicalBackend());
         QVERIFY(b.signIn());
         const Probe p = probe(which);
         QObject watcher;
@@ -128,7 +109,7 @@ private Q_SLOTS:
 
     void dashboardAsksForTheActivePost()
     {
-        ProviderBackend b;
+        ApiBackend b(practicalBackend());
         QVERIFY(b.signIn());
         const QByteArray first = b.token()->toUtf8();
         QObject watcher;
@@ -154,7 +135,7 @@ private Q_SLOTS:
     // A request of the old session must not publish into the new one.
     void dashboardOfAnOldTokenIsDropped()
     {
-        ProviderBackend b;
+        ApiBackend b(practicalBackend());
         QVERIFY(b.signIn());
         dev::Response held = dev::Response::error(500, QStringLiteral("old"));
         held.holdTag = QStringLiteral("old");
@@ -174,7 +155,7 @@ private Q_SLOTS:
 
     void failuresAreErrorsAndNeverRetried()
     {
-        ProviderBackend b;
+        ApiBackend b(practicalBackend());
         QVERIFY(b.signIn());
         b.server.script("GET", QStringLiteral("/practical-attempts/41"),
                         dev::Response::error(503, QStringLiteral("Busy")));
@@ -193,7 +174,7 @@ private Q_SLOTS:
 
     void historyAsksForItsSet()
     {
-        ProviderBackend b;
+        ApiBackend b(practicalBackend());
         QVERIFY(b.signIn());
         QObject watcher;
         b.c().watch(attemptHistoryProvider(3), &watcher, [](const auto &) {});
@@ -205,7 +186,7 @@ private Q_SLOTS:
 
     void clientIsBuiltOnceAndUsesTheCurrentToken()
     {
-        ProviderBackend b;
+        ApiBackend b(practicalBackend());
         const auto first = b.c().read(apiClientProvider);
         QVERIFY(b.signIn());
         b.c().read(activePostIdProvider.notifier()).set(12);
@@ -219,7 +200,7 @@ private Q_SLOTS:
     // A 401 to a request that carried the token ends the session, and with it the per-user data.
     void unauthorizedAnswerEndsTheSession()
     {
-        ProviderBackend b;
+        ApiBackend b(practicalBackend());
         QVERIFY(b.signIn());
         QObject watcher;
         b.c().watch(dashboardProvider, &watcher, [](const auto &) {});
@@ -238,8 +219,8 @@ private Q_SLOTS:
     void outdatedAnswerGoesToTheUpdateHook()
     {
         std::vector<std::optional<QString>> outdated;
-        ProviderBackend b({outdatedAppHookProvider.overrideWithValue(
-            [&](const OutdatedApp &o) { outdated.push_back(o.latestVersion); })});
+        ApiBackend b(practicalBackend({outdatedAppHookProvider.overrideWithValue(
+            [&](const OutdatedApp &o) { outdated.push_back(o.latestVersion); })}));
         QVERIFY(b.signIn());
         b.server.script("GET", QStringLiteral("/me/dashboard"),
                         dev::Response::json(426, Json{{"detail", {{"latest_version", "1.4.0"}}}}));
@@ -253,7 +234,7 @@ private Q_SLOTS:
 
     void dashboardIsDroppedWhenNothingWatches()
     {
-        ProviderBackend b;
+        ApiBackend b(practicalBackend());
         QVERIFY(b.signIn());
         {
             QObject watcher;

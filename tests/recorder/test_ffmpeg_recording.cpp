@@ -1,5 +1,6 @@
 // A real recording of the X display with the system's ffmpeg, checked with ffprobe.
 #include "services/screen_recorder.h"
+#include "task_outcome.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,36 +14,7 @@
 
 #include <memory>
 
-namespace {
-
-struct Result {
-    bool done = false;
-    QString file;
-    QString error;
-};
-
-QCoro::Task<void> startInto(FfmpegScreenRecorder *recorder, QString path,
-                            std::shared_ptr<Result> out)
-{
-    try {
-        co_await recorder->start(path);
-    } catch (const RecorderException &e) {
-        out->error = e.message();
-    }
-    out->done = true;
-}
-
-QCoro::Task<void> stopInto(FfmpegScreenRecorder *recorder, std::shared_ptr<Result> out)
-{
-    try {
-        out->file = co_await recorder->stop();
-    } catch (const RecorderException &e) {
-        out->error = e.message();
-    }
-    out->done = true;
-}
-
-} // namespace
+using zp::test::start;
 
 class TestFfmpegRecording : public QObject {
     Q_OBJECT
@@ -64,21 +36,21 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        auto started = std::make_shared<Result>();
-        startInto(&recorder, path, started);
+        auto started = start(recorder.start(path));
         QTRY_VERIFY_WITH_TIMEOUT(started->done, 30000);
-        QVERIFY2(started->error.isEmpty(), qPrintable(started->error));
+        QVERIFY2(!started->failed(),
+                 qPrintable(started->messageOf<RecorderException>().value_or(QString())));
         QVERIFY(clock.elapsed() >= 1500);
         QVERIFY(recorder.isRecording());
 
         // Let about three seconds of screen be captured.
         QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 3000, 10000);
-        auto stopped = std::make_shared<Result>();
-        stopInto(&recorder, stopped);
+        auto stopped = start(recorder.stop());
         QTRY_VERIFY_WITH_TIMEOUT(stopped->done, 20000);
         const double wallSeconds = clock.elapsed() / 1000.0;
-        QVERIFY2(stopped->error.isEmpty(), qPrintable(stopped->error));
-        QCOMPARE(stopped->file, path);
+        QVERIFY2(!stopped->failed(),
+                 qPrintable(stopped->messageOf<RecorderException>().value_or(QString())));
+        QCOMPARE(stopped->value, std::optional<QString>(path));
         QVERIFY(QFileInfo(path).size() >= FfmpegScreenRecorder::kMinimumBytes);
 
         QProcess probe;

@@ -1,6 +1,7 @@
 // FfmpegScreenRecorder against small shell scripts that stand in for ffmpeg.
 #include "fake_clock.h"
 #include "services/screen_recorder.h"
+#include "task_outcome.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,42 +18,13 @@ using zp::test::FakeClock;
 
 namespace {
 
-// What a recorder call ended with, filled in by a coroutine that the test does not await.
-template <typename T> struct Outcome {
-    bool done = false;
-    std::optional<T> value;
-    std::optional<QString> error;
-};
-struct Nothing {};
+using zp::test::start;
 
-QCoro::Task<void> capture(QCoro::Task<void> task, std::shared_ptr<Outcome<Nothing>> out)
+// The recorder's own message when the call failed with one.
+template <class T>
+std::optional<QString> recorderError(const std::shared_ptr<zp::test::Outcome<T>> &out)
 {
-    try {
-        co_await std::move(task);
-        out->value = Nothing{};
-    } catch (const RecorderException &e) {
-        out->error = e.message();
-    }
-    out->done = true;
-}
-
-template <typename T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
-{
-    try {
-        out->value = co_await std::move(task);
-    } catch (const RecorderException &e) {
-        out->error = e.message();
-    }
-    out->done = true;
-}
-
-template <typename T> auto run(QCoro::Task<T> task)
-{
-    using Value = std::conditional_t<std::is_void_v<T>, Nothing, T>;
-    auto out = std::make_shared<Outcome<Value>>();
-    capture(std::move(task), out);
-    return out;
+    return out->template messageOf<RecorderException>();
 }
 
 // How the stand-in behaves once it is past the "-version" probe.
@@ -150,11 +122,11 @@ class TestScreenRecorder : public QObject {
     // Starts a recording with the stand-in and lets the 1.5 s check pass on the fake clock.
     static void startRecording(Fixture &f, FfmpegScreenRecorder &recorder)
     {
-        auto started = run(recorder.start(f.output));
+        auto started = start(recorder.start(f.output));
         QTRY_VERIFY(QFile::exists(f.argsFile));
         f.clock.advance(1500ms);
         QTRY_VERIFY(started->done);
-        QVERIFY2(!started->error, qPrintable(started->error.value_or(QString())));
+        QVERIFY2(!started->failed(), qPrintable(recorderError(started).value_or(QString())));
         QVERIFY(recorder.isRecording());
     }
 
@@ -228,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.buildArgs(f.output), expected);
         // What the child really received: no shell, so nothing was split or quoted.
         QCOMPARE(f.recordedArgs(), expected);
-        auto stopped = run(recorder.stop());
+        auto stopped = start(recorder.stop());
         QTRY_VERIFY(stopped->done);
         QCOMPARE(stopped->value, std::optional<QString>(f.output));
     }
@@ -300,7 +272,7 @@ private Q_SLOTS:
         FfmpegRecorderOptions options = f.options(paths[QStringLiteral("configured")]);
         options.programFolder = f.dir.filePath(QStringLiteral("program"));
         FfmpegScreenRecorder recorder(options, f.clock);
-        auto first = run(recorder.checkAvailable());
+        auto first = start(recorder.checkAvailable());
         QTRY_VERIFY(first->done);
 
         QStringList expectedProbes;
@@ -313,7 +285,7 @@ private Q_SLOTS:
             QVERIFY(first->value->value().startsWith(QStringLiteral("ffmpeg was not found.")));
             QCOMPARE(recorder.resolvedFfmpeg(), std::nullopt);
             // A failed search is not remembered: the next check probes again.
-            auto second = run(recorder.checkAvailable());
+            auto second = start(recorder.checkAvailable());
             QTRY_VERIFY(second->done);
             QCOMPARE(f.probes(), expectedProbes + expectedProbes);
             return;
@@ -324,7 +296,7 @@ private Q_SLOTS:
             resolved == QStringLiteral("path") ? QStringLiteral("ffmpeg") : paths[resolved];
         QCOMPARE(recorder.resolvedFfmpeg(), std::optional<QString>(expected));
         // A found ffmpeg is kept: no further probes.
-        auto second = run(recorder.checkAvailable());
+        auto second = start(recorder.checkAvailable());
         QVERIFY(second->done);
         QCOMPARE(f.probes(), expectedProbes);
     }
@@ -349,26 +321,26 @@ private Q_SLOTS:
         Fixture f;
         FfmpegScreenRecorder recorder(
             f.options(f.script(QStringLiteral("ffmpeg"), 0, recordsUntilQ(2048, 0))), f.clock);
-        auto started = run(recorder.start(f.output));
+        auto started = start(recorder.start(f.output));
         QTRY_VERIFY(QFile::exists(f.argsFile));
         // Started but not yet through the check: a second start is refused, not a second ffmpeg.
-        auto again = run(recorder.start(f.output));
+        auto again = start(recorder.start(f.output));
         QVERIFY(again->done);
-        QCOMPARE(again->error,
+        QCOMPARE(recorderError(again),
                  std::optional<QString>(QStringLiteral("A recording is already running.")));
         f.clock.advance(1499ms);
         QVERIFY(!started->done);
         QVERIFY(!recorder.isRecording());
         f.clock.advance(1ms);
         QTRY_VERIFY(started->done);
-        QVERIFY(!started->error);
+        QVERIFY(!started->failed());
         QVERIFY(recorder.isRecording());
         QVERIFY(QFileInfo(f.output).dir().exists());
-        auto third = run(recorder.start(f.output));
-        QCOMPARE(third->error,
+        auto third = start(recorder.start(f.output));
+        QCOMPARE(recorderError(third),
                  std::optional<QString>(QStringLiteral("A recording is already running.")));
         QCOMPARE(f.probes().size(), 2); // one probe, one recording
-        auto aborted = run(recorder.abort());
+        auto aborted = start(recorder.abort());
         QTRY_VERIFY(aborted->done);
     }
 
@@ -403,19 +375,19 @@ private Q_SLOTS:
         FfmpegScreenRecorder recorder(
             f.options(f.script(QStringLiteral("ffmpeg"), 0, failsAtOnce(lines, exitCode))),
             f.clock);
-        auto started = run(recorder.start(f.output));
+        auto started = start(recorder.start(f.output));
         QTRY_VERIFY(started->done); // without the fake clock moving: the exit came first
-        QCOMPARE(started->error, std::optional<QString>(message));
+        QCOMPARE(recorderError(started), std::optional<QString>(message));
         QVERIFY(!recorder.isRecording());
         QVERIFY(recorder.tail().size() <= FfmpegScreenRecorder::kTailLines);
         // Idle again: stopping has nothing to stop, and a new start is allowed.
-        auto stopped = run(recorder.stop());
-        QCOMPARE(stopped->error,
+        auto stopped = start(recorder.stop());
+        QCOMPARE(recorderError(stopped),
                  std::optional<QString>(QStringLiteral("No recording is running.")));
         QFile::remove(f.argsFile);
-        auto retried = run(recorder.start(f.output));
+        auto retried = start(recorder.start(f.output));
         QTRY_VERIFY(retried->done);
-        QCOMPARE(retried->error, std::optional<QString>(message));
+        QCOMPARE(recorderError(retried), std::optional<QString>(message));
     }
 
     void startRefusals_data()
@@ -449,14 +421,15 @@ private Q_SLOTS:
             output = f.log + QStringLiteral("/inside-a-file/set1_1.mp4");
             QFile(f.log).open(QIODevice::WriteOnly);
         } else if (kind == QStringLiteral("vanished")) {
-            auto checked = run(recorder.checkAvailable());
+            auto checked = start(recorder.checkAvailable());
             QTRY_VERIFY(checked->done);
             QVERIFY(QFile::remove(ffmpeg));
         }
-        auto started = run(recorder.start(output));
+        auto started = start(recorder.start(output));
         QTRY_VERIFY(started->done);
-        QVERIFY(started->error);
-        QVERIFY2(started->error->startsWith(messageStart), qPrintable(*started->error));
+        QVERIFY(recorderError(started));
+        QVERIFY2(recorderError(started)->startsWith(messageStart),
+                 qPrintable(*recorderError(started)));
         QVERIFY(!QFile::exists(f.argsFile));
         QVERIFY(!recorder.isRecording());
     }
@@ -482,17 +455,18 @@ private Q_SLOTS:
             f.options(f.script(QStringLiteral("ffmpeg"), 0, recordsUntilQ(bytes, exitCode))),
             f.clock);
         startRecording(f, recorder);
-        auto stopped = run(recorder.stop());
+        auto stopped = start(recorder.stop());
         QVERIFY(!recorder.isRecording()); // idle from the first step
         QTRY_VERIFY(stopped->done);
         if (error.isEmpty()) {
             QCOMPARE(stopped->value, std::optional<QString>(f.output));
             QCOMPARE(QFileInfo(f.output).size(), bytes);
         } else {
-            QCOMPARE(stopped->error, std::optional<QString>(error));
+            QCOMPARE(recorderError(stopped), std::optional<QString>(error));
         }
-        auto second = run(recorder.stop());
-        QCOMPARE(second->error, std::optional<QString>(QStringLiteral("No recording is running.")));
+        auto second = start(recorder.stop());
+        QCOMPARE(recorderError(second),
+                 std::optional<QString>(QStringLiteral("No recording is running.")));
     }
 
     void stopKillsAnFfmpegThatIgnoresQ()
@@ -501,15 +475,15 @@ private Q_SLOTS:
         FfmpegScreenRecorder recorder(f.options(f.script(QStringLiteral("ffmpeg"), 0, ignoresQ())),
                                       f.clock);
         startRecording(f, recorder);
-        auto stopped = run(recorder.stop());
+        auto stopped = start(recorder.stop());
         f.clock.advance(14999ms);
         QVERIFY(!stopped->done);
         f.clock.advance(1ms);
         QTRY_VERIFY(stopped->done);
-        QVERIFY(stopped->error);
-        QVERIFY2(stopped->error->contains(QStringLiteral("(ffmpeg exit -1)")),
-                 qPrintable(*stopped->error));
-        QVERIFY(stopped->error->contains(QDir::toNativeSeparators(f.output)));
+        QVERIFY(recorderError(stopped));
+        QVERIFY2(recorderError(stopped)->contains(QStringLiteral("(ffmpeg exit -1)")),
+                 qPrintable(*recorderError(stopped)));
+        QVERIFY(recorderError(stopped)->contains(QDir::toNativeSeparators(f.output)));
         // An unfinished file is no result, but it is kept.
         QVERIFY(QFile::exists(f.output));
     }
@@ -519,17 +493,17 @@ private Q_SLOTS:
         Fixture f;
         FfmpegScreenRecorder recorder(
             f.options(f.script(QStringLiteral("ffmpeg"), 0, recordsUntilQ(4096, 0))), f.clock);
-        auto idle = run(recorder.abort());
+        auto idle = start(recorder.abort());
         QVERIFY(idle->done);
         startRecording(f, recorder);
-        auto aborted = run(recorder.abort());
+        auto aborted = start(recorder.abort());
         QTRY_VERIFY(aborted->done);
         QVERIFY(!recorder.isRecording());
         QVERIFY(!QFile::exists(f.output));
         // The same recorder may record again.
         QFile::remove(f.argsFile);
         startRecording(f, recorder);
-        auto stopped = run(recorder.stop());
+        auto stopped = start(recorder.stop());
         QTRY_VERIFY(stopped->done);
         QVERIFY(stopped->value);
     }
@@ -539,11 +513,11 @@ private Q_SLOTS:
         Fixture f;
         auto recorder = std::make_unique<FfmpegScreenRecorder>(
             f.options(f.script(QStringLiteral("ffmpeg"), 0, recordsUntilQ(2048, 0))), f.clock);
-        auto started = run(recorder->start(f.output));
+        auto started = start(recorder->start(f.output));
         QTRY_VERIFY(QFile::exists(f.argsFile));
         recorder.reset();
         QVERIFY(started->done);
-        QVERIFY(started->error);
+        QVERIFY(recorderError(started));
         QCOMPARE(f.clock.activeTimers(), 0);
     }
 };

@@ -5,8 +5,9 @@
 #include "data/token_store.h"
 #include "services/secret_service_protector.h"
 
+#include "api_fixture.h"
 #include "fake_clock.h"
-#include "routes.h"
+#include "task_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -24,11 +25,12 @@
 
 using dev::Json;
 using dev::Response;
+using zp::test::finish;
+using zp::test::kCandidateCode;
+using zp::test::kCandidatePhone; // seeded: Sita Sharma
 
 namespace {
 
-constexpr auto kCandidatePhone = "9812345678"; // seeded: Sita Sharma, code 123456
-constexpr auto kCandidateCode = "123456";
 constexpr auto kNewPhone = "9801111111"; // seeded: no account yet, code 222222
 constexpr auto kHost = "exam-room-pc";
 
@@ -57,48 +59,6 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
 QString qs(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-// Runs a task to its end while the event loop turns; its value or exception comes back here.
-// (QCoro's waitFor never returns when the task throws.)
-template <typename T> struct Settled {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-template <> struct Settled<void> {
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template <typename T> QCoro::Task<> settle(QCoro::Task<T> task, Settled<T> *out)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-        } else {
-            out->value = co_await std::move(task);
-        }
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    out->done = true;
-}
-
-// The task's value; its exception is rethrown.
-template <typename T> T await(QCoro::Task<T> task)
-{
-    Settled<T> out;
-    QCoro::Task<> runner = settle(std::move(task), &out);
-    if (!QTest::qWaitFor([&out] { return out.done; }, 20000)) {
-        qFatal("a task did not end");
-    }
-    if (out.error) {
-        std::rethrow_exception(out.error);
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*out.value);
-    }
 }
 
 enum class Restore {
@@ -178,13 +138,12 @@ private:
     [[nodiscard]] QByteArray sessionBytes() const;
     [[nodiscard]] QList<dev::Request> requests(const char *method, const char *path) const
     {
-        return m_server->log(method, qs(path));
+        return m_backend->server.log(method, qs(path));
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SecretServiceProtector::Key m_key = randomKey();
-    std::unique_ptr<dev::SeedStore> m_store;
-    std::unique_ptr<dev::DevServer> m_server;
+    std::unique_ptr<zp::test::ApiBackend> m_backend;
     std::unique_ptr<zp::test::FakeClock> m_clock;
     std::unique_ptr<FileTokenStore> m_tokens;
     std::unique_ptr<FileDeviceStore> m_devices;
@@ -208,12 +167,9 @@ void TestAuthController::init()
                                                 std::make_unique<SecretServiceProtector>(m_key));
     m_devices = std::make_unique<FileDeviceStore>([folder] { return folder; },
                                                   std::make_unique<SecretServiceProtector>(m_key));
-    m_store = std::make_unique<dev::SeedStore>();
-    m_server = std::make_unique<dev::DevServer>();
-    dev::installAllRoutes(*m_server, *m_store);
-    QVERIFY(m_server->listen(0));
+    m_backend = std::make_unique<zp::test::ApiBackend>();
     m_clock = std::make_unique<zp::test::FakeClock>();
-    makeApi(m_server->url());
+    makeApi(m_backend->server.url());
     g_messages.clear();
     m_seenTokens.clear();
 }
@@ -225,13 +181,14 @@ void TestAuthController::cleanup()
 
     // No token, device secret or code in any message of the test.
     QStringList secrets = m_seenTokens;
-    for (auto it = m_store->sessions.cbegin(); it != m_store->sessions.cend(); ++it) {
+    for (auto it = m_backend->store.sessions.cbegin(); it != m_backend->store.sessions.cend();
+         ++it) {
         secrets.append(QString::fromLatin1(it.key()));
     }
-    for (const QString &secret : std::as_const(m_store->deviceSecrets)) {
+    for (const QString &secret : std::as_const(m_backend->store.deviceSecrets)) {
         secrets.append(secret);
     }
-    for (const dev::SeedPhone &phone : m_store->phones) {
+    for (const dev::SeedPhone &phone : m_backend->store.phones) {
         secrets.append(phone.code);
     }
     for (const QString &message : std::as_const(g_messages)) {
@@ -240,8 +197,7 @@ void TestAuthController::cleanup()
         }
     }
 
-    m_server.reset();
-    m_store.reset();
+    m_backend.reset();
     m_clock.reset();
     m_devices.reset();
     m_tokens.reset();
@@ -303,8 +259,8 @@ AuthResult TestAuthController::signInWithCode(const char *phone, const char *cod
     }
     // Settles the restore first (no stored token: signed out).
     [&] { QTRY_VERIFY(!std::holds_alternative<AuthLoading>(m_auth->state())); }();
-    (void)await(m_auth->sendCode(qs(phone)));
-    return await(m_auth->verifyCode(qs(code), qs(phone)));
+    (void)finish(m_auth->sendCode(qs(phone)));
+    return finish(m_auth->verifyCode(qs(code), qs(phone)));
 }
 
 void TestAuthController::restore_data()
@@ -336,7 +292,7 @@ void TestAuthController::restore()
 
     const QString deviceId = m_devices->id();
     QString stored =
-        QString::fromLatin1(m_store->openSession(dev::SeedStore::kCandidateId, deviceId));
+        QString::fromLatin1(m_backend->store.openSession(dev::SeedStore::kCandidateId, deviceId));
     const QString sessionPath = m_dir->filePath(QStringLiteral("app/session"));
     switch (setup) {
     case Restore::NoToken:
@@ -359,8 +315,8 @@ void TestAuthController::restore()
         break;
     case Restore::ServerError:
         m_tokens->write(stored);
-        m_server->script("POST", QStringLiteral("/auth/refresh"),
-                         Response::error(500, QStringLiteral("boom")));
+        m_backend->server.script("POST", QStringLiteral("/auth/refresh"),
+                                 Response::error(500, QStringLiteral("boom")));
         break;
     case Restore::Forbidden:
     case Restore::NotFound:
@@ -368,15 +324,15 @@ void TestAuthController::restore()
         m_tokens->write(stored);
         const int status =
             setup == Restore::Forbidden ? 403 : (setup == Restore::NotFound ? 404 : 400);
-        m_server->script("POST", QStringLiteral("/auth/refresh"),
-                         Response::error(status, QStringLiteral("refused")));
+        m_backend->server.script("POST", QStringLiteral("/auth/refresh"),
+                                 Response::error(status, QStringLiteral("refused")));
         break;
     }
     case Restore::TimedOut: {
         m_tokens->write(stored);
         Response silent;
         silent.neverAnswer = true;
-        m_server->script("POST", QStringLiteral("/auth/refresh"), silent);
+        m_backend->server.script("POST", QStringLiteral("/auth/refresh"), silent);
         break;
     }
     case Restore::Refused: {
@@ -390,8 +346,8 @@ void TestAuthController::restore()
     }
     case Restore::BadAnswer:
         m_tokens->write(stored);
-        m_server->script("POST", QStringLiteral("/auth/refresh"),
-                         Response::json(Json{{"access_token", 5}}));
+        m_backend->server.script("POST", QStringLiteral("/auth/refresh"),
+                                 Response::json(Json{{"access_token", 5}}));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("session refresh answer unusable")));
         break;
@@ -436,7 +392,8 @@ void TestAuthController::restore()
         QCOMPARE(m_tokens->read(), std::optional<QString>(in.token));
         QVERIFY(sessionBytes().startsWith("DPAPI1:"));
         // The refresh's device secret is kept under the ten-digit phone.
-        const QString secret = m_store->deviceSecrets.value(qs(kCandidatePhone) + u'|' + deviceId);
+        const QString secret =
+            m_backend->store.deviceSecrets.value(qs(kCandidatePhone) + u'|' + deviceId);
         QVERIFY(!secret.isEmpty());
         QCOMPARE(m_devices->secretFor(qs(kCandidatePhone)), std::optional<QString>(secret));
         QCOMPARE(m_devices->secretFor(QStringLiteral("977") + qs(kCandidatePhone)), std::nullopt);
@@ -458,13 +415,13 @@ void TestAuthController::restore()
 
 void TestAuthController::signOutDuringRestoreWins()
 {
-    const QString stored =
-        QString::fromLatin1(m_store->openSession(dev::SeedStore::kCandidateId, m_devices->id()));
+    const QString stored = QString::fromLatin1(
+        m_backend->store.openSession(dev::SeedStore::kCandidateId, m_devices->id()));
     m_tokens->write(stored);
-    Response held = Response::json(
-        Json{{"access_token", "fresh-token-after-logout"}, {"user", m_store->user(1)->toJson()}});
+    Response held = Response::json(Json{{"access_token", "fresh-token-after-logout"},
+                                        {"user", m_backend->store.user(1)->toJson()}});
     held.holdTag = QStringLiteral("refresh");
-    m_server->script("POST", QStringLiteral("/auth/refresh"), held);
+    m_backend->server.script("POST", QStringLiteral("/auth/refresh"), held);
 
     startController();
     QTRY_COMPARE(requests("POST", "/auth/refresh").size(), 1);
@@ -472,11 +429,11 @@ void TestAuthController::signOutDuringRestoreWins()
     QVERIFY(network);
     QSignalSpy finished(network, &QNetworkAccessManager::finished);
 
-    await(m_auth->logout());
+    finish(m_auth->logout());
     QCOMPARE(std::get<SignedOut>(m_auth->state()).message, std::nullopt);
     QSignalSpy changes(m_auth.get(), &AuthController::stateChanged);
 
-    m_server->release(QStringLiteral("refresh"));
+    m_backend->server.release(QStringLiteral("refresh"));
     QTRY_COMPARE(finished.size(), 1);
     QCoreApplication::processEvents();
     QCOMPARE(changes.size(), 0);
@@ -526,10 +483,10 @@ void TestAuthController::wrongCodeChangesNothing()
     startController();
     QTRY_VERIFY(std::holds_alternative<SignedOut>(m_auth->state()));
     QSignalSpy changes(m_auth.get(), &AuthController::stateChanged);
-    (void)await(m_auth->sendCode(qs(kCandidatePhone)));
+    (void)finish(m_auth->sendCode(qs(kCandidatePhone)));
     bool failed = false;
     try {
-        (void)await(m_auth->verifyCode(QStringLiteral("000000"), qs(kCandidatePhone)));
+        (void)finish(m_auth->verifyCode(QStringLiteral("000000"), qs(kCandidatePhone)));
     } catch (const ApiException &error) {
         failed = error.statusCode() == 400;
     }
@@ -557,7 +514,7 @@ void TestAuthController::signInKnownDevice()
         // A code sign-in leaves this computer's secret; then the candidate signs out.
         secret = signInWithCode().deviceSecret;
         QVERIFY(secret);
-        await(m_auth->logout());
+        finish(m_auth->logout());
     } else {
         startController();
         QTRY_VERIFY(std::holds_alternative<SignedOut>(m_auth->state()));
@@ -567,11 +524,11 @@ void TestAuthController::signInKnownDevice()
         m_devices->keepSecret(phone, *secret);
     }
     if (known == Known::ServerError) {
-        m_server->script("POST", QStringLiteral("/auth/device/signin"),
-                         Response::error(500, QStringLiteral("down")));
+        m_backend->server.script("POST", QStringLiteral("/auth/device/signin"),
+                                 Response::error(500, QStringLiteral("down")));
     }
 
-    const std::optional<AuthResult> result = await(m_auth->signInKnownDevice(phone));
+    const std::optional<AuthResult> result = finish(m_auth->signInKnownDevice(phone));
     const QList<dev::Request> calls = requests("POST", "/auth/device/signin");
     QCOMPARE(calls.size(), known == Known::NoSecret ? 0 : 1);
 
@@ -611,8 +568,10 @@ void TestAuthController::deviceSignInAnswerThatDoesNotFitReachesTheCaller()
     startController();
     QTRY_VERIFY(std::holds_alternative<SignedOut>(m_auth->state()));
     m_devices->keepSecret(qs(kCandidatePhone), QStringLiteral("some-secret"));
-    m_server->script("POST", QStringLiteral("/auth/device/signin"), Response::json(Json::object()));
-    QVERIFY_THROWS_EXCEPTION(JsonParseError, await(m_auth->signInKnownDevice(qs(kCandidatePhone))));
+    m_backend->server.script("POST", QStringLiteral("/auth/device/signin"),
+                             Response::json(Json::object()));
+    QVERIFY_THROWS_EXCEPTION(JsonParseError,
+                             finish(m_auth->signInKnownDevice(qs(kCandidatePhone))));
     QVERIFY(std::holds_alternative<SignedOut>(m_auth->state()));
     QVERIFY(m_devices->secretFor(qs(kCandidatePhone)));
 }
@@ -621,14 +580,14 @@ void TestAuthController::setNameTrimsAndKeepsTheToken()
 {
     const AuthResult result = signInWithCode(kNewPhone, "222222");
     QVERIFY(result.needsName);
-    await(m_auth->setName(QStringLiteral("  Asha Gurung \n")));
+    finish(m_auth->setName(QStringLiteral("  Asha Gurung \n")));
     QCOMPARE(requests("PATCH", "/auth/me").first().json().dump(),
              std::string(R"({"full_name":"Asha Gurung"})"));
     const SignedIn &in = std::get<SignedIn>(m_auth->state());
     QCOMPARE(in.user.fullName, QStringLiteral("Asha Gurung"));
     QCOMPARE(in.token, result.accessToken);
 
-    await(m_auth->acceptRecordingConsent());
+    finish(m_auth->acceptRecordingConsent());
     QCOMPARE(requests("POST", "/auth/consent").first().json().dump(),
              std::string(R"({"version":1})"));
     QCOMPARE(std::get<SignedIn>(m_auth->state()).user.consentVersion, std::optional<qint64>(1));
@@ -639,8 +598,8 @@ void TestAuthController::setNameAndConsentNeedASession()
 {
     startController();
     QTRY_VERIFY(std::holds_alternative<SignedOut>(m_auth->state()));
-    await(m_auth->setName(QStringLiteral("Asha")));
-    await(m_auth->acceptRecordingConsent());
+    finish(m_auth->setName(QStringLiteral("Asha")));
+    finish(m_auth->acceptRecordingConsent());
     QCOMPARE(requests("PATCH", "/auth/me").size(), 0);
     QCOMPARE(requests("POST", "/auth/consent").size(), 0);
 }
@@ -658,12 +617,13 @@ void TestAuthController::answersDoNotUndoAnotherSession()
     QFETCH(Race, race);
     (void)signInWithCode();
     const bool consent = race == Race::SignedOutDuringConsent;
-    Json late = m_store->user(1)->toJson();
+    Json late = m_backend->store.user(1)->toJson();
     late["full_name"] = "Name From The Late Answer";
     Response held = Response::json(late);
     held.holdTag = QStringLiteral("late");
-    m_server->script(consent ? "POST" : "PATCH",
-                     consent ? QStringLiteral("/auth/consent") : QStringLiteral("/auth/me"), held);
+    m_backend->server.script(consent ? "POST" : "PATCH",
+                             consent ? QStringLiteral("/auth/consent") : QStringLiteral("/auth/me"),
+                             held);
 
     QCoro::Task<> pending =
         consent ? m_auth->acceptRecordingConsent() : m_auth->setName(QStringLiteral("Sita"));
@@ -675,17 +635,17 @@ void TestAuthController::answersDoNotUndoAnotherSession()
         m_auth->sessionExpired();
         break;
     case Race::SignedOutDuringConsent:
-        await(m_auth->logout());
+        finish(m_auth->logout());
         break;
     case Race::SignedInAgainDuringSetName:
-        await(m_auth->logout());
+        finish(m_auth->logout());
         (void)signInWithCode();
         break;
     }
     const AuthState before = m_auth->state();
 
-    m_server->release(QStringLiteral("late"));
-    await(std::move(pending));
+    m_backend->server.release(QStringLiteral("late"));
+    finish(std::move(pending));
 
     QCOMPARE(m_auth->state().index(), before.index());
     if (const auto *in = std::get_if<SignedIn>(&m_auth->state())) {
@@ -731,11 +691,11 @@ void TestAuthController::logout()
         m_tokens->write(QStringLiteral("left-over-token"));
     }
     if (serverStatus) {
-        m_server->script("POST", QStringLiteral("/auth/logout"),
-                         Response::error(serverStatus, QStringLiteral("down")));
+        m_backend->server.script("POST", QStringLiteral("/auth/logout"),
+                                 Response::error(serverStatus, QStringLiteral("down")));
     }
 
-    await(m_auth->logout(message, server));
+    finish(m_auth->logout(message, server));
 
     QCOMPARE(std::get<SignedOut>(m_auth->state()).message, message);
     QCOMPARE(m_tokens->read(), std::nullopt);
@@ -772,8 +732,8 @@ void TestAuthController::sessionExpired()
 void TestAuthController::unauthorizedAnswerEndsTheSession()
 {
     (void)signInWithCode();
-    m_store->endAllSessions();
-    QVERIFY_THROWS_EXCEPTION(ApiException, await(m_auth->acceptRecordingConsent()));
+    m_backend->store.endAllSessions();
+    QVERIFY_THROWS_EXCEPTION(ApiException, finish(m_auth->acceptRecordingConsent()));
     QCOMPARE(std::get<SignedOut>(m_auth->state()).message,
              std::optional<QString>(QString(kSessionExpiredMessage)));
     QCOMPARE(m_tokens->read(), std::nullopt);
@@ -781,8 +741,8 @@ void TestAuthController::unauthorizedAnswerEndsTheSession()
 
 void TestAuthController::providerStateFollowsTheController()
 {
-    m_tokens->write(
-        QString::fromLatin1(m_store->openSession(dev::SeedStore::kCandidateId, m_devices->id())));
+    m_tokens->write(QString::fromLatin1(
+        m_backend->store.openSession(dev::SeedStore::kCandidateId, m_devices->id())));
     zp::state::Container container(
         {testApiProvider.overrideWithValue(m_api.get()),
          tokenStoreProvider.overrideWithValue(borrowed<TokenStore>(m_tokens.get())),
@@ -798,7 +758,7 @@ void TestAuthController::providerStateFollowsTheController()
     QCOMPARE(m_tokens->read(), std::optional<QString>(restored.token));
 
     AuthController &auth = container.read(testAuthProvider.notifier());
-    await(auth.logout(QStringLiteral("Bye"), false));
+    finish(auth.logout(QStringLiteral("Bye"), false));
     QCOMPARE(seen.size(), 2);
     QCOMPARE(std::get<SignedOut>(container.read(testAuthProvider)).message,
              std::optional<QString>(QStringLiteral("Bye")));

@@ -8,6 +8,8 @@
 #include "data/token_store.h"
 #include "services/default_protector.h"
 #include "services/secret_service_protector.h"
+#include "devices.h"
+#include "private_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -22,17 +24,6 @@
 #include <memory>
 
 namespace {
-
-// A bus of its own, with no service activation: only the daemon started here answers.
-constexpr auto kBusConfig = "<busconfig>\n"
-                            "  <type>session</type>\n"
-                            "  <listen>unix:path=%1</listen>\n"
-                            "  <policy context=\"default\">\n"
-                            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                            "    <allow eavesdrop=\"true\"/>\n"
-                            "    <allow own=\"*\"/>\n"
-                            "  </policy>\n"
-                            "</busconfig>\n";
 
 QByteArray fileBytes(const QString &path)
 {
@@ -68,40 +59,29 @@ private:
     [[nodiscard]] QString folder(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
+    zp::test::PrivateBus m_bus;
     QProcess m_keyring;
 };
 
 void TestSecretService::initTestCase()
 {
-    const QString busDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    ZP_REQUIRE_DEVICE(zp::test::PrivateBus::whyNot());
     const QString keyringDaemon =
         QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-    if (busDaemon.isEmpty() || keyringDaemon.isEmpty()) {
-        QSKIP("dbus-daemon and gnome-keyring-daemon are needed for a private keyring");
+    if (keyringDaemon.isEmpty()) {
+        QSKIP("gnome-keyring-daemon is needed for a private keyring");
     }
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir().mkpath(folder(QStringLiteral("run"))));
     QVERIFY(QFile::setPermissions(folder(QStringLiteral("run")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    QFile config(folder(QStringLiteral("bus.conf")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QString::fromLatin1(kBusConfig).arg(folder(QStringLiteral("bus"))).toUtf8());
-    config.close();
-
-    m_bus.setProcessChannelMode(QProcess::SeparateChannels);
-    m_bus.start(busDaemon, {QStringLiteral("--config-file=") + config.fileName(),
-                            QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY(m_bus.waitForStarted(5000));
-    QVERIFY(m_bus.waitForReadyRead(5000));
-    const QByteArray address = m_bus.readLine().trimmed();
-    QVERIFY(address.startsWith("unix:"));
+    const QString failed = m_bus.start();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     // Set before anything in this process talks to a session bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
+    QProcessEnvironment env = m_bus.environment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), folder(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder(QStringLiteral("run")));
     env.remove(QStringLiteral("DISPLAY"));
@@ -114,8 +94,7 @@ void TestSecretService::initTestCase()
     m_keyring.write("keyring-password-of-the-test");
     m_keyring.closeWriteChannel();
 
-    QDBusConnection probe =
-        QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("probe"));
+    QDBusConnection probe = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("probe"));
     QVERIFY(probe.isConnected());
     QTRY_VERIFY_WITH_TIMEOUT(
         probe.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(),
@@ -130,15 +109,14 @@ void TestSecretService::init()
 
 void TestSecretService::cleanupTestCase()
 {
-    for (QProcess *process : {&m_keyring, &m_bus}) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
+    if (m_keyring.state() != QProcess::NotRunning) {
+        m_keyring.terminate();
+        if (!m_keyring.waitForFinished(5000)) {
+            m_keyring.kill();
+            m_keyring.waitForFinished(5000);
         }
     }
+    m_bus.stop();
 }
 
 void TestSecretService::keyIsMadeOnceAndFoundAgain()

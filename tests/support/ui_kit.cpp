@@ -50,6 +50,23 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+bool waitUntilLaidOut(QWidget *root, int timeoutMs)
+{
+    constexpr int kStillTurns = 3;
+    QList<QRect> last;
+    int still = 0;
+    return waitUntil(
+        [&] {
+            QList<QRect> now;
+            for (const QWidget *widget : root->findChildren<QWidget *>())
+                now.append(widget->isVisible() ? widget->geometry() : QRect());
+            still = now == last ? still + 1 : 0;
+            last = std::move(now);
+            return still >= kStillTurns;
+        },
+        timeoutMs);
+}
+
 QWidget *waitForVisible(const QString &objectName, int timeoutMs, QWidget *root)
 {
     QWidget *found = nullptr;

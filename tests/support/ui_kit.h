@@ -25,6 +25,10 @@ template <typename T>
 // Waits (processing events) until the condition holds; false when the time runs out.
 [[nodiscard]] bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
+// Waits until no widget under `root` moves or resizes for a few turns of the event loop: layouts
+// that measure wrapped text at their final width take several turns to settle.
+[[nodiscard]] bool waitUntilLaidOut(QWidget *root, int timeoutMs = 5000);
+
 // Waits until a visible widget with this name exists and gives it, or null on time-out.
 [[nodiscard]] QWidget *waitForVisible(const QString &objectName, int timeoutMs = 5000,
                                       QWidget *root = nullptr);

@@ -9,6 +9,7 @@
 #include "update_test_keys.h"
 
 #include "fake_clock.h"
+#include "task_outcome.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -73,7 +74,7 @@ struct Rig {
     // Runs a task of the controller to its end.
     template <class T> void finish(QCoro::Task<T> task)
     {
-        QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+        QVERIFY(zp::test::succeeds(std::move(task), 5000));
     }
     // An offer signed by the test key whose installer is `bytes`.
     UpdateInfo offerFor(const QByteArray &bytes, bool mandatory = false,

@@ -3,16 +3,15 @@
 #include "data/api_client.h"
 #include "data/api_failure.h"
 #include "data/providers.h"
-#include "dev_server.h"
 #include "features/update/update_controller.h"
 #include "features/update/update_feed.h"
 #include "features/update/update_installer.h"
 #include "features/update/update_signature.h"
-#include "routes.h"
-#include "seed_store.h"
 #include "state/container.h"
 
+#include "api_fixture.h"
 #include "fake_clock.h"
+#include "task_outcome.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,41 +21,18 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-struct Backend {
-    Backend()
-    {
-        installAllRoutes(server, store);
-        if (!server.listen()) {
-            qFatal("development backend did not start");
-        }
-    }
-    dev::DevServer server;
-    dev::SeedStore store;
-};
-
-AppConfig configFor(const QUrl &origin)
-{
-    AppConfig config = AppConfig::fromBuild();
-    config.baseUrl = origin.toString();
-    return config;
-}
-
-} // namespace
-
 class TestUpdateInstall final : public QObject {
     Q_OBJECT
 
     struct Rig {
-        Backend backend;
+        zp::test::ApiBackend backend;
         zp::test::FakeClock clock;
         QTemporaryDir folder;
         int quits = 0;
         std::function<void(const OutdatedApp &)> onOutdated;
         std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>(
-            configFor(backend.server.url()), [] { return std::optional<QString>(); }, [] {},
-            [this](const OutdatedApp &app) { onOutdated(app); }, clock);
+            zp::test::configFor(backend.server.url()), [] { return std::optional<QString>(); },
+            [] {}, [this](const OutdatedApp &app) { onOutdated(app); }, clock);
         std::shared_ptr<LinuxUpdateInstaller> installer = std::make_shared<LinuxUpdateInstaller>(
             folder.path(), systemProcessLauncher(), [this] { ++quits; });
         zp::state::Container container{
@@ -71,7 +47,7 @@ class TestUpdateInstall final : public QObject {
         UpdateState state() { return container.read(updateProvider); }
         template <class T> bool finish(QCoro::Task<T> task)
         {
-            return QTest::qWaitFor([&] { return task.isReady(); }, 10000);
+            return zp::test::succeeds(std::move(task), 10000);
         }
         QString installerPath() const
         {
@@ -217,27 +193,17 @@ private Q_SLOTS:
         rig.backend.server.script(
             "GET", QStringLiteral("/dashboard"),
             dev::Response::json(426, Json{{"detail", {{"latest_version", "1.4.0"}}}}));
-        bool threw = false;
-        auto request = fetchFails(*rig.client, QStringLiteral("/dashboard"), &threw);
-        QVERIFY(rig.finish(std::move(request)));
-        QVERIFY(threw);
+        ApiClient::Request request;
+        request.path = QStringLiteral("/dashboard");
+        auto fetched = zp::test::start(rig.client->fetchJson(std::move(request)));
+        QTRY_VERIFY(fetched->done);
+        QVERIFY(fetched->failedWith<ApiException>());
         QTRY_VERIFY(holdsMandatoryOffer(rig.state()) &&
                     std::get<UpdateAvailable>(rig.state()).offer.url.has_value());
         QCOMPARE(std::get<UpdateAvailable>(rig.state()).offer.version, QStringLiteral("1.4.0"));
     }
 
 private:
-    static QCoro::Task<void> fetchFails(ApiClient &client, QString path, bool *threw)
-    {
-        try {
-            ApiClient::Request request;
-            request.path = std::move(path);
-            (void)co_await client.fetchJson(std::move(request));
-        } catch (const ApiException &) {
-            *threw = true;
-        }
-    }
-
     static QByteArray testInstallerBytes(Rig &rig)
     {
         // The bytes the feed signed: fetch them once through the route itself.
@@ -245,7 +211,7 @@ private:
         const QString path = dir.filePath(QStringLiteral("probe"));
         ApiClient::Request request;
         request.path = QStringLiteral("/app/update/installer/ZorimPelvarSetup-1.4.0.sh");
-        QCoro::waitFor(rig.client->download(request, path, {}));
+        zp::test::finish(rig.client->download(request, path, {}));
         QFile file(path);
         (void)file.open(QIODevice::ReadOnly);
         return file.readAll();

@@ -12,9 +12,8 @@
 
 #include <memory>
 
-using zp::test::keep;
-using zp::test::Outcome;
 using zp::test::RecordingLauncher;
+using zp::test::start;
 
 namespace {
 
@@ -61,10 +60,9 @@ private Q_SLOTS:
         file.close();
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
 
-        Outcome outcome;
-        auto task = keep(installer->launchAndQuit(path), &outcome);
-        QTRY_VERIFY(outcome.done);
-        QVERIFY(!outcome.error);
+        const auto outcome = start(installer->launchAndQuit(path));
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(!outcome->error);
         QCOMPARE(launcher.starts.size(), 1);
         QCOMPARE(launcher.starts[0].program, path);
         QCOMPARE(launcher.starts[0].arguments, installerArguments());
@@ -91,10 +89,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
 
-        Outcome outcome;
-        auto task = keep(installer->launchAndQuit(path), &outcome);
-        QTRY_VERIFY(outcome.done);
-        QVERIFY_THROWS_EXCEPTION(OpenError, std::rethrow_exception(outcome.error));
+        const auto outcome = start(installer->launchAndQuit(path));
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(outcome->failedWith<OpenError>());
         QVERIFY(launcher.starts.isEmpty());
         QCOMPARE(quits, 0);
     }

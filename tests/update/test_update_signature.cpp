@@ -1,5 +1,6 @@
 #include "features/update/update_installer.h"
 #include "features/update/update_signature.h"
+#include "task_outcome.h"
 #include "update_test_keys.h"
 
 #include <QRegularExpression>
@@ -386,8 +387,8 @@ private Q_SLOTS:
         const TestSigningKey key;
         Ed25519UpdateVerifier verifier({key.publicBase64()});
         UpdateVerifier &asInterface = verifier;
-        QVERIFY(QCoro::waitFor(asInterface.verify(key.offer(), kRunning)));
-        QVERIFY(!QCoro::waitFor(asInterface.verify(key.offer(), QStringLiteral("1.5.0"))));
+        QVERIFY(zp::test::finish(asInterface.verify(key.offer(), kRunning)));
+        QVERIFY(!zp::test::finish(asInterface.verify(key.offer(), QStringLiteral("1.5.0"))));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "features/update/update_signature.h"
 #include "features/update/update_widgets.h"
 #include "state/container.h"
+#include "task_outcome.h"
 #include "update_fakes.h"
 #include "update_test_keys.h"
 
@@ -76,7 +77,7 @@ struct Rig {
     }
     template <class T> void finish(QCoro::Task<T> task)
     {
-        QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+        QVERIFY(zp::test::succeeds(std::move(task), 5000));
     }
     UpdateInfo offer(bool mandatory, QStringList notes = {QStringLiteral("Faster uploads")})
     {
