@@ -340,16 +340,16 @@ private Q_SLOTS:
         if (!endless) {
             r.body = "[" + QByteArray(bodyBytes - 2, ' ') + "]";
         }
-        m_server->script("GET", QStringLiteral("/me/attempts"), r);
+        m_backend->server.script("GET", QStringLiteral("/me/attempts"), r);
         FakeClock clock;
-        Fixture f(m_server->url(), clock);
+        Fixture f(m_backend->server.url(), clock);
         f.token = QStringLiteral("tok");
         auto out = start(f.client.attempts(3));
         QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
         const ApiException e = out->errorAs<ApiException>();
         QCOMPARE(e.message(), QString::fromUtf8(api_failure::kGeneric));
         QCOMPARE(e.statusCode(), std::nullopt); // nothing of the answer is kept, its status neither
-        QTRY_COMPARE(m_server->openConnections(), 0);
+        QTRY_COMPARE(m_backend->server.openConnections(), 0);
     }
 
     // A body of exactly the cap is still read whole.
@@ -357,8 +357,8 @@ private Q_SLOTS:
     {
         dev::Response r =
             scripted(200, "[" + QByteArray(ApiClient::kMaxAnswerBytes - 2, ' ') + "]");
-        m_server->script("GET", QStringLiteral("/me/attempts"), r);
-        Fixture f(m_server->url());
+        m_backend->server.script("GET", QStringLiteral("/me/attempts"), r);
+        Fixture f(m_backend->server.url());
         f.token = QStringLiteral("tok");
         auto out = start(f.client.attempts(3));
         QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
@@ -392,13 +392,14 @@ private Q_SLOTS:
         QFETCH(bool, cutOff);
         dev::Response r = scripted(200, QByteArray(sentBytes, 'M'), "application/octet-stream");
         r.endless = endless;
-        m_server->script("GET", QStringLiteral("/files/setup.exe"), r);
+        m_backend->server.script("GET", QStringLiteral("/files/setup.exe"), r);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("setup.exe"));
         FakeClock clock;
-        Fixture f(m_server->url(), clock);
-        auto out = start(f.client.downloadInstaller(
-            m_server->url().toString() + QStringLiteral("/files/setup.exe"), offerBytes, target));
+        Fixture f(m_backend->server.url(), clock);
+        auto out = start(f.client.downloadInstaller(m_backend->server.url().toString() +
+                                                        QStringLiteral("/files/setup.exe"),
+                                                    offerBytes, target));
         QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
         if (ok) {
@@ -409,7 +410,7 @@ private Q_SLOTS:
         QCOMPARE(out->errorAs<ApiException>().message(), QString::fromUtf8(api_failure::kGeneric));
         QVERIFY(!QFile::exists(target));
         if (cutOff) {
-            QTRY_COMPARE(m_server->openConnections(), 0);
+            QTRY_COMPARE(m_backend->server.openConnections(), 0);
         }
     }
 
@@ -420,9 +421,9 @@ private Q_SLOTS:
             scripted(200, dev::PracticalRoutes::assetBytes(9), "application/octet-stream");
         slow.chunkBytes = 1000;
         slow.chunkInterval = 10ms;
-        m_server->script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), slow);
+        m_backend->server.script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), slow);
         QTemporaryDir dir;
-        Fixture f(m_server->url());
+        Fixture f(m_backend->server.url());
         auto received = std::make_shared<qint64>(0);
         auto out =
             start(f.client.downloadAsset(3, 9, dir.filePath(QStringLiteral("a.xlsx")),

@@ -436,9 +436,9 @@ private Q_SLOTS:
             lastReceived = received;
             lastTotal = total;
         };
-        finish(m_api->client.downloadInstaller(
-            host.url().toString() + QStringLiteral("/files/setup.exe"), bytes.size(), target,
-            progress));
+        finish(m_api->client.downloadInstaller(host.url().toString() +
+                                                   QStringLiteral("/files/setup.exe"),
+                                               bytes.size(), target, progress));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);

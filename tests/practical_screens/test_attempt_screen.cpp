@@ -318,15 +318,14 @@ private Q_SLOTS:
 
     void nepaliFailureMessageHasItsTallerLines()
     {
-        zp::test::FakeClock clock;
-        FakeFeed feed(clock);
+        Fixture f;
         PracticalAttempt failed = attempt(5, QStringLiteral("failed"));
         // "भिडियो पढ्न सकिएन"
         failed.errorMessage = QStringLiteral("\u092D\u093F\u0921\u093F\u092F\u094B "
                                              "\u092A\u0922\u094D\u0928 "
                                              "\u0938\u0915\u093F\u090F\u0928");
-        feed.put(failed);
-        AttemptScreen screen(5, QStringLiteral("Set 1"), std::nullopt, feed, clock);
+        f.put(failed);
+        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
         screen.show();
         auto *message = screen.findChild<QLabel *>(QStringLiteral("attempt-error-message"));
         QVERIFY(message);

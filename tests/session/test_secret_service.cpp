@@ -6,10 +6,10 @@
 
 #include "data/secret_file.h"
 #include "data/token_store.h"
-#include "services/default_protector.h"
-#include "services/secret_service_protector.h"
 #include "devices.h"
 #include "private_bus.h"
+#include "services/default_protector.h"
+#include "services/secret_service_protector.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

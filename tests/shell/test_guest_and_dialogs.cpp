@@ -349,7 +349,7 @@ void TestGuestAndDialogs::dialogsOpenOnTheirFirstControl()
     startApp(signedIn ? std::optional<qint64>(dev::SeedStore::kCandidateId) : std::nullopt);
     m_app->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
-    std::shared_ptr<Finished> help;
+    std::shared_ptr<Outcome<void>> help;
     std::shared_ptr<Outcome<bool>> asked;
     if (dialog == QLatin1String("sign-in"))
         QVERIFY(click(QStringLiteral("guest-sign-in"), m_app.get()));

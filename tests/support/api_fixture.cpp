@@ -2,9 +2,9 @@
 
 #include "data/auth_provider.h"
 #include "data/providers.h"
-#include "services/secret_service_protector.h"
 #include "data/session_providers.h"
 #include "routes.h"
+#include "services/secret_service_protector.h"
 #include "task_outcome.h"
 
 #include <QMap>

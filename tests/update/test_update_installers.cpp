@@ -81,7 +81,7 @@ private Q_SLOTS:
         QFETCH(Platform, platform);
         QTemporaryDir folder;
         RecordingLauncher launcher;
-        launcher.failure = QStringLiteral("Could not start the setup");
+        launcher.failWith = QStringLiteral("Could not start the setup");
         int quits = 0;
         const auto installer = installerFor(platform, folder.path(), launcher, quits);
         const QString path = folder.filePath(QStringLiteral("setup.exe"));
