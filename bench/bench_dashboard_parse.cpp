@@ -1,17 +1,33 @@
-// Reading a large dashboard answer into records must cost no more than twice a bare parse of
-// the same bytes. Both are measured side by side in this run; the program fails over budget.
-#include "budget_reporter.h"
+// Reading a dashboard answer into records may cost at most 1.5 times a raw parse of the same
+// bytes. The two alternate within one run, batch by batch, so that a change of load hits both
+// alike; the verdict is the median of the rounds' ratios. Two answers: a stress case of about
+// 1 MB and the development backend's own seeded dashboard. The program fails over budget.
 #include "data/json_readers.h"
 #include "data/models.h"
+#include "dev_server.h"
+#include "figures.h"
+#include "routes_practical.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
+using namespace zp;
+
 namespace {
 
-constexpr double kBudget = 2.0;
+constexpr double kBudget = 1.5;
+constexpr int kRounds = 31;
+// Each batch runs about this long, far above the clock's grain and a scheduler's slice.
+constexpr double kBatchSeconds = 0.02;
+
+bool g_overBudget = false;
 
 Json attemptBrief(int id, const char *status)
 {
@@ -113,50 +129,112 @@ std::string makeDashboard()
     return dashboard.dump();
 }
 
-const std::string &payload()
+// The development backend's answer to GET /me/dashboard, as the client receives it.
+std::string seededDashboard()
 {
-    static const std::string bytes = makeDashboard();
-    return bytes;
-}
-
-void BM_BareParse(benchmark::State &state)
-{
-    const std::string &bytes = payload();
-    for (auto _ : state) {
-        Json json = Json::parse(bytes);
-        benchmark::DoNotOptimize(json);
+    dev::DevServer server;
+    dev::PracticalRoutes routes(server);
+    if (!server.listen()) {
+        return {};
     }
-    state.SetBytesProcessed(state.iterations() * qint64(bytes.size()));
+    QNetworkAccessManager network;
+    QNetworkRequest request(server.url().resolved(QUrl(QStringLiteral("/me/dashboard"))));
+    request.setRawHeader("Authorization", "Bearer bench");
+    QNetworkReply *reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return reply->error() == QNetworkReply::NoError ? body.toStdString() : std::string();
 }
 
-void BM_DashboardRecords(benchmark::State &state)
+struct Case {
+    const char *name;
+    std::string bytes;
+};
+
+void rawParse(const std::string &bytes)
 {
-    const std::string &bytes = payload();
-    for (auto _ : state) {
-        Dashboard dashboard = Dashboard::fromJson(jsonread::parse(bytes));
-        benchmark::DoNotOptimize(dashboard);
-    }
-    state.SetBytesProcessed(state.iterations() * qint64(bytes.size()));
+    Json json = Json::parse(bytes);
+    benchmark::DoNotOptimize(json);
 }
 
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_DashboardRecords)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void readRecords(const std::string &bytes)
+{
+    Dashboard dashboard = Dashboard::fromJson(jsonread::parse(bytes));
+    benchmark::DoNotOptimize(dashboard);
+}
+
+// Seconds per call of a batch of `count` calls.
+template <class Call> double perCall(Call call, const std::string &bytes, int count)
+{
+    return zp::bench::secondsOf([&] {
+               for (int i = 0; i < count; ++i)
+                   call(bytes);
+           }) /
+           count;
+}
+
+void BM_RecordsAgainstRawParse(benchmark::State &state, const Case *c)
+{
+    if (c->bytes.empty()) {
+        state.SkipWithError("no answer to read");
+        g_overBudget = true;
+        return;
+    }
+    // Warm both up, and size the batches from the slower side.
+    readRecords(c->bytes);
+    rawParse(c->bytes);
+    const int count = std::max(1, int(kBatchSeconds / perCall(readRecords, c->bytes, 3)));
+    std::vector<double> raw, records, ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            // Which side goes first alternates too.
+            double r = 0, d = 0;
+            if (round % 2) {
+                r = perCall(rawParse, c->bytes, count);
+                d = perCall(readRecords, c->bytes, count);
+            } else {
+                d = perCall(readRecords, c->bytes, count);
+                r = perCall(rawParse, c->bytes, count);
+            }
+            raw.push_back(r);
+            records.push_back(d);
+            ratios.push_back(d / r);
+        }
+    }
+    const double ratio = zp::bench::median(ratios);
+    state.counters["raw_ms"] = zp::bench::median(raw) * 1e3;
+    state.counters["records_ms"] = zp::bench::median(records) * 1e3;
+    state.counters["ratio"] = ratio;
+    const std::string floor =
+        zp::bench::format("raw ordered_json parse %.3f ms", zp::bench::median(raw) * 1e3) +
+        zp::bench::format(", records %.3f ms", zp::bench::median(records) * 1e3) + " (" +
+        std::to_string(c->bytes.size()) + " bytes)";
+    if (!zp::bench::report(
+            {std::string("records / raw parse, ") + c->name, ratio, "x", kBudget, true, floor})) {
+        g_overBudget = true;
+    }
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    std::printf("dashboard answer: %zu bytes\n", payload().size());
-    BudgetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.time("BM_BareParse/min_time:1.000");
-    const double records = reporter.time("BM_DashboardRecords/min_time:1.000");
-    if (bare <= 0.0 || records <= 0.0) {
-        std::printf("budget not checked: a benchmark was filtered out\n");
-        return 0;
-    }
-    const double ratio = records / bare;
-    std::printf("records / bare parse = %.2f (budget %.1f)\n", ratio, kBudget);
-    return ratio <= kBudget ? 0 : 1;
+    static const Case stress{"stress", makeDashboard()};
+    static const Case seeded{"seeded", seededDashboard()};
+    benchmark::RegisterBenchmark("BM_RecordsAgainstRawParse/stress", BM_RecordsAgainstRawParse,
+                                 &stress)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RecordsAgainstRawParse/seeded", BM_RecordsAgainstRawParse,
+                                 &seeded)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return g_overBudget ? 1 : 0;
 }

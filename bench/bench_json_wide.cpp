@@ -4,11 +4,14 @@
 // most six times one. The program fails over budget.
 #include "budget_reporter.h"
 #include "data/json_readers.h"
+#include "figures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
+
+using namespace zp;
 
 namespace {
 
@@ -86,8 +89,14 @@ int main(int argc, char **argv)
         std::printf("budget not checked: a benchmark was filtered out\n");
         return 0;
     }
-    std::printf("10,000 keys: %.2f ms, 40,000 keys refused: %.2f ms (budget %.0f ms)\n", atLimit,
-                refused, kBudgetMs);
-    std::printf("four wide objects / one = %.2f (budget %.1f)\n", four / one, kLinearRatio);
-    return atLimit <= kBudgetMs && refused <= kBudgetMs && four / one <= kLinearRatio ? 0 : 1;
+    using zp::bench::format;
+    bool held = zp::bench::report({"10,000 keys parsed", atLimit, "ms", kBudgetMs, true,
+                                   "none: a fixed time (processor time)"});
+    held = zp::bench::report({"40,000 keys refused", refused, "ms", kBudgetMs, true,
+                              "none: a fixed time (processor time)"}) &&
+           held;
+    held = zp::bench::report({"four wide objects / one", four / one, "x", kLinearRatio, true,
+                              format("one object at the limit %.2f ms", one)}) &&
+           held;
+    return held ? 0 : 1;
 }

@@ -1,10 +1,15 @@
-// The recording upload streams from disk: sending a 1 GB file to the development backend may
-// raise the client's peak resident memory by less than 32 MB over its idle figure.
+// The recording upload streams from disk. Sending a 1 GiB file may raise the client's peak
+// resident memory by less than 32 MB over its idle figure and may cost the client less than one
+// CPU-second per GiB sent. A real exam centre's link is the limit, not loopback, so the client's
+// own cost is the budget; its speed is shown beside curl -F sending the same file to the same
+// sink, which reads and discards the body. Last, the development backend itself takes the file,
+// and its peak resident memory shows that it streams the upload to disk.
 //
-// The backend runs as a child process (this program with --serve), so its buffers are not
-// counted against the client.
+// Each receiver runs as a child process (this program with --sink or --serve), so its work is
+// not counted against the client.
 #include "data/api_client.h"
 #include "dev_server.h"
+#include "figures.h"
 #include "proc_status.h"
 #include "routes_practical.h"
 
@@ -12,21 +17,38 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+using namespace zp;
 
 namespace {
 
 constexpr qint64 kRecordingBytes = qint64(1) << 30;
 constexpr double kBudgetMb = 32.0;
+constexpr double kCpuBudgetSecondsPerGiB = 1.0;
+constexpr double kMiB = 1024.0 * 1024.0;
 
 bool g_failed = false;
+
+// Processor time of this process, or of its waited-for children, in seconds.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Peak resident set of this process in MB.
 double peakRssMb()
@@ -83,68 +105,140 @@ QCoro::Task<void> upload(ApiClient *api, QString path, std::shared_ptr<Outcome> 
     loop->quit();
 }
 
-struct Backend {
+struct Receiver {
     QProcess process;
     QString url;
+    ~Receiver()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 };
 
-bool startBackend(Backend &backend)
+bool startReceiver(Receiver &receiver, const char *mode)
 {
-    backend.process.setProgram(QCoreApplication::applicationFilePath());
-    backend.process.setArguments({QStringLiteral("--serve")});
-    backend.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    backend.process.start();
-    if (!backend.process.waitForStarted(10000) || !backend.process.waitForReadyRead(10000)) {
+    receiver.process.setProgram(QCoreApplication::applicationFilePath());
+    receiver.process.setArguments({QString::fromLatin1(mode)});
+    receiver.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    receiver.process.start();
+    if (!receiver.process.waitForStarted(10000) || !receiver.process.waitForReadyRead(10000)) {
         return false;
     }
-    backend.url = QString::fromUtf8(backend.process.readLine().trimmed());
-    return backend.url.startsWith(QStringLiteral("http://127.0.0.1:"));
+    receiver.url = QString::fromUtf8(receiver.process.readLine().trimmed());
+    return receiver.url.startsWith(QStringLiteral("http://127.0.0.1:"));
 }
 
-void BM_UploadOneGigabyteRecording(benchmark::State &state)
+struct Sent {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double idleMb = 0;
+    double growthMb = 0;
+    QString error;
+};
+
+Sent uploadWithClient(const QString &url, const QString &path)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("set3_1700000000000.mp4"));
-    Backend backend;
-    if (!dir.isValid() || !writeRecording(path) || !startBackend(backend)) {
-        state.SkipWithError("could not prepare the recording or the backend");
-        g_failed = true;
-        return;
-    }
     AppConfig config;
     config.appVersion = QStringLiteral("1.0.0");
-    config.baseUrl = backend.url;
+    config.baseUrl = url;
     ApiClient api(
         config, [] { return std::optional<QString>(QStringLiteral("bench-token")); }, [] {},
         [](const OutdatedApp &) {});
-
-    double idleMb = 0;
-    double growthMb = 0;
-    for (auto _ : state) {
-        resetPeakRss();
-        idleMb = peakRssMb();
+    Sent sent;
+    resetPeakRss();
+    sent.idleMb = peakRssMb();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    sent.seconds = zp::bench::secondsOf([&] {
         QEventLoop loop;
         auto out = std::make_shared<Outcome>();
         upload(&api, path, out, &loop);
         if (!out->done) {
             loop.exec();
         }
-        growthMb = peakRssMb() - idleMb;
-        if (!out->error.isEmpty()) {
-            state.SkipWithError(out->error.toUtf8().constData());
-            g_failed = true;
-            break;
-        }
-    }
-    backend.process.kill();
-    backend.process.waitForFinished(5000);
+        sent.error = out->error;
+    });
+    sent.cpuSeconds = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    sent.growthMb = peakRssMb() - sent.idleMb;
+    return sent;
+}
 
-    state.counters["idle_rss_mb"] = idleMb;
-    state.counters["peak_growth_mb"] = growthMb;
-    state.counters["budget_mb"] = kBudgetMb;
+// curl -F with the client's form; seconds, and its processor time in *cpu; negative on failure.
+double uploadWithCurl(const QString &url, const QString &path, double *cpu)
+{
+    QProcess curl;
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
+    const double seconds = zp::bench::secondsOf([&] {
+        curl.start(QStringLiteral("curl"),
+                   {QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("-H"), QStringLiteral("Authorization: Bearer bench-token"),
+                    QStringLiteral("-F"), QStringLiteral("set_id=3"), QStringLiteral("-F"),
+                    QStringLiteral("time_taken_seconds=600"), QStringLiteral("-F"),
+                    QStringLiteral("file=@%1;type=video/mp4").arg(path),
+                    url + QStringLiteral("/evaluate-practical")});
+        curl.waitForFinished(600000);
+    });
+    *cpu = cpuSeconds(RUSAGE_CHILDREN) - before;
+    const bool ok = curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+    return ok ? seconds : -1;
+}
+
+void BM_UploadOneGigabyteRecording(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set3_1700000000000.mp4"));
+    Receiver sink;
+    if (!dir.isValid() || !writeRecording(path) || !startReceiver(sink, "--sink")) {
+        state.SkipWithError("could not prepare the recording or the sink");
+        g_failed = true;
+        return;
+    }
+    Sent sent;
+    double curlSeconds = -1, curlCpu = 0;
+    for (auto _ : state) {
+        sent = uploadWithClient(sink.url, path);
+        curlSeconds = uploadWithCurl(sink.url, path, &curlCpu);
+    }
+    if (!sent.error.isEmpty()) {
+        state.SkipWithError(sent.error.toUtf8().constData());
+        g_failed = true;
+        return;
+    }
+    using zp::bench::format;
+    const double gib = double(kRecordingBytes) / (kMiB * 1024.0);
+    const double clientMiBs = double(kRecordingBytes) / kMiB / sent.seconds;
+    state.counters["client_cpu_s_per_gib"] = sent.cpuSeconds / gib;
+    state.counters["client_mib_per_s"] = clientMiBs;
+    state.counters["peak_growth_mb"] = sent.growthMb;
     state.SetBytesProcessed(state.iterations() * kRecordingBytes);
-    if (growthMb >= kBudgetMb) {
-        state.SkipWithError("peak resident memory grew by 32 MB or more during the upload");
+
+    bool held = zp::bench::report(
+        {"upload, client CPU per GiB", sent.cpuSeconds / gib, "s", kCpuBudgetSecondsPerGiB, true,
+         curlSeconds > 0 ? format("curl -F %.2f s", curlCpu / gib) + " per GiB"
+                         : std::string("curl -F did not finish")});
+    held = zp::bench::report({"upload, client peak growth", sent.growthMb, "MB", kBudgetMb, true,
+                              format("idle %.1f MB", sent.idleMb)}) &&
+           held;
+    if (curlSeconds > 0) {
+        const double curlMiBs = double(kRecordingBytes) / kMiB / curlSeconds;
+        zp::bench::note("upload, client speed", clientMiBs, "MiB/s",
+                        format("curl -F %.0f MiB/s", curlMiBs) +
+                            format(" to the same sink: %.0f %%", 100 * clientMiBs / curlMiBs));
+    }
+
+    // The development backend takes the same file through its own routes.
+    Receiver backend;
+    if (!startReceiver(backend, "--serve")) {
+        state.SkipWithError("the development backend did not start");
+        g_failed = true;
+        return;
+    }
+    const Sent stored = uploadWithClient(backend.url, path);
+    const QString pid = QString::number(backend.process.processId());
+    zp::bench::note("upload, backend peak resident", procStatusMb(pid, "VmHWM"), "MB",
+                    stored.error.isEmpty()
+                        ? format("after %.0f MiB stored", double(kRecordingBytes) / kMiB)
+                        : "upload failed: " + stored.error.toStdString());
+    if (!held) {
         g_failed = true;
     }
 }
@@ -153,22 +247,87 @@ BENCHMARK(BM_UploadOneGigabyteRecording)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+const QByteArray kAttemptAnswer = R"({"id": 501, "set_id": 3, "status": "processing",
+"time_taken_seconds": 600, "score": null, "analytics": [], "critical_errors": [],
+"created_at": "2026-01-05T10:30:00Z"})";
+
+// Reads each request's head, throws its body away as it arrives and answers as the backend
+// would: the cheapest receiver there is, so that only the sender's cost shows.
+class DiscardingSink final : public QObject {
+public:
+    DiscardingSink()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto *left = new qint64(-1);
+                connect(socket, &QTcpSocket::readyRead, socket,
+                        [socket, left] { readSome(socket, *left); });
+                connect(socket, &QTcpSocket::disconnected, socket, [socket, left] {
+                    delete left;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+
+private:
+    // `left`: body bytes still to come, -1 while the head is not complete.
+    static void readSome(QTcpSocket *socket, qint64 &left)
+    {
+        static char block[1 << 16];
+        for (;;) {
+            if (left < 0) {
+                if (!socket->canReadLine())
+                    return;
+                const QByteArray head = socket->peek(64 * 1024);
+                const qsizetype end = head.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                socket->read(end + 4);
+                left = 0;
+                for (const QByteArray &line : head.left(end).split('\n')) {
+                    const QByteArray lower = line.trimmed().toLower();
+                    if (lower.startsWith("content-length:"))
+                        left = lower.mid(15).trimmed().toLongLong();
+                    if (lower.startsWith("expect:") && lower.contains("100-continue"))
+                        socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+                }
+            }
+            while (left > 0) {
+                const qint64 got = socket->read(block, std::min<qint64>(sizeof block, left));
+                if (got <= 0)
+                    return;
+                left -= got;
+            }
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(kAttemptAnswer.size()) + "\r\n\r\n" + kAttemptAnswer);
+            left = -1;
+        }
+    }
+
+    QTcpServer m_server;
+};
+
+int sink(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    DiscardingSink server;
+    if (!server.listen()) {
+        return 1;
+    }
+    std::printf("http://127.0.0.1:%u\n", unsigned(server.port()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+// The development backend's own practical routes, the upload stored as they store it.
 int serve(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     dev::DevServer server;
     dev::PracticalRoutes routes(server);
-    // The stock route keeps the parsed upload; here only its arrival matters.
-    server.on("POST", QStringLiteral("/evaluate-practical"), [](const dev::Request &) {
-        return dev::Response::json({{"id", 501},
-                                    {"set_id", dev::PracticalRoutes::kOpenSet},
-                                    {"status", "processing"},
-                                    {"time_taken_seconds", 600},
-                                    {"score", nullptr},
-                                    {"analytics", dev::Json::array()},
-                                    {"critical_errors", dev::Json::array()},
-                                    {"created_at", "2026-01-05T10:30:00Z"}});
-    });
     if (!server.listen()) {
         return 1;
     }
@@ -183,6 +342,9 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--serve") == 0) {
         return serve(argc, argv);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--sink") == 0) {
+        return sink(argc, argv);
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

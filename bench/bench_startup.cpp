@@ -1,16 +1,14 @@
-// Start-up: the program's first painted frame of its root view may take at most 1.5 times as long
-// as that of a bare Qt Widgets window built the same way (this program with --bare: same build
-// flags, same theme and fonts, same window options), and the program may hold less than 90 MB
-// resident once idle on the guest home. Both are started side by side in one run, alternately,
-// and the medians are compared.
+// Start-up: the program's first painted frame of its root view may take at most 1.4 times as
+// long as that of a truly bare Qt Widgets window (bare_window: one label, Qt Widgets only), the
+// goal being 1.2; and the program may hold less than 45 MB resident once idle on the guest home.
+// Both are started alternately under one display, at least 15 times each, and the medians are
+// compared.
 //
 // Needs a display (DISPLAY, e.g. under xvfb-run); without one both run on the offscreen platform.
-#include "app/mavrel_app.h"
-#include "app/startup_probe.h"
-#include "core/theme.h"
+#include "figures.h"
 #include "proc_status.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,15 +16,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstring>
 #include <vector>
+
+using namespace zp;
 
 namespace {
 
-constexpr double kTimeBudgetRatio = 1.5;
-constexpr double kRssBudgetMb = 90.0;
-constexpr int kRunsEach = 5;
+constexpr double kTimeBudgetRatio = 1.4;
+constexpr double kTimeGoalRatio = 1.2;
+constexpr double kRssBudgetMb = 45.0;
+constexpr int kRunsEach = 15;
 constexpr int kWaitMs = 30000;
 
 bool g_overBudget = false;
@@ -91,12 +90,6 @@ Run startOnce(const QString &program, const QStringList &arguments, const QStrin
     return run;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
 struct Backend {
     QProcess process;
     QString url;
@@ -140,8 +133,7 @@ void BM_FirstFrameAgainstBareWindow(benchmark::State &state)
     std::vector<double> appMs, bareMs, appRss, bareRss;
     for (auto _ : state) {
         for (int i = 0; i < kRunsEach; ++i) {
-            const Run bare = startOnce(QCoreApplication::applicationFilePath(),
-                                       {QStringLiteral("--bare")}, backend.url);
+            const Run bare = startOnce(QStringLiteral(ZP_BARE_WINDOW_EXE), {}, backend.url);
             const Run app = startOnce(QStringLiteral(ZP_APP_EXE), {}, backend.url);
             if (bare.firstFrameMs < 0 || app.firstFrameMs < 0 || app.idleRssMb < 0) {
                 state.SkipWithError("a start did not report its first frame and idle state");
@@ -154,48 +146,33 @@ void BM_FirstFrameAgainstBareWindow(benchmark::State &state)
             appRss.push_back(app.idleRssMb);
         }
     }
+    using zp::bench::format;
+    using zp::bench::median;
     const double app = median(appMs);
     const double bare = median(bareMs);
     const double rss = median(appRss);
     state.counters["app_first_frame_ms"] = app;
     state.counters["bare_first_frame_ms"] = bare;
     state.counters["ratio"] = app / bare;
-    state.counters["ratio_budget"] = kTimeBudgetRatio;
     state.counters["app_idle_rss_mb"] = rss;
     state.counters["bare_idle_rss_mb"] = median(bareRss);
-    state.counters["rss_budget_mb"] = kRssBudgetMb;
-    if (app > kTimeBudgetRatio * bare) {
-        state.SkipWithError("the first frame took more than 1.5 times the bare window's");
+    const std::string starts = " (medians of " + std::to_string(appMs.size()) + " starts each)";
+    const bool timeHeld = zp::bench::report(
+        {"first frame / bare window", app / bare, "x", kTimeBudgetRatio, true,
+         format("program %.1f ms", app) + format(", bare window %.1f ms", bare) + starts});
+    zp::bench::note("first frame / bare window, goal", kTimeGoalRatio, "x",
+                    app / bare <= kTimeGoalRatio ? "met" : "not met");
+    const bool rssHeld = zp::bench::report({"idle resident, guest home", rss, "MB", kRssBudgetMb,
+                                            true, format("bare window %.1f MB", median(bareRss))});
+    if (!timeHeld || !rssHeld)
         g_overBudget = true;
-    } else if (rss >= kRssBudgetMb) {
-        state.SkipWithError("90 MB or more resident at idle on the guest home");
-        g_overBudget = true;
-    }
 }
 BENCHMARK(BM_FirstFrameAgainstBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The baseline: the program's window options and theme, and nothing inside.
-int bareWindow(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zorim-pelvar"));
-    applyTheme(app);
-    QWidget window;
-    configureMainWindow(window);
-    if (const std::optional<QRect> bounds = initialWindowBounds(primaryWorkArea()))
-        window.setGeometry(*bounds);
-    installStartupProbe(&window);
-    window.show();
-    window.activateWindow();
-    return QApplication::exec();
-}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0)
-        return bareWindow(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -18,6 +18,18 @@ if(ZP_SANITIZE)
     target_link_options(zp_settings INTERFACE ${_zp_san})
 endif()
 
+if(ZP_SHARED_LAYERS)
+    set(ZP_LAYER_KIND SHARED)
+else()
+    set(ZP_LAYER_KIND STATIC)
+endif()
+
+# No `<target>_EXPORTS` define: nothing reads it, and it would make a shared build's objects
+# differ from a static one's, so neither could reuse the other's compiler cache.
+function(zp_layer_properties target)
+    set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+endfunction()
+
 # Code that differs by platform lives in files named *_windows.cpp and *_linux.cpp; this keeps
 # the ones of the platform being built.
 function(zp_platform_sources var)
@@ -41,8 +53,16 @@ function(zp_layer name folder)
         file(WRITE ${_empty} "// no sources yet\n")
         set(_srcs ${_empty})
     endif()
-    add_library(${name} STATIC ${_srcs})
+    add_library(${name} ${ZP_LAYER_KIND} ${_srcs})
     set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+    zp_layer_properties(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC zp_settings ${ARGN})
+endfunction()
+
+# The heavy headers a library's files share, compiled once per library instead of once per file.
+function(zp_precompile target)
+    if(ZP_PCH)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
 endfunction()

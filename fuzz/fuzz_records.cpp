@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+using namespace zp;
+
 namespace {
 
 template <class T> void tryRead(const Json &json)

@@ -3,6 +3,7 @@
 #include "dev_server_impl.h"
 #include "http_connection.h"
 
+#include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -30,6 +31,22 @@ bool Request::hasHeader(const QByteArray &name) const
 Json Request::json() const
 {
     return Json::parse(body.constData(), body.constData() + body.size());
+}
+
+qint64 Request::bodySize() const
+{
+    return bodyFile ? bodyFile->size() : body.size();
+}
+
+QByteArray Request::bodyBytes(qint64 offset, qint64 length) const
+{
+    if (!bodyFile) {
+        return body.mid(offset, length);
+    }
+    if (offset >= bodyFile->size() || !bodyFile->seek(offset)) {
+        return {};
+    }
+    return bodyFile->read(length);
 }
 
 QByteArray Request::bearerToken() const

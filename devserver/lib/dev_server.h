@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QFile;
 class QTcpServer;
 class QTcpSocket;
 class QWebSocket;
@@ -30,11 +31,16 @@ struct Request {
     QUrlQuery query;                                  // keeps the order the client wrote
     QList<std::pair<QByteArray, QByteArray>> headers; // in arrival order, names as sent
     QByteArray body;
+    // A body too large to hold is streamed to this file as it arrives; `body` is then empty.
+    std::shared_ptr<QFile> bodyFile;
     QMap<QString, QString> params; // values of "{name}" segments of the matched route
 
     [[nodiscard]] QByteArray header(const QByteArray &name) const; // case-insensitive, "" if absent
     [[nodiscard]] bool hasHeader(const QByteArray &name) const;
     [[nodiscard]] Json json() const; // throws on a body that is not JSON
+    [[nodiscard]] qint64 bodySize() const;
+    // Up to `length` bytes of the body from `offset`, wherever it is kept.
+    [[nodiscard]] QByteArray bodyBytes(qint64 offset, qint64 length) const;
     // The token of "Authorization: Bearer <token>", "" when there is none.
     [[nodiscard]] QByteArray bearerToken() const;
 };

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTimer>
 
 namespace dev {
@@ -14,6 +15,8 @@ constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 constexpr qint64 kWriteBlock = 64 * 1024;
 // Keep the socket's own buffer small so that a slow reader slows the stream down.
 constexpr qint64 kMaxQueued = 256 * 1024;
+// A body larger than this (a recording) goes to a file as it arrives, never into memory.
+constexpr qint64 kSpoolBytes = 8 * 1024 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -176,6 +179,15 @@ void HttpConnection::processInput()
 {
     if (m_state != State::Reading)
         return;
+    if (m_spooled) {
+        if (!spoolBody())
+            return;
+        Request request = std::move(*m_spooled);
+        m_spooled.reset();
+        m_state = State::Waiting;
+        m_server->d->dispatch(this, std::move(request));
+        return;
+    }
     if (m_buffer.isEmpty()) {
         // Look before reading: a WebSocket upgrade must leave its bytes in the socket for the
         // WebSocket server's own handshake.
@@ -200,6 +212,11 @@ void HttpConnection::processInput()
     Request request;
     bool malformed = false;
     if (!takeRequest(request, malformed)) {
+        if (m_spooled) {
+            // The body's first bytes came with the head.
+            processInput();
+            return;
+        }
         if (malformed)
             refuse(400, QStringLiteral("Malformed request"));
         else if (m_buffer.indexOf("\r\n\r\n") < 0 && m_buffer.size() > kMaxHeaderBytes)
@@ -237,6 +254,22 @@ bool HttpConnection::takeRequest(Request &request, bool &malformed)
             malformed = true;
             return false;
         }
+        if (length > kSpoolBytes) {
+            auto file = std::make_shared<QTemporaryFile>();
+            if (!file->open()) {
+                malformed = true;
+                return false;
+            }
+            fillRequest(head, request);
+            request.bodyFile = std::move(file);
+            m_spooled = std::move(request);
+            m_spoolLeft = length;
+            m_buffer.remove(0, bodyStart);
+            const QByteArray connection = head.value("Connection").toLower();
+            m_closeAfterAnswer = connection.contains("close") ||
+                                 (head.version == "HTTP/1.0" && !connection.contains("keep-alive"));
+            return false;
+        }
         if (m_buffer.size() < bodyStart + length)
             return false;
         body = m_buffer.mid(bodyStart, length);
@@ -248,6 +281,34 @@ bool HttpConnection::takeRequest(Request &request, bool &malformed)
     const QByteArray connection = head.value("Connection").toLower();
     m_closeAfterAnswer = connection.contains("close") ||
                          (head.version == "HTTP/1.0" && !connection.contains("keep-alive"));
+    return true;
+}
+
+bool HttpConnection::spoolBody()
+{
+    QFile &file = *m_spooled->bodyFile;
+    if (!m_buffer.isEmpty()) {
+        const qint64 take = std::min<qint64>(m_buffer.size(), m_spoolLeft);
+        file.write(m_buffer.constData(), take);
+        m_buffer.remove(0, take);
+        m_spoolLeft -= take;
+    }
+    char block[kWriteBlock];
+    while (m_spoolLeft > 0 && m_socket->bytesAvailable() > 0) {
+        const qint64 got = m_socket->read(block, std::min<qint64>(sizeof block, m_spoolLeft));
+        if (got <= 0)
+            break;
+        if (file.write(block, got) != got) {
+            m_spooled.reset();
+            refuse(500, QStringLiteral("Cannot store the request body"));
+            return false;
+        }
+        m_spoolLeft -= got;
+    }
+    if (m_spoolLeft > 0)
+        return false;
+    file.flush();
+    file.seek(0);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 
 #include <memory>
+#include <optional>
 
 namespace dev {
 
@@ -29,6 +30,8 @@ private:
     void processInput();
     // Returns false while the request is not complete yet.
     bool takeRequest(Request &request, bool &malformed);
+    // Moves arrived body bytes to the spool file; true once the whole body is there.
+    bool spoolBody();
     void refuse(int status, const QString &detail);
     void pumpBody();
     void pumpEndless();
@@ -38,6 +41,9 @@ private:
     QTcpSocket *m_socket;
     State m_state = State::Reading;
     QByteArray m_buffer;
+    // A large body on its way to disk: the request it belongs to and the bytes still to come.
+    std::optional<Request> m_spooled;
+    qint64 m_spoolLeft = 0;
     bool m_closeAfterAnswer = false;
 
     std::unique_ptr<QIODevice> m_body;

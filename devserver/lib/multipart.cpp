@@ -16,6 +16,28 @@ QByteArray dispositionValue(const QByteArray &disposition, const QByteArray &key
     return end < 0 ? QByteArray() : disposition.mid(start, end - start);
 }
 
+// A part up to this size is read into memory; a larger one (a recording) stays where it is.
+constexpr qint64 kPartInMemory = 64 * 1024 * 1024;
+constexpr qint64 kScanWindow = 1024 * 1024;
+
+// Searches a request's body, in memory or on disk, a window at a time.
+qint64 find(const Request &request, const QByteArray &needle, qint64 from)
+{
+    if (!request.bodyFile) {
+        return request.body.indexOf(needle, from);
+    }
+    const qint64 size = request.bodySize();
+    for (qint64 at = from; at < size; at += kScanWindow) {
+        // Windows overlap by the needle, less a byte, so that a match across two is found.
+        const QByteArray window = request.bodyBytes(at, kScanWindow + needle.size() - 1);
+        const qsizetype hit = window.indexOf(needle);
+        if (hit >= 0) {
+            return at + hit;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 QList<FormPart> parseMultipart(const Request &request)
@@ -30,22 +52,21 @@ QList<FormPart> parseMultipart(const Request &request)
         boundary = boundary.mid(1, boundary.size() - 2);
     }
     const QByteArray delimiter = "--" + boundary;
-    const QByteArray &body = request.body;
     QList<FormPart> parts;
-    qsizetype pos = body.indexOf(delimiter);
+    qint64 pos = find(request, delimiter, 0);
     while (pos >= 0) {
         pos += delimiter.size();
-        if (body.mid(pos, 2) == "--") {
+        if (request.bodyBytes(pos, 2) == "--") {
             break; // closing delimiter
         }
         pos += 2; // CRLF after the delimiter
-        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
-        const qsizetype next = body.indexOf(QByteArray("\r\n" + delimiter), pos);
+        const qint64 headersEnd = find(request, "\r\n\r\n", pos);
+        const qint64 next = find(request, QByteArray("\r\n" + delimiter), pos);
         if (headersEnd < 0 || next < 0 || headersEnd > next) {
             throw HttpError(422, QStringLiteral("Malformed multipart body"));
         }
         FormPart part;
-        for (const QByteArray &line : body.mid(pos, headersEnd - pos).split('\n')) {
+        for (const QByteArray &line : request.bodyBytes(pos, headersEnd - pos).split('\n')) {
             const QByteArray trimmed = line.trimmed();
             const qsizetype colon = trimmed.indexOf(':');
             if (colon < 0) {
@@ -60,7 +81,11 @@ QList<FormPart> parseMultipart(const Request &request)
                 part.contentType = value;
             }
         }
-        part.body = body.mid(headersEnd + 4, next - headersEnd - 4);
+        part.offset = headersEnd + 4;
+        part.size = next - part.offset;
+        if (part.size <= kPartInMemory) {
+            part.body = request.bodyBytes(part.offset, part.size);
+        }
         parts.append(part);
         pos = next + 2;
     }

@@ -1,6 +1,12 @@
 #include "routes.h"
 
+#include "live_session.h"
+
+#include <QDateTime>
+#include <QWebSocket>
+
 #include <algorithm>
+#include <optional>
 
 namespace dev {
 
@@ -11,6 +17,50 @@ Json check(const char *id, const char *label, const char *status, const std::str
 {
     return Json{{"id", id},   {"label", label}, {"status", status},    {"detail", detail},
                 {"fix", fix}, {"ms", ms},       {"blocking", blocking}};
+}
+
+// A finished session kept as the candidate's record, newest first, as the history lists it.
+void keepRecord(Json &records, bool discussion, qint64 userId, const Json &postId,
+                const QString &language, const QDateTime &started, const Json &ended)
+{
+    qint64 id = discussion ? 600 : 500;
+    for (const Json &r : records)
+        id = std::max(id, r.value("id", qint64(0)));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Json scores = ended.value("scores", Json::object());
+    Json record{{"id", id + 1},
+                {"user_id", userId},
+                {"post_id", postId},
+                {"language", language.toStdString()},
+                {"status", "completed"},
+                {"started_at", started.toString(Qt::ISODate).toStdString()},
+                {"ended_at", now.toString(Qt::ISODate).toStdString()},
+                {"duration_seconds", std::max<qint64>(1, started.secsTo(now))},
+                {"overall_score", scores.value("overall", Json())}};
+    Json transcript = Json::array();
+    Json metrics = ended;
+    metrics.erase("type");
+    metrics.erase("status");
+    if (discussion) {
+        record["topic_title"] =
+            language == QLatin1String("ne") ? "डिजिटल सार्वजनिक सेवा" : "Digital public services";
+        for (const Json &c : ended.value("contributions", Json::array()))
+            transcript.push_back(
+                {{"role", "you"}, {"name", "You"}, {"text", c.value("said", std::string())}});
+    } else {
+        record["content_score"] = scores.value("content", Json());
+        record["composure_score"] = scores.value("composure", Json());
+        record["fluency_score"] = scores.value("fluency", Json());
+        metrics.erase("scores");
+        for (const Json &r : ended.value("reviews", Json::array())) {
+            transcript.push_back({{"role", "panel"}, {"text", r.value("question", std::string())}});
+            transcript.push_back(
+                {{"role", "candidate"}, {"text", r.value("comment", std::string())}});
+        }
+    }
+    record["metrics"] = metrics;
+    record["transcript"] = transcript;
+    records.insert(records.begin(), record);
 }
 
 } // namespace
@@ -47,21 +97,21 @@ void installLiveRoutes(DevServer &server, SeedStore &store)
         const qint64 remaining = std::max<qint64>(0, total - used);
         const std::string what = discussion ? "group discussion" : "mock interview";
 
+        // The outside services the lobby shows by these ids; the panel's voice never blocks.
         Json checks = Json::array();
-        checks.push_back(check("speech", "Speech service", "ok",
+        checks.push_back(check("gemini", "Panel's questions and marking", "ok",
+                               "Ready for " + postName + ".", true, nullptr, 212));
+        checks.push_back(check("deepgram", "Panel listening to you", "ok",
                                language == QStringLiteral("ne") ? "Nepali speech is ready."
                                                                 : "English speech is ready.",
                                true, nullptr, 142));
-        checks.push_back(check("panel", discussion ? "Discussion group" : "Interview panel", "ok",
-                               "Ready for " + postName + ".", true));
+        checks.push_back(check("elevenlabs", "Panel's voice", "ok", "The voices are ready.", false,
+                               nullptr, 96));
         checks.push_back(
             remaining > 0 ? check("credits", "Credits", "ok",
                                   std::to_string(remaining) + " " + what + " credits left.", true)
                           : check("credits", "Credits", "fail", "No " + what + " credits are left.",
                                   true, "Buy more credits on the post page."));
-        checks.push_back(check("latency", "Connection", "warn",
-                               "The connection is slower than usual.", false,
-                               "Close other downloads.", 380));
         return Response::json(Json{{"ready", remaining > 0},
                                    {"checks", checks},
                                    {"support",
@@ -73,6 +123,46 @@ void installLiveRoutes(DevServer &server, SeedStore &store)
                                    {"interviews_total", total},
                                    {"checked_at", nowText().toStdString()}});
     });
+
+    // The live sessions: a voiced panel or group over one WebSocket each.
+    for (const bool discussion : {false, true}) {
+        const QString path =
+            discussion ? QStringLiteral("/group-discussion") : QStringLiteral("/interview");
+        server.onWebSocket(path, [&store, discussion](QWebSocket *socket, const Request &upgrade) {
+            const QString language = upgrade.query.queryItemValue(QStringLiteral("language"));
+            LiveScript script = store.live;
+            std::optional<qint64> userId;
+            try {
+                const SeedUser &user = store.authenticate(upgrade);
+                userId = user.id;
+                const qint64 total = user.id == SeedStore::kCandidateId
+                                         ? (discussion ? store.catalog.discussionsTotal
+                                                       : store.catalog.interviewsTotal)
+                                         : 0;
+                const Json &done =
+                    discussion ? store.catalog.discussions : store.catalog.interviews;
+                if (script.fault == LiveFault::none &&
+                    total - qint64(ownedBy(done, user.id).size()) <= 0)
+                    script.fault = LiveFault::noCredits;
+            } catch (const HttpError &) {
+                script.fault = LiveFault::expired;
+            }
+            const QString spoken =
+                language == QLatin1String("ne") ? language : QStringLiteral("en");
+            auto *session = new LiveSession(socket, discussion, spoken, script);
+            if (!userId)
+                return;
+            bool ok = false;
+            const qint64 post =
+                upgrade.query.queryItemValue(QStringLiteral("post_id")).toLongLong(&ok);
+            const Json postId = ok ? Json(post) : Json();
+            session->onEnded([&store, discussion, user = *userId, postId, spoken,
+                              started = QDateTime::currentDateTimeUtc()](const Json &ended) {
+                keepRecord(discussion ? store.catalog.discussions : store.catalog.interviews,
+                           discussion, user, postId, spoken, started, ended);
+            });
+        });
+    }
 
     server.on("GET", QStringLiteral("/me/interview-sessions"), [&store](const Request &request) {
         const SeedUser &user = store.authenticate(request);

@@ -48,6 +48,7 @@ struct PracticalRoutes::State {
     };
 
     SignedInUser signedInUser;
+    BoughtCredits boughtCredits;
     int pollsUntilGraded = 2;
     qint64 nextAttemptId = 100;
     QList<Attempt> attempts; // newest last
@@ -225,12 +226,16 @@ struct PracticalRoutes::State {
                  {"set_id", it->setId}});
         }
         const int used = int(attempts.size());
+        const Credits bought = boughtCredits ? boughtCredits(user, active) : Credits{};
+        const auto credits = [](qint64 total, qint64 used) {
+            return Json{{"total", total}, {"used", used}, {"remaining", total - used}};
+        };
         return {
             {"user", user},
             {"active_post_id", active},
-            {"interviews", {{"total", 3}, {"used", 1}, {"remaining", 2}}},
-            {"practicals", {{"total", 10}, {"used", used}, {"remaining", 10 - used}}},
-            {"discussions", {{"total", 2}, {"used", 0}, {"remaining", 2}}},
+            {"interviews", credits(3 + bought.interview, 1)},
+            {"practicals", credits(10 + bought.practical, used)},
+            {"discussions", credits(2 + bought.discussion, 0)},
             {"subscriptions", Json::array({{{"post_id", 12},
                                             {"post_name", "Computer Operator"},
                                             {"expires_at", "2026-06-01T00:00:00Z"},
@@ -450,6 +455,36 @@ void installPracticalRoutes(DevServer &server, SeedStore &store)
     // The state lives on in the handlers.
     PracticalRoutes routes(
         server, [&store](const Request &request) { return store.authenticate(request).toJson(); });
+    // Paid orders add their plan's and their top-ups' credits to the post's dashboard.
+    routes.setBoughtCredits([&store](const Json &user, qint64 postId) {
+        PracticalRoutes::Credits bought;
+        const qint64 userId = user.at("id").get<qint64>();
+        for (const SeedOrder &o : store.catalog.orders) {
+            if (o.userId != userId || o.postId != postId || o.status != QStringLiteral("paid")) {
+                continue;
+            }
+            bought.practical += o.practical;
+            bought.discussion += o.discussion;
+            bought.interview += o.interview;
+            const Json *post = store.catalog.post(postId);
+            if (!o.planId || !post) {
+                continue;
+            }
+            for (const Json &plan : post->at("plans")) {
+                if (plan.at("id").get<qint64>() == *o.planId) {
+                    bought.practical += plan.value("practicals", qint64(0));
+                    bought.discussion += plan.value("discussions", qint64(0));
+                    bought.interview += plan.value("interviews", qint64(0));
+                }
+            }
+        }
+        return bought;
+    });
+}
+
+void PracticalRoutes::setBoughtCredits(BoughtCredits bought)
+{
+    m_state->boughtCredits = std::move(bought);
 }
 
 void PracticalRoutes::setPollsUntilGraded(int polls)

@@ -28,6 +28,15 @@ public:
     static constexpr qint64 kLockedSet = 4;
     static constexpr qint64 kActivePost = 12;
 
+    // Credits a user bought for a post; the dashboard adds them to the seeded ones.
+    struct Credits {
+        qint64 practical = 0;
+        qint64 discussion = 0;
+        qint64 interview = 0;
+    };
+    using BoughtCredits = std::function<Credits(const Json &user, qint64 postId)>;
+    void setBoughtCredits(BoughtCredits bought);
+
     // Polls of GET /practical-attempts/{id} before a processing attempt is graded (default 2).
     void setPollsUntilGraded(int polls);
     // The bytes served for an asset of the open set.

@@ -1,3 +1,4 @@
+#include "features/typing/preeti.h"
 #include "route_helpers.h"
 #include "routes.h"
 
@@ -56,14 +57,19 @@ double rounded(double value)
     return std::round(value * 10.0) / 10.0;
 }
 
-// Marks typed text word by word against the set's paragraphs and its bands of speed.
+// Marks typed text word by word against the set's paragraphs and its bands of speed. Nepali
+// typed in Preeti keys is marked as the Unicode it stands for, as the real backend does; a word
+// the keys drew apart carries the invisible separator and never matches.
 Json mark(const Json &set, const QString &typed, qint64 seconds, const Json &integrity)
 {
     QString expectedText;
     for (const Json &p : set.at("paragraphs"))
         expectedText += QString::fromStdString(p.get<std::string>()) + QLatin1Char(' ');
     const QStringList expected = words(expectedText);
-    const QStringList got = words(typed);
+    const bool preeti =
+        set.at("language").get<std::string>() == "nepali" && zp::looksLikePreeti(typed);
+    const QStringList got = words(preeti ? zp::preetiToUnicode(typed) : typed);
+    constexpr char16_t kDrawnApart = 0x2063;
 
     Json diff = Json::array();
     qint64 correct = 0;
@@ -71,10 +77,13 @@ Json mark(const Json &set, const QString &typed, qint64 seconds, const Json &int
         const bool inText = i < expected.size();
         const bool ok = inText && got[i] == expected[i];
         correct += ok ? 1 : 0;
-        Json word{{"op", ok ? "ok" : "wrong"}, {"typed", got[i].toStdString()}};
+        const bool drawnApart = got[i].contains(QChar(kDrawnApart));
+        QString shown = got[i];
+        shown.remove(QChar(kDrawnApart));
+        Json word{{"op", ok ? "ok" : "wrong"}, {"typed", shown.toStdString()}};
         word["expected"] = inText ? Json(expected[i].toStdString()) : Json(nullptr);
         if (!ok)
-            word["hint"] = inText ? "spelling" : "extra word";
+            word["hint"] = drawnApart ? "drawn_apart" : inText ? "spelling" : "extra word";
         diff.push_back(word);
     }
     const qint64 total = got.size();
@@ -104,7 +113,8 @@ Json mark(const Json &set, const QString &typed, qint64 seconds, const Json &int
     if (integrity.value("focus_lost", qint64(0)) > 0)
         notes.push_back("The typing window lost focus during the test.");
     if (unreached > 0)
-        notes.push_back(std::to_string(unreached) + " words were not reached.");
+        notes.push_back(unreached == 1 ? std::string("1 word was not reached.")
+                                       : std::to_string(unreached) + " words were not reached.");
 
     return Json{{"set_id", set.at("id")},
                 {"set_title", set.at("title")},
@@ -127,7 +137,7 @@ Json mark(const Json &set, const QString &typed, qint64 seconds, const Json &int
                 {"band_index", bandIndex},
                 {"diff", diff},
                 {"typed_text", typed.toStdString()},
-                {"typed_encoding", nullptr}};
+                {"typed_encoding", preeti ? Json("preeti") : Json(nullptr)}};
 }
 
 const char *const kBriefKeys[] = {"id",          "set_id",    "set_title",   "language",

@@ -65,12 +65,14 @@ const char kPosts[] = R"([
 const char kNotices[] = R"([
  {"id": 1, "message": "Results of the December mock test are out.", "level": "success",
   "link_label": "See results", "link_url": "https://example.com/results",
-  "screens": ["dashboard", "catalog"]},
+  "screens": ["dashboard", "catalog", "posts"]},
  {"id": 2, "message": "The computer test for Computer Operator starts on 10 January.",
   "level": "reminder", "link_label": null, "link_url": null,
-  "screens": ["dashboard", "typing", "practical"], "post_id": 12},
+  "screens": ["dashboard", "typing", "practical", "post"], "post_id": 12},
  {"id": 3, "message": "Payments by eSewa are delayed today.", "level": "warning",
-  "screens": ["checkout"]}
+  "screens": ["checkout"]},
+ {"id": 4, "message": "Panels now ask about the new local government act.", "level": "info",
+  "screens": ["interview", "discussion"], "post_id": 12}
 ])";
 
 const char kHelp[] = R"({
@@ -83,8 +85,8 @@ const char kHelp[] = R"({
 
 const char kManual[] = R"({
  "note": "Pay to the account below and keep the receipt; an admin checks each transfer.",
- "qr": [{"label": "eSewa", "url": "https://example.com/qr/esewa.png"},
-        {"label": "Bank transfer", "url": "https://example.com/qr/bank.png"}]
+ "qr": [{"label": "Wallet", "url": "/static/qr/wallet.png"},
+        {"label": "Bank transfer", "url": "/static/qr/bank.png"}]
 })";
 
 const char kTypingSets[] = R"([
@@ -128,19 +130,27 @@ const char kTypingAttempts[] = R"([
 const char kInterviews[] = R"([
  {"id": 71, "user_id": 1, "post_id": 12, "language": "ne", "status": "completed",
   "started_at": "2026-12-01T10:00:00Z", "ended_at": "2026-12-01T10:18:00Z",
-  "duration_seconds": 1080, "overall_score": 7.2, "content_score": 7.0,
-  "composure_score": 7.5, "fluency_score": 7.1,
-  "metrics": {"criteria": {"knowledge": 7, "relevance": 8, "clarity": 6, "expression": 7},
+  "duration_seconds": 1080, "overall_score": 72, "content_score": 70,
+  "composure_score": 75, "fluency_score": 68.5,
+  "metrics": {"criteria": {"knowledge": 70, "relevance": 80, "clarity": 62.5, "expression": 70},
               "summary": "Calm and clear; give more examples.",
-              "strengths": ["Clear answers"], "improvements": ["Use examples"],
-              "score_notes": ["Scores out of 10."],
+              "strengths": ["Clear answers", "Good eye on local services"],
+              "improvements": ["Use examples from your own district"],
+              "score_notes": ["Short answers were marked down on knowledge."],
               "panel": [{"key": "chair", "name": "Dr. Hari Prasad", "title": "Chair"}],
-              "answers": [{"no": 1, "question": "Why this post?", "relevance": 8,
-                           "knowledge": 7, "clarity": 6, "expression": 7, "score": 7.0,
-                           "expected_points": ["Service"], "points_covered": 1,
-                           "did_not_know": false, "comment": "Good."}]},
+              "reviews": [{"no": 1, "question": "Why this post?", "relevance": 8,
+                           "knowledge": 7, "clarity": 6, "expression": 7, "score": 72.5,
+                           "expected_points": ["Public service", "Skills for the post"],
+                           "points_covered": 1, "did_not_know": false,
+                           "comment": "Good, but say what you bring to the office."},
+                          {"no": 2, "question": "", "relevance": 3, "knowledge": 2,
+                           "clarity": 4, "expression": 4, "score": 32, "expected_points": [],
+                           "points_covered": 0, "did_not_know": true, "comment": ""}],
+              "avg_words_per_minute": 118, "filler_words": 4},
   "transcript": [{"role": "panel", "text": "Why this post?", "persona_name": "Dr. Hari Prasad"},
-                 {"role": "candidate", "text": "To serve the public."}]},
+                 {"role": "candidate", "text": "To serve the public."},
+                 {"role": "panel", "text": "What is the role of a ward office?"},
+                 {"role": "candidate", "text": "I am not sure."}]},
  {"id": 70, "user_id": 1, "post_id": null, "language": "en", "status": "abandoned",
   "started_at": "2026-11-20T08:00:00Z", "ended_at": null, "duration_seconds": 95,
   "overall_score": null, "metrics": null, "transcript": []}
@@ -150,19 +160,30 @@ const char kDiscussions[] = R"([
  {"id": 81, "user_id": 1, "post_id": 12, "language": "ne",
   "topic_title": "Digital services in local government", "status": "completed",
   "started_at": "2026-12-05T11:00:00Z", "ended_at": "2026-12-05T11:25:00Z",
-  "duration_seconds": 1500, "overall_score": 6.8,
-  "transcript": [{"role": "moderator", "name": "Moderator", "text": "Please begin.",
+  "duration_seconds": 1500, "overall_score": 68,
+  "transcript": [{"role": "chair", "name": "Moderator", "text": "Please begin.",
                   "phase": "opening"},
-                 {"role": "candidate", "name": "Sita Sharma", "text": "Services should be online."}],
-  "metrics": {"scores": {"overall": 6.8, "content": 7, "interaction": 6.5},
+                 {"role": "member", "name": "Ram Thapa", "text": "Most wards still use paper."},
+                 {"role": "you", "name": "Sita Sharma", "text": "Services should be online."}],
+  "metrics": {"scores": {"overall": 68, "content": 70, "fluency": 66, "interaction": 62.5,
+                         "participation": 75, "composure": 80},
               "summary": "Good points; build on others more.",
               "strengths": ["Relevant points"], "improvements": ["Build on others"],
-              "criteria": {"knowledge": 7, "relevance": 7, "clarity": 6, "expression": 7},
+              "criteria": {"knowledge": 70, "relevance": 70, "clarity": 60, "expression": 70},
               "contributions": [{"no": 1, "aspect": "access", "said": "Services online.",
-                                 "score": 7, "added_new_point": true}],
-              "coverage": [{"aspect": "access", "you": true, "group": true}],
-              "participation": {"contributions": 4, "substantive": 3, "final_remark": true,
-                                "your_seconds": 180, "others_seconds": 900, "talk_share": 0.17}}},
+                                 "relevance": 7, "knowledge": 6, "clarity": 7, "expression": 6,
+                                 "score": 65, "expected_points": ["Internet reach", "Training"],
+                                 "points_covered": 1, "added_new_point": true,
+                                 "comment": "Say who is left out."}],
+              "coverage": [{"aspect": "access", "you": true, "group": true},
+                           {"aspect": "cost", "you": false, "group": true},
+                           {"aspect": "privacy", "you": false, "group": false}],
+              "missed_points": ["Data privacy"],
+              "model_contribution": "Put the ward services online, and keep a help desk.",
+              "participation": {"contributions": 1, "substantive": 1, "final_remark": true,
+                                "voluntary": 1, "your_seconds": 180, "others_seconds": 900,
+                                "talk_share": 0.17},
+              "metrics": {"avg_words_per_minute": 121.5, "filler_words": 2}}},
  {"id": 80, "user_id": 1, "post_id": null, "language": "en", "topic_title": null,
   "status": "abandoned", "started_at": "2026-11-28T15:00:00Z", "transcript": []}
 ])";

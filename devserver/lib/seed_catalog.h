@@ -9,8 +9,11 @@
 
 namespace dev {
 
-// One order as the shop keeps it. Status runs "pending" -> "paid" | "cancelled", or, for a
-// manual transfer, "pending" -> "awaiting_review" -> "paid" | "rejected".
+// One order as the shop keeps it. At a gateway the status runs "pending" -> "paid", or
+// "failed" when the candidate gives up on the gateway's page (paying again makes it "pending");
+// a manual transfer runs "awaiting_payment" -> "awaiting_review" (a receipt came) -> "paid" |
+// "rejected" (a new receipt makes it "awaiting_review" again). Any unsettled order can be
+// "cancelled".
 struct SeedOrder {
     QString publicId;
     qint64 userId = 0;
@@ -27,6 +30,9 @@ struct SeedOrder {
     QString createdAt;
     std::optional<QString> paidAt;
     bool noticeSeen = false;
+    // The secret of the order's payment pages: their address holds it, nothing else opens them.
+    QString payToken;
+    qint64 receiptBytes = 0;
 
     [[nodiscard]] bool settled() const;
 };

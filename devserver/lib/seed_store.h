@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dev_server.h"
+#include "live_session.h"
 #include "seed_catalog.h"
 
 #include <QByteArray>
@@ -75,6 +76,9 @@ public:
     SeedCatalog catalog;
     // The signed-in user's id, none without a valid token (routes open to everyone).
     [[nodiscard]] std::optional<qint64> signedInUser(const Request &request) const;
+
+    // --- the live sessions' panel and the faults a test scripts for it ---
+    LiveScript live;
 
     // --- areas that keep their own state in an object of their own ---
     std::vector<std::shared_ptr<void>> areas; // kept alive as long as the store

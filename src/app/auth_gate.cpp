@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-using zp::state::Container;
+namespace zp {
 
 namespace {
 
@@ -94,3 +94,5 @@ void AuthGate::show(Shown shown)
     }
     m_current = next;
 }
+
+} // namespace zp

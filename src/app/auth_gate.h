@@ -2,6 +2,8 @@
 
 #include <QStackedWidget>
 
+namespace zp {
+
 // The home page: a spinner while the session is restored, then the shell or the guest home,
 // built anew at every switch so that their data is fetched again.
 class AuthGate final : public QStackedWidget {
@@ -19,3 +21,5 @@ private:
     Shown m_shown = Shown::loading;
     QWidget *m_current = nullptr;
 };
+
+} // namespace zp

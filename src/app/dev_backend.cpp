@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QUrl>
 
+namespace zp {
+
 namespace {
 bool isLoopbackHttp(const QUrl &url)
 {
@@ -24,3 +26,5 @@ std::optional<AppConfig> devBackendConfig()
     config.baseUrl = wanted;
     return config;
 }
+
+} // namespace zp

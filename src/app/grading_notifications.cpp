@@ -15,6 +15,8 @@
 
 #include <chrono>
 
+namespace zp {
+
 Q_LOGGING_CATEGORY(lcGrading, "zp.app.grading")
 
 namespace {
@@ -34,8 +36,7 @@ Announcement announcementFor(const TrackedAttempt &entry)
             QStringLiteral("Grading did not finish")};
 }
 
-GradingNotifications::GradingNotifications(zp::state::Container &container, QWidget *window,
-                                           QObject *parent)
+GradingNotifications::GradingNotifications(Container &container, QWidget *window, QObject *parent)
     : QObject(parent), m_container(container), m_window(window)
 {
     m_container.listen(attemptTrackerProvider, this,
@@ -111,3 +112,5 @@ void GradingNotifications::open(qint64 attemptId, const QString &title)
         navigator->push(makeAttemptScreen(navigator, attemptId, screenTitle, std::nullopt));
     Q_UNUSED(pushed);
 }
+
+} // namespace zp

@@ -8,14 +8,15 @@
 
 class QWidget;
 
+namespace zp {
+
 // Announces every practical attempt that leaves "processing": a snack bar (unless that attempt
 // is on screen) and, while the window is not focused, a desktop notification; both open it.
 class GradingNotifications final : public QObject {
     Q_OBJECT
 public:
     // `window` is shown and focused by the open action.
-    GradingNotifications(zp::state::Container &container, QWidget *window,
-                         QObject *parent = nullptr);
+    GradingNotifications(Container &container, QWidget *window, QObject *parent = nullptr);
 
     // The change from `prev` to `next`, as the tracker reports it.
     void onChanged(const TrackedAttempts &prev, const TrackedAttempts &next);
@@ -24,7 +25,7 @@ private:
     QCoro::Task<> announce(TrackedAttempts::Entry entry);
     void open(qint64 attemptId, const QString &title);
 
-    zp::state::Container &m_container;
+    Container &m_container;
     QPointer<QWidget> m_window;
 };
 
@@ -35,3 +36,5 @@ struct Announcement {
     QString notificationTitle;
 };
 [[nodiscard]] Announcement announcementFor(const TrackedAttempt &entry);
+
+} // namespace zp

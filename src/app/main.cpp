@@ -1,4 +1,5 @@
 #include "app/dev_backend.h"
+#include "app/live_session_wiring.h"
 #include "app/mavrel_app.h"
 #include "app/platform_services.h"
 #include "app/startup_probe.h"
@@ -14,11 +15,12 @@
 
 #include <memory>
 
+namespace zp {
 namespace {
 
 struct Program {
     std::unique_ptr<QWidget> window;
-    std::unique_ptr<zp::state::Container> container;
+    std::unique_ptr<Container> container;
 };
 
 // The window shows at once at its first rectangle; the root view starts inside it once the
@@ -37,15 +39,17 @@ QCoro::Task<> start(Program *program)
     QCoro::Task<std::shared_ptr<DesktopNotifier>> setup = setUpDesktopNotifier();
     const std::shared_ptr<DesktopNotifier> notifier = co_await std::move(setup);
 
-    std::vector<zp::state::Override> overrides = platformOverrides();
+    std::vector<Override> overrides = platformOverrides();
+    for (Override &o : liveSessionOverrides())
+        overrides.push_back(std::move(o));
     // A 426 from any request turns the offered version into a mandatory update.
     overrides.push_back(outdatedAppHookProvider.overrideWith(
-        [](zp::state::Ref &ref) { return OutdatedAppHook(updateOutdatedHook(ref.container())); }));
+        [](Ref &ref) { return OutdatedAppHook(updateOutdatedHook(ref.container())); }));
     overrides.push_back(desktopNotifierProvider.overrideWithValue(notifier));
     if (const std::optional<AppConfig> dev = devBackendConfig())
         overrides.push_back(appConfigProvider.overrideWithValue(*dev));
-    program->container = std::make_unique<zp::state::Container>(std::move(overrides));
-    zp::state::Container::setRoot(program->container.get());
+    program->container = std::make_unique<Container>(std::move(overrides));
+    Container::setRoot(program->container.get());
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new MavrelApp(*program->container, &window);
@@ -54,18 +58,19 @@ QCoro::Task<> start(Program *program)
 }
 
 } // namespace
+} // namespace zp
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorim-pelvar"));
-    applyTheme(app);
+    zp::applyTheme(app);
 
-    Program program;
-    (void)start(&program);
+    zp::Program program;
+    (void)zp::start(&program);
     const int code = app.exec();
     program.window.reset();
-    zp::state::Container::setRoot(nullptr);
+    zp::Container::setRoot(nullptr);
     program.container.reset();
     return code;
 }

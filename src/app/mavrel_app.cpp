@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+namespace zp {
+
 std::optional<QRectF> primaryWorkArea()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -49,7 +51,7 @@ void configureMainWindow(QWidget &window)
     window.setAutoFillBackground(true);
 }
 
-MavrelApp::MavrelApp(zp::state::Container &container, QWidget *parent) : QWidget(parent)
+MavrelApp::MavrelApp(Container &container, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mavrel-app"));
     if (!parent)
@@ -83,3 +85,5 @@ void MavrelApp::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
 }
+
+} // namespace zp

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace zp {
+
 class AuthGate;
 class DialogHost;
 class GradingNotifications;
@@ -32,7 +34,7 @@ public:
     static constexpr QSize kMinimumSize{960, 640};
 
     // `container` must outlive the view. Without a parent the view is its own window.
-    explicit MavrelApp(zp::state::Container &container, QWidget *parent = nullptr);
+    explicit MavrelApp(Container &container, QWidget *parent = nullptr);
     ~MavrelApp() override;
 
     [[nodiscard]] Navigator *navigator() const { return m_navigator; }
@@ -50,3 +52,5 @@ private:
     AuthGate *m_gate;
     GradingNotifications *m_grading;
 };
+
+} // namespace zp

@@ -4,13 +4,38 @@
 #include "data/session_providers.h"
 #include "services/default_protector.h"
 #include "services/system_opener.h"
+#include "services/tray_notifier.h"
 
-std::vector<zp::state::Override> platformOverrides()
+namespace zp {
+
+std::vector<Override> platformOverrides()
 {
-    std::vector<zp::state::Override> overrides;
+    std::vector<Override> overrides;
     overrides.push_back(secretProtectorFactoryProvider.overrideWithValue(
         SecretProtectorFactory(&defaultSecretProtector)));
     overrides.push_back(
         urlOpenerProvider.overrideWithValue(UrlOpener([](const QUrl &url) { openUrl(url); })));
     return overrides;
 }
+
+QCoro::Task<std::shared_ptr<DesktopNotifier>> setUpDesktopNotifier(NotifierKind kind)
+{
+    if (kind == NotifierKind::tray) {
+        auto notifier = std::make_shared<TrayDesktopNotifier>(
+            QIcon(QStringLiteral(":/assets/images/qvx_logo.png")));
+        QCoro::Task<void> setup = notifier->setup();
+        co_await std::move(setup);
+        co_return notifier;
+    }
+    auto notifier = std::make_shared<LocalDesktopNotifier>();
+    QCoro::Task<void> setup = notifier->setup();
+    co_await std::move(setup);
+    co_return notifier;
+}
+
+QCoro::Task<std::shared_ptr<DesktopNotifier>> setUpDesktopNotifier()
+{
+    return setUpDesktopNotifier(platformNotifierKind());
+}
+
+} // namespace zp

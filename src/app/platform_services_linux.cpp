@@ -1,9 +1,10 @@
 #include "app/platform_services.h"
 
-QCoro::Task<std::shared_ptr<DesktopNotifier>> setUpDesktopNotifier()
+namespace zp {
+
+NotifierKind platformNotifierKind()
 {
-    auto notifier = std::make_shared<LocalDesktopNotifier>();
-    QCoro::Task<void> setup = notifier->setup();
-    co_await std::move(setup);
-    co_return notifier;
+    return NotifierKind::freedesktop;
 }
+
+} // namespace zp

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+namespace zp {
+
 namespace {
 
 class FirstPaint final : public QObject {
@@ -52,3 +54,5 @@ void installStartupProbe(QWidget *view)
         return;
     new FirstPaint(view);
 }
+
+} // namespace zp

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zp {
+
 namespace {
 
 const QString kGenericIcon = QStringLiteral("settings");
@@ -42,3 +44,5 @@ QString categoryShort(const QString &key)
 {
     return categoryOf(key).shortName;
 }
+
+} // namespace zp

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace zp {
+
 // What the program shows for a practical task's category key ("word", "excel", …).
 struct TaskCategory {
     QString key;
@@ -28,3 +30,5 @@ struct TaskCategory {
 // The display name of a practical task's category key: "word" gives "Word"; any other key, also
 // in another letter case, comes back unchanged.
 [[nodiscard]] QString categoryShort(const QString &key);
+
+} // namespace zp

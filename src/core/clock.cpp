@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+namespace zp {
+
 namespace {
 
 class SystemTimer final : public Timer {
@@ -40,3 +42,5 @@ Clock &Clock::system()
     static SystemClock clock;
     return clock;
 }
+
+} // namespace zp

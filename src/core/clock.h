@@ -6,6 +6,8 @@
 #include <chrono>
 #include <memory>
 
+namespace zp {
+
 // A timer behind an interface, so that timed behaviour can be driven by a fake clock in tests.
 class Timer : public QObject {
     Q_OBJECT
@@ -36,3 +38,5 @@ public:
     // The real clock, alive for the whole run.
     static Clock &system();
 };
+
+} // namespace zp

@@ -4,6 +4,8 @@
 
 #include <QUrlQuery>
 
+namespace zp {
+
 AppConfig AppConfig::fromBuild()
 {
     AppConfig config;
@@ -57,3 +59,5 @@ QUrl AppConfig::downloadPageUri() const
 {
     return withPath(QStringLiteral("/download"));
 }
+
+} // namespace zp

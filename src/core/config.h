@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // The product's name, wherever the program names itself.
 inline constexpr QLatin1StringView kAppTitle{"Zorim Pelvar Skill Test & Interview"};
 
@@ -37,3 +39,5 @@ private:
     [[nodiscard]] QUrl liveUri(const QString &path, const QString &languageCode,
                                std::optional<qint64> postId) const;
 };
+
+} // namespace zp

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace zp {
+
 namespace {
 
 struct Table {
@@ -248,3 +250,5 @@ QByteArray fontWithFamily(const QByteArray &data, QStringView family, QStringVie
     name->data = *names;
     return writeSfnt(flavour, std::move(*tables));
 }
+
+} // namespace zp

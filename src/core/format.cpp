@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+namespace zp {
+
 namespace {
 
 constexpr std::array<const char16_t *, 12> kMonths{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
@@ -156,3 +158,5 @@ QString examSays(const QString &name, const ExamDateWindow &window)
         return name + QStringLiteral(" is running");
     return name + QStringLiteral(" starts ") + countdown(window.daysUntil).toLower();
 }
+
+} // namespace zp

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // How scores, marks, clock times, dates and relative times are written everywhere. English names
 // come from fixed tables, never from the system locale; times are shown in local time.
 
@@ -47,3 +49,5 @@ examWindow(const std::optional<QDate> &start, const std::optional<QDate> &end, c
                                                        const std::optional<QDate> &end);
 // "Computer test is running", "Computer test starts today", "… starts in 12 days".
 [[nodiscard]] QString examSays(const QString &name, const ExamDateWindow &window);
+
+} // namespace zp

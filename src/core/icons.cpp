@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 
+namespace zp {
+
 namespace {
 
 struct Entry {
@@ -88,3 +90,5 @@ QIcon icon(QStringView name, const QColor &colour, int pixelSize)
 }
 
 } // namespace icons
+
+} // namespace zp

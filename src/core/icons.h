@@ -11,6 +11,8 @@
 
 class QPainter;
 
+namespace zp {
+
 // Icons are glyphs of the Material icon font, found by their Material names ("arrow_back",
 // "info_outline"). The font has one style only, so "_outlined", "_rounded" and "_sharp" names
 // fall back to the plain icon of the same name.
@@ -27,3 +29,5 @@ void paint(QPainter &painter, const QRectF &rect, QStringView name, const QColor
 [[nodiscard]] QIcon icon(QStringView name, const QColor &colour, int pixelSize);
 
 } // namespace icons
+
+} // namespace zp

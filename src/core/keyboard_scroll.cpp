@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace zp {
+
 namespace {
 
 // A control that takes arrows, Space, Home and End for its caret.
@@ -208,3 +210,5 @@ void KeyboardScrollArea::keyPressEvent(QKeyEvent *event)
     // a second time.
     event->ignore();
 }
+
+} // namespace zp

@@ -7,6 +7,8 @@
 class QKeyEvent;
 class QVariantAnimation;
 
+namespace zp {
+
 // The host of every long page: scrolls it with the keyboard (arrows, Page Up/Down, Space,
 // Shift+Space, Home, End) while the focus is anywhere inside, keeps out of the way of text fields,
 // and lets a focused button keep its Space. The area itself is the focus sink: a click on the
@@ -53,3 +55,5 @@ private:
     QVariantAnimation *m_animation;
     bool m_shownOnce = false;
 };
+
+} // namespace zp

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace zp {
+
 namespace {
 
 const QRegularExpression &linkPattern()
@@ -84,3 +86,5 @@ QString linkHost(const QUrl &uri)
         return host.mid(4);
     return host;
 }
+
+} // namespace zp

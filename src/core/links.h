@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+namespace zp {
+
 // A backend text with its web links taken out, and the links that have a host, in text order.
 struct LinkedText {
     QString text;
@@ -16,3 +18,5 @@ struct LinkedText {
 
 // The host of a link without a leading "www.".
 [[nodiscard]] QString linkHost(const QUrl &uri);
+
+} // namespace zp

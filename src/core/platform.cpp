@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+namespace zp {
+
 namespace {
 
 // The first of `candidates` that is an existing folder, else `fallback`.
@@ -123,3 +125,5 @@ bool isOpenableFileName(const QString &fileName)
         return false;
     return kTypes.contains(name.mid(dot + 1).toLower());
 }
+
+} // namespace zp

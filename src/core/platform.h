@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace zp {
+
 // Folder names, the candidate's folders, and the rules for what may be opened with the desktop.
 // Starting programs and the openers themselves are in services/system_opener.h.
 
@@ -76,3 +78,5 @@ public:
 [[nodiscard]] bool isOpenableUrl(const QUrl &url);
 // True for a document, spreadsheet, presentation, text, PDF, image or video file name.
 [[nodiscard]] bool isOpenableFileName(const QString &fileName);
+
+} // namespace zp

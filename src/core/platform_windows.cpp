@@ -2,7 +2,11 @@
 
 #include <QDir>
 
+namespace zp {
+
 FolderLayout platformFolderLayout()
 {
     return windowsFolderLayout(QDir::tempPath());
 }
+
+} // namespace zp

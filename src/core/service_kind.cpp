@@ -1,5 +1,7 @@
 #include "core/service_kind.h"
 
+namespace zp {
+
 namespace {
 
 // Built on first use: QString constants must not be made before main().
@@ -77,3 +79,5 @@ QString serviceKindText(ServiceKind kind)
 {
     return QStringLiteral("ServiceKind.") + serviceKindName(kind);
 }
+
+} // namespace zp

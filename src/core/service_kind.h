@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace zp {
+
 // The four services, in this order, with the wording, icon and colour every screen uses for them.
 enum class ServiceKind { Typing, Practical, Discussion, Interview };
 
@@ -46,3 +48,5 @@ struct ServiceKindInfo {
 {
     return QColor::fromRgba(serviceInfo(kind).color);
 }
+
+} // namespace zp

@@ -1,16 +1,16 @@
 #include "core/theme.h"
 
-#include "core/font_data.h"
-
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QProxyStyle>
 #include <QRegularExpression>
+#include <QResource>
 #include <QStyleFactory>
 
 #include <cmath>
+
+namespace zp {
 
 namespace {
 Q_LOGGING_CATEGORY(lcTheme, "zp.theme")
@@ -277,32 +277,31 @@ void fontFallbackFilter(QtMsgType type, const QMessageLogContext &context, const
 bool loadBundledFonts()
 {
     static const bool loaded = [] {
-        const QStringList files = {
-            QStringLiteral(":/fonts/Inter-Regular.otf"),
-            QStringLiteral(":/fonts/Inter-Medium.otf"),
-            QStringLiteral(":/fonts/Inter-SemiBold.otf"),
-            QStringLiteral(":/fonts/Inter-Bold.otf"),
-            QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"),
+        // Mukta's faces were renamed into one family at build time.
+        const QStringView files[] = {
+            u":/fonts/Inter-Regular.otf",
+            u":/fonts/Inter-Medium.otf",
+            u":/fonts/Inter-SemiBold.otf",
+            u":/fonts/Inter-Bold.otf",
+            u":/fonts/MaterialIcons-Regular.ttf",
+            u":/fonts/Mukta-Regular.ttf",
+            u":/fonts/Mukta-Medium.ttf",
+            u":/fonts/Mukta-SemiBold.ttf",
+            u":/fonts/Mukta-Bold.ttf",
         };
-        for (const QString &file : files) {
-            if (QFontDatabase::addApplicationFont(file) < 0)
-                qCWarning(lcTheme, "Could not load the bundled font %s", qPrintable(file));
-        }
-        // Each Mukta file names its own family ("Mukta Medium", "Mukta SemiBold"), so a request
-        // for Mukta at 500 or 600 would get the regular or the bold face. Renamed, they are the
-        // four weights of one family and every weight of a text style reaches Devanagari too.
-        const std::pair<int, QStringView> mukta[] = {
-            {400, u"Regular"}, {500, u"Medium"}, {600, u"SemiBold"}, {700, u"Bold"}};
-        for (const auto &[weight, style] : mukta) {
-            const QString file =
-                QStringLiteral(":/fonts/mukta-devanagari-%1-normal.woff").arg(weight);
-            QFile in(file);
+        for (const QStringView file : files) {
+            // Read in place from the program's resources: no copy of the face, and only the
+            // pages the font database touches come into memory.
+            const QResource resource(file.toString());
             const QByteArray data =
-                in.open(QIODevice::ReadOnly)
-                    ? fontWithFamily(in.readAll(), theme::kFallbackFamily, style)
-                    : QByteArray();
+                !resource.isValid() ? QByteArray()
+                : resource.compressionAlgorithm() == QResource::NoCompression
+                    ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                              qsizetype(resource.size()))
+                    : resource.uncompressedData();
             if (data.isEmpty() || QFontDatabase::addApplicationFontFromData(data) < 0)
-                qCWarning(lcTheme, "Could not load the bundled font %s", qPrintable(file));
+                qCWarning(lcTheme, "Could not load the bundled font %s",
+                          qPrintable(file.toString()));
         }
         // When a family is missing anyway, Qt falls back to the system's sans-serif font: the
         // program stays usable with a plainer look.
@@ -338,3 +337,5 @@ void applyTheme(QApplication &app)
     app.setStyleSheet(t.styleSheet);
     app.setEffectEnabled(Qt::UI_AnimateTooltip, false);
 }
+
+} // namespace zp

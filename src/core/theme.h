@@ -11,6 +11,8 @@
 
 class QApplication;
 
+namespace zp {
+
 // The one palette of the program. Every colour is opaque; a share of one of them is made with
 // withAlpha().
 struct Palette final {
@@ -120,3 +122,5 @@ void applyTheme(QApplication &app);
 // Loads the bundled fonts into the application's font database; true when Inter, Mukta and the
 // icon font are all available afterwards.
 bool loadBundledFonts();
+
+} // namespace zp

@@ -12,6 +12,8 @@
 #include <memory>
 #include <utility>
 
+namespace zp {
+
 namespace {
 
 int defaultPort(const QUrl &url)
@@ -237,12 +239,12 @@ ApiClient::Prepared ApiClient::prepare(const Request &request, const QString &do
     }
     // Asked for just before sending; a token replaces the request's own header. Only the
     // backend itself ever sees the token.
-    if (backend && m_tokenProvider) {
+    if (backend && m_tokenProvider && !request.anonymous) {
         if (const std::optional<QString> token = m_tokenProvider()) {
             http.setRawHeader(kAuthorization, "Bearer " + token->toUtf8());
         }
     }
-    if (!backend) {
+    if (!backend || request.anonymous) {
         http.setRawHeader(kAuthorization, QByteArray());
     }
     prepared.carriesAuthorization = backend && !http.rawHeader(kAuthorization).isEmpty();
@@ -403,6 +405,13 @@ QCoro::Task<void> ApiClient::fetchIgnored(Request request)
     (void)co_await perform(std::move(request), std::move(none));
 }
 
+QCoro::Task<QByteArray> ApiClient::fetchBytes(Request request)
+{
+    Exchange none;
+    Answer answer = co_await perform(std::move(request), std::move(none));
+    co_return std::move(answer.body);
+}
+
 QCoro::Task<void> ApiClient::download(Request request, QString targetPath,
                                       DownloadProgress progress)
 {
@@ -411,3 +420,5 @@ QCoro::Task<void> ApiClient::download(Request request, QString targetPath,
     into.downloadProgress = std::move(progress);
     (void)co_await perform(std::move(request), std::move(into));
 }
+
+} // namespace zp

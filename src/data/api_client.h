@@ -30,6 +30,8 @@ class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
 
+namespace zp {
+
 // A file on this computer that a transfer could not read (an upload) or write (a download).
 class LocalFileError final : public std::runtime_error {
 public:
@@ -72,6 +74,8 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         // A download that passes this many bytes stops and fails at once (an offer's size).
         std::optional<qint64> expectedBytes;
+        // Sent without the token even to the backend (public images).
+        bool anonymous = false;
 
         [[nodiscard]] static Request call(QByteArray method, QString path);
         [[nodiscard]] static Request withBody(QByteArray method, QString path, Json body);
@@ -159,6 +163,8 @@ public:
     QCoro::Task<Json> fetchJson(Request request);
     // The answer's body is not read.
     QCoro::Task<void> fetchIgnored(Request request);
+    // The answer's body as it came (an image).
+    QCoro::Task<QByteArray> fetchBytes(Request request);
     // Streams the body into "<targetPath>.part" and renames it over targetPath once complete;
     // a failed or cancelled download leaves nothing at either path.
     QCoro::Task<void> download(Request request, QString targetPath, DownloadProgress progress);
@@ -252,3 +258,5 @@ private:
     QNetworkAccessManager *m_network;
     bool m_closing = false;
 };
+
+} // namespace zp

@@ -1,6 +1,8 @@
 // The catalogue, notice and help endpoints of ApiClient.
 #include "data/api_client.h"
 
+namespace zp {
+
 QCoro::Task<QList<CatalogPost>> ApiClient::catalogPosts()
 {
     return fetchRecord<QList<CatalogPost>>(Request::call("GET", QStringLiteral("/catalog/posts")));
@@ -26,3 +28,5 @@ QCoro::Task<HelpVideos> ApiClient::helpVideos()
 {
     return fetchRecord<HelpVideos>(Request::call("GET", QStringLiteral("/catalog/help")));
 }
+
+} // namespace zp

@@ -1,6 +1,8 @@
 // The live-session endpoints of ApiClient: the system check and the session histories.
 #include "data/api_client.h"
 
+namespace zp {
+
 QCoro::Task<SystemCheckReport> ApiClient::systemCheck(std::optional<QString> kind,
                                                       InterviewLanguage language,
                                                       std::optional<qint64> postId)
@@ -30,3 +32,5 @@ QCoro::Task<QList<InterviewRecord>> ApiClient::interviewSessions()
     limitTo(request, kHistoryLimit);
     return fetchRecord<QList<InterviewRecord>>(std::move(request));
 }
+
+} // namespace zp

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace zp {
+
 QCoro::Task<Dashboard> ApiClient::dashboard(std::optional<qint64> postId)
 {
     Request request = Request::call("GET", QStringLiteral("/me/dashboard"));
@@ -89,3 +91,5 @@ QCoro::Task<void> ApiClient::downloadAsset(qint64 setId, qint64 assetId, QString
     request.timeouts = m_timeouts.assetDownload;
     return download(std::move(request), std::move(targetPath), std::move(progress));
 }
+
+} // namespace zp

@@ -1,6 +1,8 @@
 // The session endpoints of ApiClient.
 #include "data/api_client.h"
 
+namespace zp {
+
 namespace {
 
 // The keys that close both sign-in bodies, in their order; no host name, no key.
@@ -77,3 +79,5 @@ QCoro::Task<AuthUser> ApiClient::acceptRecordingConsent()
     Request request = Request::withBody("POST", QStringLiteral("/auth/consent"), std::move(body));
     return fetchRecord<AuthUser>(std::move(request));
 }
+
+} // namespace zp

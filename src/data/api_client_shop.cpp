@@ -1,6 +1,8 @@
 // The shop endpoints of ApiClient: orders, payments and their notices.
 #include "data/api_client.h"
 
+namespace zp {
+
 namespace {
 
 // An order's public id as one path segment: a "/" or "?" in it cannot change the path.
@@ -63,3 +65,5 @@ QCoro::Task<ManualPayInfo> ApiClient::manualPayInfo()
 {
     return fetchRecord<ManualPayInfo>(Request::call("GET", QStringLiteral("/payments/manual")));
 }
+
+} // namespace zp

@@ -1,6 +1,8 @@
 // The typing-test endpoints of ApiClient.
 #include "data/api_client.h"
 
+namespace zp {
+
 QCoro::Task<QList<TypingPostGroup>> ApiClient::typingSets(TypingLanguage language)
 {
     Request request = Request::call("GET", QStringLiteral("/typing/sets"));
@@ -40,3 +42,5 @@ QCoro::Task<TypingAttempt> ApiClient::typingAttempt(qint64 id)
     Request request = Request::call("GET", QStringLiteral("/typing/attempts/%1").arg(id));
     return fetchRecord<TypingAttempt>(std::move(request));
 }
+
+} // namespace zp

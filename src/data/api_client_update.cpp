@@ -1,6 +1,8 @@
 // The self-update endpoints of ApiClient.
 #include "data/api_client.h"
 
+namespace zp {
+
 QCoro::Task<UpdateInfo> ApiClient::checkUpdate()
 {
     Request request = Request::call("GET", QStringLiteral("/app/update"));
@@ -20,3 +22,5 @@ QCoro::Task<void> ApiClient::downloadInstaller(QString url, qint64 size, QString
     }
     return download(std::move(request), std::move(targetPath), std::move(progress));
 }
+
+} // namespace zp

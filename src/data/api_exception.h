@@ -6,6 +6,8 @@
 #include <exception>
 #include <optional>
 
+namespace zp {
+
 // Every transport or HTTP failure of the backend client, with a message fit to show as it is.
 class ApiException final : public std::exception {
 public:
@@ -31,3 +33,5 @@ private:
     std::optional<QString> m_code;
     QByteArray m_what;
 };
+
+} // namespace zp

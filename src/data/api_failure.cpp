@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace zp {
+
 namespace api_failure {
 
 namespace {
@@ -230,3 +232,5 @@ QString failureMessage(const std::exception_ptr &error)
 {
     return messageOr(error, api_failure::kGeneric);
 }
+
+} // namespace zp

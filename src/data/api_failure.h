@@ -9,6 +9,8 @@
 #include <exception>
 #include <optional>
 
+namespace zp {
+
 // What went wrong with one request, in the terms the failure mapping decides on.
 enum class FailureKind {
     connectionError,   // the connection could not be made
@@ -63,3 +65,5 @@ inline constexpr char kSessionRefused[] = "The session could not be opened. Plea
 // The text to show for a failed load or action: an ApiException's own message, else the generic
 // one (an answer that does not parse is a fault of ours, not something to retry differently).
 [[nodiscard]] QString failureMessage(const std::exception_ptr &error);
+
+} // namespace zp

@@ -10,7 +10,7 @@ Q_LOGGING_CATEGORY(lcTracker, "zp.attempts")
 
 #include <stdexcept>
 
-using zp::state::Ref;
+namespace zp {
 
 bool isProcessing(const PracticalAttempt &attempt)
 {
@@ -222,3 +222,5 @@ QCoro::Task<PracticalAttempt> loadTrackedAttempt(Ref ref, AttemptToTrack attempt
         throw std::runtime_error("the session ended before the attempt was stored");
     co_return entry->attempt;
 }
+
+} // namespace zp

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+namespace zp {
+
 // The latest answer of the backend for one attempt, when it was stored and the set's title.
 struct TrackedAttempt {
     PracticalAttempt attempt;
@@ -60,11 +62,11 @@ private:
 
 [[nodiscard]] bool isProcessing(const PracticalAttempt &attempt);
 
-inline const zp::state::Provider<std::chrono::milliseconds> attemptPollIntervalProvider{
-    [](zp::state::Ref &) { return std::chrono::milliseconds(std::chrono::seconds(3)); }};
+inline const Provider<std::chrono::milliseconds> attemptPollIntervalProvider{
+    [](Ref &) { return std::chrono::milliseconds(std::chrono::seconds(3)); }};
 
 using TrackerClock = std::function<QDateTime()>;
-inline const zp::state::Provider<TrackerClock> attemptTrackerClockProvider{[](zp::state::Ref &ref) {
+inline const Provider<TrackerClock> attemptTrackerClockProvider{[](Ref &ref) {
     Clock *clock = ref.watch(clockProvider);
     return TrackerClock([clock] { return clock->now(); });
 }};
@@ -72,13 +74,13 @@ inline const zp::state::Provider<TrackerClock> attemptTrackerClockProvider{[](zp
 // Keeps the latest state of every attempt submitted or opened in this session and, while any is
 // being marked, asks the backend for it again on every tick of the poll interval. Emptied on
 // every change of the signed-in token.
-class AttemptTracker final : public QObject, public zp::state::Notifier<TrackedAttempts> {
+class AttemptTracker final : public QObject, public Notifier<TrackedAttempts> {
     Q_OBJECT
 public:
     AttemptTracker();
     ~AttemptTracker() override;
 
-    State build(zp::state::Ref &ref) override;
+    State build(Ref &ref) override;
 
     // Stores an attempt a screen already holds; an empty title keeps the stored one.
     void track(const PracticalAttempt &attempt, const QString &title = {});
@@ -105,7 +107,7 @@ private:
     quint64 m_session = 0;
 };
 
-inline const zp::state::NotifierProvider<AttemptTracker> attemptTrackerProvider;
+inline const NotifierProvider<AttemptTracker> attemptTrackerProvider;
 
 // The entry of one attempt, for watchers that should rebuild only when it changes.
 [[nodiscard]] inline auto trackedAttempt(qint64 id)
@@ -130,7 +132,8 @@ struct AttemptToTrack {
 // Makes sure the tracker holds the attempt (AttemptTracker::trackId) and gives what it then holds;
 // a failed fetch is the error, an ApiException with the failure's message. What follows (polls,
 // a re-grade) arrives through the tracker's entry, trackedAttempt(id); invalidate to try again.
-[[nodiscard]] QCoro::Task<PracticalAttempt> loadTrackedAttempt(zp::state::Ref ref,
-                                                               AttemptToTrack attempt);
-inline const zp::state::Family<zp::state::FutureProvider<PracticalAttempt>, AttemptToTrack>
-    trackedAttemptLoadProvider{&loadTrackedAttempt};
+[[nodiscard]] QCoro::Task<PracticalAttempt> loadTrackedAttempt(Ref ref, AttemptToTrack attempt);
+inline const Family<FutureProvider<PracticalAttempt>, AttemptToTrack> trackedAttemptLoadProvider{
+    &loadTrackedAttempt};
+
+} // namespace zp

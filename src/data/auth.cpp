@@ -8,6 +8,8 @@
 #include <QSysInfo>
 #include <QTimer>
 
+namespace zp {
+
 Q_LOGGING_CATEGORY(lcAuth, "zp.auth")
 
 namespace {
@@ -52,7 +54,7 @@ std::unique_ptr<AuthController> AuthController::inContainer(ApiLookup api)
     return controller;
 }
 
-AuthState AuthController::build(zp::state::Ref &)
+AuthState AuthController::build(Ref &)
 {
     m_attached = true;
     return m_state;
@@ -244,3 +246,5 @@ void AuthController::sessionExpired()
         endSession(QString(kSessionExpiredMessage));
     }
 }
+
+} // namespace zp

@@ -15,6 +15,8 @@
 #include <optional>
 #include <variant>
 
+namespace zp {
+
 // The stored session is being restored.
 struct AuthLoading {
     bool operator==(const AuthLoading &) const = default;
@@ -42,7 +44,7 @@ inline constexpr QLatin1StringView kSessionExpiredMessage{
 // Who is signed in. Restores the stored session at start, signs in with an SMS code or this
 // computer's device secret, and signs out (also when the backend answers 401).
 // Works on its own (tests) or as the controller of a notifier provider, whose state follows it.
-class AuthController final : public QObject, public zp::state::Notifier<AuthState> {
+class AuthController final : public QObject, public Notifier<AuthState> {
     Q_OBJECT
 public:
     // Read each time they are needed, as the providers may rebuild them.
@@ -58,11 +60,11 @@ public:
 
     // For a notifier provider: the token and device stores are read from tokenStoreProvider
     // and deviceStoreProvider, the client through `api`, each time they are needed.
-    using ApiLookup = std::function<ApiClient &(const zp::state::Ref &)>;
+    using ApiLookup = std::function<ApiClient &(const Ref &)>;
     [[nodiscard]] static std::unique_ptr<AuthController> inContainer(ApiLookup api);
 
     [[nodiscard]] const AuthState &state() const { return m_state; }
-    AuthState build(zp::state::Ref &ref) override;
+    AuthState build(Ref &ref) override;
 
     // Failures reach the caller; the state does not change.
     [[nodiscard]] QCoro::Task<OtpSent> sendCode(QString phone);
@@ -95,3 +97,5 @@ private:
     // Counts state changes, so an operation can tell that another one ended its session.
     quint64 m_generation = 0;
 };
+
+} // namespace zp

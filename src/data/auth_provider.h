@@ -2,3 +2,5 @@
 
 // The session's provider sits with the other shared providers.
 #include "data/providers.h"
+
+namespace zp {} // namespace zp

@@ -1,5 +1,7 @@
 #include "data/auth_user.h"
 
+namespace zp {
+
 AuthUser AuthUser::fromJson(const Json &json)
 {
     const JsonFields f(json, "AuthUser");
@@ -24,3 +26,5 @@ QString AuthUser::contact() const
     }
     return *phone;
 }
+
+} // namespace zp

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // The signed-in user.
 struct AuthUser {
     qint64 id = 0;
@@ -26,3 +28,5 @@ struct AuthUser {
     // The e-mail without a phone; a Nepali number "977XXXXXXXXXX" as "+977 XXXXXXXXXX".
     [[nodiscard]] QString contact() const;
 };
+
+} // namespace zp

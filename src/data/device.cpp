@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 
+namespace zp {
+
 namespace {
 
 // The first name of an undecodable copy not taken yet; empty when every one is.
@@ -174,3 +176,5 @@ void FileDeviceStore::forgetSecret(const QString &phone)
     keys.map.erase(phone.toStdString());
     writeKeys(keys);
 }
+
+} // namespace zp

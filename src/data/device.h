@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+namespace zp {
+
 // A new random device id: a version 4 UUID in lower-case 8-4-4-4-12 form.
 [[nodiscard]] QString newDeviceId();
 
@@ -64,3 +66,5 @@ private:
     std::unique_ptr<SecretProtector> m_protector;
     std::optional<QString> m_id;
 };
+
+} // namespace zp

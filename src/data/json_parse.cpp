@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace zp {
+
 namespace jsonread {
 
 namespace {
@@ -187,3 +189,5 @@ Json parse(std::string_view bytes, std::string_view record)
 }
 
 } // namespace jsonread
+
+} // namespace zp

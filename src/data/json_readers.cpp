@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zp {
+
 JsonParseError::JsonParseError(std::string record, std::string path, std::string problem)
     : std::runtime_error(record + (path.empty() ? std::string() : "." + path) + ": " + problem),
       m_record(std::move(record)), m_path(std::move(path)), m_problem(std::move(problem))
@@ -159,8 +161,84 @@ std::optional<QDate> day(const Json &value)
     return parsed;
 }
 
+namespace {
+
+// The `count` digits at `at` as a number; -1 when any is not a digit.
+int digits(std::string_view text, std::size_t at, std::size_t count)
+{
+    int n = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// The instant of the wire's usual form, "yyyy-MM-ddTHH:mm:ss[.f|.ff|.fff](Z|+HH:mm|-HH:mm)", in
+// milliseconds since the epoch; none for any other text, which Qt's own reader then decides.
+// Only values Qt reads the same way are taken: hour 24, a leap second, longer fractions and
+// offsets of 14 hours or more all go the long way.
+std::optional<qint64> wireInstantMs(std::string_view iso)
+{
+    if (iso.size() < 20 || iso[4] != '-' || iso[7] != '-' || iso[10] != 'T' || iso[13] != ':' ||
+        iso[16] != ':') {
+        return std::nullopt;
+    }
+    const int year = digits(iso, 0, 4);
+    const int month = digits(iso, 5, 2);
+    const int day = digits(iso, 8, 2);
+    const int hour = digits(iso, 11, 2);
+    const int minute = digits(iso, 14, 2);
+    const int second = digits(iso, 17, 2);
+    if (year < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59 || !QDate::isValid(year, month, day)) {
+        return std::nullopt;
+    }
+    std::size_t at = 19;
+    int ms = 0;
+    if (iso[at] == '.') {
+        std::size_t end = at + 1;
+        while (end < iso.size() && iso[end] >= '0' && iso[end] <= '9') {
+            ++end;
+        }
+        const std::size_t count = end - at - 1;
+        if (count < 1 || count > 3) {
+            return std::nullopt;
+        }
+        ms = digits(iso, at + 1, count) * (count == 1 ? 100 : count == 2 ? 10 : 1);
+        at = end;
+    }
+    int offsetSeconds = 0;
+    const std::string_view zone = iso.substr(at);
+    if (zone != "Z") {
+        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':') {
+            return std::nullopt;
+        }
+        const int hours = digits(zone, 1, 2);
+        const int minutes = digits(zone, 4, 2);
+        if (hours < 0 || hours > 13 || minutes < 0 || minutes > 59) {
+            return std::nullopt;
+        }
+        offsetSeconds = (zone[0] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+    }
+    constexpr qint64 kEpochJulianDay = 2440588;
+    const qint64 days = QDate(year, month, day).toJulianDay() - kEpochJulianDay;
+    const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
+    return seconds * 1000 + ms;
+}
+
+} // namespace
+
 std::optional<QDateTime> parseTime(std::string_view iso)
 {
+    // A dashboard holds thousands of these: the usual form skips the general reader and goes
+    // straight from the instant to local time, one conversion instead of two.
+    if (const std::optional<qint64> instant = wireInstantMs(iso)) {
+        return QDateTime::fromMSecsSinceEpoch(*instant, Qt::LocalTime);
+    }
     const QDateTime parsed = QDateTime::fromString(
         QString::fromUtf8(iso.data(), qsizetype(iso.size())), Qt::ISODateWithMs);
     if (!parsed.isValid()) {
@@ -399,3 +477,5 @@ QStringList JsonFields::textList(std::string_view key) const
     requireArray(key);
     return textListOr(key);
 }
+
+} // namespace zp

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace zp {
+
 // Strict readers that turn backend JSON into records. The rules every record shares:
 // - a null value counts as an absent key;
 // - required: absent, null or the wrong JSON kind throws JsonParseError;
@@ -208,3 +210,5 @@ private:
     const Json &m_value;
     std::string_view m_record;
 };
+
+} // namespace zp

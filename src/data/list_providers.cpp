@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-using zp::state::Ref;
+namespace zp {
 
 namespace {
 
@@ -96,3 +96,5 @@ QCoro::Task<HelpVideos> fetchHelpVideos(Ref ref)
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->helpVideos();
 }
+
+} // namespace zp

@@ -21,6 +21,8 @@
 #include <chrono>
 #include <optional>
 
+namespace zp {
+
 // How long a payment notice that waits for review stays on screen before it is asked for again.
 inline constexpr std::chrono::seconds kPaymentNoticeRefresh{60};
 
@@ -36,32 +38,29 @@ struct NoticeQuery {
     return qHashMulti(seed, q.postId.value_or(-1), q.postId.has_value(), q.screen);
 }
 
-[[nodiscard]] QCoro::Task<QList<CatalogPost>> fetchCatalog(zp::state::Ref ref);
-inline const zp::state::FutureProvider<QList<CatalogPost>> catalogProvider{&fetchCatalog};
+[[nodiscard]] QCoro::Task<QList<CatalogPost>> fetchCatalog(Ref ref);
+inline const FutureProvider<QList<CatalogPost>> catalogProvider{&fetchCatalog};
 
-[[nodiscard]] QCoro::Task<CatalogPostDetail> fetchCatalogPost(zp::state::Ref ref, qint64 postId);
-inline const zp::state::Family<zp::state::FutureProvider<CatalogPostDetail>, qint64>
-    catalogPostProvider{&fetchCatalogPost};
+[[nodiscard]] QCoro::Task<CatalogPostDetail> fetchCatalogPost(Ref ref, qint64 postId);
+inline const Family<FutureProvider<CatalogPostDetail>, qint64> catalogPostProvider{
+    &fetchCatalogPost};
 
-[[nodiscard]] QCoro::Task<QList<TypingPostGroup>> fetchTypingSets(zp::state::Ref ref,
-                                                                  TypingLanguage language);
-inline const zp::state::Family<zp::state::FutureProvider<QList<TypingPostGroup>>, TypingLanguage>
-    typingSetsProvider{&fetchTypingSets};
+[[nodiscard]] QCoro::Task<QList<TypingPostGroup>> fetchTypingSets(Ref ref, TypingLanguage language);
+inline const Family<FutureProvider<QList<TypingPostGroup>>, TypingLanguage> typingSetsProvider{
+    &fetchTypingSets};
 
 // Token-blind, like the notices and the help videos.
-[[nodiscard]] QCoro::Task<QList<TypingAttemptBrief>> fetchTypingHistory(zp::state::Ref ref,
-                                                                        qint64 setId);
-inline const zp::state::Family<zp::state::FutureProvider<QList<TypingAttemptBrief>>, qint64>
-    typingHistoryProvider{&fetchTypingHistory};
+[[nodiscard]] QCoro::Task<QList<TypingAttemptBrief>> fetchTypingHistory(Ref ref, qint64 setId);
+inline const Family<FutureProvider<QList<TypingAttemptBrief>>, qint64> typingHistoryProvider{
+    &fetchTypingHistory};
 
-[[nodiscard]] QCoro::Task<QList<AppNotice>> fetchNotices(zp::state::Ref ref, NoticeQuery query);
-inline const zp::state::Family<zp::state::FutureProvider<QList<AppNotice>>, NoticeQuery>
-    noticesProvider{&fetchNotices};
+[[nodiscard]] QCoro::Task<QList<AppNotice>> fetchNotices(Ref ref, NoticeQuery query);
+inline const Family<FutureProvider<QList<AppNotice>>, NoticeQuery> noticesProvider{&fetchNotices};
 
 // The ids of the notice bars the candidate closed; kept for the whole run, also across sign-out.
-class ClosedNotices final : public zp::state::Notifier<QSet<qint64>> {
+class ClosedNotices final : public Notifier<QSet<qint64>> {
 public:
-    State build(zp::state::Ref &) override { return {}; }
+    State build(Ref &) override { return {}; }
     void close(qint64 noticeId)
     {
         QSet<qint64> next = state();
@@ -69,20 +68,21 @@ public:
         setState(std::move(next));
     }
 };
-inline const zp::state::NotifierProvider<ClosedNotices> closedNoticesProvider;
+inline const NotifierProvider<ClosedNotices> closedNoticesProvider;
 
 // While a notice waits for review, fetched again 60 s after each fetch, for as long as watched.
-[[nodiscard]] QCoro::Task<QList<PaymentNotice>> fetchPaymentNotices(zp::state::Ref ref);
-inline const zp::state::FutureProvider<QList<PaymentNotice>> paymentNoticesProvider{
-    &fetchPaymentNotices};
+[[nodiscard]] QCoro::Task<QList<PaymentNotice>> fetchPaymentNotices(Ref ref);
+inline const FutureProvider<QList<PaymentNotice>> paymentNoticesProvider{&fetchPaymentNotices};
 
-[[nodiscard]] QCoro::Task<QList<DiscussionRecord>> fetchDiscussionHistory(zp::state::Ref ref);
-inline const zp::state::FutureProvider<QList<DiscussionRecord>> discussionHistoryProvider{
+[[nodiscard]] QCoro::Task<QList<DiscussionRecord>> fetchDiscussionHistory(Ref ref);
+inline const FutureProvider<QList<DiscussionRecord>> discussionHistoryProvider{
     &fetchDiscussionHistory};
 
-[[nodiscard]] QCoro::Task<QList<InterviewRecord>> fetchInterviewHistory(zp::state::Ref ref);
-inline const zp::state::FutureProvider<QList<InterviewRecord>> interviewHistoryProvider{
+[[nodiscard]] QCoro::Task<QList<InterviewRecord>> fetchInterviewHistory(Ref ref);
+inline const FutureProvider<QList<InterviewRecord>> interviewHistoryProvider{
     &fetchInterviewHistory};
 
-[[nodiscard]] QCoro::Task<HelpVideos> fetchHelpVideos(zp::state::Ref ref);
-inline const zp::state::FutureProvider<HelpVideos> helpVideosProvider{&fetchHelpVideos};
+[[nodiscard]] QCoro::Task<HelpVideos> fetchHelpVideos(Ref ref);
+inline const FutureProvider<HelpVideos> helpVideosProvider{&fetchHelpVideos};
+
+} // namespace zp

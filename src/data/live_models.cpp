@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zp {
+
 namespace {
 
 const Json kNull = Json();
@@ -351,3 +353,5 @@ SystemCheckReport SystemCheckReport::fromJson(const Json &json)
     (void)f.optText("checked_at");
     return report;
 }
+
+} // namespace zp

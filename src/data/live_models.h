@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+namespace zp {
+
 // Records of the spoken sessions: interview and discussion history, the pieces the live sessions
 // build from their events, and the server's system check.
 
@@ -230,3 +232,5 @@ struct SystemCheckReport {
 
     [[nodiscard]] static SystemCheckReport fromJson(const Json &json);
 };
+
+} // namespace zp

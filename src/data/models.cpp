@@ -2,6 +2,8 @@
 
 #include "core/format.h"
 
+namespace zp {
+
 QString examKindName(ExamKind kind)
 {
     switch (kind) {
@@ -391,3 +393,5 @@ QList<PostPackage> Dashboard::myPosts() const
     }
     return mine;
 }
+
+} // namespace zp

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // Records of the practical test and of the dashboard. Each fromJson takes one JSON object and
 // returns the whole record or throws JsonParseError (see data/json_readers.h).
 
@@ -244,3 +246,5 @@ struct Dashboard {
     [[nodiscard]] const PostPackage *activePost() const;
     [[nodiscard]] QList<PostPackage> myPosts() const;
 };
+
+} // namespace zp

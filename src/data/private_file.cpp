@@ -8,6 +8,8 @@
 
 #include <system_error>
 
+namespace zp {
+
 namespace private_file {
 namespace {
 
@@ -56,3 +58,5 @@ bool replace(const QString &from, const QString &to)
 }
 
 } // namespace private_file
+
+} // namespace zp

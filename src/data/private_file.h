@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace zp {
+
 // Small helpers for the per-user files: folders only the owner may enter, files only the owner
 // may read, contents flushed to disk before they count as written.
 namespace private_file {
@@ -17,3 +19,5 @@ namespace private_file {
 [[nodiscard]] bool replace(const QString &from, const QString &to);
 
 } // namespace private_file
+
+} // namespace zp

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+namespace zp {
+
 namespace private_file::os {
 
 std::filesystem::path fsPath(const QString &path)
@@ -23,3 +25,5 @@ bool syncToDisk(int handle)
 }
 
 } // namespace private_file::os
+
+} // namespace zp

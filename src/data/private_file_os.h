@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace zp {
+
 // What the per-user files do differently on each platform (one file per platform).
 namespace private_file::os {
 
@@ -15,3 +17,5 @@ void restrictFolder(const QString &folder);
 [[nodiscard]] bool syncToDisk(int handle);
 
 } // namespace private_file::os
+
+} // namespace zp

@@ -2,6 +2,8 @@
 
 #include "platform/win32/win_files.h"
 
+namespace zp {
+
 namespace private_file::os {
 
 std::filesystem::path fsPath(const QString &path)
@@ -20,3 +22,5 @@ bool syncToDisk(int handle)
 }
 
 } // namespace private_file::os
+
+} // namespace zp

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-using zp::state::Ref;
+namespace zp {
 
 std::unique_ptr<AuthController> makeAuthController()
 {
@@ -61,3 +61,5 @@ QCoro::Task<bool> appWindowFocused()
 {
     co_return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
+
+} // namespace zp

@@ -2,6 +2,8 @@
 
 #include <QNetworkReply>
 
+namespace zp {
+
 RequestPhases::RequestPhases(QNetworkReply *reply, Clock &clock, RequestTimeouts timeouts,
                              QObject *parent)
     : QObject(parent), m_reply(reply), m_timer(clock.createTimer()), m_timeouts(timeouts)
@@ -112,3 +114,5 @@ void RequestPhases::timedOut()
         m_reply->abort();
     }
 }
+
+} // namespace zp

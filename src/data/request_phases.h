@@ -12,6 +12,8 @@
 
 class QNetworkReply;
 
+namespace zp {
+
 // The three time-outs of one request; none means that phase may take as long as it likes.
 struct RequestTimeouts {
     std::optional<std::chrono::milliseconds> connect = std::chrono::seconds(8);
@@ -53,3 +55,5 @@ private:
     qint64 m_total = 0;
     std::optional<FailureKind> m_expired;
 };
+
+} // namespace zp

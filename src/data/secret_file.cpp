@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+namespace zp {
+
 namespace {
 
 // Standard alphabet with padding, nothing else: the decoder of QByteArray would accept a
@@ -118,3 +120,5 @@ void SecretFile::remove()
         QFile::remove(m_path);
     }
 }
+
+} // namespace zp

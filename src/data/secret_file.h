@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+namespace zp {
+
 // The protection of small secrets kept on disk (the session token, the device secrets).
 class SecretProtector {
 public:
@@ -53,3 +55,5 @@ private:
     QString m_path;
     SecretProtector &m_protector;
 };
+
+} // namespace zp

@@ -1,5 +1,7 @@
 #include "data/session_records.h"
 
+namespace zp {
+
 OtpSent OtpSent::fromJson(const Json &json)
 {
     const JsonFields f(json, "OtpSent");
@@ -21,3 +23,5 @@ AuthResult AuthResult::fromJson(const Json &json)
     result.deviceSecret = f.optText("device_secret");
     return result;
 }
+
+} // namespace zp

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // A 426 answer: the app is too old; the version the backend names, if any.
 struct OutdatedApp {
     std::optional<QString> latestVersion;
@@ -29,3 +31,5 @@ struct AuthResult {
 
     [[nodiscard]] static AuthResult fromJson(const Json &json);
 };
+
+} // namespace zp

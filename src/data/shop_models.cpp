@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace zp {
+
 namespace pay_method {
 
 QString gateway(PayMethod method)
@@ -524,3 +526,5 @@ std::optional<TopupOffer> CatalogPostDetail::topup(CreditKind kind) const
     }
     return std::nullopt;
 }
+
+} // namespace zp

@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+namespace zp {
+
 // Records of the update offer, the catalogue, orders and payments, notices and help links.
 
 enum class PayMethod { esewa, khalti, manual };
@@ -209,3 +211,5 @@ struct CatalogPostDetail : CatalogPost {
 private:
     [[nodiscard]] bool hasContent(QStringView key) const;
 };
+
+} // namespace zp

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+namespace zp {
+
 QString applicationSupportFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -40,3 +42,5 @@ void FileTokenStore::clear()
         session->remove();
     }
 }
+
+} // namespace zp

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+namespace zp {
+
 // Gives the per-user application-support folder, or an empty text when it cannot be found.
 using FolderLookup = std::function<QString()>;
 
@@ -42,3 +44,5 @@ private:
     FolderLookup m_folder;
     std::unique_ptr<SecretProtector> m_protector;
 };
+
+} // namespace zp

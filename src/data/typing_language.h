@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace zp {
+
 // The language of a typing test. The wire carries the value name, "english" or "nepali".
 enum class TypingLanguage { english, nepali };
 
@@ -26,3 +28,5 @@ namespace typing_language {
 }
 
 } // namespace typing_language
+
+} // namespace zp

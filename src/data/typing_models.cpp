@@ -1,5 +1,7 @@
 #include "data/typing_models.h"
 
+namespace zp {
+
 QString nepaliStyleName(NepaliStyle style)
 {
     return style == NepaliStyle::preeti ? QStringLiteral("preeti") : QStringLiteral("unicode");
@@ -111,3 +113,5 @@ Json TypingIntegrity::toJson() const
     out["focus_lost"] = focusLost;
     return out;
 }
+
+} // namespace zp

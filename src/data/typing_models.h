@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // Records of the typing test: the sets as listed and as taken, marked attempts, and the
 // integrity counters that travel with a submitted attempt.
 
@@ -109,3 +111,5 @@ struct TypingIntegrity {
 
     [[nodiscard]] Json toJson() const;
 };
+
+} // namespace zp

@@ -1,5 +1,7 @@
 #include "data/viewed_attempt.h"
 
+namespace zp {
+
 void ViewedAttempt::set(qint64 id)
 {
     if (m_id == id)
@@ -21,3 +23,5 @@ ViewedAttempt &currentlyViewedAttempt()
     static ViewedAttempt holder;
     return holder;
 }
+
+} // namespace zp

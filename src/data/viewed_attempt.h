@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // The attempt whose screen is showing, so announcements of its grading can skip it. The attempt
 // screen sets it when it opens and clears it when it closes, only if it still holds its own id
 // (a newer attempt screen keeps its own).
@@ -25,3 +27,5 @@ private:
 
 // The one holder of the program; empty at start.
 [[nodiscard]] ViewedAttempt &currentlyViewedAttempt();
+
+} // namespace zp

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace zp {
+
 // Keeps the system clipboard empty while a typing test runs and counts what was put on it after
 // the first successful wipe ("clipboard_cleared"). The clipboard is checked every kTickMs.
 class ClipboardGuard {
@@ -20,3 +22,5 @@ public:
 
 // The platform's guard, ticking on timers of `clock`.
 [[nodiscard]] std::unique_ptr<ClipboardGuard> createClipboardGuard(Clock &clock);
+
+} // namespace zp

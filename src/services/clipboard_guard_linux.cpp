@@ -2,7 +2,11 @@
 
 #include "services/qt_clipboard_guard.h"
 
+namespace zp {
+
 std::unique_ptr<ClipboardGuard> createClipboardGuard(Clock &clock)
 {
     return std::make_unique<QtClipboardGuard>(clock);
 }
+
+} // namespace zp

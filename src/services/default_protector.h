@@ -4,7 +4,11 @@
 
 #include <memory>
 
+namespace zp {
+
 // The platform's protector: data protection on Windows, a Secret Service key elsewhere;
 // NoProtector when neither can be had. Each store asks for its own instance (start-up installs
 // this as the stores' protector factory).
 [[nodiscard]] std::unique_ptr<SecretProtector> defaultSecretProtector();
+
+} // namespace zp

@@ -2,6 +2,8 @@
 
 #include "services/secret_service_protector.h"
 
+namespace zp {
+
 std::unique_ptr<SecretProtector> defaultSecretProtector()
 {
     // One look-up per run: each store gets its own protector over the same key.
@@ -12,3 +14,5 @@ std::unique_ptr<SecretProtector> defaultSecretProtector()
     }
     return std::make_unique<NoProtector>();
 }
+
+} // namespace zp

@@ -2,7 +2,11 @@
 
 #include "services/dpapi.h"
 
+namespace zp {
+
 std::unique_ptr<SecretProtector> defaultSecretProtector()
 {
     return makeWindowsDpapi();
 }
+
+} // namespace zp

@@ -12,6 +12,8 @@
 
 #include <chrono>
 
+namespace zp {
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcNotifier, "zp.notifier")
@@ -171,3 +173,5 @@ void LocalDesktopNotifier::onNotificationClosed(uint id, uint reason)
     Q_UNUSED(reason);
     m_actions.erase(id);
 }
+
+} // namespace zp

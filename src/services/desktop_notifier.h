@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+namespace zp {
+
 // Desktop notifications with a click action.
 class DesktopNotifier {
 public:
@@ -52,3 +54,5 @@ private:
     // Click actions of shown notifications by the service's id, until clicked or closed.
     std::map<uint, ClickAction> m_actions;
 };
+
+} // namespace zp

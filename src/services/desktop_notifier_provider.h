@@ -5,9 +5,13 @@
 
 #include <memory>
 
+namespace zp {
+
 // The desktop notifier of the whole program. Start-up overrides it with the notifier on which
 // setup() ran; this default was never set up, so its notifications do nothing.
-inline const zp::state::Provider<std::shared_ptr<DesktopNotifier>> desktopNotifierProvider{
-    [](zp::state::Ref &) -> std::shared_ptr<DesktopNotifier> {
+inline const Provider<std::shared_ptr<DesktopNotifier>> desktopNotifierProvider{
+    [](Ref &) -> std::shared_ptr<DesktopNotifier> {
         return std::make_shared<LocalDesktopNotifier>();
     }};
+
+} // namespace zp

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace zp {
+
 namespace {
 
 std::optional<QByteArray> run(const DpapiCall &call, const QByteArray &input)
@@ -40,3 +42,5 @@ std::optional<QByteArray> WindowsDpapi::unprotect(const QByteArray &sealed)
 {
     return run(m_unprotect, sealed);
 }
+
+} // namespace zp

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace zp {
+
 // One call of the Win32 data-protection layer: the output bytes, or none on failure.
 using DpapiCall =
     std::function<std::optional<std::vector<std::uint8_t>>(const std::vector<std::uint8_t> &)>;
@@ -30,3 +32,5 @@ private:
 // WindowsDpapi bound to crypt32 at run time, or NoProtector when its functions cannot be bound
 // (Windows only).
 [[nodiscard]] std::unique_ptr<SecretProtector> makeWindowsDpapi();
+
+} // namespace zp

@@ -2,6 +2,8 @@
 
 #include "platform/win32/windows_dpapi.h"
 
+namespace zp {
+
 std::unique_ptr<SecretProtector> makeWindowsDpapi()
 {
     // CryptProtectData, CryptUnprotectData and LocalFree are bound at run time.
@@ -14,3 +16,5 @@ std::unique_ptr<SecretProtector> makeWindowsDpapi()
         [dpapi](const std::vector<std::uint8_t> &in) { return dpapi->protect(in); },
         [dpapi](const std::vector<std::uint8_t> &in) { return dpapi->unprotect(in); });
 }
+
+} // namespace zp

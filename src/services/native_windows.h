@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+namespace zp {
+
 struct MonitorAreas {
     QRectF monitor; // the whole monitor
     QRectF work;    // less the taskbar and reserved strips
@@ -38,3 +40,5 @@ public:
 // The platform's implementation; `mainWindow` gives the program's main window (may give null).
 [[nodiscard]] std::unique_ptr<NativeWindows>
 createNativeWindows(std::function<QWidget *()> mainWindow);
+
+} // namespace zp

@@ -1,5 +1,7 @@
 #include "services/paper_printer_provider.h"
 
+namespace zp {
+
 namespace {
 
 QCoro::Task<void> showThrough(std::shared_ptr<PaperPrinter> printer, QString fileName, QString html)
@@ -17,7 +19,7 @@ PrintButton *makePrintButton(QString fileName, PrintButton::BuildHtml buildHtml,
     PrintButton::ShowPaper show = [anchor](QString name, QString html) {
         // The printer is taken before any await, so the button may go while the page opens.
         std::shared_ptr<PaperPrinter> printer =
-            zp::state::Container::of(anchor->data()).read(paperPrinterProvider);
+            Container::of(anchor->data()).read(paperPrinterProvider);
         return showThrough(std::move(printer), std::move(name), std::move(html));
     };
     auto *button =
@@ -25,3 +27,5 @@ PrintButton *makePrintButton(QString fileName, PrintButton::BuildHtml buildHtml,
     *anchor = button;
     return button;
 }
+
+} // namespace zp

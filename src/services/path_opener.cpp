@@ -2,18 +2,22 @@
 
 #include <utility>
 
+namespace zp {
+
 SystemPathOpener::SystemPathOpener(ProcessLauncher &launcher, RootsFunction roots)
     : m_launcher(launcher), m_roots(roots ? std::move(roots) : RootsFunction(&workingFolders))
 {}
 
 QCoro::Task<void> SystemPathOpener::openFolder(QString path)
 {
-    ::openFolder(path, m_launcher);
+    zp::openFolder(path, m_launcher);
     co_return;
 }
 
 QCoro::Task<void> SystemPathOpener::openFile(QString path)
 {
-    ::openFile(path, m_roots(), m_launcher);
+    zp::openFile(path, m_roots(), m_launcher);
     co_return;
 }
+
+} // namespace zp

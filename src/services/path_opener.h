@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace zp {
+
 // How the exam controller opens starter files and folders; tests hand it a recording fake.
 class PathOpener {
 public:
@@ -35,3 +37,5 @@ private:
     ProcessLauncher &m_launcher;
     RootsFunction m_roots;
 };
+
+} // namespace zp

@@ -5,8 +5,10 @@
 
 #include <memory>
 
+namespace zp {
+
 // How starter files and exam folders are opened.
-inline const zp::state::Provider<std::shared_ptr<PathOpener>> pathOpenerProvider{
-    [](zp::state::Ref &) {
-        return std::shared_ptr<PathOpener>(std::make_shared<SystemPathOpener>());
-    }};
+inline const Provider<std::shared_ptr<PathOpener>> pathOpenerProvider{
+    [](Ref &) { return std::shared_ptr<PathOpener>(std::make_shared<SystemPathOpener>()); }};
+
+} // namespace zp

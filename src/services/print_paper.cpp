@@ -11,6 +11,8 @@
 
 #include <utility>
 
+namespace zp {
+
 namespace {
 
 const QString kStyle = QStringLiteral(
@@ -291,3 +293,5 @@ QCoro::Task<void> BrowserPaperPrinter::show(QString name, QString html)
     openLocalPage(path, QFileInfo(path).absolutePath(), m_launcher);
     co_return;
 }
+
+} // namespace zp

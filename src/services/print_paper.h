@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+namespace zp {
+
 // Printable practice papers: self-contained HTML pages opened in the browser, where the candidate
 // prints them or saves them as PDF.
 
@@ -60,3 +62,5 @@ private:
     ProcessLauncher &m_launcher;
     FolderFunction m_tempFolder;
 };
+
+} // namespace zp

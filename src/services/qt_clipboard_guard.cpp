@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+namespace zp {
+
 QtClipboardGuard::QtClipboardGuard(Clock &clock, QObject *parent)
     : QObject(parent), m_clipboard(QGuiApplication::clipboard()), m_timer(clock.createTimer())
 {
@@ -50,3 +52,5 @@ void QtClipboardGuard::wipe()
     m_clipboard->clear(QClipboard::Clipboard);
     m_lastSequence = m_sequence;
 }
+
+} // namespace zp

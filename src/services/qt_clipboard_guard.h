@@ -6,6 +6,8 @@
 
 class QClipboard;
 
+namespace zp {
+
 // The guard over QClipboard. Qt has no sequence number, so one is kept here: it moves when the
 // clipboard changes to hold something. Our own clears leave it empty and so never count as a
 // paste, however late their change notice arrives.
@@ -30,3 +32,5 @@ private:
     qint64 m_lastSequence = -1;
     int m_wipes = 0;
 };
+
+} // namespace zp

@@ -2,6 +2,8 @@
 
 #include "services/native_windows.h"
 
+namespace zp {
+
 // NativeWindows over Qt for platforms without the Win32 calls: it reaches only the program's own
 // main window, and there is no mechanism to reserve a strip of the screen (dockRight gives none).
 class QtNativeWindows final : public NativeWindows {
@@ -25,3 +27,5 @@ private:
 
     std::function<QWidget *()> m_mainWindow;
 };
+
+} // namespace zp

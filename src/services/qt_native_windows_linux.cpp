@@ -1,9 +1,13 @@
 #include "services/qt_native_windows.h"
 
+#include "services/x11_windows.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cmath>
+
+namespace zp {
 
 namespace {
 
@@ -123,7 +127,60 @@ WId QtNativeWindows::ownWindow()
     return main->winId();
 }
 
+namespace {
+
+// On an X server the program can also reach other programs' windows (the word processor of the
+// typing test) by their X window id; its own window stays with Qt, which keeps its state.
+class X11NativeWindows final : public NativeWindows {
+public:
+    explicit X11NativeWindows(std::function<QWidget *()> mainWindow) : m_own(std::move(mainWindow))
+    {}
+
+    std::optional<QRectF> workArea() override { return m_own.workArea(); }
+    bool windowExists(WId window) override
+    {
+        return m_own.windowExists(window) || (foreign(window) && x11::windowExists(window));
+    }
+    bool bringToFront(WId window) override
+    {
+        return foreign(window) ? x11::raise(window) : m_own.bringToFront(window);
+    }
+    bool place(WId window, const QRectF &rect, bool topmost) override
+    {
+        // A foreign window is never made to stay on top: only the panel is.
+        return foreign(window) ? x11::place(window, whole(rect))
+                               : m_own.place(window, rect, topmost);
+    }
+    bool move(WId window, const QRectF &rect) override
+    {
+        return foreign(window) ? x11::place(window, whole(rect)) : m_own.move(window, rect);
+    }
+    std::optional<MonitorAreas> monitorOf(WId window) override { return m_own.monitorOf(window); }
+    std::optional<QRectF> dockRight(WId window, double width) override
+    {
+        return m_own.dockRight(window, width);
+    }
+    void undock(WId window) override { m_own.undock(window); }
+    WId ownWindow() override { return m_own.ownWindow(); }
+
+private:
+    bool foreign(WId window) { return window != 0 && !m_own.windowExists(window); }
+    static x11::Rect whole(const QRectF &r)
+    {
+        return {int(std::lround(r.x())), int(std::lround(r.y())), int(std::lround(r.width())),
+                int(std::lround(r.height()))};
+    }
+
+    QtNativeWindows m_own;
+};
+
+} // namespace
+
 std::unique_ptr<NativeWindows> createNativeWindows(std::function<QWidget *()> mainWindow)
 {
+    if (QGuiApplication::platformName() == u"xcb")
+        return std::make_unique<X11NativeWindows>(std::move(mainWindow));
     return std::make_unique<QtNativeWindows>(std::move(mainWindow));
 }
+
+} // namespace zp

@@ -1,5 +1,7 @@
 #include "services/screen_recorder.h"
 
+#include "services/ffmpeg_capture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,13 +11,7 @@
 #include <coroutine>
 #include <utility>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
-#endif
+namespace zp {
 
 namespace {
 
@@ -50,23 +46,6 @@ private:
 };
 
 const QString kGoneMessage = QStringLiteral("The screen recorder was closed.");
-
-#ifdef Q_OS_WIN
-// Every ffmpeg joins this job; when the client ends for any reason the job closes and kills them.
-HANDLE killOnCloseJob()
-{
-    static const HANDLE job = [] {
-        HANDLE created = CreateJobObjectW(nullptr, nullptr);
-        if (created != nullptr) {
-            JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
-            info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-            SetInformationJobObject(created, JobObjectExtendedLimitInformation, &info, sizeof info);
-        }
-        return created;
-    }();
-    return job;
-}
-#endif
 
 } // namespace
 
@@ -136,17 +115,7 @@ FfmpegScreenRecorder::~FfmpegScreenRecorder()
 
 QString FfmpegScreenRecorder::notFoundMessage() const
 {
-#ifdef Q_OS_WIN
-    QString message = QStringLiteral(
-        "ffmpeg was not found. Install it with the Windows package manager (winget install "
-        "ffmpeg), put ffmpeg.exe next to this program, or give the path of ffmpeg.exe in the "
-        "build-time setting FFMPEG_PATH.");
-#else
-    QString message = QStringLiteral(
-        "ffmpeg was not found. Install it with the system's package manager (for example apt "
-        "install ffmpeg), put ffmpeg next to this program, or give the path of ffmpeg in the "
-        "build-time setting FFMPEG_PATH.");
-#endif
+    QString message = platformFfmpegCapture().installAdvice;
     if (!m_options.ffmpegPath.isEmpty()) {
         message += QStringLiteral(" The configured ffmpeg (%1) did not run; check that it is "
                                   "there and works.")
@@ -157,40 +126,8 @@ QString FfmpegScreenRecorder::notFoundMessage() const
 
 QStringList FfmpegScreenRecorder::buildArgs(const QString &path) const
 {
-#ifdef Q_OS_WIN
-    const QString device = QStringLiteral("gdigrab");
-    const QString input = QStringLiteral("desktop");
-#else
-    const QString device = QStringLiteral("x11grab");
-    const QString input = qEnvironmentVariable("DISPLAY");
-#endif
-    return {
-        QStringLiteral("-hide_banner"),
-        QStringLiteral("-loglevel"),
-        QStringLiteral("warning"),
-        QStringLiteral("-y"),
-        QStringLiteral("-f"),
-        device,
-        QStringLiteral("-framerate"),
-        QString::number(m_options.framesPerSecond),
-        QStringLiteral("-draw_mouse"),
-        QStringLiteral("1"),
-        QStringLiteral("-i"),
-        input,
-        QStringLiteral("-vf"),
-        QStringLiteral("scale=trunc(min(%1\\,iw)/2)*2:-2").arg(m_options.maxWidth),
-        QStringLiteral("-c:v"),
-        QStringLiteral("libx264"),
-        QStringLiteral("-preset"),
-        QStringLiteral("veryfast"),
-        QStringLiteral("-crf"),
-        QStringLiteral("22"),
-        QStringLiteral("-pix_fmt"),
-        QStringLiteral("yuv420p"),
-        QStringLiteral("-movflags"),
-        QStringLiteral("+faststart"),
-        path,
-    };
+    return ffmpegCaptureArgs(platformFfmpegCapture(), m_options.framesPerSecond, m_options.maxWidth,
+                             path);
 }
 
 QCoro::Task<std::optional<QString>> FfmpegScreenRecorder::checkAvailable()
@@ -215,11 +152,7 @@ QCoro::Task<std::optional<QString>> FfmpegScreenRecorder::resolveFfmpeg()
     const QString folder = m_options.programFolder.isEmpty()
                                ? QCoreApplication::applicationDirPath()
                                : m_options.programFolder;
-#ifdef Q_OS_WIN
-    const QString exe = QStringLiteral("ffmpeg.exe");
-#else
-    const QString exe = QStringLiteral("ffmpeg");
-#endif
+    const QString exe = platformFfmpegCapture().executable;
     QStringList candidates;
     if (!m_options.ffmpegPath.isEmpty()) {
         candidates << m_options.ffmpegPath;
@@ -269,26 +202,7 @@ FfmpegScreenRecorder::launch(const QString &program, const QStringList &args, bo
     if (!keepOutput) {
         process->setStandardErrorFile(QProcess::nullDevice());
     }
-#ifdef Q_OS_WIN
-    process->setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments *cpa) { cpa->flags |= CREATE_NO_WINDOW; });
-    connect(process, &QProcess::started, this, [process] {
-        const auto pid = static_cast<DWORD>(process->processId());
-        if (HANDLE handle = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, pid)) {
-            AssignProcessToJobObject(killOnCloseJob(), handle);
-            CloseHandle(handle);
-        }
-    });
-#else
-    // ffmpeg must die with the client, so a crash never leaves the screen being recorded.
-    const pid_t parentPid = getpid();
-    process->setChildProcessModifier([parentPid] {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parentPid) {
-            _exit(127);
-        }
-    });
-#endif
+    tieChildToClient(*process);
     connect(process, &QProcess::readyReadStandardError, this,
             [this, run] { readStandardError(*run); });
     connect(process, &QProcess::finished, this, [this, run](int code, QProcess::ExitStatus) {
@@ -393,15 +307,9 @@ QCoro::Task<void> FfmpegScreenRecorder::start(QString path)
     if (problem) {
         throw fail(*problem);
     }
-#ifndef Q_OS_WIN
-    // Without an X11 display (a Wayland session, no desktop at all) x11grab would record nothing.
-    if (qEnvironmentVariable("DISPLAY").isEmpty()) {
-        throw fail(QStringLiteral(
-            "Screen capture needs an X11 desktop, but none was found (DISPLAY is not set). A "
-            "Wayland session or a computer without a desktop cannot be recorded; sign in to an X11 "
-            "session and try again."));
+    if (const std::optional<QString> unavailable = platformFfmpegCapture().unavailable) {
+        throw fail(*unavailable);
     }
-#endif
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         throw fail(QStringLiteral("Screen capture could not be started: the folder %1 could not "
@@ -492,3 +400,5 @@ QCoro::Task<void> FfmpegScreenRecorder::abort()
         QFile::remove(*remembered);
     }
 }
+
+} // namespace zp

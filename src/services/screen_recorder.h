@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+namespace zp {
+
 // A recorder failure, worded for the candidate.
 class RecorderException final : public std::exception {
 public:
@@ -111,3 +113,5 @@ private:
     bool m_starting = false;
     std::vector<std::weak_ptr<Run>> m_runs;
 };
+
+} // namespace zp

@@ -1,6 +1,8 @@
 #include "services/screen_recorder_provider.h"
 
-ScreenRecorderFactory ffmpegRecorderFactory(zp::state::Ref &ref)
+namespace zp {
+
+ScreenRecorderFactory ffmpegRecorderFactory(Ref &ref)
 {
     const FfmpegRecorderOptions options =
         FfmpegRecorderOptions::fromConfig(ref.watch(appConfigProvider));
@@ -9,3 +11,5 @@ ScreenRecorderFactory ffmpegRecorderFactory(zp::state::Ref &ref)
         return std::make_shared<FfmpegScreenRecorder>(options, *clock);
     };
 }
+
+} // namespace zp

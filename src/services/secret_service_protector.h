@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace zp {
+
 // Seals secrets with a random key that the desktop's Secret Service keeps for this user
 // (libsodium secretbox: a random nonce followed by the ciphertext and its tag).
 class SecretServiceProtector final : public SecretProtector {
@@ -31,3 +33,5 @@ public:
 private:
     Key m_key;
 };
+
+} // namespace zp

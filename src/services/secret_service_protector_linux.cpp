@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace zp {
+
 Q_LOGGING_CATEGORY(lcSecrets, "zp.secrets")
 
 namespace {
@@ -193,3 +195,5 @@ std::optional<SecretServiceProtector::Key> SecretServiceProtector::lookUpKey(con
     }
     return key;
 }
+
+} // namespace zp

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace zp {
+
 namespace {
 
 class SystemProcessLauncher final : public ProcessLauncher {
@@ -159,3 +161,5 @@ void openLanguageSettings(ProcessLauncher &launcher, const OpenPrograms &program
         throw OpenError(QStringLiteral("The language settings can only be opened on Windows."));
     startOpener(QStringLiteral("ms-settings:regionlanguage"), launcher, programs);
 }
+
+} // namespace zp

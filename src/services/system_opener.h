@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+namespace zp {
+
 // Starting programs of the system and opening links, files and folders with the desktop. What
 // may be opened is decided on the real target of a path: a link is followed before its type and
 // place are checked, and the target is what gets opened.
@@ -61,3 +63,5 @@ void openLocalPage(const QString &path, const QString &root,
 // Opens the system's language settings (Windows only; refused elsewhere).
 void openLanguageSettings(ProcessLauncher &launcher = systemProcessLauncher(),
                           const OpenPrograms &programs = platformOpenPrograms());
+
+} // namespace zp

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace zp {
+
 OpenPrograms platformOpenPrograms()
 {
     return linuxOpenPrograms();
@@ -25,3 +27,5 @@ QString userTempFolder()
         throw OpenError(QStringLiteral("Could not protect the folder %1.").arg(folder));
     return folder;
 }
+
+} // namespace zp

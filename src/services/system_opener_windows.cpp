@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+namespace zp {
+
 using zp::win32::WinNative;
 
 OpenPrograms platformOpenPrograms()
@@ -17,3 +19,5 @@ QString userTempFolder()
     // The system's temporary folder is already per user; the layout gives it backslashes.
     return windowsFolderLayout(QDir::tempPath()).fallback;
 }
+
+} // namespace zp

@@ -2,6 +2,8 @@
 
 #include "core/config.h"
 
+namespace zp {
+
 TrayDesktopNotifier::TrayDesktopNotifier(QIcon icon, std::function<bool()> trayAvailable,
                                          QObject *parent)
     : QObject(parent), m_tray(std::move(icon)), m_trayAvailable(std::move(trayAvailable))
@@ -38,3 +40,5 @@ QCoro::Task<void> TrayDesktopNotifier::show(QString title, QString body, ClickAc
     m_latestAction = std::move(onClick);
     m_tray.showMessage(title, body, QSystemTrayIcon::Information, kShownMs);
 }
+
+} // namespace zp

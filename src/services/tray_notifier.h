@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace zp {
+
 // Notifications as balloon messages of a notification-area icon; on Windows 10 and later the
 // system shows them as toasts in its action centre. The program's choice on Windows, where there
 // is no freedesktop notification service.
@@ -34,3 +36,5 @@ private:
     // A balloon has no id: a click always means the latest one.
     ClickAction m_latestAction;
 };
+
+} // namespace zp

@@ -1,5 +1,7 @@
 #include "services/win_clipboard_guard_adapter.h"
 
+namespace zp {
+
 WinClipboardGuardAdapter::WinClipboardGuardAdapter(Clock &clock) : m_timer(clock.createTimer())
 {
     // The timer is owned here, so it is the connection's context.
@@ -24,3 +26,5 @@ std::unique_ptr<ClipboardGuard> createClipboardGuard(Clock &clock)
 {
     return std::make_unique<WinClipboardGuardAdapter>(clock);
 }
+
+} // namespace zp

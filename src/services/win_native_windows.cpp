@@ -2,6 +2,8 @@
 
 #include "platform/win32/win_native.h"
 
+namespace zp {
+
 namespace {
 
 using zp::win32::WinNative;
@@ -85,3 +87,5 @@ std::unique_ptr<NativeWindows> createNativeWindows(std::function<QWidget *()> ma
 {
     return std::make_unique<WinNativeWindows>(std::move(mainWindow));
 }
+
+} // namespace zp

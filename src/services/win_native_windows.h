@@ -2,6 +2,8 @@
 
 #include "services/native_windows.h"
 
+namespace zp {
+
 // NativeWindows over the Win32 layer (platform/win32/win_native.h).
 class WinNativeWindows final : public NativeWindows {
 public:
@@ -20,3 +22,5 @@ public:
 private:
     std::function<QWidget *()> m_mainWindow;
 };
+
+} // namespace zp

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace zp::state {
+namespace zp {
 
 enum class AsyncStatus { loading, data, error };
 
@@ -99,4 +99,4 @@ private:
     QString m_message;
 };
 
-} // namespace zp::state
+} // namespace zp

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace zp::state {
+namespace zp {
 
 namespace {
 Container *g_root = nullptr;
@@ -140,4 +140,4 @@ Container &Container::of(const QWidget *widget)
     throw std::logic_error("no state container for this widget");
 }
 
-} // namespace zp::state
+} // namespace zp

@@ -14,7 +14,7 @@
 
 class QWidget;
 
-namespace zp::state {
+namespace zp {
 
 namespace detail {
 
@@ -217,4 +217,4 @@ template <class P> auto Ref::refresh(const P &provider) const
     return alive().container().refresh(provider);
 }
 
-} // namespace zp::state
+} // namespace zp

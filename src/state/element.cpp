@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace zp::state::detail {
+namespace zp::detail {
 
 namespace {
 Q_LOGGING_CATEGORY(lcState, "zp.state")
@@ -170,4 +170,4 @@ void Element::dispose()
     m_refState->element = nullptr;
 }
 
-} // namespace zp::state::detail
+} // namespace zp::detail

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace zp::state::detail {
+namespace zp::detail {
 
 // Logs a listener of a future provider that threw; `reason` may be null. Kept out of line: the
 // logging macros cannot sit in a coroutine frame of a header template.
@@ -166,4 +166,4 @@ private:
     std::optional<V> m_beforeBuild;
 };
 
-} // namespace zp::state::detail
+} // namespace zp::detail

@@ -9,7 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace zp::state {
+namespace zp {
 
 namespace detail {
 // Keys hash with qHash when there is one (found by ADL for own structs), else std::hash.
@@ -77,4 +77,4 @@ private:
     mutable std::unordered_map<Arg, std::unique_ptr<P>, detail::FamilyKeyHash<Arg>> m_members;
 };
 
-} // namespace zp::state
+} // namespace zp

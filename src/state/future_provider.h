@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace zp::state {
+namespace zp {
 
 // An asynchronous build whose value is AsyncValue<T>. Auto-disposed by default. Watch what the
 // fetch depends on before the first co_await; a rebuild starts a new fetch and the result of an
@@ -117,4 +117,4 @@ std::unique_ptr<detail::Element> FutureProvider<T>::createElement(Container &c) 
     return std::make_unique<detail::FutureElement<T>>(c, lifetime(), m_build);
 }
 
-} // namespace zp::state
+} // namespace zp

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace zp::state {
+namespace zp {
 
 namespace detail {
 template <class N> class NotifierElement;
@@ -147,4 +147,4 @@ std::unique_ptr<detail::Element> NotifierProvider<N>::createElement(Container &c
     return std::make_unique<detail::NotifierElement<N>>(c, lifetime(), m_factory);
 }
 
-} // namespace zp::state
+} // namespace zp

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace zp::state {
+namespace zp {
 
 // A value built by a function of a Ref; kept for the life of the container unless declared
 // Lifetime::autoDispose. Rebuilt when something it watched changes. A build that throws leaves
@@ -67,4 +67,4 @@ template <class T> std::unique_ptr<detail::Element> Provider<T>::createElement(C
     return std::make_unique<detail::ProviderElement<T>>(c, *this, m_build);
 }
 
-} // namespace zp::state
+} // namespace zp

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace zp::state {
+namespace zp {
 
 // Auto-disposed providers are dropped (their builds cleaned up) once nothing watches or listens,
 // at the next turn of the event loop; the next reader builds them afresh.
@@ -90,4 +90,4 @@ public:
     }
 };
 
-} // namespace zp::state
+} // namespace zp

@@ -2,7 +2,7 @@
 
 #include "state/container.h"
 
-namespace zp::state {
+namespace zp {
 
 Ref::Ref(std::shared_ptr<detail::RefState> state)
     : m_state(std::move(state)), m_generation(m_state->generation)
@@ -77,4 +77,4 @@ bool Subscription::isActive() const
     return m_anchor && m_active && *m_active;
 }
 
-} // namespace zp::state
+} // namespace zp

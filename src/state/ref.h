@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace zp::state {
+namespace zp {
 
 class Container;
 class ProviderBase;
@@ -82,4 +82,4 @@ private:
     std::function<void()> m_cancel;
 };
 
-} // namespace zp::state
+} // namespace zp

@@ -17,3 +17,5 @@
 #include "state/notifier_provider.h"
 #include "state/provider.h"
 #include "state/ref.h"
+
+namespace zp {} // namespace zp

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace zp;
+
 // The real program against the development backend on this X server: signed out, signed in with
 // the development code, the shell, signed out again. Screenshots of each step are kept.
 class TestEndToEnd : public QObject {
@@ -105,8 +107,8 @@ void TestEndToEnd::signInAndOut()
     QVERIFY(waitForChange(x, blank));
     QImage guest = x.grab();
     save(guest, QStringLiteral("e2e-1-guest-home"));
-    // The ink background.
-    QCOMPARE(QColor(guest.pixel(g.width() / 2, g.height() - 5)), QColor(0x0F, 0x17, 0x2A));
+    // The ink background, in the margin beside the catalogue.
+    QCOMPARE(QColor(guest.pixel(8, g.height() - 5)), QColor(0x0F, 0x17, 0x2A));
 
     // "Sign in" sits at the right end of the header.
     x.click(QPoint(g.width() - 24 - 40, 14 + 18));

@@ -1,10 +1,10 @@
 // One practical test the whole way on this X server: the program's root view against the
 // development backend, the real ffmpeg recording the display, the Linux exam window. The set is
-// opened as the dashboard opens one (its details fetched, the exam page pushed); then Start,
-// consent, the timer panel on the right strip, Finish early, the upload, the paced grading over
-// real polls and the result. Screenshots of each stage are kept.
-#include "../shell/app_fixture.h"
+// opened from the computer section's package list; then Start, consent, the timer panel on the
+// right strip, Finish early, the upload, the paced grading over real polls and the result, and
+// back to the list with the set's best score. Screenshots of each stage are kept.
 #include "app/auth_gate.h"
+#include "app_fixture.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/tag_badge.h"
 #include "data/api_client.h"
@@ -17,11 +17,14 @@
 
 #include <QDirIterator>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QtTest>
+
+using namespace zp;
 
 using namespace zp::test;
 
@@ -61,16 +64,28 @@ void TestExamRoad::setToResult()
     QTRY_COMPARE_WITH_TIMEOUT(app.gate()->shown(), AuthGate::Shown::shell, 10000);
     const QRect normalBounds = app.geometry();
 
-    // What the dashboard does for a set card: fetch the details, push the exam page.
-    const std::shared_ptr<ApiClient> api = backend.c().read(apiClientProvider);
-    QCoro::Task<SetDetail> fetching = api->setDetail(dev::PracticalRoutes::kOpenSet);
-    auto detail = start(std::move(fetching));
-    QVERIFY(waitUntil([&] { return detail->done; }, 10000));
-    QVERIFY(detail->value);
-    const SetDetail set = *detail->value;
-    PracticalExamScreen *exam = makePracticalExamScreen(&app, set);
+    // The computer section opens on the practical sets; the open set has been taken before.
+    QVERIFY(click(QStringLiteral("nav-computer"), &app));
+    QVERIFY(waitForVisible(QStringLiteral("packages-list"), 10000, &app));
+    QVERIFY(waitForVisible(QStringLiteral("set-row-4"), 5000, &app)); // locked, not attempted
+    QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating(); }, 5000));
+    QVERIFY(waitUntilLaidOut(&app));
+    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-0-computer-section")).isEmpty());
+    QVERIFY(click(QStringLiteral("attempt-tab-attempted"), &app));
+    QWidget *retake = waitForVisible(QStringLiteral("set-main-3"), 5000, &app);
+    QVERIFY(retake);
+    QCOMPARE(textOf(retake), QStringLiteral("Retake"));
+    QVERIFY(waitForVisible(QStringLiteral("set-best-3"), 5000, &app));
+    QVERIFY(waitUntilLaidOut(&app));
+    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-0-package-list")).isEmpty());
+    const qsizetype setFetches = backend.requests(QStringLiteral("/sets/3"));
+    QVERIFY(click(retake));
+    QVERIFY(waitUntil(
+        [&] { return qobject_cast<PracticalExamScreen *>(app.navigator()->top()) != nullptr; },
+        10000));
+    QCOMPARE(backend.requests(QStringLiteral("/sets/3")), setFetches + 1);
+    auto *exam = qobject_cast<PracticalExamScreen *>(app.navigator()->top());
     QPointer<PracticalExamScreen> examPage(exam);
-    (void)app.navigator()->push(exam);
 
     // The starter files arrive and ffmpeg is found: Start is offered.
     QVERIFY(waitForVisible(QStringLiteral("files-ready"), 20000, &app));
@@ -155,13 +170,24 @@ void TestExamRoad::setToResult()
     QVERIFY(waitForVisible(QStringLiteral("attempt-screen"), 5000, &app));
     QVERIFY(waitUntil([&] { return app.geometry() == normalBounds; }, 5000));
     QVERIFY(!app.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(waitForVisible(QStringLiteral("grading-headline"), 10000, &app));
-    auto *ring = findVisibleAs<ScoreRing>(QStringLiteral("grading-ring"), &app);
-    QVERIFY(ring);
-    // The ring shows its first share once the page has faded in.
-    QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating() && ring->value() > 0; }, 5000));
-    QVERIFY(waitUntilLaidOut(&app));
-    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-3-grading")).isEmpty());
+    // The dashboard, kept alive behind the exam, follows the new attempt too; their polls
+    // together may have graded it already, so the progress is checked only while it shows.
+    QVERIFY(waitUntil(
+        [&] {
+            return findVisible(QStringLiteral("grading-headline"), &app) ||
+                   findVisible(QStringLiteral("practical-result"), &app);
+        },
+        10000));
+    if (findVisible(QStringLiteral("grading-headline"), &app)) {
+        // Held weakly: the result may take the progress's place meanwhile.
+        QPointer<ScoreRing> ring = findVisibleAs<ScoreRing>(QStringLiteral("grading-ring"), &app);
+        QVERIFY(ring);
+        // The ring shows its first share once the page has faded in.
+        QVERIFY(waitUntil(
+            [&] { return !app.navigator()->isAnimating() && (!ring || ring->value() > 0); }, 5000));
+        QVERIFY(waitUntilLaidOut(&app));
+        QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-3-grading")).isEmpty());
+    }
 
     // Graded over the backend's polls; the result replaces the progress on the same screen.
     QVERIFY(waitForVisible(QStringLiteral("practical-result"), 30000, &app));
@@ -174,6 +200,21 @@ void TestExamRoad::setToResult()
     QCOMPARE(pill->label(), QStringLiteral("Graded"));
     QVERIFY(findVisible(QStringLiteral("score-ring"), &app));
     QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-4-result")).isEmpty());
+
+    // Back to the list: the dashboard came again once grading ended, the new attempt counted.
+    QVERIFY(click(QStringLiteral("attempt-back"), &app));
+    QVERIFY(waitUntil([&] { return app.navigator()->depth() == 1; }, 5000));
+    QVERIFY(waitUntil(
+        [&] {
+            return findVisible(QStringLiteral("set-best-3"), &app) &&
+                   textOf(QStringLiteral("set-best-text-3"), &app).endsWith(u"2 attempts");
+        },
+        10000));
+    QCOMPARE(textOf(QStringLiteral("set-best-text-3"), &app),
+             QStringLiteral("Best 36.5 / 50 · 2 attempts"));
+    QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating(); }, 5000));
+    QVERIFY(waitUntilLaidOut(&app));
+    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-5-back-to-list")).isEmpty());
 
     // Nothing is left behind once the backend has the recording.
     const QDir recordings(m_profile.filePath(QStringLiteral("data")));

@@ -1,12 +1,14 @@
-#include "../shell/app_fixture.h"
 #include "app/auth_gate.h"
 #include "app/grading_notifications.h"
+#include "app_fixture.h"
 #include "core/navigation/snack_host.h"
 #include "data/viewed_attempt.h"
 #include "ui_kit.h"
 
 #include <QRegularExpression>
 #include <QtTest>
+
+using namespace zp;
 
 using namespace zp::test;
 

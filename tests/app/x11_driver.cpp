@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace zp;
+
 namespace {
 // XTest from the runtime library (its development headers are not needed for three calls).
 using FakeKey = int (*)(Display *, unsigned int, Bool, unsigned long);

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace zp {
+
 // Drives another program's window on the X server of DISPLAY: finds it by title, grabs it and
 // gives it clicks and keys through the XTest extension, as a person would.
 class X11Driver final {
@@ -30,3 +32,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+} // namespace zp

@@ -16,6 +16,8 @@
 
 #include <stdexcept>
 
+using namespace zp;
+
 using namespace std::chrono_literals;
 
 Q_LOGGING_CATEGORY(lcKitTest, "zp.test.kit")

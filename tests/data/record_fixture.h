@@ -10,7 +10,9 @@
 
 #include <optional>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 inline QByteArray fileBytes(const QString &path)
 {
@@ -22,6 +24,11 @@ inline QByteArray fileBytes(const QString &path)
 inline QByteArray q(const char *json)
 {
     return QByteArray(json).replace('\'', '"');
+}
+
+inline Json parse(const QByteArray &text)
+{
+    return Json::parse(text.toStdString());
 }
 
 inline Json loadFixture(const QString &name)
@@ -57,4 +64,6 @@ template <class T> QVariant opt(const std::optional<T> &v)
     return v ? QVariant::fromValue(*v) : QVariant();
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QWebSocket>
 
+using namespace zp;
+
 using namespace std::chrono_literals;
 using zp::test::FakeClock;
 using zp::test::fileBytes;

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWebSocket>
 
+using namespace zp;
+
 using namespace std::chrono_literals;
 using zp::test::FakeClock;
 using zp::test::q;
@@ -139,6 +141,9 @@ private Q_SLOTS:
         f.client.setTimeouts(t);
         auto out = start(f.client.dashboard());
         QTRY_COMPARE(silent.accepted(), 1);
+        // The receive time-out starts once the client has seen its request go out, which a
+        // loaded machine may report after the server has accepted the connection.
+        QTRY_COMPARE(clock.activeTimers(), 1);
         clock.advance(29s);
         QCoreApplication::processEvents();
         QVERIFY(!out->done);

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+using namespace zp;
+
 namespace {
 
 using ReaderFn = std::function<QVariant(const Json &)>;
@@ -56,6 +58,7 @@ private Q_SLOTS:
         qputenv("TZ", "Asia/Kathmandu");
     }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+    void cleanup() { qputenv("TZ", "Asia/Kathmandu"); }
 
     void valueReaders_data()
     {
@@ -130,6 +133,83 @@ private Q_SLOTS:
         if (got.typeId() == QMetaType::QDateTime) {
             QCOMPARE(got.toDateTime().timeSpec(), Qt::LocalTime);
         }
+    }
+
+    // The date-time reader gives what Qt's own ISO reader, turned to local time, gives: the same
+    // instant, the same local fields, none where Qt finds none. Each form is read in a zone with
+    // an odd offset, one with summer time and UTC.
+    void timesReadLikeQt_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("iso");
+
+        const std::pair<const char *, const char *> forms[] = {
+            {"utc", "2025-01-05T10:30:00Z"},
+            {"positive offset", "2025-01-05T16:15:00+05:45"},
+            {"negative offset", "2025-01-05T05:30:00-05:00"},
+            {"zero offset", "2025-01-05T10:30:00+00:00"},
+            {"negative zero offset", "2025-01-05T10:30:00-00:00"},
+            {"one fraction digit", "2025-01-05T10:30:00.2Z"},
+            {"two fraction digits", "2025-01-05T10:30:00.25Z"},
+            {"milliseconds", "2025-01-05T10:30:00.250Z"},
+            {"milliseconds with offset", "2025-01-05T16:15:00.999+05:45"},
+            {"microseconds", "2025-01-05T10:30:00.123456Z"},
+            {"comma fraction", "2025-01-05T10:30:00,250Z"},
+            {"offset rolls to next day", "2025-01-05T23:30:00-05:00"},
+            {"offset rolls to previous day", "2025-01-06T02:00:00+05:45"},
+            {"offset rolls over the year", "2025-12-31T22:00:00-03:00"},
+            {"leap day", "2024-02-29T12:00:00Z"},
+            {"not a leap day", "2025-02-29T12:00:00Z"},
+            {"hour 24", "2025-01-05T24:00:00Z"},
+            {"hour 25", "2025-01-05T25:00:00Z"},
+            {"minute 60", "2025-01-05T10:60:00Z"},
+            {"leap second", "2025-06-30T23:59:60Z"},
+            {"month 13", "2025-13-05T10:30:00Z"},
+            {"day 32", "2025-01-32T10:30:00Z"},
+            {"into summer time", "2025-03-30T01:30:00Z"},
+            {"out of summer time", "2025-10-26T00:30:00Z"},
+            {"compact offset", "2025-01-05T16:15:00+0545"},
+            {"hour offset", "2025-01-05T15:30:00+05"},
+            {"offset 14 hours", "2025-01-05T23:30:00+14:00"},
+            {"offset past 14 hours", "2025-01-05T23:30:00+15:00"},
+            {"offset minute 60", "2025-01-05T10:30:00+05:60"},
+            {"no seconds", "2025-01-05T10:30Z"},
+            {"no zone is local", "2025-01-05T10:30:00"},
+            {"no zone in a summer-time gap", "2025-03-30T02:30:00"},
+            {"date alone", "2025-01-05"},
+            {"space separator", "2025-01-05 10:30:00Z"},
+            {"lower-case zone", "2025-01-05T10:30:00z"},
+            {"trailing text", "2025-01-05T10:30:00Zjunk"},
+            {"letters in the hour", "2025-01-05Tab:30:00Z"},
+            {"year zero", "0000-01-05T10:30:00Z"},
+            {"year 9999", "9999-12-31T23:59:59.999Z"},
+            {"empty", ""},
+        };
+        for (const char *zone : {"Asia/Kathmandu", "Europe/Berlin", "UTC"}) {
+            for (const auto &[name, iso] : forms) {
+                QTest::addRow("%s in %s", name, zone)
+                    << QByteArray(zone) << QString::fromLatin1(iso);
+            }
+        }
+    }
+    void timesReadLikeQt()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, iso);
+        qputenv("TZ", zone);
+        const QDateTime qt = QDateTime::fromString(iso, Qt::ISODateWithMs);
+        const std::optional<QDateTime> ours = jsonread::parseTime(iso.toStdString());
+        if (!qt.isValid()) {
+            QVERIFY2(!ours, qPrintable(ours ? ours->toString(Qt::ISODateWithMs) : QString()));
+            return;
+        }
+        QVERIFY(ours);
+        const QDateTime local = qt.toLocalTime();
+        QCOMPARE(ours->toMSecsSinceEpoch(), local.toMSecsSinceEpoch());
+        QCOMPARE(ours->date(), local.date());
+        QCOMPARE(ours->time(), local.time());
+        QCOMPARE(ours->offsetFromUtc(), local.offsetFromUtc());
+        QCOMPARE(ours->timeSpec(), Qt::LocalTime);
     }
 
     // Presence rules on one object: null is absent, defaults replace it, required fails on it.

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace zp;
+
 using zp::test::loadFixture;
 using zp::test::opt;
 using zp::test::patched;

@@ -1,6 +1,8 @@
 #include "dev_server.h"
+#include "multipart.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -29,6 +31,12 @@ QNetworkReply *send(QNetworkAccessManager &nam, const QUrl &base, const QByteArr
     if (!body.isEmpty() && !request.hasRawHeader("Content-Type"))
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     return nam.sendCustomRequest(request, method, body);
+}
+
+QByteArray fileHead()
+{
+    return "Content-Disposition: form-data; name=\"file\"; filename=\"set3.mp4\"\r\n"
+           "Content-Type: video/mp4";
 }
 
 int statusOf(QNetworkReply *reply)
@@ -390,6 +398,74 @@ private Q_SLOTS:
         // The body comes in pieces and stops at the cut.
         QVERIFY2(arrivals >= 2, qPrintable(QString::number(arrivals)));
         QCOMPARE(received, QByteArray(300, 'x'));
+    }
+
+    // A large body goes to a file as it arrives and its form reads the same from there; a
+    // part of recording size is left on disk for the route to read.
+    void largeBodiesGoToDiskAndReadAsForms_data()
+    {
+        QTest::addColumn<qint64>("fileBytes");
+        QTest::addColumn<bool>("onDisk");
+        QTest::addColumn<bool>("partHeld");
+
+        const QByteArray head = fileHead();
+        constexpr qint64 kMiB = 1024 * 1024;
+        QTest::newRow("small form in memory") << qint64(1000) << false << true;
+        QTest::newRow("just under the spool size") << 8 * kMiB - 1000 << false << true;
+        QTest::newRow("large form on disk") << 9 * kMiB << true << true;
+        // The search for the closing delimiter starts after the first one; this puts the
+        // delimiter across the end of its ninth window.
+        QTest::newRow("delimiter across a scan window")
+            << 9 * kMiB - 2 - qint64(head.size()) - 4 << true << true;
+        QTest::newRow("recording-sized part left on disk") << 65 * kMiB << true << false;
+    }
+    void largeBodiesGoToDiskAndReadAsForms()
+    {
+        QFETCH(qint64, fileBytes);
+        QFETCH(bool, onDisk);
+        QFETCH(bool, partHeld);
+
+        QByteArray data(fileBytes, '\0');
+        for (qint64 i = 0; i < fileBytes; ++i)
+            data[i] = char((i * 131 + 7) & 0xff);
+        const QByteArray body =
+            "--B\r\n" + fileHead() + "\r\n\r\n" + data +
+            "\r\n--B\r\nContent-Disposition: form-data; name=\"set_id\"\r\n\r\n3"
+            "\r\n--B--\r\n";
+
+        QList<dev::FormPart> parts;
+        QByteArray heldStart;
+        QByteArray diskTail;
+        m_server->on("POST", QStringLiteral("/upload"), [&](const Request &request) {
+            parts = dev::parseMultipart(request);
+            if (!parts.isEmpty()) {
+                heldStart = request.bodyBytes(parts[0].offset, 16);
+                diskTail = request.bodyBytes(parts[0].offset + parts[0].size - 16, 16);
+            }
+            return Response::json({{"ok", true}});
+        });
+        QNetworkReply *reply = send(*m_nam, m_server->url(), "POST", QStringLiteral("/upload"),
+                                    body, {{"Content-Type", "multipart/form-data; boundary=B"}});
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
+        QCOMPARE(statusOf(reply), 200);
+
+        const Request logged = m_server->log().constLast();
+        QCOMPARE(bool(logged.bodyFile), onDisk);
+        QCOMPARE(logged.body.isEmpty(), onDisk);
+        QCOMPARE(logged.bodySize(), qint64(body.size()));
+
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0].name, QByteArray("file"));
+        QCOMPARE(parts[0].filename, QByteArray("set3.mp4"));
+        QCOMPARE(parts[0].contentType, QByteArray("video/mp4"));
+        QCOMPARE(parts[0].size, fileBytes);
+        QCOMPARE(heldStart, data.left(16));
+        QCOMPARE(diskTail, data.right(16));
+        QCOMPARE(parts[0].body.isEmpty(), !partHeld);
+        if (partHeld)
+            QVERIFY(parts[0].body == data);
+        QCOMPARE(parts[1].name, QByteArray("set_id"));
+        QCOMPARE(parts[1].body, QByteArray("3"));
     }
 
     void keepAliveServesSeveralRequestsOnOneConnection()

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace zp;
+
 using namespace std::chrono_literals;
 
 class TestQtClipboardGuard : public QObject {

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace zp;
+
 class TestQtNativeWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:

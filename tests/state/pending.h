@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace zp {
+
 // A result a test hands over by hand: fetches co_await it, the test calls resolve() or reject().
 template <class T> class Pending {
 public:
@@ -57,3 +59,5 @@ private:
     }
     std::shared_ptr<State> m_state;
 };
+
+} // namespace zp

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QWidget>
 
-using namespace zp::state;
+using namespace zp;
 
 namespace {
 

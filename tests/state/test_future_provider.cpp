@@ -6,7 +6,7 @@
 
 #include <deque>
 
-using namespace zp::state;
+using namespace zp;
 
 namespace {
 

@@ -15,7 +15,9 @@
 
 #include <stdexcept>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 namespace {
 
@@ -101,12 +103,12 @@ ApiBackend::ApiBackend(BackendOptions options)
     }
 
     // The suite's own overrides come first, so they win over the ones below.
-    std::vector<zp::state::Override> overrides = std::move(options.overrides);
+    std::vector<Override> overrides = std::move(options.overrides);
     overrides.push_back(clockProvider.overrideWithValue(&clock));
     overrides.push_back(appConfigProvider.overrideWithValue(config()));
     overrides.push_back(tokenStoreProvider.overrideWithValue(tokens));
     overrides.push_back(deviceStoreProvider.overrideWithValue(devices));
-    container = std::make_unique<zp::state::Container>(std::move(overrides));
+    container = std::make_unique<Container>(std::move(overrides));
 }
 
 // The container goes first: its providers still talk to the server and stores while they end.
@@ -197,4 +199,6 @@ PracticalAttempt attempt(qint64 id, const char *status)
     return PracticalAttempt::fromJson(attemptJson(id, status));
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

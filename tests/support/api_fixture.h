@@ -22,9 +22,11 @@
 #include <optional>
 #include <vector>
 
+namespace zp {
+
 // The development backend in this process, and the client or container the program would wire to
 // it. Suites that link the development backend link this too (tests/CMakeLists.txt).
-namespace zp::test {
+namespace test {
 
 // Seeded accounts of the development backend.
 inline constexpr auto kCandidatePhone = "9812345678";
@@ -66,12 +68,11 @@ struct BackendOptions {
     BackendRoutes routes = BackendRoutes::All;
     SessionStores stores = SessionStores::Memory;
     // The suite's own overrides; they win over the fixture's.
-    std::vector<zp::state::Override> overrides;
+    std::vector<Override> overrides;
 };
 
 // Sign-in and the scriptable practical routes, sessions in memory: what the provider suites drive.
-[[nodiscard]] inline BackendOptions
-practicalBackend(std::vector<zp::state::Override> overrides = {})
+[[nodiscard]] inline BackendOptions practicalBackend(std::vector<Override> overrides = {})
 {
     return {BackendRoutes::AuthAndPractical, SessionStores::Memory, std::move(overrides)};
 }
@@ -85,7 +86,7 @@ public:
     ApiBackend(const ApiBackend &) = delete;
     ApiBackend &operator=(const ApiBackend &) = delete;
 
-    [[nodiscard]] zp::state::Container &c() { return *container; }
+    [[nodiscard]] Container &c() { return *container; }
     [[nodiscard]] AuthController &auth();
     [[nodiscard]] ApiClient &api();
     [[nodiscard]] std::optional<QString> token();
@@ -116,7 +117,7 @@ public:
     std::unique_ptr<QTemporaryDir> folder;
     std::shared_ptr<TokenStore> tokens;
     std::shared_ptr<DeviceStore> devices;
-    std::unique_ptr<zp::state::Container> container;
+    std::unique_ptr<Container> container;
 };
 
 // An attempt as the backend answers it, and as the client reads it.
@@ -129,4 +130,6 @@ inline dev::Response scripted(int status, const QByteArray &body,
     return dev::Response::raw(status, body, std::move(type));
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

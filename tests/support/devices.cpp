@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QLocalSocket>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 QString whyNoDisplay()
 {
@@ -44,4 +46,6 @@ QString whyNoSecretService()
     return {};
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 FakeClock::FakeClock(QDateTime start) : m_start(std::move(start)) {}
 
@@ -60,4 +62,6 @@ void FakeTimer::start(std::chrono::milliseconds interval)
     m_active = true;
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

@@ -6,7 +6,9 @@
 
 #include <vector>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 // A clock that moves only when a test advances it; due timers fire in time order.
 class FakeClock final : public Clock {
@@ -49,4 +51,6 @@ private:
     qint64 m_due = 0;
 };
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

@@ -2,23 +2,39 @@
 
 #include "features/practical/exam_window.h"
 #include "features/practical/window_layer.h"
+#include "gate.h"
 #include "services/native_windows.h"
 
+#include <QList>
 #include <QStringList>
 
-namespace zp::test {
+#include <exception>
 
-// An exam window that records "enterHud" and "exitHud" and moves nothing.
+namespace zp {
+
+namespace test {
+
+// An exam window that records "enterHud" and "exitHud" and moves nothing; the windows it was
+// asked to place beside the panel are kept apart. enterHud can be held or made to fail.
 class FakeExamWindow final : public ExamWindow {
 public:
     QStringList steps;
+    QList<WId> placed;
+    Gate *enterGate = nullptr;
+    std::exception_ptr enterError;
 
     QCoro::Task<> enterHud() override
     {
         steps << QStringLiteral("enterHud");
+        co_await pass(enterGate);
+        if (enterError)
+            std::rethrow_exception(enterError);
+    }
+    QCoro::Task<> placeBeside(WId window) override
+    {
+        placed << window;
         co_return;
     }
-    QCoro::Task<> placeBeside(WId) override { co_return; }
     QCoro::Task<> exitHud() override
     {
         steps << QStringLiteral("exitHud");
@@ -138,4 +154,6 @@ public:
     bool docked = false;
 };
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

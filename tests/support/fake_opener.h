@@ -4,7 +4,9 @@
 
 #include <QStringList>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 // Records what would be opened: "folder <path>", "file <path>".
 class FakeOpener final : public PathOpener {
@@ -23,4 +25,6 @@ public:
     }
 };
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

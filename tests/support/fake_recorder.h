@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <utility>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 // A recorder that records its calls ("check", "start <file name>", "stop", "abort"), can be told
 // to fail or to wait at a gate, and writes a small file on stop.
@@ -72,4 +74,6 @@ public:
     }
 };
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

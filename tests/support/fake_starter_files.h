@@ -5,7 +5,9 @@
 
 #include <utility>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 // Starter files that "arrive" in `folder` (after the gate opens, when there is one), reporting
 // half the progress on the way; with `error` set they fail as a file-system failure would.
@@ -29,4 +31,6 @@ public:
     }
 };
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

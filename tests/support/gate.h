@@ -5,7 +5,9 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 // Holds a fake's call until the test opens it; each wait ends on the next open().
 class Gate final : public QObject {
@@ -23,4 +25,6 @@ inline QCoro::Task<void> pass(Gate *gate)
         co_await qCoro(gate, &Gate::opened);
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

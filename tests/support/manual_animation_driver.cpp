@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 ManualAnimationDriver::ManualAnimationDriver() : m_keepAlive(std::make_unique<QVariantAnimation>())
 {
@@ -37,4 +39,6 @@ void ManualAnimationDriver::advanceBy(std::chrono::milliseconds by, std::chrono:
     }
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <memory>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 // Drives every Qt animation (QPropertyAnimation and friends) by hand: while installed, time
 // moves only when a test calls advance(). Install before the animations start.
@@ -30,4 +32,6 @@ private:
     std::unique_ptr<QVariantAnimation> m_keepAlive;
 };
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

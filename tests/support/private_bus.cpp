@@ -4,7 +4,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 namespace {
 
@@ -82,4 +84,6 @@ QProcessEnvironment PrivateBus::environment() const
     return env;
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

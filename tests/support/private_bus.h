@@ -5,7 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 // A session bus of the test's own with no activatable services, so only what the test starts
 // answers on it; never the desktop's notification daemon or keyring.
@@ -34,4 +36,6 @@ private:
     QString m_address;
 };
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

@@ -8,30 +8,34 @@
 #include <functional>
 #include <utility>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 // One future provider as a table of provider cases sees it: what to watch (counting the reloads
 // the watcher sees), when its value has settled, and the backend path it asks.
 struct Probe {
     QString path;
-    std::function<void(zp::state::Container &, QObject *, int *reloads)> watch;
-    std::function<bool(zp::state::Container &)> settled;
+    std::function<void(Container &, QObject *, int *reloads)> watch;
+    std::function<bool(Container &)> settled;
 };
 
 template <class P> Probe probeOf(const P &provider, QString path)
 {
     const P *p = &provider;
     return Probe{std::move(path),
-                 [p](zp::state::Container &c, QObject *ctx, int *reloads) {
+                 [p](Container &c, QObject *ctx, int *reloads) {
                      c.watch(*p, ctx, [reloads](const auto &v) {
                          if (v.isReloading())
                              ++*reloads;
                      });
                  },
-                 [p](zp::state::Container &c) {
+                 [p](Container &c) {
                      const auto v = c.read(*p);
                      return v.hasValue() && !v.isLoading();
                  }};
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

@@ -4,7 +4,9 @@
 
 #include <QList>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 // Records what would be started instead of starting it; can be told to fail.
 class RecordingLauncher final : public ProcessLauncher {
@@ -25,4 +27,6 @@ public:
     QString failWith;
 };
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

@@ -4,7 +4,9 @@
 
 #include <QStringList>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 // Keeps every paper it is asked to show: its name, then its page.
 class RecordingPrinter final : public PaperPrinter {
@@ -18,4 +20,6 @@ public:
     }
 };
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

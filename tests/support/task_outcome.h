@@ -10,10 +10,12 @@
 #include <stdexcept>
 #include <type_traits>
 
+namespace zp {
+
 // The one way a test awaits a task. QCoro::waitFor never returns when the task throws and hangs
 // on a task that ends without suspending, so tests start the task here and let the event loop
 // turn until it has ended (QTRY_VERIFY(outcome->done), or finish()).
-namespace zp::test {
+namespace test {
 
 // How a task ended: set once it has run to its end, with its value or the exception it threw.
 template <class T = void> struct Outcome {
@@ -113,4 +115,6 @@ template <class T> [[nodiscard]] bool succeeds(QCoro::Task<T> task, int timeoutM
     return QTest::qWaitFor([&out] { return out->done; }, timeoutMs) && !out->error;
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+namespace zp {
+
 namespace {
 
 const bool g_displayChecked = [] {
@@ -61,3 +63,5 @@ void installWhenOffscreen()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(installWhenOffscreen)
+
+} // namespace zp

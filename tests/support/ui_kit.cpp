@@ -12,7 +12,9 @@
 #include <QTextLayout>
 #include <QtEndian>
 
-namespace zp::test {
+namespace zp {
+
+namespace test {
 
 namespace {
 
@@ -178,4 +180,6 @@ QString saveImage(const QImage &image, const QString &name)
     return path;
 }
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

@@ -8,9 +8,11 @@
 
 #include <functional>
 
+namespace zp {
+
 // Helpers for widget tests: controls are found by their objectName (the keys the screens give
 // them), driven with real mouse and key events, and waited on without fixed sleeps.
-namespace zp::test {
+namespace test {
 
 // The first visible widget with this objectName under root, or under every top-level window
 // when root is null. Hidden widgets (and widgets of hidden windows) are never found.
@@ -57,4 +59,6 @@ QString saveScreenshot(QWidget *window, const QString &name);
 // The same for an image grabbed some other way (another program's window, the whole screen).
 QString saveImage(const QImage &image, const QString &name);
 
-} // namespace zp::test
+} // namespace test
+
+} // namespace zp

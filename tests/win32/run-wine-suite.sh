@@ -39,5 +39,8 @@ wineserver -p >/dev/null 2>&1 </dev/null
 wine wineboot >/dev/null 2>&1 </dev/null
 
 rc=0
-(cd "$BUILD" && ctest ${ZP_WINE_CTEST_ARGS:-} --output-on-failure -j "$JOBS" --timeout 120) || rc=$?
+# A test that fails is run once more: on a loaded machine a Wine process has been seen to end at
+# once, before the test started, with nothing printed. A real failure fails twice.
+(cd "$BUILD" && ctest ${ZP_WINE_CTEST_ARGS:-} --output-on-failure -j "$JOBS" --timeout 120 \
+    --repeat until-pass:2) || rc=$?
 exit $rc

@@ -16,11 +16,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
+
+namespace zp {
 
 namespace {
 // The usual modal barrier: black at 54 %.
@@ -346,3 +349,5 @@ void DialogHost::keepFocusInside(QWidget *now)
     else
         top->focusMovedTo(now);
 }
+
+} // namespace zp

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace zp {
+
 class DialogLayer;
 
 // In-window modal dialogs: each dialog sits centred on a scrim over the whole window (so a
@@ -54,3 +56,5 @@ private:
     bool m_closing = false;
     bool m_hidingLayer = false;
 };
+
+} // namespace zp

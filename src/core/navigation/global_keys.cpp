@@ -4,6 +4,8 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/snack_host.h"
 
+namespace zp {
+
 GlobalKey<Navigator> &navigatorKey()
 {
     static GlobalKey<Navigator> key;
@@ -21,3 +23,5 @@ GlobalKey<DialogHost> &dialogHostKey()
     static GlobalKey<DialogHost> key;
     return key;
 }
+
+} // namespace zp

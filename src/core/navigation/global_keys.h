@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+namespace zp {
+
 class Navigator;
 class DialogHost;
 class SnackHost;
@@ -23,3 +25,5 @@ GlobalKey<Navigator> &navigatorKey();
 GlobalKey<SnackHost> &scaffoldMessengerKey();
 // The dialog host of the main window.
 GlobalKey<DialogHost> &dialogHostKey();
+
+} // namespace zp

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace zp {
+
 namespace {
 QEasingCurve easeOut()
 {
@@ -28,6 +30,14 @@ Navigator::~Navigator()
 {
     // Waiters resume from here; whatever they push now is dropped.
     m_closing = true;
+    // A fade still running ends when its page goes with the children, after the members it
+    // reports to: it must not reach them.
+    for (const QPointer<QWidget> &page : m_leaving) {
+        if (page) {
+            for (QPropertyAnimation *fade : page->findChildren<QPropertyAnimation *>())
+                disconnect(fade, nullptr, this, nullptr);
+        }
+    }
     auto routes = std::move(m_routes);
     m_routes.clear();
     for (Route &r : routes)
@@ -83,9 +93,11 @@ bool Navigator::pop(QVariant result)
 {
     if (m_routes.size() < 2)
         return false;
-    const auto *page = qobject_cast<const Page *>(m_routes.back().page.data());
-    if (page && !page->canPop())
+    auto *page = qobject_cast<Page *>(m_routes.back().page.data());
+    if (page && !page->canPop()) {
+        page->popRefused();
         return false;
+    }
     return remove(m_routes.back().page, std::move(result));
 }
 
@@ -261,3 +273,5 @@ std::vector<Navigator::Route>::iterator Navigator::find(const QWidget *page)
     return std::find_if(m_routes.begin(), m_routes.end(),
                         [page](const Route &r) { return r.page == page; });
 }
+
+} // namespace zp

@@ -14,6 +14,8 @@
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 
+namespace zp {
+
 // The page stack of the main window. Pages fill the navigator; the incoming page fades in over
 // 150 ms (ease-out) above the page below, which does not move; a pop runs the same fade
 // backwards and deletes the page when it has faded out. The navigator owns its pages.
@@ -75,3 +77,5 @@ private:
     std::vector<QPointer<QWidget>> m_leaving; // fading out, deleted when done
     bool m_closing = false;
 };
+
+} // namespace zp

@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+namespace zp {
+
 // A result that arrives once (a page popped, a dialog closed) and can be awaited as a task.
 // complete() resumes the waiter at once, on the caller's stack: call it last, after all
 // bookkeeping.
@@ -48,3 +50,5 @@ private:
 
     std::shared_ptr<State> m_state;
 };
+
+} // namespace zp

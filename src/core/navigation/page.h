@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace zp {
+
 // A screen on the Navigator. Any QWidget can be pushed; a Page can also refuse a pop.
 class Page : public QWidget {
     Q_OBJECT
@@ -10,4 +12,8 @@ public:
 
     // Asked by Navigator::pop(); false keeps the page (a recording still runs, say).
     [[nodiscard]] virtual bool canPop() const { return true; }
+    // Told when Navigator::pop() was refused, so the page can ask the candidate instead.
+    virtual void popRefused() {}
 };
+
+} // namespace zp

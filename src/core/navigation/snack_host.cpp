@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+namespace zp {
+
 namespace {
 constexpr int kSideMargin = 15;
 constexpr int kBottomMargin = 10;
@@ -175,3 +177,5 @@ void SnackHost::place()
     setGeometry(kSideMargin, parentWidget()->height() - kBottomMargin - h, width, h);
     m_bar->setGeometry(0, 0, width, h);
 }
+
+} // namespace zp

@@ -10,9 +10,12 @@
 #include <memory>
 #include <optional>
 
+class QFrame;
+
+namespace zp {
+
 class Clock;
 class Timer;
-class QFrame;
 
 enum class SnackClosedReason { timeout, action, dismissed, hidden };
 
@@ -72,3 +75,5 @@ private:
     QPointer<QFrame> m_bar;
     quint64 m_nextId = 0;
 };
+
+} // namespace zp

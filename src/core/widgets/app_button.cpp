@@ -4,10 +4,12 @@
 #include "core/theme.h"
 #include "core/widgets/painting.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+
+namespace zp {
 
 namespace {
 
@@ -24,17 +26,16 @@ QString plainButtonText(const QString &label)
 
 } // namespace
 
-AppButton::AppButton(const QString &label, QWidget *parent) : QPushButton(parent)
+AppButton::AppButton(const QString &label, QWidget *parent) : TapButton(parent, Qt::TabFocus)
 {
-    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A squeezed layout must not flatten the button (the push-button style sheet's min-height did
+    // this before).
+    setMinimumHeight(theme::kButtonHeight);
     setLabel(label);
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (m_onPressed && !m_busy)
-            m_onPressed();
-    });
+    // Tappable once it has an action.
+    setTappable(false);
     updateEnabled();
 }
 
@@ -91,6 +92,8 @@ void AppButton::setBusy(bool busy)
 void AppButton::setOnPressed(std::function<void()> action)
 {
     m_onPressed = std::move(action);
+    // Disabled while busy, so a tap never reaches a busy button.
+    setOnTap(m_onPressed);
     updateEnabled();
 }
 
@@ -157,18 +160,18 @@ AppButton::Look AppButton::look() const
 {
     const bool disabled = !isEnabled();
     const bool pressed = isDown();
+    const bool hovered = isHovered();
     Look l;
     l.focusOverlay = hasFocus() && !disabled;
     if (m_variant == AppButtonVariant::solid) {
         const QColor rest = m_danger ? Palette::red : Palette::blue;
         const QColor hover = m_danger ? Palette::redHover : Palette::blueHover;
         const QColor down = m_danger ? Palette::redHover : Palette::bluePressed;
-        l.background = disabled ? Palette::raised : pressed ? down : m_hovered ? hover : rest;
+        l.background = disabled ? Palette::raised : pressed ? down : hovered ? hover : rest;
         l.foreground = disabled ? Palette::muted : Palette::white;
         return l;
     }
-    l.background =
-        (!disabled && (pressed || m_hovered)) ? Palette::raised : QColor(Qt::transparent);
+    l.background = (!disabled && (pressed || hovered)) ? Palette::raised : QColor(Qt::transparent);
     l.foreground = disabled ? Palette::muted : m_danger ? Palette::redSoft : Palette::bright;
     if (m_variant == AppButtonVariant::outline)
         l.outline = disabled ? withAlpha(Palette::border, 0.6) : Palette::border;
@@ -216,34 +219,11 @@ void AppButton::paintEvent(QPaintEvent *)
             m_iconName, l.foreground, kIconSize);
 }
 
-void AppButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QPushButton::enterEvent(event);
-}
-
-void AppButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QPushButton::leaveEvent(event);
-}
-
 void AppButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange)
         update();
-    QPushButton::changeEvent(event);
+    TapButton::changeEvent(event);
 }
 
-void AppButton::keyPressEvent(QKeyEvent *event)
-{
-    // Enter activates a focused button as Space does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-        click();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
-}
+} // namespace zp

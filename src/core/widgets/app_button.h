@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QPushButton>
+#include "core/widgets/tap_button.h"
 
 #include <functional>
 #include <optional>
 
 class QVariantAnimation;
 
+namespace zp {
+
 enum class AppButtonVariant { solid, outline, ghost };
 
 // The program's button. It paints itself in the theme's looks; it is disabled while it has no
 // action or is busy. A click does not take the keyboard focus (Tab does), so that Space keeps
 // scrolling the page after the button was clicked.
-class AppButton : public QPushButton {
+class AppButton : public TapButton {
     Q_OBJECT
 public:
     explicit AppButton(const QString &label = {}, QWidget *parent = nullptr);
@@ -43,17 +45,13 @@ public:
         bool focusOverlay = false;
     };
     [[nodiscard]] Look look() const;
-    [[nodiscard]] bool isHovered() const { return m_hovered; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void updateEnabled();
@@ -69,8 +67,9 @@ private:
     AppButtonVariant m_variant = AppButtonVariant::solid;
     bool m_danger = false;
     bool m_busy = false;
-    bool m_hovered = false;
     std::function<void()> m_onPressed;
     QVariantAnimation *m_spinner = nullptr;
     qreal m_spinAngle = 0;
 };
+
+} // namespace zp

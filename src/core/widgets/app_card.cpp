@@ -1,10 +1,13 @@
 #include "core/widgets/app_card.h"
 
 #include "core/theme.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/painting.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace zp {
 
 // A card is never a tab stop; what it opens has its own keyboard road.
 AppCard::AppCard(QWidget *parent) : TapButton(parent, Qt::NoFocus), m_layout(new QVBoxLayout(this))
@@ -24,12 +27,7 @@ AppCard::AppCard(QWidget *child, QWidget *parent) : AppCard(parent)
 
 void AppCard::setChild(QWidget *child)
 {
-    if (m_child == child)
-        return;
-    delete m_child;
-    m_child = child;
-    if (child)
-        m_layout->addWidget(child);
+    replaceInLayout(m_layout, m_child, child);
 }
 
 void AppCard::setPadding(const QMargins &padding)
@@ -67,3 +65,5 @@ void AppCard::paintEvent(QPaintEvent *)
         fill = painting::blend(fill, Palette::hoverTint);
     painting::roundedBox(p, rect(), radius(), fill, outlineColour());
 }
+
+} // namespace zp

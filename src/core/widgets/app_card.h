@@ -9,6 +9,8 @@
 
 class QVBoxLayout;
 
+namespace zp {
+
 // A card: `panel` fill and a 1-px outline, radius 6 (14 when prominent), holding one child
 // inside its padding. With an action the whole card takes clicks and shows the hover tint.
 class AppCard : public TapButton {
@@ -37,3 +39,5 @@ private:
     std::optional<QColor> m_borderColor;
     bool m_prominent = false;
 };
+
+} // namespace zp

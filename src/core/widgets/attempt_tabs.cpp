@@ -13,6 +13,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+namespace zp {
+
 // One tab: its name and count, underlined in blue while shown.
 class AttemptTab final : public QAbstractButton {
 public:
@@ -187,8 +189,13 @@ void AttemptTabs::rebuild()
     m_attemptedTab->setChecked(m_view == AttemptView::attempted);
     m_summary->setCounts(m_notAttempted + m_attempted, m_attempted);
 
-    delete m_body;
-    m_body = nullptr;
+    if (m_body) {
+        // The old body may hold the widget whose event asked for this rebuild.
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+        m_body = nullptr;
+    }
     const int count = m_view == AttemptView::notAttempted ? m_notAttempted : m_attempted;
     if (count == 0) {
         const QString text =
@@ -217,3 +224,5 @@ void AttemptTabs::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     updateSummary();
 }
+
+} // namespace zp

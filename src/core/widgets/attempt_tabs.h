@@ -8,6 +8,8 @@
 class QHBoxLayout;
 class QVBoxLayout;
 
+namespace zp {
+
 enum class AttemptView { notAttempted, attempted };
 
 // Splits a list of tests into "Not attempted" and "Attempted", with counts and, on a bar of at
@@ -52,3 +54,5 @@ private:
     class AttemptSummary *m_summary;
     QWidget *m_body = nullptr;
 };
+
+} // namespace zp

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+namespace zp {
+
 namespace {
 constexpr int kCircle = 32;
 constexpr int kGap = 10;
@@ -64,3 +66,5 @@ void BackPill::paintEvent(QPaintEvent *)
                           width() - circle.right() - kGap - kPadding.right(), height());
     painting::elidedText(p, textRect, m_label, TextStyles::label(), fg);
 }
+
+} // namespace zp

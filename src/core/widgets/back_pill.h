@@ -4,6 +4,8 @@
 
 class QVariantAnimation;
 
+namespace zp {
+
 // The back link at the top of a pushed page: a round arrow and a label that brighten while
 // hovered or focused.
 class BackPill : public TapButton {
@@ -28,3 +30,5 @@ private:
     qreal m_active = 0;
     QVariantAnimation *m_animation;
 };
+
+} // namespace zp

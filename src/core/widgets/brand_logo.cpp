@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace zp {
+
 BrandLogo::BrandLogo(int size, QWidget *parent)
     : QWidget(parent), m_image(QStringLiteral(":/assets/images/qvx_logo.png")), m_size(size)
 {
@@ -24,3 +26,5 @@ void BrandLogo::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawPixmap(rect(), m_image);
 }
+
+} // namespace zp

@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+namespace zp {
+
 // The product logo at `size` px wide with its own aspect ratio.
 class BrandLogo : public QWidget {
     Q_OBJECT
@@ -18,3 +20,5 @@ private:
     QPixmap m_image;
     int m_size;
 };
+
+} // namespace zp

@@ -20,4 +20,18 @@ void clearLayout(QLayout *layout)
     }
 }
 
+void replaceInLayout(QLayout *layout, QWidget *&current, QWidget *next)
+{
+    if (current == next)
+        return;
+    if (current) {
+        layout->removeWidget(current);
+        current->hide();
+        current->deleteLater();
+    }
+    current = next;
+    if (next)
+        layout->addWidget(next);
+}
+
 } // namespace zp

@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace zp {
+
 namespace {
 constexpr int kPadding = 24;
 }
@@ -76,3 +78,5 @@ void DialogPanel::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     painting::roundedBox(p, rect(), theme::kProminentRadius, Palette::panel, Palette::border);
 }
+
+} // namespace zp

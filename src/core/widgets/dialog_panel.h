@@ -6,6 +6,8 @@ class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
+namespace zp {
+
 // The frame of an in-window dialog: a fixed header and footer and a body that scrolls between
 // them once the window is too low. As wide as `width` allows, as high as its content.
 class DialogPanel final : public QWidget {
@@ -37,3 +39,5 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_bodyWidget;
 };
+
+} // namespace zp

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace zp {
+
 EqualHeightGridLayout::EqualHeightGridLayout(qreal minTileWidth, qreal maxTileWidth, qreal gap,
                                              int maxColumns, QWidget *parent)
     : QLayout(parent), m_minTileWidth(minTileWidth), m_maxTileWidth(maxTileWidth), m_gap(gap),
@@ -144,3 +146,5 @@ QWidget *EqualHeightGrid::widgetAt(int index) const
     QLayoutItem *item = m_layout->itemAt(index);
     return item ? item->widget() : nullptr;
 }
+
+} // namespace zp

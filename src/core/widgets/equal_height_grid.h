@@ -4,6 +4,8 @@
 #include <QList>
 #include <QWidget>
 
+namespace zp {
+
 // Rows of equal column width in which every tile is as tall as its row's tallest tile.
 // columns = max(1, min(fit, min(maxColumns, max(need, n)))) with fit the most columns at which no
 // tile is narrower than minTileWidth and need the fewest at which none is wider than maxTileWidth.
@@ -58,3 +60,5 @@ public:
 private:
     EqualHeightGridLayout *m_layout;
 };
+
+} // namespace zp

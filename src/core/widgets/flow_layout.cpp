@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace zp {
+
 FlowLayout::FlowLayout(QWidget *parent, int spacing, int runSpacing)
     : QLayout(parent), m_spacing(spacing), m_runSpacing(runSpacing)
 {
@@ -150,3 +152,5 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     }
     return y - rect.top() + contentsMargins().bottom();
 }
+
+} // namespace zp

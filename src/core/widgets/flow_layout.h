@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+namespace zp {
+
 // A row that wraps: items keep their size hints and go on the next run when the width is used
 // up. `spacing` separates items in a run, `runSpacing` the runs; runs are aligned left, centred
 // or right (horizontal part of alignment()), items inside a run top, centred or bottom.
@@ -39,3 +41,5 @@ private:
     int m_runSpacing;
     Qt::Alignment m_runAlignment = Qt::AlignTop;
 };
+
+} // namespace zp

@@ -1,6 +1,7 @@
 #include "core/widgets/hover_card.h"
 
 #include "core/theme.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/painting.h"
 
 #include <QLinearGradient>
@@ -8,6 +9,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+namespace zp {
 
 namespace {
 constexpr qreal kRise = 2;
@@ -36,12 +39,7 @@ HoverCard::HoverCard(QWidget *parent)
 
 void HoverCard::setChild(QWidget *child)
 {
-    if (m_child == child)
-        return;
-    delete m_child;
-    m_child = child;
-    if (child)
-        m_layout->addWidget(child);
+    replaceInLayout(m_layout, m_child, child);
 }
 
 void HoverCard::setPadding(const QMargins &padding)
@@ -134,3 +132,5 @@ void HoverCard::paintEvent(QPaintEvent *)
     p.setPen(QPen(outlineColour(), 1));
     p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 }
+
+} // namespace zp

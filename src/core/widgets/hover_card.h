@@ -10,6 +10,8 @@
 class QVBoxLayout;
 class QVariantAnimation;
 
+namespace zp {
+
 // A panel that lifts (2 px up, with a shadow) while it is tappable and hovered or focused.
 // The shadow is painted inside a margin the card keeps around itself, so lifting never moves the
 // layout around it.
@@ -51,3 +53,5 @@ private:
     qreal m_lift = 0;
     QVariantAnimation *m_animation;
 };
+
+} // namespace zp

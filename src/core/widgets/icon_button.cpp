@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+namespace zp {
+
 IconButton::IconButton(const QString &iconName, QWidget *parent)
     : TapButton(parent), m_iconName(iconName)
 {
@@ -47,3 +49,5 @@ void IconButton::paintEvent(QPaintEvent *)
         painting::roundedBox(p, rect(), theme::kRadius, Palette::focusOverlay, std::nullopt);
     icons::paint(p, rect(), m_iconName, iconColour(), 18);
 }
+
+} // namespace zp

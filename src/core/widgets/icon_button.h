@@ -2,6 +2,8 @@
 
 #include "core/widgets/tap_button.h"
 
+namespace zp {
+
 // The theme's icon button: 32 x 32, icon 18 in `muted`, `bright` on a `raised` square while
 // hovered or pressed.
 class IconButton : public TapButton {
@@ -22,3 +24,5 @@ protected:
 private:
     QString m_iconName;
 };
+
+} // namespace zp

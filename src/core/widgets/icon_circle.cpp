@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+namespace zp {
+
 IconCircle::IconCircle(const QString &iconName, const QColor &colour, int diameter, QWidget *parent)
     : QWidget(parent), m_iconName(iconName), m_colour(colour)
 {
@@ -32,3 +34,5 @@ void IconCircle::paintEvent(QPaintEvent *)
     else
         painting::elidedText(p, rect(), m_text, TextStyles::label(), m_colour, Qt::AlignCenter);
 }
+
+} // namespace zp

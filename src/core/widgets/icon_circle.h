@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace zp {
+
 // A disc of `diameter` px tinted with `colour` at 16 %, holding an icon at half the diameter, or
 // a short text (a step number) in the label style.
 class IconCircle final : public QWidget {
@@ -25,3 +27,5 @@ private:
     QString m_text;
     QColor m_colour;
 };
+
+} // namespace zp

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace zp {
+
 IconGlyph::IconGlyph(const QString &name, const QColor &colour, int size, QWidget *parent)
     : QWidget(parent), m_name(name), m_colour(colour), m_size(size)
 {
@@ -27,3 +29,5 @@ void IconGlyph::paintEvent(QPaintEvent *)
     QPainter p(this);
     icons::paint(p, rect(), m_name, m_colour, m_size);
 }
+
+} // namespace zp

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace zp {
+
 // One icon of the icon font as a fixed-size widget.
 class IconGlyph : public QWidget {
     Q_OBJECT
@@ -25,3 +27,5 @@ private:
     QColor m_colour;
     int m_size;
 };
+
+} // namespace zp

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+namespace zp {
+
 IconTile::IconTile(const QString &iconName, const QColor &colour, int size, QWidget *parent)
     : QWidget(parent), m_iconName(iconName), m_colour(colour), m_size(size)
 {
@@ -18,3 +20,5 @@ void IconTile::paintEvent(QPaintEvent *)
     painting::roundedBox(p, rect(), theme::kRadius, withAlpha(m_colour, 0.16), std::nullopt);
     icons::paint(p, rect(), m_iconName, m_colour, m_size / 2);
 }
+
+} // namespace zp

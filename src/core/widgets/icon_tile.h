@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace zp {
+
 // A square of `size` px tinted with `colour` at 16 %, holding the icon at half the size.
 class IconTile : public QWidget {
     Q_OBJECT
@@ -20,3 +22,5 @@ private:
     QColor m_colour;
     int m_size;
 };
+
+} // namespace zp

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace zp {
+
 LabeledField::LabeledField(const QString &label, QWidget *parent)
     : QWidget(parent), m_label(styledText(label, TextStyles::mutedBody(), this)),
       m_edit(new QLineEdit(this)), m_message(styledText({}, TextStyles::smallText(), this))
@@ -55,3 +57,5 @@ void LabeledField::updateMessage()
         m_edit->update();
     }
 }
+
+} // namespace zp

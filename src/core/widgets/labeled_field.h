@@ -3,6 +3,9 @@
 #include <QWidget>
 
 class QLineEdit;
+
+namespace zp {
+
 class PlainLabel;
 
 // A text input in the theme's look: the label above the field (muted body), the field with its
@@ -30,3 +33,5 @@ private:
     QString m_helper;
     QString m_error;
 };
+
+} // namespace zp

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace zp {
+
 NoticeBanner::NoticeBanner(const QString &iconName, const QColor &colour, QWidget *child,
                            std::optional<QMargins> padding, QWidget *parent)
     : QWidget(parent), m_colour(colour), m_child(child)
@@ -30,3 +32,5 @@ void NoticeBanner::paintEvent(QPaintEvent *)
     QPainter p(this);
     painting::roundedBox(p, rect(), theme::kRadius, std::nullopt, withAlpha(m_colour, 0.7));
 }
+
+} // namespace zp

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace zp {
+
 class IconGlyph;
 
 // An inline notice: an outline of `colour` at 70 %, no fill, the icon at the top left and the
@@ -25,3 +27,5 @@ private:
     QColor m_colour;
     QWidget *m_child;
 };
+
+} // namespace zp

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 
+namespace zp {
+
 namespace painting {
 
 void roundedBox(QPainter &p, const QRectF &rect, qreal radius, const std::optional<QColor> &fill,
@@ -56,3 +58,5 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
 }
 
 } // namespace painting
+
+} // namespace zp

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // Small painting helpers shared by the self-painted controls.
 namespace painting {
 
@@ -26,3 +28,5 @@ void elidedText(QPainter &p, const QRectF &rect, const QString &text, const Text
 [[nodiscard]] QColor mix(const QColor &a, const QColor &b, qreal t);
 
 } // namespace painting
+
+} // namespace zp

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace zp {
+
 PlainLabel::PlainLabel(QWidget *parent) : PlainLabel(QString(), parent) {}
 
 PlainLabel::PlainLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
@@ -259,3 +261,5 @@ void PlainLabel::relayout()
     updateGeometry();
     update();
 }
+
+} // namespace zp

@@ -10,6 +10,8 @@
 
 class QTextLayout;
 
+namespace zp {
+
 // Text that is never interpreted (no rich text, no mnemonics), wrapped at word boundaries, with
 // a line height of font size x multiplier (Devanagari needs more than the font's own) and an
 // optional line limit past which the last line ends in an ellipsis.
@@ -80,3 +82,5 @@ private:
     QColor m_color;
     std::optional<TextStyle> m_style;
 };
+
+} // namespace zp

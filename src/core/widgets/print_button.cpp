@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+namespace zp {
+
 PrintButton::PrintButton(QString fileName, BuildHtml buildHtml, const QString &label,
                          ShowPaper showPaper, QWidget *parent)
     : AppButton(label, parent), m_fileName(std::move(fileName)), m_buildHtml(std::move(buildHtml)),
@@ -40,3 +42,5 @@ QCoro::Task<void> PrintButton::print()
     if (self)
         Q_EMIT self->printFinished(ok);
 }
+
+} // namespace zp

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace zp {
+
 // The outline "print" button of a paper: writes the paper and opens it in the browser. It is
 // never disabled or busy; a failure shows "Could not open the paper: <error>" in the window's
 // snack bar.
@@ -30,3 +32,5 @@ private:
     BuildHtml m_buildHtml;
     ShowPaper m_showPaper;
 };
+
+} // namespace zp

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace zp {
+
 QLabel *selectableText(const QString &text, const TextStyle &style, QWidget *parent)
 {
     const TextStyle styled = scriptStyle(style, text);
@@ -24,3 +26,5 @@ QLabel *selectableText(const QString &text, const TextStyle &style, QWidget *par
                        .arg(QString::number(styled.lineHeightPx()), text.toHtmlEscaped()));
     return label;
 }
+
+} // namespace zp

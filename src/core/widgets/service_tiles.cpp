@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace zp {
+
 QColor serviceTileArrowColour(bool tappable, bool hasBadge, const QColor &kindColour)
 {
     if (!tappable)
@@ -88,3 +90,5 @@ void ServiceTiles::updateBadges()
         tile.arrow->setColour(serviceTileArrowColour(bool(m_onOpen), badge.has_value(), colour));
     }
 }
+
+} // namespace zp

@@ -8,10 +8,13 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
+
+namespace zp {
+
 class EqualHeightGrid;
 class IconGlyph;
 class PlainLabel;
-class QHBoxLayout;
 
 // The four services as a grid of tiles; a tile with an action lifts and opens its service.
 class ServiceTiles : public QWidget {
@@ -45,3 +48,5 @@ private:
 // The arrow colour of a tile: `border` without an action, the kind's colour with a badge,
 // `muted` otherwise.
 [[nodiscard]] QColor serviceTileArrowColour(bool tappable, bool hasBadge, const QColor &kindColour);
+
+} // namespace zp

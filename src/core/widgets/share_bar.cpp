@@ -7,15 +7,12 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int kHeight = 6;
-constexpr qreal kRadius = kHeight / 2.0;
-} // namespace
+namespace zp {
 
-ShareBar::ShareBar(double share, const QColor &colour, QWidget *parent)
+ShareBar::ShareBar(double share, const QColor &colour, QWidget *parent, int height)
     : QWidget(parent), m_share(std::clamp(share, 0.0, 1.0)), m_colour(colour)
 {
-    setFixedHeight(kHeight);
+    setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -23,8 +20,11 @@ void ShareBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    painting::roundedBox(p, rect(), kRadius, Palette::border, std::nullopt);
+    const qreal radius = height() / 2.0;
+    painting::roundedBox(p, rect(), radius, Palette::border, std::nullopt);
     if (m_share > 0)
-        painting::roundedBox(p, QRectF(0, 0, width() * m_share, height()), kRadius, m_colour,
+        painting::roundedBox(p, QRectF(0, 0, width() * m_share, height()), radius, m_colour,
                              std::nullopt);
 }
+
+} // namespace zp

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+namespace zp {
+
 SkeletonBlock::SkeletonBlock(std::optional<int> width, int height, int radius, QWidget *parent)
     : QWidget(parent), m_width(width), m_height(height), m_radius(radius)
 {
@@ -27,3 +29,5 @@ void SkeletonBlock::paintEvent(QPaintEvent *)
     QPainter p(this);
     painting::roundedBox(p, rect(), m_radius, withAlpha(Palette::raised, 0.7), std::nullopt);
 }
+
+} // namespace zp

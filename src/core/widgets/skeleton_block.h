@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // A still loading placeholder: `raised` at 70 %, as wide as allowed when no width is given.
 class SkeletonBlock : public QWidget {
     Q_OBJECT
@@ -20,3 +22,5 @@ private:
     int m_height;
     int m_radius;
 };
+
+} // namespace zp

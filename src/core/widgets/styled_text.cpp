@@ -2,6 +2,8 @@
 
 #include "core/widgets/plain_label.h"
 
+namespace zp {
+
 PlainLabel *styledText(const QString &text, const TextStyle &style, QWidget *parent)
 {
     auto *label = new PlainLabel(text, parent);
@@ -23,3 +25,5 @@ QString plainToolTip(const QString &text)
     // text makes the guess irrelevant.
     return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
+
+} // namespace zp

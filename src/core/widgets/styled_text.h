@@ -2,8 +2,11 @@
 
 #include "core/theme.h"
 
-class PlainLabel;
 class QWidget;
+
+namespace zp {
+
+class PlainLabel;
 
 // A PlainLabel in a text style; the line height follows scriptStyle on the label's text.
 [[nodiscard]] PlainLabel *styledText(const QString &text, const TextStyle &style,
@@ -13,3 +16,5 @@ void applyTextStyle(PlainLabel &label, const TextStyle &style);
 
 // A tooltip that shows `text` as it is, even when it looks like markup.
 [[nodiscard]] QString plainToolTip(const QString &text);
+
+} // namespace zp

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+namespace zp {
+
 namespace {
 constexpr int kIconSize = 14;
 constexpr int kIconGap = 4;
@@ -81,3 +83,5 @@ void TagBadge::paintEvent(QPaintEvent *)
     }
     painting::elidedText(p, inner, m_label, TextStyles::smallText(), m_colour);
 }
+
+} // namespace zp

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace zp {
+
 // A small outlined label with an optional icon; takes only the width it needs and cuts its
 // text with an ellipsis when squeezed.
 class TagBadge : public QWidget {
@@ -35,3 +37,5 @@ private:
     QString m_iconName;
     bool m_large;
 };
+
+} // namespace zp

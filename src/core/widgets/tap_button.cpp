@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+namespace zp {
+
 TapButton::TapButton(QWidget *parent, Qt::FocusPolicy focus)
     : QAbstractButton(parent), m_focus(focus)
 {
@@ -95,3 +97,5 @@ void TapButton::keyReleaseEvent(QKeyEvent *event)
     }
     QAbstractButton::keyReleaseEvent(event);
 }
+
+} // namespace zp

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace zp {
+
 // The one home of press, hover and key handling for the custom-painted controls that take taps
 // (cards, sidebar rows, the back link). A tap is QAbstractButton's click: a press and release
 // inside, or Space; Return and Enter click it too. Without an action the control lets presses
@@ -40,3 +42,5 @@ private:
     bool m_tappable = false;
     bool m_hovered = false;
 };
+
+} // namespace zp

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace zp {
+
 // Hides `widget` when `shown` is false and shows it again only if this is what hid it, so that
 // a section that has nothing to show takes no space, and a widget not yet placed in a page
 // never pops up as a window of its own.
@@ -20,3 +22,5 @@ inline void showWhen(QWidget *widget, bool shown)
         widget->show();
     }
 }
+
+} // namespace zp

@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+namespace zp {
+
 VisibleScrollbar *VisibleScrollbar::attach(QAbstractScrollArea *area)
 {
     if (auto *existing = area->findChild<VisibleScrollbar *>(QString(), Qt::FindDirectChildrenOnly))
@@ -30,3 +32,5 @@ void VisibleScrollbar::refresh(QScrollBar *bar)
     bar->style()->polish(bar);
     bar->update();
 }
+
+} // namespace zp

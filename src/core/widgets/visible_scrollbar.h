@@ -5,6 +5,8 @@
 class QAbstractScrollArea;
 class QScrollBar;
 
+namespace zp {
+
 // Keeps an area's vertical scrollbar always in place (the layout never jumps when the content
 // grows past the viewport) with its thumb shown whenever there is something to scroll.
 class VisibleScrollbar final : public QObject {
@@ -17,3 +19,5 @@ private:
     explicit VisibleScrollbar(QAbstractScrollArea *area);
     void refresh(QScrollBar *bar);
 };
+
+} // namespace zp

@@ -22,9 +22,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcSignIn, "zp.auth.signin")
+namespace zp {
 
-using zp::state::Container;
+Q_LOGGING_CATEGORY(lcSignIn, "zp.auth.signin")
 
 namespace {
 
@@ -554,3 +554,5 @@ QCoro::Task<bool> ensureSignedIn(QWidget *context)
     }
     co_return in != nullptr;
 }
+
+} // namespace zp

@@ -8,12 +8,15 @@
 #include <memory>
 #include <optional>
 
+class QLineEdit;
+
+namespace zp {
+
 class AppButton;
 class AuthController;
 class DialogPanel;
 class LabeledField;
 class PlainLabel;
-class QLineEdit;
 class Timer;
 
 // Ten digits starting 97 or 98, from a number typed with or without +977 / 00977, spaces or
@@ -99,3 +102,5 @@ QCoro::Task<bool> showNameDialog(QWidget *context);
 // True when the caller may go on with a signed-in candidate who has a name; asks for what is
 // missing.
 QCoro::Task<bool> ensureSignedIn(QWidget *context);
+
+} // namespace zp

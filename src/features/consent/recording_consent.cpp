@@ -15,9 +15,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcConsent, "zp.consent")
+namespace zp {
 
-using zp::state::Container;
+Q_LOGGING_CATEGORY(lcConsent, "zp.consent")
 
 namespace {
 
@@ -46,7 +46,7 @@ constexpr Point kPoints[] = {
 
 } // namespace
 
-bool consentGivenFrom(zp::state::Ref &ref)
+bool consentGivenFrom(Ref &ref)
 {
     const AuthState state = ref.watch(authProvider);
     const auto *in = std::get_if<SignedIn>(&state);
@@ -162,3 +162,5 @@ QCoro::Task<bool> ensureRecordingConsent(QWidget *context)
     const QVariant result = co_await host->showDialog(dialog, false);
     co_return result.isValid() && result.toBool();
 }
+
+} // namespace zp

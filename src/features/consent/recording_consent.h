@@ -5,12 +5,14 @@
 #include <QCoroTask>
 #include <QWidget>
 
+namespace zp {
+
 class AppButton;
 class PlainLabel;
 
 // Whether the signed-in user agreed to the recordings (a consent version above 0).
-[[nodiscard]] bool consentGivenFrom(zp::state::Ref &ref);
-inline const zp::state::Provider<bool> consentGivenProvider{&consentGivenFrom};
+[[nodiscard]] bool consentGivenFrom(Ref &ref);
+inline const Provider<bool> consentGivenProvider{&consentGivenFrom};
 
 // Asks once for the agreement to record the screen and the voice. Closes with true once the
 // answer is saved, false from "Not now". Neither a click outside nor Esc closes it.
@@ -33,3 +35,5 @@ private:
 
 // True when the caller may start a recorded activity: consent already on record, or given now.
 QCoro::Task<bool> ensureRecordingConsent(QWidget *context);
+
+} // namespace zp

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace zp {
+
 LoadFailureText describeLoadFailure(const std::exception_ptr &error)
 {
     // Transport failures reach pages as ApiException (offline flag, or the message the failure
@@ -61,9 +63,11 @@ BackendError::BackendError(const std::exception_ptr &error, std::function<void()
     buttons->setSpacing(12);
     buttons->addStretch(1);
     auto *signOut = new AppButton(QStringLiteral("Sign out"), box);
+    signOut->setObjectName(QStringLiteral("backend-error-sign-out"));
     signOut->setVariant(AppButtonVariant::outline);
     signOut->setOnPressed(std::move(onSignOut));
     auto *retry = new AppButton(QStringLiteral("Retry"), box);
+    retry->setObjectName(QStringLiteral("backend-error-retry"));
     retry->setIconName(QStringLiteral("refresh"));
     retry->setOnPressed(std::move(onRetry));
     buttons->addWidget(signOut);
@@ -74,3 +78,5 @@ BackendError::BackendError(const std::exception_ptr &error, std::function<void()
     outer->addWidget(box, 0, Qt::AlignHCenter);
     outer->addStretch(1);
 }
+
+} // namespace zp

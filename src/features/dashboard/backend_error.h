@@ -6,6 +6,8 @@
 #include <exception>
 #include <functional>
 
+namespace zp {
+
 // What a failed page load tells the candidate, decided from the error alone.
 struct LoadFailureText {
     bool offline = false;
@@ -21,3 +23,5 @@ public:
     BackendError(const std::exception_ptr &error, std::function<void()> onRetry,
                  std::function<void()> onSignOut, QWidget *parent = nullptr);
 };
+
+} // namespace zp

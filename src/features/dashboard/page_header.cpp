@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+namespace zp {
+
 namespace {
 constexpr QMargins kPillPadding{12, 6, 14, 6};
 constexpr int kPillIcon = 16;
@@ -125,3 +127,5 @@ void PageHeader::resizeEvent(QResizeEvent *event)
                                                                   ? (Qt::AlignTop | Qt::AlignRight)
                                                                   : (Qt::AlignTop | Qt::AlignLeft));
 }
+
+} // namespace zp

@@ -9,6 +9,8 @@
 
 class QBoxLayout;
 
+namespace zp {
+
 // The pill of one upcoming exam: accented in its nearness colour unless that is `muted`.
 class ExamPill : public QWidget {
     Q_OBJECT
@@ -49,3 +51,5 @@ private:
     QBoxLayout *m_layout;
     bool m_wide = false;
 };
+
+} // namespace zp

@@ -12,6 +12,8 @@
 #include <QBoxLayout>
 #include <QResizeEvent>
 
+namespace zp {
+
 std::optional<double> PracticeHero::creditsShare(std::optional<qint64> remaining,
                                                  std::optional<qint64> total)
 {
@@ -111,3 +113,5 @@ StepsCard::StepsCard(const QString &title,
     card->setPadding(QMargins(20, 20, 20, 20));
     outer->addWidget(card);
 }
+
+} // namespace zp

@@ -9,6 +9,9 @@
 #include <optional>
 
 class QBoxLayout;
+
+namespace zp {
+
 class AppButton;
 
 struct PracticeHeroContent {
@@ -55,3 +58,5 @@ public:
     StepsCard(const QString &title, const QList<std::pair<QString, std::optional<QString>>> &steps,
               const QColor &colour, QWidget *parent = nullptr);
 };
+
+} // namespace zp

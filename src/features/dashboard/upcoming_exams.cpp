@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace zp {
+
 namespace {
 
 bool isNear(const UpcomingExam &exam)
@@ -214,3 +216,5 @@ TagBadge *examBadge(const QString &label, const ExamDateWindow &window, const QS
     badge->setObjectName(key);
     return badge;
 }
+
+} // namespace zp

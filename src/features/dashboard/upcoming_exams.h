@@ -9,8 +9,11 @@
 
 #include <optional>
 
-class AppCard;
 class QVBoxLayout;
+
+namespace zp {
+
+class AppCard;
 class TagBadge;
 
 // green while running, `muted` more than 7 days away, `amber` at 7 days or nearer.
@@ -65,3 +68,5 @@ private:
 // A large badge: an event icon, examSays(label, window) and the window's nearness colour.
 [[nodiscard]] TagBadge *examBadge(const QString &label, const ExamDateWindow &window,
                                   const QString &key, QWidget *parent = nullptr);
+
+} // namespace zp

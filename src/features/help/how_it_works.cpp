@@ -21,9 +21,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcHelp, "zp.help")
+namespace zp {
 
-using zp::state::Container;
+Q_LOGGING_CATEGORY(lcHelp, "zp.help")
 
 std::optional<QUrl> helpVideoUrl(const std::optional<QString> &text)
 {
@@ -245,3 +245,5 @@ HowItWorksButton::HowItWorksButton(QWidget *parent) : QWidget(parent)
     button->setOnPressed([this] { (void)showHowItWorks(this); });
     layout->addWidget(button);
 }
+
+} // namespace zp

@@ -10,8 +10,11 @@
 
 #include <optional>
 
-class AppButton;
 class QGridLayout;
+
+namespace zp {
+
+class AppButton;
 
 // The address a help video's button opens: only an absolute web address, so that a text from
 // the backend cannot make the shell start a local program or file.
@@ -50,3 +53,5 @@ class HowItWorksButton final : public QWidget {
 public:
     explicit HowItWorksButton(QWidget *parent = nullptr);
 };
+
+} // namespace zp

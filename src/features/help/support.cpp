@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace zp {
+
 namespace {
 QString supportNumber()
 {
@@ -80,3 +82,5 @@ QCoro::Task<void> showSupport(QWidget *context)
     auto *dialog = new SupportDialog;
     (void)co_await host->showDialog(dialog, true);
 }
+
+} // namespace zp

@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+namespace zp {
+
 class AppButton;
 
 // The support number, to copy or to read out. Closes by a click outside, Esc or Close.
@@ -21,3 +23,5 @@ private:
 
 // Completes when the dialog closes; does nothing without a dialog host.
 QCoro::Task<void> showSupport(QWidget *context);
+
+} // namespace zp

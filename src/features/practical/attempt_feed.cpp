@@ -2,9 +2,12 @@
 
 #include "state/container.h"
 
+namespace zp {
+
 AttemptScreen *makeAttemptScreen(const QWidget *context, qint64 attemptId, QString title,
                                  std::optional<qint64> timeLimitSeconds)
 {
-    return new AttemptScreen(zp::state::Container::of(context), attemptId, std::move(title),
-                             timeLimitSeconds);
+    return new AttemptScreen(Container::of(context), attemptId, std::move(title), timeLimitSeconds);
 }
+
+} // namespace zp

@@ -23,6 +23,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+namespace zp {
+
 Q_LOGGING_CATEGORY(lcAttemptHistory, "zp.practical.history")
 
 namespace {
@@ -54,8 +56,7 @@ QWidget *spinner(QWidget *parent)
 
 AttemptHistoryScreen *makeAttemptHistoryScreen(const QWidget *context, SetSummary summary)
 {
-    auto *screen =
-        new AttemptHistoryScreen(zp::state::Container::of(context), std::move(summary), {});
+    auto *screen = new AttemptHistoryScreen(Container::of(context), std::move(summary), {});
     QPointer<AttemptHistoryScreen> self(screen);
     screen->setOpener([self](qint64 id, QString title, std::optional<qint64> limit) {
         if (!self)
@@ -69,7 +70,7 @@ AttemptHistoryScreen *makeAttemptHistoryScreen(const QWidget *context, SetSummar
     return screen;
 }
 
-AttemptHistoryScreen::AttemptHistoryScreen(zp::state::Container &container, SetSummary summary,
+AttemptHistoryScreen::AttemptHistoryScreen(Container &container, SetSummary summary,
                                            AttemptOpener open, QWidget *parent)
     : Page(parent), m_container(container), m_summary(std::move(summary)), m_open(std::move(open))
 {
@@ -100,10 +101,9 @@ AttemptHistoryScreen::AttemptHistoryScreen(zp::state::Container &container, SetS
     m_column->addStretch(1);
 
     showBody(spinner(frame.content)); // only the first load spins
-    m_container.watch(attemptHistoryProvider(m_summary.id), this,
-                      [this](const zp::state::AsyncValue<QList<PracticalAttempt>> &attempts) {
-                          showAttempts(attempts);
-                      });
+    m_container.watch(
+        attemptHistoryProvider(m_summary.id), this,
+        [this](const AsyncValue<QList<PracticalAttempt>> &attempts) { showAttempts(attempts); });
 }
 
 bool AttemptHistoryScreen::isBest(const PracticalAttempt &attempt, std::optional<double> bestScore)
@@ -116,8 +116,7 @@ void AttemptHistoryScreen::refresh()
     m_container.invalidate(attemptHistoryProvider(m_summary.id));
 }
 
-void AttemptHistoryScreen::showAttempts(
-    const zp::state::AsyncValue<QList<PracticalAttempt>> &attempts)
+void AttemptHistoryScreen::showAttempts(const AsyncValue<QList<PracticalAttempt>> &attempts)
 {
     if (attempts.isLoading())
         return; // what is on screen stays until the answer
@@ -215,3 +214,5 @@ void AttemptHistoryScreen::showList(const QList<PracticalAttempt> &attempts)
     }
     showBody(list);
 }
+
+} // namespace zp

@@ -9,9 +9,10 @@
 
 class QVBoxLayout;
 class QWidget;
-namespace zp::state {
+
+namespace zp {
+
 class Container;
-}
 
 // Opens the attempt screen for (attempt id, set title, time limit).
 using AttemptOpener =
@@ -28,7 +29,7 @@ class AttemptHistoryScreen final : public Page {
     Q_OBJECT
 public:
     // The container outlives the screen.
-    AttemptHistoryScreen(zp::state::Container &container, SetSummary summary, AttemptOpener open,
+    AttemptHistoryScreen(Container &container, SetSummary summary, AttemptOpener open,
                          QWidget *parent = nullptr);
 
     void setOpener(AttemptOpener open) { m_open = std::move(open); }
@@ -39,13 +40,15 @@ public:
                                      std::optional<double> bestScore);
 
 private:
-    void showAttempts(const zp::state::AsyncValue<QList<PracticalAttempt>> &attempts);
+    void showAttempts(const AsyncValue<QList<PracticalAttempt>> &attempts);
     void showBody(QWidget *body);
     void showList(const QList<PracticalAttempt> &attempts);
 
-    zp::state::Container &m_container;
+    Container &m_container;
     SetSummary m_summary;
     AttemptOpener m_open;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
 };
+
+} // namespace zp

@@ -36,6 +36,8 @@
 
 #include <cmath>
 
+namespace zp {
+
 using namespace std::chrono_literals;
 
 Q_LOGGING_CATEGORY(lcAttemptScreen, "zp.practical.attempt")
@@ -133,7 +135,7 @@ private:
     double m_shown = 0.0;
 };
 
-AttemptScreen::AttemptScreen(zp::state::Container &container, qint64 attemptId, QString title,
+AttemptScreen::AttemptScreen(Container &container, qint64 attemptId, QString title,
                              std::optional<qint64> timeLimitSeconds, QWidget *parent)
     : Page(parent), m_attemptId(attemptId), m_title(std::move(title)),
       m_timeLimitSeconds(timeLimitSeconds), m_container(container)
@@ -199,12 +201,11 @@ AttemptToTrack AttemptScreen::loadRequest() const
 
 void AttemptScreen::watchLoad()
 {
-    m_container.watch(
-        trackedAttemptLoadProvider(loadRequest()), this,
-        [this](const zp::state::AsyncValue<PracticalAttempt> &load) { showLoad(load); });
+    m_container.watch(trackedAttemptLoadProvider(loadRequest()), this,
+                      [this](const AsyncValue<PracticalAttempt> &load) { showLoad(load); });
 }
 
-void AttemptScreen::showLoad(const zp::state::AsyncValue<PracticalAttempt> &load)
+void AttemptScreen::showLoad(const AsyncValue<PracticalAttempt> &load)
 {
     if (load.isLoading())
         return; // a retry keeps the last error on screen until its answer
@@ -461,3 +462,5 @@ QWidget *AttemptScreen::buildFailed(const PracticalAttempt &attempt)
     card->setChild(body);
     return card;
 }
+
+} // namespace zp

@@ -9,16 +9,17 @@
 #include <memory>
 #include <optional>
 
+class QVBoxLayout;
+
+namespace zp {
+
 class AppButton;
 class PlainLabel;
-class QVBoxLayout;
 class Timer;
 class TagBadge;
 struct AttemptToTrack;
 struct TrackedAttempt;
-namespace zp::state {
 class Container;
-}
 
 // One practical attempt after its upload: paced grading progress, the failure card or the result.
 // Shows the attempt tracker's entry for it; when first shown, asks the tracker to load it.
@@ -26,7 +27,7 @@ class AttemptScreen final : public Page {
     Q_OBJECT
 public:
     // The container outlives the screen.
-    AttemptScreen(zp::state::Container &container, qint64 attemptId, QString title,
+    AttemptScreen(Container &container, qint64 attemptId, QString title,
                   std::optional<qint64> timeLimitSeconds, QWidget *parent = nullptr);
     ~AttemptScreen() override;
 
@@ -45,7 +46,7 @@ private:
     void goBack();
     [[nodiscard]] AttemptToTrack loadRequest() const;
     void watchLoad();
-    void showLoad(const zp::state::AsyncValue<PracticalAttempt> &load);
+    void showLoad(const AsyncValue<PracticalAttempt> &load);
     void retryLoad();
     [[nodiscard]] QCoro::Task<void> retryGrading();
     void clearBody();
@@ -58,7 +59,7 @@ private:
     qint64 m_attemptId;
     QString m_title;
     std::optional<qint64> m_timeLimitSeconds;
-    zp::state::Container &m_container;
+    Container &m_container;
     std::unique_ptr<Timer> m_repaintTimer;
     std::optional<QString> m_loadError;
     bool m_retrying = false;
@@ -74,3 +75,5 @@ private:
     class ProgressHero *m_hero = nullptr;
     QWidget *m_steps = nullptr;
 };
+
+} // namespace zp

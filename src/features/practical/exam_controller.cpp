@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace zp {
+
 Q_LOGGING_CATEGORY(lcPractical, "zp.practical")
 
 using namespace std::chrono_literals;
@@ -460,3 +462,5 @@ void ExamController::dispose()
         zp::startDetached(exitHud(), lcPractical(), "leaving the timer panel");
     }
 }
+
+} // namespace zp

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+namespace zp {
+
 // The practical road's log: the engine, its screens and their fire-and-forget steps.
 Q_DECLARE_LOGGING_CATEGORY(lcPractical)
 
@@ -127,3 +129,5 @@ private:
     bool m_starting = false;
     bool m_aborting = false;
 };
+
+} // namespace zp

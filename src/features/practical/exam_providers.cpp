@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace zp {
+
 namespace {
 
 // The window-manager exam window together with the native windows it borrows.
@@ -27,14 +29,14 @@ private:
 
 } // namespace
 
-WindowLayerFactory widgetWindowLayerFactory(zp::state::Ref &)
+WindowLayerFactory widgetWindowLayerFactory(Ref &)
 {
     return [](QWidget *window) -> std::shared_ptr<WindowLayer> {
         return std::make_shared<WidgetWindowLayer>(window);
     };
 }
 
-ExamWindowFactory windowManagerExamWindowFactory(zp::state::Ref &ref)
+ExamWindowFactory windowManagerExamWindowFactory(Ref &ref)
 {
     Clock *clock = ref.watch(clockProvider);
     return [clock](WindowLayer &layer, QWidget *window) -> std::shared_ptr<ExamWindow> {
@@ -44,7 +46,7 @@ ExamWindowFactory windowManagerExamWindowFactory(zp::state::Ref &ref)
     };
 }
 
-std::shared_ptr<StarterFiles> desktopStarterFiles(zp::state::Ref &ref)
+std::shared_ptr<StarterFiles> desktopStarterFiles(Ref &ref)
 {
     // The container owns the client for as long as this value lives.
     ApiClient &api = *ref.watch(apiClientProvider);
@@ -52,7 +54,9 @@ std::shared_ptr<StarterFiles> desktopStarterFiles(zp::state::Ref &ref)
     return std::make_shared<DesktopStarterFiles>(api, *clock);
 }
 
-PracticalUpload backendPracticalUpload(zp::state::Ref &ref)
+PracticalUpload backendPracticalUpload(Ref &ref)
 {
     return practicalUploadThrough(*ref.watch(apiClientProvider));
 }
+
+} // namespace zp

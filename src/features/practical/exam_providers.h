@@ -16,27 +16,29 @@
 
 class QWidget;
 
+namespace zp {
+
 // The window manager's side of the program's window `window`.
 using WindowLayerFactory = std::function<std::shared_ptr<WindowLayer>(QWidget *window)>;
-[[nodiscard]] WindowLayerFactory widgetWindowLayerFactory(zp::state::Ref &ref);
-inline const zp::state::Provider<WindowLayerFactory> windowLayerProvider{&widgetWindowLayerFactory};
+[[nodiscard]] WindowLayerFactory widgetWindowLayerFactory(Ref &ref);
+inline const Provider<WindowLayerFactory> windowLayerProvider{&widgetWindowLayerFactory};
 
 // The timer panel over `layer`, the layer of the program's window `window`.
 using ExamWindowFactory =
     std::function<std::shared_ptr<ExamWindow>(WindowLayer &layer, QWidget *window)>;
-[[nodiscard]] ExamWindowFactory windowManagerExamWindowFactory(zp::state::Ref &ref);
-inline const zp::state::Provider<ExamWindowFactory> examWindowProvider{
-    &windowManagerExamWindowFactory};
+[[nodiscard]] ExamWindowFactory windowManagerExamWindowFactory(Ref &ref);
+inline const Provider<ExamWindowFactory> examWindowProvider{&windowManagerExamWindowFactory};
 
 // The starter files saved on the candidate's Desktop, downloaded by the backend client.
-[[nodiscard]] std::shared_ptr<StarterFiles> desktopStarterFiles(zp::state::Ref &ref);
-inline const zp::state::Provider<std::shared_ptr<StarterFiles>> starterFilesProvider{
-    &desktopStarterFiles};
+[[nodiscard]] std::shared_ptr<StarterFiles> desktopStarterFiles(Ref &ref);
+inline const Provider<std::shared_ptr<StarterFiles>> starterFilesProvider{&desktopStarterFiles};
 
 // The recording sent for marking by the backend client.
-[[nodiscard]] PracticalUpload backendPracticalUpload(zp::state::Ref &ref);
-inline const zp::state::Provider<PracticalUpload> practicalUploadProvider{&backendPracticalUpload};
+[[nodiscard]] PracticalUpload backendPracticalUpload(Ref &ref);
+inline const Provider<PracticalUpload> practicalUploadProvider{&backendPracticalUpload};
 
 // Where the recordings wait until the backend has them.
-inline const zp::state::Provider<QString> recordingsFolderProvider{
-    [](zp::state::Ref &) { return ExamController::defaultRecordingsDir(); }};
+inline const Provider<QString> recordingsFolderProvider{
+    [](Ref &) { return ExamController::defaultRecordingsDir(); }};
+
+} // namespace zp

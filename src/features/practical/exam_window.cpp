@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zp {
+
 namespace {
 
 constexpr QSizeF kPanelMinimum(300, 400);
@@ -178,3 +180,5 @@ void WindowManagerExamWindow::redrawRound()
     if (++m_redrawRound == 1)
         m_redrawTimer->start(std::chrono::milliseconds(kSecondRedrawMs));
 }
+
+} // namespace zp

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // The normal window's rectangle (logical pixels): a saved one of at least 960 x 640, else
 // 1280 x 800 (at most the work area) centred in the work area, else at the saved corner or (0, 0).
 [[nodiscard]] QRectF restoredBounds(const std::optional<QRectF> &saved,
@@ -78,3 +80,5 @@ private:
     QRectF m_redrawBounds;
     int m_redrawRound = 0;
 };
+
+} // namespace zp

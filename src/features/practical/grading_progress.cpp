@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+namespace zp {
+
 namespace {
 
 constexpr std::array<const char16_t *, 6> kStages = {u"queued",  u"uploading",  u"preparing",
@@ -170,3 +172,5 @@ GradingView buildGradingView(const PracticalAttempt &attempt, std::chrono::milli
     }
     return view;
 }
+
+} // namespace zp

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace zp {
+
 // The order is relied on: later means further along.
 enum class StepStatus { pending, active, done };
 
@@ -41,3 +43,5 @@ struct GradingView {
 [[nodiscard]] GradingView
 buildGradingView(const PracticalAttempt &attempt,
                  std::chrono::milliseconds sinceFetch = std::chrono::milliseconds::zero());
+
+} // namespace zp

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+namespace zp {
+
 namespace {
 
 constexpr int kIconSize = 22;
@@ -200,3 +202,5 @@ void StepTile::paintEvent(QPaintEvent *)
     p.setPen(QPen(m_status == StepStatus::done ? Palette::green : Palette::border, 2));
     p.drawLine(QPointF(x, kIconSize + 4), QPointF(x, height() - 2));
 }
+
+} // namespace zp

@@ -6,6 +6,8 @@
 
 class QVariantAnimation;
 
+namespace zp {
+
 // A small blue spinner for work under way.
 class BusySpinner final : public QWidget {
     Q_OBJECT
@@ -41,3 +43,5 @@ private:
     StepStatus m_status;
     bool m_last;
 };
+
+} // namespace zp

@@ -7,6 +7,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/question_dialog.h"
 #include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "data/attempt_tracker.h"
@@ -22,12 +23,15 @@
 #include "state/container.h"
 
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace zp {
 
 namespace {
 
@@ -50,7 +54,7 @@ PracticalExamScreen::PracticalExamScreen(QWidget *context, SetDetail set, QWidge
     : Page(parent)
 {
     setObjectName(QStringLiteral("practical-exam"));
-    zp::state::Container &container = zp::state::Container::of(context);
+    Container &container = Container::of(context);
     QWidget *mainWindow = context->window();
     m_windowLayer = container.read(windowLayerProvider)(mainWindow);
     m_examWindow = container.read(examWindowProvider)(*m_windowLayer, mainWindow);
@@ -133,9 +137,7 @@ void PracticalExamScreen::handOffWhenSubmitted()
     m_handedOff = true;
     const PracticalAttempt attempt = *c.attempt();
     const SetDetail &set = c.set();
-    zp::state::Container::of(this)
-        .read(attemptTrackerProvider.notifier())
-        .track(attempt, set.title);
+    Container::of(this).read(attemptTrackerProvider.notifier()).track(attempt, set.title);
     QWidget *next = makeAttemptScreen(this, attempt.id, set.title, set.timeLimitSeconds);
     // This page by identity, not whatever happens to be on top.
     zp::startDetached(nav->replace(this, next), lcPractical(), "showing the attempt");
@@ -185,32 +187,8 @@ QCoro::Task<bool> PracticalExamScreen::ask(QString title, QString text, QString 
     DialogHost *host = DialogHost::of(this);
     if (!host)
         co_return false;
-    auto *dialog = new QFrame;
-    dialog->setObjectName(QStringLiteral("exam-question"));
-    dialog->setMaximumWidth(440);
-    dialog->setStyleSheet(QStringLiteral("#exam-question { background: %1; border: 1px solid %2; "
-                                         "border-radius: 14px; }")
-                              .arg(Palette::panel.name(), Palette::border.name()));
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(22, 20, 22, 18);
-    layout->setSpacing(12);
-    layout->addWidget(styledText(title, TextStyles::title(), dialog));
-    auto *body = styledText(text, TextStyles::body().withColour(Palette::muted), dialog);
-    body->setWordWrap(true);
-    layout->addWidget(body);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *noButton = new AppButton(no, dialog);
-    noButton->setObjectName(QStringLiteral("question-no"));
-    noButton->setVariant(AppButtonVariant::ghost);
-    noButton->setOnPressed([dialog] { DialogHost::close(dialog, false); });
-    buttons->addWidget(noButton);
-    auto *yesButton = new AppButton(yes, dialog);
-    yesButton->setObjectName(QStringLiteral("question-yes"));
-    yesButton->setDanger(danger);
-    yesButton->setOnPressed([dialog] { DialogHost::close(dialog, true); });
-    buttons->addWidget(yesButton);
-    layout->addLayout(buttons);
+    QFrame *dialog =
+        makeQuestionDialog(QStringLiteral("exam-question"), title, text, no, yes, danger);
     const QPointer<PracticalExamScreen> self(this);
     m_asking = true;
     const QVariant answer = co_await host->showDialog(dialog);
@@ -395,3 +373,5 @@ QWidget *PracticalExamScreen::buildFailed()
     layout->addStretch();
     return box;
 }
+
+} // namespace zp

@@ -11,8 +11,11 @@
 #include <memory>
 #include <optional>
 
-class PathOpener;
 class QStackedWidget;
+
+namespace zp {
+
+class PathOpener;
 class ScreenRecorder;
 class StarterFiles;
 class WindowLayer;
@@ -69,3 +72,5 @@ private:
     bool m_asking = false;
     bool m_holdingClose = false;
 };
+
+} // namespace zp

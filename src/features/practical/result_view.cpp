@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zp {
+
 QColor scoreColor(double fraction)
 {
     const double percent = fraction * 100.0;
@@ -437,3 +439,5 @@ PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const 
             layout->addWidget(errorTile(error, this));
     }
 }
+
+} // namespace zp

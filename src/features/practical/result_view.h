@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace zp {
+
 // The order is relied on: later means later than planned.
 enum class TimeStatus { onTime, over, farOver };
 
@@ -67,3 +69,5 @@ public:
     PracticalResultView(const PracticalAttempt &attempt, const QString &title,
                         std::optional<qint64> timeLimitSeconds, QWidget *parent = nullptr);
 };
+
+} // namespace zp

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace zp {
+
 ScreenFrame makeScreenFrame(QWidget *page, int maxWidth)
 {
     auto *pageLayout = new QVBoxLayout(page);
@@ -27,3 +29,5 @@ ScreenFrame makeScreenFrame(QWidget *page, int maxWidth)
     area->setChild(outer);
     return {area, content, column};
 }
+
+} // namespace zp

@@ -1,8 +1,11 @@
 #pragma once
 
-class KeyboardScrollArea;
 class QVBoxLayout;
 class QWidget;
+
+namespace zp {
+
+class KeyboardScrollArea;
 
 // A page body: content centred at most `maxWidth` wide inside a keyboard-scrolled area. The
 // returned layout is the content's column.
@@ -12,3 +15,5 @@ struct ScreenFrame {
     QVBoxLayout *column = nullptr;
 };
 [[nodiscard]] ScreenFrame makeScreenFrame(QWidget *page, int maxWidth = 900);
+
+} // namespace zp

@@ -14,6 +14,7 @@
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/scrolling_column.h"
 #include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
@@ -35,6 +36,8 @@
 
 #include <algorithm>
 #include <array>
+
+namespace zp {
 
 namespace {
 
@@ -81,7 +84,7 @@ public:
         : QFrame(parent)
     {
         setObjectName(QStringLiteral("category-") + category);
-        setStyleSheet(QStringLiteral("CategorySection, #%1 { border: 1px solid %2; "
+        setStyleSheet(QStringLiteral("zp--CategorySection, #%1 { border: 1px solid %2; "
                                      "border-radius: 10px; }")
                           .arg(objectName(), Palette::border.name()));
         auto *layout = new QVBoxLayout(this);
@@ -272,25 +275,7 @@ SetDetailsView::SetDetailsView(ExamController &controller, std::function<void()>
 {
     setObjectName(QStringLiteral("set-details"));
     const SetDetail &set = controller.set();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *area = new KeyboardScrollArea(this);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(area, 1);
-    auto *page = new QWidget(area);
-    auto *pageRow = new QHBoxLayout(page);
-    pageRow->setContentsMargins(24, 20, 24, 24);
-    auto *content = new QWidget(page);
-    content->setMaximumWidth(900);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    pageRow->addStretch(1);
-    pageRow->addWidget(content, 100);
-    pageRow->addStretch(1);
-    area->setChild(page);
+    const auto [outer, content, column] = addScrollingColumn(this, 900, 16);
 
     auto *back = new BackPill(QStringLiteral("Back"), [this] {
         if (m_onBack)
@@ -578,3 +563,5 @@ QCoro::Task<void> SetDetailsView::start()
     m_startRunning = false;
     fillStartBar();
 }
+
+} // namespace zp

@@ -10,8 +10,11 @@
 #include <functional>
 #include <utility>
 
-class ExamController;
 class QVBoxLayout;
+
+namespace zp {
+
+class ExamController;
 
 // Tasks by category: word, excel, powerpoint, windows first (when present), then the others in
 // order of first appearance; each group sorted by number.
@@ -56,3 +59,5 @@ private:
     class AppButton *m_startButton = nullptr;
     bool m_startRunning = false;
 };
+
+} // namespace zp

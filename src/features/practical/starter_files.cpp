@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+namespace zp {
+
 AssetDownload assetDownloadThrough(ApiClient &api)
 {
     ApiClient *client = &api;
@@ -71,3 +73,5 @@ DesktopStarterFiles::prepare(SetDetail set, std::function<void(double)> onProgre
     onProgress(1.0);
     co_return folder;
 }
+
+} // namespace zp

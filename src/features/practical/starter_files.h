@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+namespace zp {
+
 // A file-system failure while saving starter files: what went wrong and the path it concerns.
 class StarterFilesError final : public std::exception {
 public:
@@ -62,3 +64,5 @@ private:
     AssetDownload m_download;
     Clock &m_clock;
 };
+
+} // namespace zp

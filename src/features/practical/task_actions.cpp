@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+namespace zp {
+
 namespace {
 
 // Without UseUnicodePropertiesOption \b and \w count only ASCII letters, digits and "_".
@@ -106,3 +108,5 @@ bool isAboutFilesOrFolders(const SetTask &task)
 {
     return kMaking.match(task.instructions).hasMatch();
 }
+
+} // namespace zp

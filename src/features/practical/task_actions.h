@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace zp {
+
 // Where an "Open location" button leads.
 enum class PlaceKind { examFolder, desktop, documents };
 
@@ -41,3 +43,5 @@ using TaskActions = std::vector<std::shared_ptr<const TaskAction>>;
                                          const QHash<QString, qint64> &fileTasks);
 [[nodiscard]] PlaceKind placeFor(const SetTask &task);
 [[nodiscard]] bool isAboutFilesOrFolders(const SetTask &task);
+
+} // namespace zp

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zp {
+
 QColor remainingTimeColour(int remainingSeconds)
 {
     if (remainingSeconds > 120)
@@ -321,3 +323,5 @@ double TimerPanel::barShare() const
 {
     return m_bar->share();
 }
+
+} // namespace zp

@@ -5,9 +5,12 @@
 
 #include <functional>
 
+class QVariantAnimation;
+
+namespace zp {
+
 class ExamController;
 class PlainLabel;
-class QVariantAnimation;
 
 // Colour of the remaining time: normal above 120 s, amber from 31 s, red at 30 s and below.
 [[nodiscard]] QColor remainingTimeColour(int remainingSeconds);
@@ -54,3 +57,5 @@ private:
     QWidget *m_folder = nullptr;
     PlainLabel *m_folderText = nullptr;
 };
+
+} // namespace zp

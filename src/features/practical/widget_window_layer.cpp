@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace zp {
+
 namespace {
 
 int whole(double v)
@@ -128,3 +130,5 @@ bool WidgetWindowLayer::eventFilter(QObject *watched, QEvent *event)
     }
     return WindowLayer::eventFilter(watched, event);
 }
+
+} // namespace zp

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace zp {
+
 // WindowLayer over a top-level QWidget.
 class WidgetWindowLayer final : public WindowLayer {
     Q_OBJECT
@@ -37,3 +39,5 @@ private:
     QPointer<QWidget> m_window;
     bool m_preventClose = false;
 };
+
+} // namespace zp

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+namespace zp {
+
 class WindowLayer : public QObject {
     Q_OBJECT
 public:
@@ -34,3 +36,5 @@ public:
 Q_SIGNALS:
     void closeRequested();
 };
+
+} // namespace zp

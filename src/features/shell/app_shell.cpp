@@ -10,7 +10,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-using zp::state::Container;
+namespace zp {
 
 AppShell::AppShell(QWidget *parent) : QWidget(parent)
 {
@@ -53,15 +53,23 @@ void AppShell::refresh()
         model.user = in->user;
 
     const Section shown =
-        ::shownSection(model.shell.section, model.dashboard ? &*model.dashboard : nullptr);
+        zp::shownSection(model.shell.section, model.dashboard ? &*model.dashboard : nullptr);
     if (shown != m_shown) {
         m_shown = shown;
         if (m_page) {
             m_page->hide();
-            m_page->deleteLater();
+            // The dashboard stays built while hidden, so that coming back to it is instant.
+            if (m_page != m_dashboardPage)
+                m_page->deleteLater();
         }
-        m_page = makeSectionPage(shown, m_row);
-        m_rowLayout->addWidget(m_page, 1);
+        if (shown == Section::dashboard && m_dashboardPage) {
+            m_page = m_dashboardPage;
+        } else {
+            m_page = makeSectionPage(shown, m_row);
+            m_rowLayout->addWidget(m_page, 1);
+            if (shown == Section::dashboard)
+                m_dashboardPage = m_page;
+        }
         m_page->show();
     }
     m_sidebar->setModel(std::move(model));
@@ -79,3 +87,5 @@ void AppShell::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     updateFold();
 }
+
+} // namespace zp

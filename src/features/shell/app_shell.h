@@ -2,13 +2,17 @@
 
 #include "features/shell/shell_state.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class AppSidebar;
 class QHBoxLayout;
 class QVBoxLayout;
+
+namespace zp {
+
+class AppSidebar;
 
 // What a signed-in candidate sees: the update strip, the sidebar and the page of the shown
 // section. Everything follows the session, the dashboard and shellProvider.
@@ -33,5 +37,8 @@ private:
     QHBoxLayout *m_rowLayout;
     AppSidebar *m_sidebar;
     QWidget *m_page = nullptr;
+    QPointer<QWidget> m_dashboardPage;
     std::optional<Section> m_shown;
 };
+
+} // namespace zp

@@ -25,9 +25,9 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-Q_LOGGING_CATEGORY(lcSidebar, "zp.shell.sidebar")
+namespace zp {
 
-using zp::state::Container;
+Q_LOGGING_CATEGORY(lcSidebar, "zp.shell.sidebar")
 
 namespace {
 
@@ -551,3 +551,5 @@ void AppSidebar::updateAccount()
     m_accountRow->setContentsMargins(m_compact ? 6 : 8, 6, 6, 6);
     m_accountRow->setAlignment(m_initialsText, m_compact ? Qt::AlignHCenter : Qt::AlignVCenter);
 }
+
+} // namespace zp

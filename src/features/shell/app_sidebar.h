@@ -9,15 +9,18 @@
 #include <functional>
 #include <optional>
 
-class IconButton;
-class NavItem;
-class PlainLabel;
 class QAction;
 class QBoxLayout;
 class QHBoxLayout;
 class QMenu;
 class QPropertyAnimation;
 class QVBoxLayout;
+
+namespace zp {
+
+class IconButton;
+class NavItem;
+class PlainLabel;
 
 // What the sidebar shows; worked out by the shell from the providers.
 struct SidebarModel {
@@ -118,3 +121,5 @@ private:
     PlainLabel *m_menuName = nullptr;
     PlainLabel *m_menuContact = nullptr;
 };
+
+} // namespace zp

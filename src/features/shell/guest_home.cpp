@@ -19,7 +19,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-using zp::state::Container;
+namespace zp {
 
 namespace {
 
@@ -126,3 +126,5 @@ void GuestHome::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     arrangeHeader(event->size().width() >= kOneRowFrom);
 }
+
+} // namespace zp

@@ -2,10 +2,13 @@
 
 #include <QWidget>
 
-class FlowLayout;
-class PlainLabel;
 class QBoxLayout;
 class QVBoxLayout;
+
+namespace zp {
+
+class FlowLayout;
+class PlainLabel;
 
 // What a visitor sees: the header with help and sign-in, why the last session ended (if it was
 // not by choice) and the catalogue of posts.
@@ -34,3 +37,5 @@ private:
     bool m_oneRow = false;
     bool m_arranged = false;
 };
+
+} // namespace zp

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+namespace zp {
+
 namespace {
 constexpr int kFillMs = 200;
 constexpr qreal kRingWidth = 2;
@@ -122,3 +124,5 @@ void NavItem::paintEvent(QPaintEvent *)
                           box.height());
     painting::elidedText(p, textRect, m_label, style, textColour);
 }
+
+} // namespace zp

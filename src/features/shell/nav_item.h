@@ -6,6 +6,8 @@
 
 class QVariantAnimation;
 
+namespace zp {
+
 // One row of the sidebar: icon and label, or the icon alone (with the label as tooltip) when
 // compact. Selected rows have the raised fill; the row under the pointer the panel fill. The row
 // with the keyboard focus has a blue ring, so it never reads as the selected one.
@@ -44,3 +46,5 @@ private:
     QColor m_fill;
     QVariantAnimation *m_fillAnimation;
 };
+
+} // namespace zp

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace zp {
+
 NoticeLook noticeLook(NoticeLevel level)
 {
     switch (level) {
@@ -194,14 +196,13 @@ void NoticeStrip::refresh()
 NoticeStrip *makeNoticeStrip(const QString &screen, std::optional<qint64> postId, QWidget *parent)
 {
     auto *strip = new NoticeStrip(screen, parent);
-    zp::state::Container &container = zp::state::Container::of(parent);
+    Container &container = Container::of(parent);
     const NoticeQuery query{postId, screen};
     // Nothing shows while loading or after a failure; the page itself stays usable.
-    container.watch(noticesProvider(query), strip,
-                    [strip](const zp::state::AsyncValue<QList<AppNotice>> &notices) {
-                        strip->setNotices(notices.hasValue() ? notices.value()
-                                                             : QList<AppNotice>{});
-                    });
+    container.watch(
+        noticesProvider(query), strip, [strip](const AsyncValue<QList<AppNotice>> &notices) {
+            strip->setNotices(notices.hasValue() ? notices.value() : QList<AppNotice>{});
+        });
     container.watch(closedNoticesProvider, strip,
                     [strip](const QSet<qint64> &closed) { strip->setClosed(closed); });
     strip->setOnClose(
@@ -215,3 +216,5 @@ NoticeStrip *makeNoticeStrip(const QString &screen, std::optional<qint64> postId
     });
     return strip;
 }
+
+} // namespace zp

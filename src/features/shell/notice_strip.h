@@ -13,6 +13,8 @@
 
 class QVBoxLayout;
 
+namespace zp {
+
 // The colour and icon of a notice level.
 struct NoticeLook {
     QColor colour;
@@ -62,3 +64,5 @@ private:
 // backend, the bars closed in this run, close and link buttons wired to their providers.
 [[nodiscard]] NoticeStrip *makeNoticeStrip(const QString &screen, std::optional<qint64> postId,
                                            QWidget *parent);
+
+} // namespace zp

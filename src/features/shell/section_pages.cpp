@@ -2,9 +2,16 @@
 
 #include "core/theme.h"
 #include "core/widgets/plain_label.h"
+#include "features/catalog/explore_page.h"
+#include "features/dashboard/dashboard_body.h"
+#include "features/discussion/discussion_page.h"
+#include "features/interview/interview_page.h"
+#include "features/shell/computer_test_page.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
+
+namespace zp {
 
 namespace {
 
@@ -43,10 +50,22 @@ QWidget *titledPage(Section section, QWidget *parent)
 
 QWidget *makeSectionPage(Section section, QWidget *parent)
 {
+    if (section == Section::computer)
+        return new zp::ComputerTestPage(parent);
+    if (section == Section::dashboard)
+        return new zp::DashboardBody(parent);
+    if (section == Section::interview)
+        return new zp::InterviewPage(parent);
+    if (section == Section::discussion)
+        return new zp::DiscussionPage(parent);
+    if (section == Section::explore)
+        return new zp::ExplorePage(parent);
     return titledPage(section, parent);
 }
 
 QWidget *makeExplorePage(QWidget *parent)
 {
-    return titledPage(Section::explore, parent);
+    return new ExplorePage(parent);
 }
+
+} // namespace zp

@@ -4,8 +4,12 @@
 
 class QWidget;
 
-// The page of a section of the shell. Until the sections have their own screens, each is a plain
+namespace zp {
+
+// The page of a section of the shell. A section without a screen of its own yet is a plain
 // page with the section's title.
 [[nodiscard]] QWidget *makeSectionPage(Section section, QWidget *parent = nullptr);
 // The catalogue of posts, signed in or not.
 [[nodiscard]] QWidget *makeExplorePage(QWidget *parent = nullptr);
+
+} // namespace zp

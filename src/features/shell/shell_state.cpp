@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
+namespace zp {
+
 QString sectionName(Section section)
 {
     switch (section) {
@@ -94,3 +96,5 @@ QString firstGrapheme(const QString &text)
     const qsizetype end = finder.toNextBoundary();
     return text.left(end > 0 ? end : 1).toUpper();
 }
+
+} // namespace zp

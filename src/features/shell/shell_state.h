@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace zp {
+
 enum class Section { dashboard, computer, interview, discussion, explore };
 enum class ComputerTab { english, nepali, practical };
 
@@ -27,9 +29,9 @@ struct ShellState {
     friend bool operator==(const ShellState &, const ShellState &) = default;
 };
 
-class ShellController final : public zp::state::Notifier<ShellState> {
+class ShellController final : public Notifier<ShellState> {
 public:
-    State build(zp::state::Ref &) override { return {}; }
+    State build(Ref &) override { return {}; }
     // Another section (and tab); the sidebar choice stays.
     ShellState go(Section section, std::optional<ComputerTab> tab = std::nullopt);
     // `shownFolded`: the fold the sidebar shows now; the choice becomes its opposite, for good.
@@ -37,7 +39,7 @@ public:
 };
 
 // Lives for the whole run, across sign-outs.
-inline const zp::state::NotifierProvider<ShellController> shellProvider;
+inline const NotifierProvider<ShellController> shellProvider;
 
 // The section whose page is shown, from the stored one and the dashboard (none until loaded).
 [[nodiscard]] Section shownSection(Section stored, const Dashboard *dashboard);
@@ -53,3 +55,5 @@ inline constexpr int kSidebarCompactBelow = 200;
 [[nodiscard]] QString initialsOf(const QString &fullName);
 // The first user-perceived character, upper-cased; "?" for an empty text.
 [[nodiscard]] QString firstGrapheme(const QString &text);
+
+} // namespace zp

@@ -14,13 +14,15 @@
 
 #include <algorithm>
 
+namespace zp {
+
 namespace {
 Q_LOGGING_CATEGORY(lcUpdate, "zp.update")
 } // namespace
 
 UpdateController::~UpdateController() = default;
 
-UpdateState UpdateController::build(zp::state::Ref &ref)
+UpdateState UpdateController::build(Ref &ref)
 {
     ref.onDispose([this] { m_timer.reset(); });
     if (ref.read(updatesEnabledProvider)) {
@@ -218,10 +220,12 @@ QCoro::Task<void> UpdateController::outdated(OutdatedApp app)
     }
 }
 
-std::function<void(const OutdatedApp &)> updateOutdatedHook(zp::state::Container &container)
+std::function<void(const OutdatedApp &)> updateOutdatedHook(Container &container)
 {
     return [&container](const OutdatedApp &app) {
         // outdated() settles everything itself; the task finishes on its own.
         [[maybe_unused]] auto task = container.read(updateProvider.notifier()).outdated(app);
     };
 }
+
+} // namespace zp

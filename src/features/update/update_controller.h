@@ -15,12 +15,13 @@
 #include <chrono>
 #include <memory>
 
+namespace zp {
+
 // Whether the program looks for updates at all.
-inline const zp::state::Provider<bool> updatesEnabledProvider{
-    [](zp::state::Ref &) { return true; }};
+inline const Provider<bool> updatesEnabledProvider{[](Ref &) { return true; }};
 
 // Looks for a signed newer version at start and every 6 hours, and installs it on request.
-class UpdateController final : public QObject, public zp::state::Notifier<UpdateState> {
+class UpdateController final : public QObject, public Notifier<UpdateState> {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kCheckInterval{21600};
@@ -35,7 +36,7 @@ public:
     UpdateController() = default;
     ~UpdateController() override;
 
-    UpdateState build(zp::state::Ref &ref) override;
+    UpdateState build(Ref &ref) override;
 
     // Asks the feed; sets idle or the signed offer. Every failure leaves the state as it was.
     QCoro::Task<void> check();
@@ -60,9 +61,10 @@ private:
     bool m_outdatedDuringInstall = false;
 };
 
-inline const zp::state::NotifierProvider<UpdateController> updateProvider{};
+inline const NotifierProvider<UpdateController> updateProvider{};
 
 // The client's 426 function for this container: hands the answer to UpdateController.outdated
 // without waiting for it. Start-up puts it into outdatedAppHookProvider.
-[[nodiscard]] std::function<void(const OutdatedApp &)>
-updateOutdatedHook(zp::state::Container &container);
+[[nodiscard]] std::function<void(const OutdatedApp &)> updateOutdatedHook(Container &container);
+
+} // namespace zp

@@ -3,9 +3,11 @@
 #include "data/api_client.h"
 #include "data/providers.h"
 
+namespace zp {
+
 ApiUpdateFeed::ApiUpdateFeed(std::shared_ptr<ApiClient> client) : m_client(std::move(client)) {}
 
-std::shared_ptr<UpdateFeed> makeApiUpdateFeed(zp::state::Ref &ref)
+std::shared_ptr<UpdateFeed> makeApiUpdateFeed(Ref &ref)
 {
     return std::make_shared<ApiUpdateFeed>(ref.read(apiClientProvider));
 }
@@ -23,3 +25,5 @@ QCoro::Task<void> ApiUpdateFeed::downloadInstaller(QString url, qint64 size, QSt
         std::move(url), size, std::move(targetPath), std::move(progress));
     co_await std::move(download);
 }
+
+} // namespace zp

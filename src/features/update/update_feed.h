@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace zp {
+
 class ApiClient;
 
 // The two backend calls of the self-update: the offer and the installer's download.
@@ -41,6 +43,8 @@ private:
 };
 
 // The feed the update controller uses: the program's backend client.
-[[nodiscard]] std::shared_ptr<UpdateFeed> makeApiUpdateFeed(zp::state::Ref &ref);
-inline const zp::state::Provider<std::shared_ptr<UpdateFeed>> updateFeedProvider{
-    [](zp::state::Ref &ref) { return makeApiUpdateFeed(ref); }};
+[[nodiscard]] std::shared_ptr<UpdateFeed> makeApiUpdateFeed(Ref &ref);
+inline const Provider<std::shared_ptr<UpdateFeed>> updateFeedProvider{
+    [](Ref &ref) { return makeApiUpdateFeed(ref); }};
+
+} // namespace zp

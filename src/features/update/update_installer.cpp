@@ -13,6 +13,8 @@
 #include <chrono>
 #include <stdexcept>
 
+namespace zp {
+
 namespace {
 
 constexpr char kFolderName[] = "ZorimPelvarSkillTest-update";
@@ -159,3 +161,5 @@ void LinuxUpdateInstaller::prepareForLaunch(const QString &path)
         throw std::runtime_error("the installer could not be made executable");
     }
 }
+
+} // namespace zp

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace zp {
+
 // Where the installer is saved, how it is checked and how it is started.
 class UpdateInstaller {
 public:
@@ -89,5 +91,7 @@ protected:
 // The installer of this platform (one file per platform).
 [[nodiscard]] std::shared_ptr<UpdateInstaller> makePlatformUpdateInstaller();
 
-inline const zp::state::Provider<std::shared_ptr<UpdateInstaller>> updateInstallerProvider{
-    [](zp::state::Ref &) { return makePlatformUpdateInstaller(); }};
+inline const Provider<std::shared_ptr<UpdateInstaller>> updateInstallerProvider{
+    [](Ref &) { return makePlatformUpdateInstaller(); }};
+
+} // namespace zp

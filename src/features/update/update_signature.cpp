@@ -5,6 +5,8 @@
 
 #include <sodium.h>
 
+namespace zp {
+
 QString signedUpdateText(const QString &fileName, const QString &sha256, qint64 size,
                          const QString &version, const QString &platform)
 {
@@ -117,3 +119,5 @@ bool Ed25519UpdateVerifier::signatureMatches(const QByteArray &message,
     }
     return false;
 }
+
+} // namespace zp

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace zp {
+
 // The exact text an update offer's signature covers: six lines joined by "\n", none after the
 // last: "zorim-update-v1", "windows", the version, the installer's file name, the SHA-256 in
 // lower case and the size in decimal.
@@ -61,7 +63,9 @@ private:
     QString m_platform;
 };
 
-inline const zp::state::Provider<std::shared_ptr<UpdateVerifier>> updateVerifierProvider{
-    [](zp::state::Ref &) -> std::shared_ptr<UpdateVerifier> {
+inline const Provider<std::shared_ptr<UpdateVerifier>> updateVerifierProvider{
+    [](Ref &) -> std::shared_ptr<UpdateVerifier> {
         return std::make_shared<Ed25519UpdateVerifier>(trustedUpdateKeys());
     }};
+
+} // namespace zp

@@ -1,5 +1,7 @@
 #include "features/update/update_state.h"
 
+namespace zp {
+
 bool sameOffer(const UpdateInfo &a, const UpdateInfo &b)
 {
     return a.updateAvailable == b.updateAvailable && a.mandatory == b.mandatory &&
@@ -51,3 +53,5 @@ bool isUpdateInProgress(const UpdateState &state)
     return std::holds_alternative<UpdateDownloading>(state) ||
            std::holds_alternative<UpdateInstalling>(state);
 }
+
+} // namespace zp

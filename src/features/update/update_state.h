@@ -5,6 +5,8 @@
 #include <optional>
 #include <variant>
 
+namespace zp {
+
 // The self-update states. Each carries the offer it is about, except idle.
 struct UpdateIdle {
     bool operator==(const UpdateIdle &) const = default;
@@ -44,3 +46,5 @@ using UpdateState =
 [[nodiscard]] bool holdsMandatoryOffer(const UpdateState &state);
 // True while a download or an install is under way.
 [[nodiscard]] bool isUpdateInProgress(const UpdateState &state);
+
+} // namespace zp

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zp {
+
 namespace {
 
 constexpr int kColumnWidth = 460;
@@ -44,8 +46,7 @@ QProgressBar *makeProgressBar(int height, QWidget *parent)
 void startInstall(QWidget *from)
 {
     // install() settles every failure in the state itself; the task finishes on its own.
-    [[maybe_unused]] auto task =
-        zp::state::Container::of(from).read(updateProvider.notifier()).install();
+    [[maybe_unused]] auto task = Container::of(from).read(updateProvider.notifier()).install();
 }
 
 } // namespace
@@ -208,7 +209,7 @@ void UpdateRequiredScreen::keyPressEvent(QKeyEvent *event)
 void UpdateRequiredScreen::openDownloadPage()
 {
     try {
-        zp::state::Container &container = zp::state::Container::of(this);
+        Container &container = Container::of(this);
         container.read(urlOpenerProvider)(container.read(appConfigProvider).downloadPageUri());
     } catch (const OpenError &e) {
         m_error->setText(e.message());
@@ -223,20 +224,23 @@ void UpdateRequiredScreen::install()
 
 // --- UpdateGate ---
 
-UpdateGate::UpdateGate(QWidget *child, QWidget *parent)
-    : QStackedWidget(parent), m_child(child), m_screen(new UpdateRequiredScreen(this))
+UpdateGate::UpdateGate(QWidget *child, QWidget *parent) : QStackedWidget(parent), m_child(child)
 {
     addWidget(m_child);
-    addWidget(m_screen);
     setCurrentWidget(m_child);
-    zp::state::Container::of(this).watch(updateProvider, this,
-                                         [this](const UpdateState &state) { showState(state); });
+    Container::of(this).watch(updateProvider, this,
+                              [this](const UpdateState &state) { showState(state); });
 }
 
 void UpdateGate::showState(const UpdateState &state)
 {
     // Dismissal plays no part: a mandatory offer cannot be put off.
     if (holdsMandatoryOffer(state)) {
+        // Made on the first mandatory offer only: most runs never show it.
+        if (!m_screen) {
+            m_screen = new UpdateRequiredScreen(this);
+            addWidget(m_screen);
+        }
         m_screen->setState(state);
         if (currentWidget() != m_screen) {
             setCurrentWidget(m_screen);
@@ -274,8 +278,7 @@ UpdateBanner::UpdateBanner(QWidget *parent) : QFrame(parent), m_accent(kBlue)
     m_later = new AppButton(QStringLiteral("Later"), this);
     m_later->setObjectName(QStringLiteral("update-later"));
     m_later->setVariant(AppButtonVariant::ghost);
-    m_later->setOnPressed(
-        [this] { zp::state::Container::of(this).read(updateProvider.notifier()).later(); });
+    m_later->setOnPressed([this] { Container::of(this).read(updateProvider.notifier()).later(); });
     row->addWidget(m_later);
 
     m_now = new AppButton(QStringLiteral("Update now"), this);
@@ -293,8 +296,8 @@ UpdateBanner::UpdateBanner(QWidget *parent) : QFrame(parent), m_accent(kBlue)
     m_progress = makeProgressBar(3, this);
     rows->addWidget(m_progress);
 
-    zp::state::Container::of(this).watch(updateProvider, this,
-                                         [this](const UpdateState &state) { showState(state); });
+    Container::of(this).watch(updateProvider, this,
+                              [this](const UpdateState &state) { showState(state); });
 }
 
 void UpdateBanner::showState(const UpdateState &state)
@@ -346,3 +349,5 @@ void UpdateBanner::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), withAlpha(m_accent, 0.10));
     painter.fillRect(QRect(0, height() - 1, width(), 1), m_accent);
 }
+
+} // namespace zp

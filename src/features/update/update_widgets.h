@@ -11,12 +11,15 @@
 
 #include <functional>
 
+class QProgressBar;
+class QVBoxLayout;
+
+namespace zp {
+
 class AppButton;
 class AppCard;
 class IconGlyph;
 class PlainLabel;
-class QProgressBar;
-class QVBoxLayout;
 
 // The percentage shown for a download share: the share times 100, rounded.
 [[nodiscard]] int downloadPercent(double share);
@@ -54,13 +57,13 @@ public:
     explicit UpdateGate(QWidget *child, QWidget *parent = nullptr);
 
     [[nodiscard]] QWidget *child() const { return m_child; }
-    [[nodiscard]] bool isCovering() const { return currentWidget() == m_screen; }
+    [[nodiscard]] bool isCovering() const { return m_screen && currentWidget() == m_screen; }
 
 private:
     void showState(const UpdateState &state);
 
     QWidget *m_child;
-    UpdateRequiredScreen *m_screen;
+    UpdateRequiredScreen *m_screen = nullptr;
 };
 
 // The strip at the top of the shell, the guest home and the post page: an optional offer, the
@@ -86,3 +89,5 @@ private:
     AppButton *m_retry;
     QProgressBar *m_progress;
 };
+
+} // namespace zp

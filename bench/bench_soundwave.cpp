@@ -1,0 +1,100 @@
+// The soundwave repaints about 60 times a second on the UI thread, beside the live session's audio
+// and socket: one frame at 1200 x 300 (49 bars, three waves, their blurred glow) must paint in
+// under 2 ms (median), measured against filling the same image alone. The program fails over
+// budget.
+#include "budget_reporter.h"
+#include "core/theme.h"
+#include "features/live/soundwave.h"
+#include "figures.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace zp;
+
+namespace {
+
+constexpr double kBudgetFrameMs = 2.0;
+constexpr int kWidth = 1200;
+constexpr int kHeight = 300;
+
+// A voice that rises and falls, as the player's level does while the panel speaks.
+double voice(int frame)
+{
+    return 0.45 + 0.35 * std::sin(frame * 0.21) * std::sin(frame * 0.037);
+}
+
+void BM_SoundwaveFrame(benchmark::State &state)
+{
+    const auto mode = WaveMode(state.range(0));
+    SoundwaveModel model;
+    SoundwavePainter painter;
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    int frame = 0;
+    const auto step = [&] {
+        ++frame;
+        const double seconds = frame * 0.016;
+        model.advance(std::chrono::milliseconds(frame * 16),
+                      soundwave::targetFor(mode, seconds, voice(frame)));
+    };
+    for (int i = 0; i < 120; ++i)
+        step();
+    for (auto _ : state) {
+        step();
+        image.fill(Palette::panel);
+        QPainter p(&image);
+        painter.paint(p, QSizeF(kWidth, kHeight), model, mode);
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_SoundwaveFrame)
+    ->ArgNames({"mode"})
+    ->Arg(int(WaveMode::idle))
+    ->Arg(int(WaveMode::speaking))
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The floor: the same image filled and a painter opened on it, nothing drawn.
+void BM_EmptyFrame(benchmark::State &state)
+{
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Palette::panel);
+        QPainter p(&image);
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double floor = reporter.time("BM_EmptyFrame/repeats:9_median");
+    bool held = true;
+    for (const auto &[name, mode] :
+         {std::pair{"idle", WaveMode::idle}, std::pair{"speaking", WaveMode::speaking}}) {
+        const double ms = reporter.time("BM_SoundwaveFrame/mode:" + std::to_string(int(mode)) +
+                                        "/repeats:9_median");
+        held = bench::report({std::string("soundwave frame 1200x300, ") + name, ms, "ms",
+                              kBudgetFrameMs, true, bench::format("empty frame %.3f ms", floor)}) &&
+               ms > 0.0 && held;
+    }
+    return held ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/theme.h"
+
+#include <QWidget>
+
+namespace zp {
+
+class PlainLabel;
+
+// Small pieces the catalogue pages share.
+namespace catalog {
+
+// A 1-px line in the border colour, centred across its box: a horizontal divider `extent` high,
+// or a vertical one `extent` wide.
+class Divider final : public QWidget {
+    Q_OBJECT
+public:
+    Divider(Qt::Orientation orientation, int extent, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Qt::Orientation m_orientation;
+};
+
+// A plain label in `style` (script style for Devanagari), with its key when one is given.
+[[nodiscard]] PlainLabel *text(const QString &value, const TextStyle &style, QWidget *parent,
+                               const QString &key = {});
+
+} // namespace catalog
+
+} // namespace zp

@@ -1,0 +1,746 @@
+#include "features/catalog/explore_page.h"
+
+#include "core/async.h"
+#include "core/icons.h"
+#include "core/keyboard_scroll.h"
+#include "core/navigation/navigator.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/equal_height_grid.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/hover_card.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/painting.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/service_tiles.h"
+#include "core/widgets/skeleton_block.h"
+#include "core/widgets/tag_badge.h"
+#include "core/widgets/tap_button.h"
+#include "data/list_providers.h"
+#include "data/providers.h"
+#include "features/catalog/catalog_parts.h"
+#include "features/catalog/post_detail_screen.h"
+#include "features/dashboard/backend_error.h"
+#include "features/dashboard/upcoming_exams.h"
+#include "features/help/how_it_works.h"
+#include "features/shell/notice_strip.h"
+#include "features/shell/shell_state.h"
+#include "state/container.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace zp {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcExplore, "zp.catalog.explore")
+
+constexpr int kMaxWidth = 1240;
+constexpr int kFieldHeight = 44;
+constexpr int kOneRowFrom = 720;
+
+const QStringList &fixedCommissions()
+{
+    static const QStringList order{QStringLiteral("Central"), QStringLiteral("Koshi"),
+                                   QStringLiteral("Madhesh"), QStringLiteral("Bagmati"),
+                                   QStringLiteral("Gandaki"), QStringLiteral("Lumbini"),
+                                   QStringLiteral("Karnali"), QStringLiteral("Sudurpashchim")};
+    return order;
+}
+
+QString haystackOf(const CatalogPost &post)
+{
+    return (post.name + QLatin1Char(' ') + post.level.value_or(QString()) + QLatin1Char(' ') +
+            post.commissionLabel().value_or(QString()))
+        .toLower();
+}
+
+QWidget *box(QWidget *parent, QBoxLayout::Direction direction, int spacing)
+{
+    auto *widget = new QWidget(parent);
+    auto *layout = new QBoxLayout(direction, widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return widget;
+}
+
+// A centred column at most kMaxWidth wide with the page's margins, inside the page scroll.
+struct Frame {
+    KeyboardScrollArea *scroll;
+    QVBoxLayout *column;
+};
+
+Frame makeFrame(QWidget *parent, const QString &key)
+{
+    auto *scroll = new KeyboardScrollArea(parent);
+    auto *page = new QWidget(scroll);
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(32, 28, 32, 40);
+    auto *list = new QWidget(page);
+    list->setObjectName(key);
+    list->setMaximumWidth(kMaxWidth);
+    list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    centre->addWidget(list, 1, Qt::AlignTop);
+    scroll->setChild(page);
+    return {scroll, column};
+}
+
+QWidget *skeleton(QWidget *parent)
+{
+    Frame frame = makeFrame(parent, QStringLiteral("explore-skeleton"));
+    QWidget *list = frame.column->parentWidget();
+    frame.column->addWidget(new SkeletonBlock(220, 34, 6, list));
+    frame.column->addSpacing(10);
+    frame.column->addWidget(new SkeletonBlock(420, 16, 6, list));
+    frame.column->addSpacing(24);
+    auto *tiles = new EqualHeightGrid(230, 400, 16, 4, list);
+    for (int i = 0; i < 4; ++i)
+        tiles->addWidget(new SkeletonBlock(std::nullopt, 180, 14, tiles));
+    frame.column->addWidget(tiles);
+    frame.column->addSpacing(24);
+    frame.column->addWidget(new SkeletonBlock(std::nullopt, kFieldHeight, 6, list));
+    frame.column->addSpacing(24);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            frame.column->addSpacing(16);
+        frame.column->addWidget(new SkeletonBlock(std::nullopt, 140, 14, list));
+    }
+    frame.column->addStretch(1);
+    return frame.scroll;
+}
+
+QWidget *header(QWidget *parent)
+{
+    auto *row = box(parent, QBoxLayout::LeftToRight, 16);
+    row->setObjectName(QStringLiteral("explore-header"));
+    auto *texts = box(row, QBoxLayout::TopToBottom, 4);
+    texts->layout()->addWidget(catalog::text(QStringLiteral("Explore posts"),
+                                             TextStyles::pageTitle(), texts,
+                                             QStringLiteral("explore-title")));
+    texts->layout()->addWidget(catalog::text(
+        QStringLiteral(
+            "Pick a post and start preparing for your next PSC skill test or interview."),
+        TextStyles::mutedBody(), texts, QStringLiteral("explore-subtitle")));
+    static_cast<QBoxLayout *>(row->layout())->addWidget(texts, 1);
+    static_cast<QBoxLayout *>(row->layout())->addWidget(new HowItWorksButton(row), 0, Qt::AlignTop);
+    return row;
+}
+
+QWidget *noMatch(std::function<void()> onClear, QWidget *parent)
+{
+    auto *card = new AppCard(parent);
+    card->setObjectName(QStringLiteral("explore-none"));
+    card->setPadding(QMargins(24, 28, 24, 28));
+    auto *body = box(card, QBoxLayout::TopToBottom, 8);
+    auto *layout = static_cast<QBoxLayout *>(body->layout());
+    layout->addWidget(new IconGlyph(QStringLiteral("search_off"), Palette::muted, 36, body), 0,
+                      Qt::AlignHCenter);
+    auto *title = catalog::text(QStringLiteral("No preparation posts found"), TextStyles::title(),
+                                body, QStringLiteral("explore-none-title"));
+    title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(title);
+    auto *hint = catalog::text(QStringLiteral("Try changing your search or filters."),
+                               TextStyles::mutedBody(), body, QStringLiteral("explore-none-hint"));
+    hint->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(hint);
+    layout->addSpacing(4);
+    auto *clear = new AppButton(QStringLiteral("Clear filters"), body);
+    clear->setObjectName(QStringLiteral("explore-none-clear"));
+    clear->setVariant(AppButtonVariant::outline);
+    clear->setOnPressed(std::move(onClear));
+    layout->addWidget(clear, 0, Qt::AlignHCenter);
+    card->setChild(body);
+    return card;
+}
+
+QWidget *postCard(const CatalogPost &post, bool own, std::function<void()> onOpen, QWidget *parent)
+{
+    const QString id = QString::number(post.id);
+    auto *card = new HoverCard(parent);
+    card->setObjectName(QStringLiteral("explore-post-") + id);
+    card->setPadding(QMargins(20, 18, 20, 18));
+    card->setOnTap(onOpen);
+    auto *body = box(card, QBoxLayout::LeftToRight, 16);
+    auto *row = static_cast<QBoxLayout *>(body->layout());
+    auto *texts = box(body, QBoxLayout::TopToBottom, 6);
+    auto *column = static_cast<QBoxLayout *>(texts->layout());
+    column->addWidget(
+        catalog::text(post.name, TextStyles::title(), texts, QStringLiteral("explore-name-") + id));
+    QStringList facts;
+    if (post.level)
+        facts.append(*post.level);
+    if (const auto commission = post.commissionLabel())
+        facts.append(*commission);
+    if (!facts.isEmpty())
+        column->addWidget(catalog::text(facts.join(QStringLiteral(" · ")), TextStyles::mutedBody(),
+                                        texts, QStringLiteral("explore-facts-") + id));
+    auto *format = box(texts, QBoxLayout::LeftToRight, 6);
+    auto *formatRow = static_cast<QBoxLayout *>(format->layout());
+    formatRow->addWidget(new IconGlyph(QStringLiteral("layers"), Palette::muted, 16, format), 0,
+                         Qt::AlignVCenter);
+    formatRow->addWidget(catalog::text(post.formatLabel(),
+                                       TextStyles::body().withColour(Palette::muted), format,
+                                       QStringLiteral("explore-format-") + id),
+                         1);
+    column->addWidget(format);
+
+    QList<QWidget *> badges;
+    if (const auto phase = post.computerPhase())
+        badges.append(
+            examBadge(QStringLiteral("Skill test"), *phase, QStringLiteral("explore-skill-") + id));
+    if (const auto phase = post.discussionPhase())
+        badges.append(examBadge(QStringLiteral("Group discussion"), *phase,
+                                QStringLiteral("explore-discussion-") + id));
+    if (const auto phase = post.interviewPhase())
+        badges.append(examBadge(QStringLiteral("Interview"), *phase,
+                                QStringLiteral("explore-interview-") + id));
+    if (own) {
+        auto *yours =
+            new TagBadge(QStringLiteral("Yours"), Palette::green, QStringLiteral("check"), true);
+        yours->setObjectName(QStringLiteral("explore-yours-") + id);
+        badges.append(yours);
+    } else if (post.fromPriceNpr) {
+        auto *price = new TagBadge(QStringLiteral("From ") + npr(*post.fromPriceNpr), Palette::blue,
+                                   {}, true);
+        price->setObjectName(QStringLiteral("explore-price-") + id);
+        badges.append(price);
+    }
+    if (!badges.isEmpty()) {
+        auto *wrap = new QWidget(texts);
+        wrap->setObjectName(QStringLiteral("explore-badges-") + id);
+        auto *flow = new FlowLayout(wrap, 8, 8);
+        flow->setContentsMargins(0, 4, 0, 0);
+        for (QWidget *badge : badges) {
+            badge->setParent(wrap);
+            flow->addWidget(badge);
+        }
+        column->addWidget(wrap);
+    }
+    row->addWidget(texts, 1);
+
+    auto *button = new AppButton(own ? QStringLiteral("Open") : QStringLiteral("View"), body);
+    button->setObjectName(QStringLiteral("explore-open-") + id);
+    button->setVariant(AppButtonVariant::outline);
+    button->setIconName(QStringLiteral("arrow_forward"));
+    button->setIconAtEnd(true);
+    button->setOnPressed(std::move(onOpen));
+    row->addWidget(button, 0, Qt::AlignVCenter);
+    card->setChild(body);
+    return card;
+}
+
+} // namespace
+
+namespace explore {
+
+// The face of a filter: the current choice (or the all-label) in a 44-px box with a drop-down
+// arrow, blue-bordered while something is chosen. A tap opens the menu under it.
+class FilterMenu final : public TapButton {
+public:
+    FilterMenu(QString id, const QString &tooltip, QString allLabel,
+               std::function<QString(const QString &)> labelOf,
+               std::function<void(const QString &)> onSelected, QWidget *parent)
+        : TapButton(parent), m_id(std::move(id)), m_allLabel(std::move(allLabel)),
+          m_labelOf(std::move(labelOf)), m_onSelected(std::move(onSelected)),
+          m_menu(new QMenu(this))
+    {
+        setObjectName(QStringLiteral("explore-") + m_id);
+        setToolTip(tooltip);
+        setFixedHeight(kFieldHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_menu->setObjectName(QStringLiteral("explore-") + m_id + QStringLiteral("-menu"));
+        setOnTap([this] { m_menu->popup(mapToGlobal(QPoint(0, height() + 4))); });
+    }
+
+    // The options and the effective value; the items are made again only when the options change.
+    void setState(const QStringList &options, const QString &value)
+    {
+        if (options != m_options || m_menu->actions().isEmpty()) {
+            m_options = options;
+            m_menu->clear();
+            addItem(QString(), m_allLabel, QStringLiteral("-all"));
+            for (const QString &option : options)
+                addItem(option, m_labelOf(option), QLatin1Char('-') + option);
+        }
+        m_value = value;
+        for (QAction *action : m_menu->actions())
+            action->setChecked(action->data().toString() == value);
+        // The face paints itself; the text is what assistive tools and tests read.
+        setText(faceText());
+        update();
+    }
+
+    [[nodiscard]] QString value() const { return m_value; }
+    [[nodiscard]] QString faceText() const
+    {
+        return m_value.isEmpty() ? m_allLabel : m_labelOf(m_value);
+    }
+    [[nodiscard]] QMenu *menu() const { return m_menu; }
+    [[nodiscard]] QSize sizeHint() const override { return {160, kFieldHeight}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {90, kFieldHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor outline = m_value.isEmpty() ? Palette::border : Palette::blue;
+        painting::roundedBox(p, QRectF(rect()), theme::kRadius,
+                             isHovered() ? painting::blend(Palette::panel, Palette::hoverTint)
+                                         : Palette::panel,
+                             hasFocus() ? Palette::blue : outline);
+        const QString text = faceText();
+        const TextStyle style = scriptStyle(TextStyles::body(), text);
+        painting::elidedText(p, QRectF(14, 0, width() - 14 - 36, height()), text, style,
+                             Palette::bright);
+        icons::paint(p, QRectF(width() - 34, 0, 24, height()), u"arrow_drop_down", Palette::muted,
+                     22);
+    }
+
+private:
+    void addItem(const QString &value, const QString &label, const QString &keyTail)
+    {
+        QAction *action = m_menu->addAction(label);
+        action->setObjectName(QStringLiteral("explore-") + m_id + keyTail);
+        action->setCheckable(true);
+        action->setData(value);
+        connect(action, &QAction::triggered, this, [this, value] { m_onSelected(value); });
+    }
+
+    QString m_id;
+    QString m_allLabel;
+    std::function<QString(const QString &)> m_labelOf;
+    std::function<void(const QString &)> m_onSelected;
+    QMenu *m_menu;
+    QStringList m_options;
+    QString m_value;
+};
+
+// The search field and the menus: one row from kOneRowFrom wide (11 : 4 : 4), else the field on
+// its own line and the menus in equal shares under it.
+class SearchBar final : public QWidget {
+public:
+    SearchBar(QLineEdit *field, FilterMenu *psc, FilterMenu *level, QWidget *parent)
+        : QWidget(parent), m_field(field), m_psc(psc), m_level(level), m_grid(new QGridLayout(this))
+    {
+        setObjectName(QStringLiteral("explore-search-bar"));
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        field->setParent(this);
+        psc->setParent(this);
+        level->setParent(this);
+    }
+
+    [[nodiscard]] bool isOneRow() const { return m_oneRow; }
+
+    // Places the present parts again; a menu without options is hidden.
+    void arrange(bool pscShown, bool levelShown)
+    {
+        m_pscShown = pscShown;
+        m_levelShown = levelShown;
+        place(width() >= kOneRowFrom, true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place(event->size().width() >= kOneRowFrom, false);
+    }
+
+private:
+    void place(bool oneRow, bool force)
+    {
+        if (!force && m_placed && oneRow == m_oneRow)
+            return;
+        m_placed = true;
+        m_oneRow = oneRow;
+        m_grid->removeWidget(m_field);
+        m_grid->removeWidget(m_psc);
+        m_grid->removeWidget(m_level);
+        for (int i = 0; i < 3; ++i)
+            m_grid->setColumnStretch(i, 0);
+        QList<FilterMenu *> menus;
+        if (m_pscShown)
+            menus.append(m_psc);
+        if (m_levelShown)
+            menus.append(m_level);
+        m_psc->setVisible(m_pscShown);
+        m_level->setVisible(m_levelShown);
+        m_grid->setHorizontalSpacing(12);
+        if (oneRow) {
+            m_grid->setVerticalSpacing(0);
+            m_grid->addWidget(m_field, 0, 0);
+            m_grid->setColumnStretch(0, 11);
+            for (int i = 0; i < menus.size(); ++i) {
+                m_grid->addWidget(menus.at(i), 0, i + 1);
+                m_grid->setColumnStretch(i + 1, 4);
+            }
+            return;
+        }
+        m_grid->setVerticalSpacing(10);
+        const int span = std::max<int>(1, int(menus.size()));
+        m_grid->addWidget(m_field, 0, 0, 1, span);
+        for (int i = 0; i < menus.size(); ++i) {
+            m_grid->addWidget(menus.at(i), 1, i);
+            m_grid->setColumnStretch(i, 1);
+        }
+    }
+
+    QLineEdit *m_field;
+    FilterMenu *m_psc;
+    FilterMenu *m_level;
+    QGridLayout *m_grid;
+    bool m_pscShown = false;
+    bool m_levelShown = false;
+    bool m_oneRow = false;
+    bool m_placed = false;
+};
+
+} // namespace explore
+
+QStringList levelsOf(const QList<CatalogPost> &posts)
+{
+    QStringList levels;
+    for (const CatalogPost &post : posts)
+        if (post.level && !levels.contains(*post.level))
+            levels.append(*post.level);
+    return levels;
+}
+
+QStringList commissionsOf(const QList<CatalogPost> &posts)
+{
+    QStringList found;
+    for (const CatalogPost &post : posts)
+        if (post.commission && !found.contains(*post.commission))
+            found.append(*post.commission);
+    QStringList ordered;
+    for (const QString &fixed : fixedCommissions())
+        if (found.contains(fixed))
+            ordered.append(fixed);
+    QStringList others;
+    for (const QString &c : found)
+        if (!fixedCommissions().contains(c))
+            others.append(c);
+    // Code-unit order, never the locale's: capitals sort before small letters.
+    std::sort(others.begin(), others.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    return ordered + others;
+}
+
+QList<CatalogPost> filterPosts(const QList<CatalogPost> &posts, const QString &commission,
+                               const QString &level, const QString &query)
+{
+    const QString needle = query.trimmed().toLower();
+    QList<CatalogPost> out;
+    for (const CatalogPost &post : posts) {
+        if (!needle.isEmpty() && !haystackOf(post).contains(needle))
+            continue;
+        if (!level.isEmpty() && post.level != level)
+            continue;
+        if (!commission.isEmpty() && post.commission != commission)
+            continue;
+        out.append(post);
+    }
+    return out;
+}
+
+QString postCountLabel(qsizetype n)
+{
+    return QString::number(n) +
+           (n == 1 ? QStringLiteral(" preparation post") : QStringLiteral(" preparation posts"));
+}
+
+QString postCountLine(qsizetype matching, qsizetype total)
+{
+    if (matching == total)
+        return postCountLabel(total);
+    return QString::number(matching) + QStringLiteral(" of ") + postCountLabel(total);
+}
+
+QString effectiveFilter(const QString &stored, const QStringList &offered)
+{
+    return offered.contains(stored) ? stored : QString();
+}
+
+ExplorePage::ExplorePage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("page-explore"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    Container &c = Container::of(parent ? parent : this);
+    c.watch(authProvider, this, [this](const AuthState &state) { followSession(state); });
+    c.watch(catalogProvider, this,
+            [this](const AsyncValue<QList<CatalogPost>> &catalogue) { showCatalogue(catalogue); });
+}
+
+ExplorePage::~ExplorePage()
+{
+    m_dashboard.cancel();
+}
+
+bool ExplorePage::isFiltered() const
+{
+    const bool searching = m_search && !m_search->text().trimmed().isEmpty();
+    return searching || !m_levelFilter.isEmpty() || !m_commissionFilter.isEmpty();
+}
+
+void ExplorePage::followSession(const AuthState &state)
+{
+    m_dashboard.cancel();
+    if (!std::holds_alternative<SignedIn>(state)) {
+        setOwnPosts({});
+        return;
+    }
+    Container &c = Container::of(this);
+    // Only a signed-in candidate has a dashboard; while it loads or after a failure no post is
+    // anyone's own, so every card opens the post page.
+    m_dashboard = c.watch(dashboardProvider, this, [this](const AsyncValue<Dashboard> &d) {
+        QSet<qint64> ids;
+        if (d.hasValue() && !d.hasError())
+            for (const PostPackage &post : d.value().myPosts())
+                ids.insert(post.id);
+        setOwnPosts(std::move(ids));
+    });
+}
+
+void ExplorePage::setOwnPosts(QSet<qint64> ids)
+{
+    if (ids == m_own)
+        return;
+    m_own = std::move(ids);
+    if (m_content)
+        rebuildCards();
+}
+
+void ExplorePage::showOnly(QWidget *shown)
+{
+    for (QWidget *w : {m_skeleton, m_error, m_content})
+        if (w && w != shown)
+            w->hide();
+    shown->show();
+}
+
+void ExplorePage::showCatalogue(const AsyncValue<QList<CatalogPost>> &catalogue)
+{
+    Container &c = Container::of(this);
+    if (catalogue.isLoading()) {
+        // Only the very first load shows the skeleton; a list or an error stays meanwhile.
+        if (m_content || m_error)
+            return;
+        if (!m_skeleton) {
+            m_skeleton = skeleton(this);
+            m_column->addWidget(m_skeleton, 1);
+        }
+        showOnly(m_skeleton);
+        return;
+    }
+    if (catalogue.hasError()) {
+        if (m_error) {
+            m_column->removeWidget(m_error);
+            m_error->hide();
+            m_error->deleteLater();
+        }
+        m_error = new BackendError(
+            catalogue.error(), [&c] { c.invalidate(catalogProvider); },
+            [&c] {
+                // Fire and forget: logout() ends the session whatever the server says.
+                (void)c.read(authProvider.notifier()).logout();
+            },
+            this);
+        m_error->setObjectName(QStringLiteral("explore-error"));
+        m_column->addWidget(m_error, 1);
+        showOnly(m_error);
+        return;
+    }
+    m_posts = catalogue.value();
+    m_hasPosts = true;
+    if (!m_content)
+        buildContent();
+    rebuildCards();
+    showOnly(m_content);
+}
+
+void ExplorePage::buildContent()
+{
+    Frame frame = makeFrame(this, QStringLiteral("explore-page"));
+    m_content = frame.scroll;
+    m_content->setObjectName(QStringLiteral("explore-scroll"));
+    QWidget *list = frame.column->parentWidget();
+    QVBoxLayout *column = frame.column;
+
+    column->addWidget(makeNoticeStrip(QStringLiteral("posts"), std::nullopt, list));
+    column->addWidget(header(list));
+    column->addSpacing(24);
+    const QPointer<ExplorePage> self(this);
+    auto *tiles = new ServiceTiles(
+        {ServiceKind::Typing, ServiceKind::Practical, ServiceKind::Discussion,
+         ServiceKind::Interview},
+        [self](ServiceKind) {
+            if (self)
+                startDetached(showHowItWorks(self), lcExplore(), "Showing how it works");
+        },
+        {}, list);
+    tiles->setObjectName(QStringLiteral("explore-tiles"));
+    column->addWidget(tiles);
+    column->addSpacing(28);
+
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("explore-search"));
+    m_search->setFixedHeight(kFieldHeight);
+    m_search->setPlaceholderText(QStringLiteral("Search posts by name, level or PSC"));
+    m_search->addAction(icons::icon(u"search", Palette::muted, 20), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(false);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
+    m_pscMenu = new explore::FilterMenu(
+        QStringLiteral("psc"), QStringLiteral("Filter by PSC"), QStringLiteral("All PSC"),
+        [](const QString &value) { return value + QStringLiteral(" PSC"); },
+        [this](const QString &value) {
+            m_commissionFilter = value;
+            refresh();
+        },
+        nullptr);
+    m_levelMenu = new explore::FilterMenu(
+        QStringLiteral("level"), QStringLiteral("Filter by level"), QStringLiteral("All levels"),
+        [](const QString &value) { return value; },
+        [this](const QString &value) {
+            m_levelFilter = value;
+            refresh();
+        },
+        nullptr);
+    m_searchBar = new explore::SearchBar(m_search, m_pscMenu, m_levelMenu, list);
+    column->addWidget(m_searchBar);
+    column->addSpacing(16);
+
+    auto *countRow = box(list, QBoxLayout::LeftToRight, 8);
+    auto *countLayout = static_cast<QBoxLayout *>(countRow->layout());
+    m_count = catalog::text(QString(), TextStyles::mutedBody(), countRow,
+                            QStringLiteral("explore-count"));
+    m_count->setWordWrap(false);
+    countLayout->addWidget(m_count, 0, Qt::AlignVCenter);
+    m_clear = new AppButton(QStringLiteral("Clear filters"), countRow);
+    m_clear->setObjectName(QStringLiteral("explore-clear"));
+    m_clear->setVariant(AppButtonVariant::ghost);
+    m_clear->setOnPressed([this] { clear(); });
+    countLayout->addWidget(m_clear, 0, Qt::AlignVCenter);
+    countLayout->addStretch(1);
+    column->addWidget(countRow);
+    column->addSpacing(12);
+
+    m_empty = catalog::text(QStringLiteral("No posts are available yet."), TextStyles::mutedBody(),
+                            list, QStringLiteral("explore-empty"));
+    column->addWidget(m_empty);
+    m_noMatch = noMatch([this] { clear(); }, list);
+    column->addWidget(m_noMatch);
+    m_cards = box(list, QBoxLayout::TopToBottom,
+                  16 - HoverCard::kShadowMargin.top() - HoverCard::kShadowMargin.bottom());
+    m_cards->setObjectName(QStringLiteral("explore-posts"));
+    m_cardColumn = static_cast<QBoxLayout *>(m_cards->layout());
+    column->addWidget(m_cards);
+    column->addStretch(1);
+    m_column->addWidget(m_content, 1);
+}
+
+void ExplorePage::rebuildCards()
+{
+    // A new catalogue or another set of own posts: new cards; a search only hides and shows.
+    for (QWidget *card : std::as_const(m_cardOf)) {
+        m_cardColumn->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+    }
+    m_cardOf.clear();
+    const QPointer<ExplorePage> self(this);
+    for (const CatalogPost &post : std::as_const(m_posts)) {
+        if (m_cardOf.contains(post.id))
+            continue;
+        QWidget *card = postCard(
+            post, m_own.contains(post.id),
+            [self, post] {
+                if (self)
+                    self->openPost(post);
+            },
+            m_cards);
+        m_cardColumn->addWidget(card);
+        m_cardOf.insert(post.id, card);
+    }
+    refresh();
+}
+
+void ExplorePage::refresh()
+{
+    if (!m_content)
+        return;
+    const QStringList levels = levelsOf(m_posts);
+    const QStringList commissions = commissionsOf(m_posts);
+    const QString level = effectiveFilter(m_levelFilter, levels);
+    const QString commission = effectiveFilter(m_commissionFilter, commissions);
+    m_pscMenu->setState(commissions, commission);
+    m_levelMenu->setState(levels, level);
+    m_searchBar->arrange(!commissions.isEmpty(), !levels.isEmpty());
+
+    const QList<CatalogPost> shown = filterPosts(m_posts, commission, level, m_search->text());
+    QSet<qint64> shownIds;
+    for (const CatalogPost &post : shown)
+        shownIds.insert(post.id);
+    for (auto it = m_cardOf.cbegin(); it != m_cardOf.cend(); ++it)
+        it.value()->setVisible(shownIds.contains(it.key()));
+
+    m_count->setText(postCountLine(shown.size(), m_posts.size()));
+    m_clear->setVisible(isFiltered());
+    m_empty->setVisible(m_posts.isEmpty());
+    m_noMatch->setVisible(!m_posts.isEmpty() && shown.isEmpty());
+    m_cards->setVisible(!shown.isEmpty());
+}
+
+void ExplorePage::clear()
+{
+    m_levelFilter.clear();
+    m_commissionFilter.clear();
+    {
+        // One change: the text change must not refresh with the old filters first.
+        const QSignalBlocker quiet(m_search);
+        m_search->clear();
+    }
+    refresh();
+}
+
+void ExplorePage::openPost(const CatalogPost &post)
+{
+    if (!m_own.contains(post.id)) {
+        viewPost(post.id);
+        return;
+    }
+    Container &c = Container::of(this);
+    c.read(activePostIdProvider.notifier()).set(post.id);
+    c.read(shellProvider.notifier()).go(Section::dashboard);
+}
+
+void ExplorePage::viewPost(qint64 postId)
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    // Nothing is fetched again when the post page closes.
+    startDetached(nav->push(new PostDetailScreen(this, postId)), lcExplore(),
+                  "Showing a post's page");
+}
+
+} // namespace zp

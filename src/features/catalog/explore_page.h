@@ -1,0 +1,101 @@
+#pragma once
+
+#include "data/auth.h"
+#include "data/shop_models.h"
+#include "state/async_value.h"
+#include "state/ref.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QBoxLayout;
+class QGridLayout;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace zp {
+
+class AppButton;
+class PlainLabel;
+
+// The distinct levels in the order they first occur.
+[[nodiscard]] QStringList levelsOf(const QList<CatalogPost> &posts);
+// The distinct commissions: the central and provincial ones in their fixed order, then any
+// other by character code (capitals before small letters).
+[[nodiscard]] QStringList commissionsOf(const QList<CatalogPost> &posts);
+// The posts that pass the search and both filters, in catalogue order. The filters are the
+// effective ones: an empty text lets every post through.
+[[nodiscard]] QList<CatalogPost> filterPosts(const QList<CatalogPost> &posts,
+                                             const QString &commission, const QString &level,
+                                             const QString &query);
+// "1 preparation post", "12 preparation posts".
+[[nodiscard]] QString postCountLabel(qsizetype n);
+// "12 preparation posts" when all pass, else "3 of 12 preparation posts".
+[[nodiscard]] QString postCountLine(qsizetype matching, qsizetype total);
+// A stored filter counts only while the catalogue still offers it.
+[[nodiscard]] QString effectiveFilter(const QString &stored, const QStringList &offered);
+
+namespace explore {
+class FilterMenu;
+class SearchBar;
+} // namespace explore
+
+// The catalogue of posts, signed in or out: search, commission and level filters, one card per
+// post. A card of one of the candidate's own posts makes it the active post and goes to the
+// dashboard; any other card opens the post's page. The search and the filters live as long as
+// the page does.
+class ExplorePage final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExplorePage(QWidget *parent = nullptr);
+    ~ExplorePage() override;
+
+    [[nodiscard]] QString levelFilter() const { return m_levelFilter; }
+    [[nodiscard]] QString commissionFilter() const { return m_commissionFilter; }
+    // The search text is not empty (trimmed) or a stored filter is set.
+    [[nodiscard]] bool isFiltered() const;
+
+private:
+    void showCatalogue(const AsyncValue<QList<CatalogPost>> &catalogue);
+    void followSession(const AuthState &state);
+    void setOwnPosts(QSet<qint64> ids);
+    void showOnly(QWidget *shown);
+    void buildContent();
+    void rebuildCards();
+    void refresh();
+    void clear();
+    void openPost(const CatalogPost &post);
+    void viewPost(qint64 postId);
+
+    QVBoxLayout *m_column;
+    QWidget *m_skeleton = nullptr;
+    QWidget *m_error = nullptr;
+    QWidget *m_content = nullptr;
+    // Parts of the content, updated in place.
+    QLineEdit *m_search = nullptr;
+    explore::SearchBar *m_searchBar = nullptr;
+    explore::FilterMenu *m_pscMenu = nullptr;
+    explore::FilterMenu *m_levelMenu = nullptr;
+    PlainLabel *m_count = nullptr;
+    AppButton *m_clear = nullptr;
+    QWidget *m_cards = nullptr;
+    QBoxLayout *m_cardColumn = nullptr;
+    PlainLabel *m_empty = nullptr;
+    QWidget *m_noMatch = nullptr;
+    QHash<qint64, QWidget *> m_cardOf;
+
+    QList<CatalogPost> m_posts;
+    bool m_hasPosts = false;
+    QSet<qint64> m_own;
+    QString m_levelFilter;
+    QString m_commissionFilter;
+    Subscription m_dashboard;
+};
+
+} // namespace zp

@@ -1,0 +1,769 @@
+#include "features/catalog/post_detail_screen.h"
+
+#include "core/async.h"
+#include "core/keyboard_scroll.h"
+#include "core/links.h"
+#include "core/navigation/navigator.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/back_pill.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/painting.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/service_tiles.h"
+#include "core/widgets/tag_badge.h"
+#include "data/auth_provider.h"
+#include "data/list_providers.h"
+#include "data/providers.h"
+#include "features/auth/sign_in_dialog.h"
+#include "features/catalog/catalog_parts.h"
+#include "features/catalog/exam_countdown_card.h"
+#include "features/dashboard/backend_error.h"
+#include "features/practical/grading_steps_view.h"
+#include "features/shell/notice_strip.h"
+#include "features/shell/shell_state.h"
+#include "features/shop/checkout_screen.h"
+#include "features/update/update_widgets.h"
+#include "state/container.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace zp {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPostPage, "zp.catalog.post")
+
+constexpr int kMaxWidth = 1180;
+constexpr int kSeePlansMs = 250;
+
+QWidget *box(QWidget *parent, QBoxLayout::Direction direction, int spacing)
+{
+    auto *widget = new QWidget(parent);
+    auto *layout = new QBoxLayout(direction, widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return widget;
+}
+
+QBoxLayout *boxOf(QWidget *widget)
+{
+    return static_cast<QBoxLayout *>(widget->layout());
+}
+
+TextStyle headingStyle()
+{
+    return TextStyles::body().withSize(24).withWeight(QFont::DemiBold);
+}
+
+// A rounded panel with a 1-px outline and a fill that fades diagonally from `tint` (top left)
+// into the panel colour.
+class TintedPanel final : public QWidget {
+public:
+    TintedPanel(QColor tint, QColor outline, QWidget *parent)
+        : QWidget(parent), m_tint(std::move(tint)), m_outline(std::move(outline))
+    {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(r, theme::kProminentRadius, theme::kProminentRadius);
+        QLinearGradient fill(r.topLeft(), r.bottomRight());
+        fill.setColorAt(0, painting::blend(Palette::panel, m_tint));
+        fill.setColorAt(1, Palette::panel);
+        p.fillPath(path, fill);
+        p.setPen(QPen(m_outline, 1));
+        p.drawPath(path);
+    }
+
+private:
+    QColor m_tint;
+    QColor m_outline;
+};
+
+QString youTitle(const CatalogYou &you)
+{
+    if (!you.daysLeft)
+        return QStringLiteral("You have this post");
+    return QStringLiteral("You have this post · ") + QString::number(*you.daysLeft) +
+           (*you.daysLeft == 1 ? QStringLiteral(" day left") : QStringLiteral(" days left"));
+}
+
+QString youCredits(const CatalogPostDetail &post, const CatalogYou &you)
+{
+    // The plural words stand for every count, one included: it reads as a tally.
+    QStringList parts;
+    if (post.offers(ServiceKind::Practical))
+        parts.append(QString::number(you.practicals) + QStringLiteral(" practical sets"));
+    if (post.offers(ServiceKind::Discussion))
+        parts.append(QString::number(you.discussions) + QStringLiteral(" group discussions"));
+    parts.append(QString::number(you.interviews) + QStringLiteral(" mock interviews"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString creditNoteText(const CatalogPostDetail &post)
+{
+    QString text = QStringLiteral(
+        "A credit is used each time you take a practice test, a discussion or an interview.");
+    if (post.topups.isEmpty())
+        return text;
+    QStringList offers;
+    for (const TopupOffer &offer : post.topups)
+        offers.append(credit_kind::singularLabel(offer.kind) + QLatin1Char(' ') +
+                      npr(offer.priceNpr));
+    return text + QStringLiteral(" More credits later, each: ") +
+           offers.join(QStringLiteral(" · ")) + QLatin1Char('.');
+}
+
+QWidget *fact(const QString &key, const QString &label, const QString &value, QWidget *parent)
+{
+    auto *widget = box(parent, QBoxLayout::TopToBottom, 2);
+    widget->setObjectName(QStringLiteral("post-fact-") + key);
+    boxOf(widget)->addWidget(
+        catalog::text(label, TextStyles::smallText().withColour(Palette::muted), widget));
+    boxOf(widget)->addWidget(
+        catalog::text(value, TextStyles::body().withWeight(QFont::Medium), widget,
+                      QStringLiteral("post-fact-") + key + QStringLiteral("-value")));
+    return widget;
+}
+
+struct PlanRowSpec {
+    const char *key;
+    const char *label;
+    std::optional<qint64> count;
+};
+
+QWidget *planRow(const QString &key, const QString &label, const std::optional<qint64> &count,
+                 QWidget *parent)
+{
+    auto *row = box(parent, QBoxLayout::LeftToRight, 8);
+    row->setObjectName(key);
+    boxOf(row)->addWidget(
+        new IconGlyph(QStringLiteral("check_circle_outline"), Palette::green, 18, row), 0,
+        Qt::AlignVCenter);
+    boxOf(row)->addWidget(catalog::text(label, TextStyles::body(), row), 1, Qt::AlignVCenter);
+    auto *badge = new TagBadge(count ? QString::number(*count) : QStringLiteral("Unlimited"),
+                               count ? Palette::blue : Palette::green, {}, true, row);
+    badge->setObjectName(key + QStringLiteral("-count"));
+    boxOf(row)->addWidget(badge, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget *planCard(const PlanOffer &plan, const CatalogPostDetail &post,
+                  std::function<void()> onChoose, QWidget *parent)
+{
+    const QString id = QString::number(plan.id);
+    auto *card = new TintedPanel(Palette::panel, withAlpha(Palette::blue, 0.5), parent);
+    card->setObjectName(QStringLiteral("plan-") + id);
+    card->setFixedWidth(300);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(10);
+    column->addWidget(catalog::text(plan.name,
+                                    TextStyles::body().withSize(18).withWeight(QFont::DemiBold),
+                                    card, QStringLiteral("plan-name-") + id));
+    column->addWidget(catalog::text(npr(plan.priceNpr),
+                                    TextStyles::body().withSize(30).withWeight(QFont::Bold), card,
+                                    QStringLiteral("plan-price-") + id));
+    column->addSpacing(4);
+    QList<PlanRowSpec> rows;
+    if (post.hasNepaliTyping())
+        rows.append({"nepali", "Nepali Typing", std::nullopt});
+    if (post.hasEnglishTyping())
+        rows.append({"english", "English Typing", std::nullopt});
+    if (post.offers(ServiceKind::Practical))
+        rows.append({"practical", "Computer Skill Test", plan.practicals});
+    if (post.offers(ServiceKind::Discussion))
+        rows.append({"discussion", "Group Discussion", plan.discussions});
+    if (post.offers(ServiceKind::Interview))
+        rows.append({"interview", "Mock Interview", plan.interviews});
+    for (const PlanRowSpec &row : rows) {
+        if (row.count && *row.count == 0)
+            continue;
+        column->addWidget(
+            planRow(QStringLiteral("plan-") + id + QLatin1Char('-') + QString::fromLatin1(row.key),
+                    QString::fromLatin1(row.label), row.count, card));
+    }
+    column->addStretch(1);
+    column->addSpacing(8);
+    auto *choose = new AppButton(QStringLiteral("Choose plan"), card);
+    choose->setObjectName(QStringLiteral("plan-choose-") + id);
+    choose->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    choose->setOnPressed(std::move(onChoose));
+    column->addWidget(choose);
+    return card;
+}
+
+// The page once the post is there. Owns the page's actions; everything it needs of the post
+// is copied, so a later reload replaces it whole.
+class PostContent final : public KeyboardScrollArea {
+public:
+    PostContent(CatalogPostDetail post, QWidget *parent)
+        : KeyboardScrollArea(parent), m_post(std::move(post)),
+          m_holding(m_post.you && m_post.you->holding)
+    {
+        setObjectName(QStringLiteral("post-scroll"));
+        auto *page = new QWidget(this);
+        auto *centre = new QHBoxLayout(page);
+        centre->setContentsMargins(32, 24, 32, 48);
+        auto *list = new QWidget(page);
+        list->setObjectName(QStringLiteral("post-detail"));
+        list->setMaximumWidth(kMaxWidth);
+        list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_list = new QVBoxLayout(list);
+        m_list->setContentsMargins(0, 0, 0, 0);
+        m_list->setSpacing(0);
+        centre->addWidget(list, 1, Qt::AlignTop);
+
+        auto *back = new BackPill(
+            QStringLiteral("All posts"),
+            [this] {
+                if (Navigator *nav = Navigator::of(this))
+                    nav->pop();
+            },
+            list);
+        back->setObjectName(QStringLiteral("post-back"));
+        m_list->addWidget(back, 0, Qt::AlignLeft);
+        m_list->addSpacing(16);
+        m_list->addWidget(makeNoticeStrip(QStringLiteral("post"), m_post.id, list));
+        addHero(list);
+        if (m_holding)
+            addYouCard(list);
+        m_list->addSpacing(24);
+        m_list->addWidget(new PostExamBlock(m_post, m_holding, list));
+        m_list->addSpacing(32);
+        addPracticeModes(list);
+        if (!m_holding)
+            addPlans(list);
+        m_list->addStretch(1);
+        setChild(page);
+    }
+
+private:
+    void addHero(QWidget *list)
+    {
+        auto *badges = new QWidget(list);
+        badges->setObjectName(QStringLiteral("post-badges"));
+        auto *flow = new FlowLayout(badges, 8, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        auto *format = new TagBadge(m_post.formatLabel(), Palette::blue, {}, true, badges);
+        format->setObjectName(QStringLiteral("post-format"));
+        flow->addWidget(format);
+        if (const auto commission = m_post.commissionLabel()) {
+            auto *psc = new TagBadge(*commission, Palette::green, {}, true, badges);
+            psc->setObjectName(QStringLiteral("post-commission"));
+            flow->addWidget(psc);
+        }
+        m_list->addWidget(badges);
+        m_list->addSpacing(12);
+        auto *name =
+            catalog::text(m_post.name, TextStyles::body().withSize(30).withWeight(QFont::Bold),
+                          list, QStringLiteral("post-name"));
+        name->setMaximumWidth(900);
+        m_list->addWidget(name);
+        if (m_post.level) {
+            m_list->addSpacing(4);
+            m_list->addWidget(catalog::text(
+                *m_post.level, TextStyles::body().withSize(16).withColour(Palette::muted), list,
+                QStringLiteral("post-level")));
+        }
+    }
+
+    void addYouCard(QWidget *list)
+    {
+        const CatalogYou &you = *m_post.you;
+        m_list->addSpacing(20);
+        auto *card =
+            new TintedPanel(withAlpha(Palette::green, 0.12), withAlpha(Palette::green, 0.6), list);
+        card->setObjectName(QStringLiteral("post-you"));
+        auto *column = new QVBoxLayout(card);
+        column->setContentsMargins(20, 18, 20, 18);
+        column->setSpacing(8);
+        auto *title = new QHBoxLayout;
+        title->setSpacing(8);
+        title->addWidget(new IconGlyph(QStringLiteral("verified"), Palette::green, 22, card), 0,
+                         Qt::AlignVCenter);
+        title->addWidget(catalog::text(youTitle(you), TextStyles::title(), card,
+                                       QStringLiteral("post-you-title")),
+                         1, Qt::AlignVCenter);
+        column->addLayout(title);
+        column->addWidget(catalog::text(youCredits(m_post, you), TextStyles::mutedBody(), card,
+                                        QStringLiteral("post-you-credits")));
+        auto *buttons = new QWidget(card);
+        auto *flow = new FlowLayout(buttons, 8, 8);
+        flow->setContentsMargins(0, 6, 0, 0);
+        auto *open = new AppButton(QStringLiteral("Open"), buttons);
+        open->setObjectName(QStringLiteral("post-open"));
+        open->setIconName(QStringLiteral("arrow_forward"));
+        open->setIconAtEnd(true);
+        open->setOnPressed([this] { openHeld(); });
+        flow->addWidget(open);
+        if (!m_post.topups.isEmpty()) {
+            auto *topUp = new AppButton(QStringLiteral("Top up credits"), buttons);
+            topUp->setObjectName(QStringLiteral("post-topup"));
+            topUp->setVariant(AppButtonVariant::outline);
+            topUp->setIconName(QStringLiteral("add"));
+            const CreditKind kind = m_post.topups.constFirst().kind;
+            topUp->setOnPressed([this, kind] { buyLater(std::nullopt, kind); });
+            flow->addWidget(topUp);
+        }
+        column->addWidget(buttons);
+        m_list->addWidget(card);
+    }
+
+    void addPracticeModes(QWidget *list)
+    {
+        const QList<ServiceKind> services = m_post.services();
+        if (services.isEmpty()) {
+            auto *card = new AppCard(list);
+            card->setObjectName(QStringLiteral("post-contents"));
+            card->setPadding(QMargins(20, 20, 20, 20));
+            card->setChild(
+                catalog::text(QStringLiteral("The contents of this post are being prepared."),
+                              TextStyles::mutedBody(), card, QStringLiteral("post-contents-text")));
+            m_list->addWidget(card);
+            return;
+        }
+        auto *headRow = box(list, QBoxLayout::LeftToRight, 12);
+        auto *heading = catalog::text(QStringLiteral("Practise before the real exam"),
+                                      headingStyle(), headRow, QStringLiteral("post-headline"));
+        boxOf(headRow)->addWidget(heading, 0, Qt::AlignVCenter);
+        const qsizetype n = services.size();
+        auto *count =
+            new TagBadge(QString::number(n) + (n == 1 ? QStringLiteral(" practice mode")
+                                                      : QStringLiteral(" practice modes")),
+                         Palette::blue, {}, true, headRow);
+        count->setObjectName(QStringLiteral("post-mode-count"));
+        boxOf(headRow)->addWidget(count, 0, Qt::AlignVCenter);
+        boxOf(headRow)->addStretch(1);
+        m_list->addWidget(headRow);
+        m_list->addSpacing(6);
+        m_list->addWidget(catalog::text(QStringLiteral("Rehearse each round again and again, and "
+                                                       "walk in ahead of every other candidate."),
+                                        TextStyles::mutedBody(), list,
+                                        QStringLiteral("post-modes-hint")));
+        m_list->addSpacing(16);
+        ServiceTiles::OnOpen onOpen;
+        ServiceTiles::BadgeFor badgeFor;
+        if (m_holding) {
+            onOpen = [this](ServiceKind kind) { start(kind); };
+            badgeFor = [](ServiceKind) {
+                return std::optional<QString>(QStringLiteral("Start practice"));
+            };
+        } else if (!m_post.plans.isEmpty()) {
+            onOpen = [this](ServiceKind) { seePlans(); };
+            badgeFor = [](ServiceKind) {
+                return std::optional<QString>(QStringLiteral("See plans"));
+            };
+        }
+        auto *tiles = new ServiceTiles(services, onOpen, badgeFor, list);
+        tiles->setObjectName(QStringLiteral("post-contents"));
+        m_list->addWidget(tiles);
+    }
+
+    void addPlans(QWidget *list)
+    {
+        m_anchor = new QWidget(list);
+        m_anchor->setObjectName(QStringLiteral("post-plans-anchor"));
+        m_anchor->setFixedHeight(40);
+        m_list->addWidget(m_anchor);
+        m_list->addWidget(catalog::text(QStringLiteral("Choose your practice plan"), headingStyle(),
+                                        list, QStringLiteral("post-plans-title")));
+        m_list->addSpacing(6);
+        m_list->addWidget(catalog::text(
+            m_post.topups.isEmpty()
+                ? QStringLiteral("Start with a plan and use its credits to practise.")
+                : QStringLiteral("Start with a plan. You can top up credits any time."),
+            TextStyles::mutedBody(), list, QStringLiteral("post-basic-hint")));
+        m_list->addSpacing(16);
+        if (m_post.plans.isEmpty()) {
+            auto *card = new AppCard(list);
+            card->setObjectName(QStringLiteral("post-no-plans"));
+            card->setPadding(QMargins(20, 20, 20, 20));
+            card->setChild(catalog::text(QStringLiteral("Plans for this post are not on sale yet."),
+                                         TextStyles::mutedBody(), card,
+                                         QStringLiteral("post-no-plans-text")));
+            m_list->addWidget(card);
+            return;
+        }
+        auto *plans = new QWidget(list);
+        plans->setObjectName(QStringLiteral("post-plans"));
+        auto *flow = new FlowLayout(plans, 16, 16);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const PlanOffer &plan : m_post.plans) {
+            const qint64 planId = plan.id;
+            flow->addWidget(planCard(
+                plan, m_post, [this, planId] { buyLater(planId, std::nullopt); }, plans));
+        }
+        m_list->addWidget(plans);
+        m_list->addSpacing(20);
+        auto *note = box(list, QBoxLayout::LeftToRight, 8);
+        note->setObjectName(QStringLiteral("post-credit-note"));
+        boxOf(note)->addWidget(
+            new IconGlyph(QStringLiteral("info_outline"), Palette::muted, 16, note), 0,
+            Qt::AlignTop);
+        boxOf(note)->addWidget(catalog::text(creditNoteText(m_post),
+                                             TextStyles::smallText().withColour(Palette::muted),
+                                             note, QStringLiteral("post-credit-note-text")),
+                               1);
+        m_list->addWidget(note);
+    }
+
+    // Back to the shell: every page above the first one goes.
+    void popToShell()
+    {
+        Navigator *nav = Navigator::of(this);
+        if (!nav)
+            return;
+        const QList<QWidget *> pages = nav->pages();
+        for (qsizetype i = pages.size() - 1; i >= 1; --i)
+            nav->remove(pages.at(i));
+    }
+
+    void makeActive() { Container::of(this).read(activePostIdProvider.notifier()).set(m_post.id); }
+
+    void start(ServiceKind kind)
+    {
+        makeActive();
+        ShellController &shell = Container::of(this).read(shellProvider.notifier());
+        switch (kind) {
+        case ServiceKind::Typing:
+            shell.go(Section::computer,
+                     m_post.hasEnglishTyping() ? ComputerTab::english : ComputerTab::nepali);
+            break;
+        case ServiceKind::Practical:
+            shell.go(Section::computer, ComputerTab::practical);
+            break;
+        case ServiceKind::Discussion:
+            shell.go(Section::discussion);
+            break;
+        case ServiceKind::Interview:
+            shell.go(Section::interview);
+            break;
+        }
+        popToShell();
+    }
+
+    void openHeld()
+    {
+        makeActive();
+        Container::of(this).read(shellProvider.notifier()).go(Section::dashboard);
+        popToShell();
+    }
+
+    void seePlans()
+    {
+        if (!m_anchor)
+            return;
+        QScrollBar *bar = verticalScrollBar();
+        const int target =
+            std::clamp(m_anchor->mapTo(widget(), QPoint(0, 0)).y(), 0, bar->maximum());
+        if (!m_scroll) {
+            m_scroll = new QPropertyAnimation(bar, "value", this);
+            m_scroll->setDuration(kSeePlansMs);
+            m_scroll->setEasingCurve(QEasingCurve::OutCubic);
+        }
+        m_scroll->stop();
+        m_scroll->setStartValue(bar->value());
+        m_scroll->setEndValue(target);
+        m_scroll->start();
+    }
+
+    void buyLater(std::optional<qint64> planId, std::optional<CreditKind> topup)
+    {
+        startDetached(buy(this, m_post.id, planId, topup), lcPostPage(), "Buying for a post");
+    }
+
+    // Signs in on the way when needed; the checkout itself refreshes what a payment changes.
+    static QCoro::Task<void> buy(QWidget *context, qint64 postId, std::optional<qint64> planId,
+                                 std::optional<CreditKind> topup)
+    {
+        const QPointer<QWidget> self(context);
+        const QPointer<Navigator> nav(Navigator::of(context));
+        if (!nav)
+            co_return;
+        const bool signedIn = co_await ensureSignedIn(context);
+        if (!signedIn || !nav || !self)
+            co_return;
+        (void)co_await nav->push(new CheckoutScreen(postId, planId, topup));
+    }
+
+    CatalogPostDetail m_post;
+    bool m_holding;
+    QVBoxLayout *m_list;
+    QWidget *m_anchor = nullptr;
+    QPropertyAnimation *m_scroll = nullptr;
+};
+
+} // namespace
+
+PostInfoPanel::PostInfoPanel(const CatalogPostDetail &post, bool holding, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("post-info"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *card = new AppCard(this);
+    card->setPadding(QMargins(20, 20, 20, 20));
+    outer->addWidget(card);
+    auto *body = box(card, QBoxLayout::TopToBottom, 0);
+    QBoxLayout *column = boxOf(body);
+    column->addWidget(catalog::text(QStringLiteral("Exam information"), TextStyles::title(), body,
+                                    QStringLiteral("post-info-title")));
+    column->addSpacing(14);
+
+    if (post.level)
+        m_factWidgets.append(
+            fact(QStringLiteral("level"), QStringLiteral("Level"), *post.level, body));
+    if (const auto commission = post.commissionLabel())
+        m_factWidgets.append(
+            fact(QStringLiteral("authority"), QStringLiteral("Authority"), *commission, body));
+    m_factWidgets.append(
+        fact(QStringLiteral("format"), QStringLiteral("Exam format"), post.formatLabel(), body));
+    if (post.hasSyllabus && post.offers(ServiceKind::Interview))
+        m_factWidgets.append(fact(QStringLiteral("questions"),
+                                  QStringLiteral("Interview questions"),
+                                  QStringLiteral("Follow this post's syllabus"), body));
+    if (holding && post.minQualification)
+        m_factWidgets.append(fact(QStringLiteral("qualification"),
+                                  QStringLiteral("Minimum qualification"), *post.minQualification,
+                                  body));
+    auto *facts = new QWidget(body);
+    facts->setObjectName(QStringLiteral("post-facts"));
+    m_facts = new QGridLayout(facts);
+    m_facts->setContentsMargins(0, 0, 0, 0);
+    m_facts->setHorizontalSpacing(24);
+    m_facts->setVerticalSpacing(14);
+    for (QWidget *f : std::as_const(m_factWidgets))
+        f->setParent(facts);
+    column->addWidget(facts);
+
+    const LinkedText linked = splitLinks(post.description);
+    if (!linked.text.isEmpty()) {
+        column->addWidget(new catalog::Divider(Qt::Horizontal, 33, body));
+        column->addWidget(catalog::text(linked.text, TextStyles::mutedBody(), body,
+                                        QStringLiteral("post-description")));
+    }
+    if (holding && post.jobDetails && !post.jobDetails->isEmpty()) {
+        column->addWidget(new catalog::Divider(Qt::Horizontal, 33, body));
+        column->addWidget(catalog::text(QStringLiteral("The job"),
+                                        TextStyles::smallText().withColour(Palette::muted), body));
+        column->addSpacing(4);
+        auto *job = catalog::text(*post.jobDetails, TextStyles::mutedBody(), body,
+                                  QStringLiteral("post-job"));
+        job->setMaxLines(6);
+        column->addWidget(job);
+    }
+    if (!linked.links.isEmpty() || !post.syllabusFiles.isEmpty()) {
+        column->addSpacing(18);
+        auto *buttons = new QWidget(body);
+        buttons->setObjectName(QStringLiteral("post-links"));
+        auto *flow = new FlowLayout(buttons, 8, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        const auto add = [buttons, flow](const QString &key, const QString &label,
+                                         const QString &icon, const QUrl &url) {
+            auto *button = new AppButton(label, buttons);
+            button->setObjectName(key);
+            button->setVariant(AppButtonVariant::outline);
+            button->setIconName(icon);
+            button->setToolTip(url.toString());
+            button->setOnPressed([buttons, url] {
+                try {
+                    Container::of(buttons).read(urlOpenerProvider)(url);
+                } catch (const std::exception &) {
+                    // Nothing opens; the page stays as it is.
+                }
+            });
+            flow->addWidget(button);
+        };
+        const qsizetype links = linked.links.size();
+        for (qsizetype i = 0; i < links; ++i)
+            add(QStringLiteral("post-notice-") + QString::number(i),
+                links == 1 ? QStringLiteral("Open the Commission's notice")
+                           : QStringLiteral("Open notice ") + QString::number(i + 1),
+                QStringLiteral("open_in_new"), linked.links.at(i));
+        const qsizetype files = post.syllabusFiles.size();
+        for (qsizetype i = 0; i < files; ++i) {
+            const SyllabusLink &file = post.syllabusFiles.at(i);
+            QString label;
+            if (files == 1)
+                label = QStringLiteral("Open the syllabus");
+            else if (!file.label.isEmpty())
+                label = QStringLiteral("Syllabus · ") + file.label;
+            else
+                label = QStringLiteral("Syllabus · Paper ") + QString::number(i + 1);
+            add(QStringLiteral("post-syllabus-") + QString::number(i), label,
+                QStringLiteral("description"), file.url);
+        }
+        column->addWidget(buttons);
+        column->addSpacing(8);
+        const QUrl first =
+            links > 0 ? linked.links.constFirst() : post.syllabusFiles.constFirst().url;
+        column->addWidget(
+            catalog::text(QStringLiteral("Opens in your browser · ") + linkHost(first),
+                          TextStyles::smallText().withColour(Palette::muted), body,
+                          QStringLiteral("post-links-host")));
+    }
+    column->addStretch(1);
+    card->setChild(body);
+    arrange();
+}
+
+void PostInfoPanel::setWide(bool wide)
+{
+    if (m_arranged && wide == m_wide)
+        return;
+    m_wide = wide;
+    arrange();
+}
+
+void PostInfoPanel::arrange()
+{
+    m_arranged = true;
+    for (QWidget *f : std::as_const(m_factWidgets))
+        m_facts->removeWidget(f);
+    const int perRow = m_wide ? 2 : 1;
+    for (qsizetype i = 0; i < m_factWidgets.size(); ++i)
+        m_facts->addWidget(m_factWidgets.at(i), int(i / perRow), int(i % perRow),
+                           Qt::AlignLeft | Qt::AlignTop);
+    m_facts->setColumnStretch(0, 1);
+    m_facts->setColumnStretch(1, m_wide ? 1 : 0);
+}
+
+PostExamBlock::PostExamBlock(const CatalogPostDetail &post, bool holding, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("post-exam"));
+    m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(kGap);
+    m_hasRounds = !examRounds(post).isEmpty();
+    if (m_hasRounds) {
+        m_countdown = new ExamCountdownCard(post, false, this);
+        m_layout->addWidget(m_countdown);
+    }
+    m_info = new PostInfoPanel(post, holding, this);
+    m_layout->addWidget(m_info);
+}
+
+int PostExamBlock::infoInnerWidth(int width) const
+{
+    const bool side = m_hasRounds && width >= kSideFrom;
+    return side ? (width - kGap) * 7 / 11 - 40 : width - 40;
+}
+
+void PostExamBlock::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void PostExamBlock::arrange(int width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    m_side = m_hasRounds && width >= kSideFrom;
+    m_info->setWide(infoInnerWidth(width) >= PostInfoPanel::kTwoColumnsFrom);
+    if (!m_countdown)
+        return;
+    m_countdown->setWide(!m_side && width >= PostInfoPanel::kTwoColumnsFrom);
+    m_layout->setDirection(m_side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_layout->setStretch(0, m_side ? 4 : 0);
+    m_layout->setStretch(1, m_side ? 7 : 0);
+}
+
+PostDetailScreen::PostDetailScreen(QWidget *context, qint64 postId, QWidget *parent)
+    : Page(parent), m_postId(postId)
+{
+    setObjectName(QStringLiteral("post-page"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    // The page is made before the navigator takes it: it reads the container of the window
+    // that asks, and so do the views inside it.
+    Container &c = Container::of(context ? context : this);
+    c.attach(this);
+    m_column->addWidget(new UpdateBanner(this));
+    c.watch(catalogPostProvider(postId), this,
+            [this](const AsyncValue<CatalogPostDetail> &post) { showPost(post); });
+}
+
+void PostDetailScreen::setBody(QWidget *body)
+{
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = body;
+    m_column->addWidget(body, 1);
+    body->show();
+}
+
+void PostDetailScreen::showPost(const AsyncValue<CatalogPostDetail> &post)
+{
+    if (post.isLoading()) {
+        // A reload keeps what is shown until the new post is there.
+        if (m_body)
+            return;
+        auto *spinner = new QWidget(this);
+        spinner->setObjectName(QStringLiteral("post-loading"));
+        auto *layout = new QVBoxLayout(spinner);
+        layout->setContentsMargins(0, 48, 0, 48);
+        layout->addWidget(new BusySpinner(32, spinner), 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+        setBody(spinner);
+        return;
+    }
+    if (post.hasError()) {
+        Container &c = Container::of(this);
+        const qint64 id = m_postId;
+        auto *page = new QWidget(this);
+        page->setObjectName(QStringLiteral("post-error"));
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(32, 16, 32, 16);
+        auto *back = new BackPill(
+            QStringLiteral("All posts"),
+            [page] {
+                if (Navigator *nav = Navigator::of(page))
+                    nav->pop();
+            },
+            page);
+        back->setObjectName(QStringLiteral("post-back"));
+        layout->addWidget(back, 0, Qt::AlignLeft);
+        layout->addWidget(new BackendError(
+                              post.error(), [&c, id] { c.invalidate(catalogPostProvider(id)); },
+                              [&c] {
+                                  // Fire and forget: logout() ends the session whatever the
+                                  // server says.
+                                  (void)c.read(authProvider.notifier()).logout();
+                              },
+                              page),
+                          1);
+        setBody(page);
+        return;
+    }
+    setBody(new PostContent(post.value(), this));
+}
+
+} // namespace zp

@@ -1,0 +1,398 @@
+#include "features/dashboard/dashboard_body.h"
+
+#include "core/async.h"
+#include "core/keyboard_scroll.h"
+#include "core/navigation/navigator.h"
+#include "core/theme.h"
+#include "data/attempt_tracker.h"
+#include "data/auth_provider.h"
+#include "data/list_providers.h"
+#include "data/providers.h"
+#include "features/dashboard/backend_error.h"
+#include "features/dashboard/dashboard_actions.h"
+#include "features/dashboard/dashboard_cards.h"
+#include "features/dashboard/dashboard_column_cards.h"
+#include "features/dashboard/dashboard_equality.h"
+#include "features/dashboard/dashboard_frame.h"
+#include "features/dashboard/dashboard_screens.h"
+#include "features/dashboard/discussion_status_card.h"
+#include "features/dashboard/exam_journey.h"
+#include "features/dashboard/payment_notices.h"
+#include "features/dashboard/readiness.h"
+#include "features/dashboard/time_loss_card.h"
+#include "features/dashboard/todays_plan.h"
+#include "features/dashboard/typing_progress_card.h"
+#include "features/discussion/discussion_record_screen.h"
+#include "features/help/how_it_works.h"
+#include "features/practical/grading_steps_view.h"
+#include "features/shell/notice_strip.h"
+#include "features/shell/section_pages.h"
+#include "features/shell/shell_state.h"
+#include "state/container.h"
+
+#include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace zp {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDashboardBody, "zp.dashboard.body")
+
+QString formatLabel(const PostPackage &post)
+{
+    if (post.interviewOnly)
+        return post.hasDiscussion ? QStringLiteral("Group discussion and interview only")
+                                  : QStringLiteral("Interview only");
+    return post.hasDiscussion ? QStringLiteral("Computer test, group discussion and interview")
+                              : QStringLiteral("Computer test and interview");
+}
+
+QWidget *plainBox(QWidget *parent, QBoxLayout::Direction direction, int spacing)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QBoxLayout(direction, box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return box;
+}
+
+// The first practical attempt of the recent list: the one the time-loss card reads.
+std::optional<RecentActivity> timedEntry(const Dashboard &dashboard)
+{
+    for (const RecentActivity &entry : dashboard.recent)
+        if (entry.kind == u"practical" && entry.attemptId)
+            return entry;
+    return std::nullopt;
+}
+
+bool sameCredits(const Dashboard &a, const Dashboard &b)
+{
+    const PostPackage &pa = *a.activePost();
+    const PostPackage &pb = *b.activePost();
+    return a.practicals == b.practicals && a.discussions == b.discussions &&
+           a.interviews == b.interviews && pa.id == pb.id && pa.interviewOnly == pb.interviewOnly;
+}
+
+// What the plan's Start buttons read of the dashboard besides the tasks.
+bool samePlanActions(const Dashboard &a, const Dashboard &b)
+{
+    return a.practicals.remaining == b.practicals.remaining &&
+           a.activePost()->id == b.activePost()->id && a.activePost()->name == b.activePost()->name;
+}
+
+bool sameHeader(const Dashboard &a, const Dashboard &b)
+{
+    const PostPackage &pa = *a.activePost();
+    const PostPackage &pb = *b.activePost();
+    const auto first = [](const Dashboard &d) {
+        return d.upcoming.isEmpty() ? std::nullopt : std::optional(d.upcoming.constFirst());
+    };
+    return pa.name == pb.name && postFacts(pa) == postFacts(pb) && first(a) == first(b);
+}
+
+} // namespace
+
+QStringList postFacts(const PostPackage &post)
+{
+    QStringList facts;
+    if (post.level)
+        facts.append(*post.level);
+    if (const auto commission = post.commissionLabel())
+        facts.append(*commission);
+    facts.append(formatLabel(post));
+    if (post.daysLeft)
+        facts.append(QString::number(*post.daysLeft) + (*post.daysLeft == 1
+                                                            ? QStringLiteral(" day left")
+                                                            : QStringLiteral(" days left")));
+    return facts;
+}
+
+DashboardContent::DashboardContent(Dashboard dashboard, QWidget *parent)
+    : QWidget(parent), m_dashboard(std::move(dashboard))
+{
+    setObjectName(QStringLiteral("dashboard-content"));
+    setMaximumWidth(kMaxWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargins);
+    // Gaps come from the layout, so a hidden card takes its gap with it.
+    column->setSpacing(16);
+
+    auto *top = plainBox(this, QBoxLayout::TopToBottom, 0);
+    m_strip = new CardSlot(QStringLiteral("dashboard-notices"), top);
+    top->layout()->addWidget(m_strip);
+    m_header = new CardSlot(QStringLiteral("dashboard-header-slot"), top);
+    top->layout()->addWidget(m_header);
+    column->addWidget(top);
+
+    m_hero = new HeroRow(
+        [this](const NextAction &action) {
+            startDetached(DashboardActions(this, m_dashboard).runNext(action), lcDashboardBody(),
+                          "Taking the next step");
+        },
+        this);
+    column->addWidget(m_hero);
+    m_credits = new CardSlot(QStringLiteral("dashboard-credits"), this);
+    column->addWidget(m_credits);
+    // Filled by the exam journey.
+    m_journey = new CardSlot(QStringLiteral("dashboard-journey"), this);
+    column->addWidget(m_journey);
+    m_plan = new CardSlot(QStringLiteral("dashboard-plan"), this);
+    column->addWidget(m_plan);
+
+    auto *columns = new QWidget(this);
+    columns->setObjectName(QStringLiteral("dashboard-columns"));
+    m_columns = new QBoxLayout(QBoxLayout::TopToBottom, columns);
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setSpacing(16);
+    // The cards of the columns carry their own gaps.
+    m_left = plainBox(columns, QBoxLayout::TopToBottom, 0);
+    m_left->setObjectName(QStringLiteral("dashboard-left"));
+    m_right = plainBox(columns, QBoxLayout::TopToBottom, 0);
+    m_right->setObjectName(QStringLiteral("dashboard-right"));
+    m_columns->addWidget(m_left, 3, Qt::AlignTop);
+    m_columns->addWidget(m_right, 2, Qt::AlignTop);
+    column->addWidget(columns);
+    column->addStretch(1);
+
+    m_about = new CardSlot(QStringLiteral("dashboard-about"), m_left);
+    m_left->layout()->addWidget(m_about);
+    m_recent = new RecentCard(
+        {}, std::nullopt,
+        [this](const RecentActivity &entry) {
+            startDetached(DashboardActions(this, m_dashboard).openRecent(entry), lcDashboardBody(),
+                          "Opening an attempt");
+        },
+        [this](const DiscussionRecord &record) {
+            startDetached(
+                DashboardActions(this, m_dashboard).push(new DiscussionRecordScreen(record)),
+                lcDashboardBody(), "Opening a discussion record");
+        },
+        m_left);
+    m_left->layout()->addWidget(m_recent);
+    m_timeLoss = new CardSlot(QStringLiteral("dashboard-time-loss"), m_left);
+    m_left->layout()->addWidget(m_timeLoss);
+
+    // Filled by the discussion status card, 16 above the mastery card; hidden, it takes the gap.
+    m_discussion =
+        new CardSlot(QStringLiteral("dashboard-discussion"), m_right, QMargins(0, 0, 0, 16));
+    m_right->layout()->addWidget(m_discussion);
+    m_mastery = new CardSlot(QStringLiteral("dashboard-mastery"), m_right);
+    m_right->layout()->addWidget(m_mastery);
+    // Filled by the typing progress card, 16 below the mastery card.
+    m_typing = new CardSlot(QStringLiteral("dashboard-typing"), m_right, QMargins(0, 16, 0, 0));
+    m_right->layout()->addWidget(m_typing);
+
+    apply(nullptr);
+    arrange(width());
+}
+
+void DashboardContent::setDashboard(Dashboard dashboard)
+{
+    if (dashboard == m_dashboard || !dashboard.activePost())
+        return;
+    const Dashboard before = std::exchange(m_dashboard, std::move(dashboard));
+    apply(&before);
+}
+
+void DashboardContent::apply(const Dashboard *before)
+{
+    const Dashboard &d = m_dashboard;
+    const PostPackage &post = *d.activePost();
+    const bool samePost = before && before->activePost()->id == post.id;
+
+    if (!samePost)
+        m_strip->setCard(makeNoticeStrip(QStringLiteral("dashboard"), post.id, m_strip));
+    if (!before || !sameHeader(*before, d))
+        m_header->setCard(new DashboardHeader(post, d.upcoming, m_header));
+
+    const QList<MasteryItem> mastery = masteryFor(d, post);
+    const std::optional<NextAction> action = recommendNext(d);
+    m_hero->setData(mastery, d.typing, action, d.upcoming);
+
+    if (!before || !sameCredits(*before, d)) {
+        auto *banner = new QuotaBanner(
+            d, post, [this] { topUp(); }, m_credits);
+        banner->setCompact(m_width >= 0 && m_width < kCompactCreditsBelow);
+        m_credits->setCard(banner);
+    }
+    // Its Start buttons act on the dashboard it was made with: what they read must be the same.
+    const auto *plan = qobject_cast<TodaysPlan *>(m_plan->card());
+    if (!before || !plan || plan->items() != todaysPlan(d, action) || !samePlanActions(*before, d))
+        m_plan->setCard(new TodaysPlan(d, action, m_plan));
+
+    const PostPackage *oldPost = before ? before->activePost() : nullptr;
+    if (!oldPost || aboutFacts(*oldPost) != aboutFacts(post))
+        m_about->setCard(new AboutPost(post, m_about));
+    m_recent->setRecent(d.recent, post.id);
+    const std::optional<RecentActivity> timed = timedEntry(d);
+    if (!before || timedEntry(*before) != timed) {
+        if (timed) {
+            m_timeLoss->setCard(new TimeLossCard(
+                *timed,
+                [this, entry = *timed] {
+                    startDetached(DashboardActions(this, m_dashboard).openRecent(entry),
+                                  lcDashboardBody(), "Opening an attempt");
+                },
+                m_timeLoss));
+        } else {
+            m_timeLoss->setCard(nullptr);
+        }
+    }
+    if (!before || masteryFor(*before, *before->activePost()) != mastery)
+        m_mastery->setCard(new MasteryCard(mastery, m_mastery));
+
+    // These three take a new dashboard in place and rebuild only what changed.
+    if (auto *journey = qobject_cast<ExamJourney *>(m_journey->card()))
+        journey->setDashboard(d);
+    else
+        m_journey->setCard(new ExamJourney(d, m_journey));
+    if (auto *discussion = qobject_cast<DiscussionStatusCard *>(m_discussion->card()))
+        discussion->setDashboard(d, DashboardActions(this, d));
+    else
+        m_discussion->setCard(new DiscussionStatusCard(d, DashboardActions(this, d), m_discussion));
+    if (auto *typing = qobject_cast<TypingProgressCard *>(m_typing->card()))
+        typing->setProgress(d.typing);
+    else
+        m_typing->setCard(new TypingProgressCard(d.typing, m_typing));
+    m_typing->setWanted(!d.typing.isEmpty());
+}
+
+void DashboardContent::topUp()
+{
+    // Straight to the post page: the checkout refreshes the dashboard after a paid order.
+    zp::Container &c = zp::Container::of(this);
+    const PostPageFactory make = c.read(postPageProvider);
+    Navigator *nav = Navigator::of(this);
+    if (!make || !nav) {
+        c.read(shellProvider.notifier()).go(Section::explore);
+        return;
+    }
+    (void)nav->push(make(this, m_dashboard.activePost()->id));
+}
+
+void DashboardContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void DashboardContent::arrange(int width)
+{
+    const int w = std::min(width, kMaxWidth);
+    if (w == m_width)
+        return;
+    m_width = w;
+    m_sideBySide = w >= kColumnsFrom;
+    m_columns->setDirection(m_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (auto *banner = qobject_cast<QuotaBanner *>(m_credits->card()))
+        banner->setCompact(w < kCompactCreditsBelow);
+}
+
+DashboardBody::DashboardBody(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("page-dashboard"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    // Above whatever the section shows, the error view included.
+    m_notices = new CardSlot(QStringLiteral("dashboard-payment-notices"), this);
+    m_notices->setCard(new PaymentNotices(m_notices));
+    m_column->addWidget(m_notices);
+    zp::Container &c = zp::Container::of(parent ? parent : this);
+    c.watch(dashboardProvider, this,
+            [this](const zp::AsyncValue<Dashboard> &d) { showDashboard(d); });
+}
+
+void DashboardBody::setBody(QWidget *body)
+{
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_content = nullptr;
+    m_body = body;
+    m_column->addWidget(body, 1);
+    body->show();
+}
+
+void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
+{
+    zp::Container &c = zp::Container::of(this);
+    const std::optional<QString> token = c.read(tokenProvider);
+    const std::optional<qint64> post = c.read(activePostIdProvider);
+    const bool sameAsShown = m_shown && token == m_shownToken && post == m_shownPost;
+    if (d.hasError()) {
+        m_shown = false;
+        setBody(new BackendError(
+            d.error(),
+            [&c] {
+                c.invalidate(dashboardProvider);
+                c.invalidate(paymentNoticesProvider);
+            },
+            [&c] {
+                // Fire and forget: logout() ends the session whatever the server says.
+                (void)c.read(authProvider.notifier()).logout();
+            },
+            this));
+        m_body->setObjectName(QStringLiteral("dashboard-error"));
+        return;
+    }
+    if (d.isLoading()) {
+        // A refetch of what is shown keeps it; anything else spins.
+        if (sameAsShown || (m_body && m_body->objectName() == u"dashboard-loading"))
+            return;
+        m_shown = false;
+        auto *box = new QWidget(this);
+        box->setObjectName(QStringLiteral("dashboard-loading"));
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 48, 0, 48);
+        layout->addWidget(new BusySpinner(32, box), 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+        setBody(box);
+        return;
+    }
+    const Dashboard &dashboard = d.value();
+    track(dashboard);
+    m_shown = true;
+    m_shownToken = token;
+    m_shownPost = post;
+    if (!dashboard.activePost()) {
+        if (!m_body || m_body->objectName() != u"page-explore")
+            setBody(makeExplorePage(this));
+        return;
+    }
+    if (m_content) {
+        m_content->setDashboard(dashboard);
+        return;
+    }
+    auto *scroll = new KeyboardScrollArea(this);
+    scroll->setObjectName(QStringLiteral("dashboard-scroll"));
+    auto *page = new QWidget(scroll);
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *content = new DashboardContent(dashboard, page);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // As wide as the section allows up to the maximum, centred at the top.
+    centre->addStretch(0);
+    centre->addWidget(content, 1, Qt::AlignTop);
+    centre->addStretch(0);
+    scroll->setChild(page);
+    setBody(scroll);
+    m_content = content;
+}
+
+void DashboardBody::track(const Dashboard &dashboard)
+{
+    AttemptTracker &tracker = zp::Container::of(this).read(attemptTrackerProvider.notifier());
+    for (const PostPackage &post : dashboard.posts)
+        for (const SetSummary &set : post.sets)
+            if (set.latestAttempt && set.latestAttempt->isProcessing())
+                startDetached(tracker.trackId(set.latestAttempt->id, set.title), lcDashboardBody(),
+                              "Following an attempt being graded");
+}
+
+} // namespace zp

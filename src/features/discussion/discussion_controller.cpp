@@ -1,0 +1,259 @@
+#include "features/discussion/discussion_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace zp {
+
+const QString DiscussionController::kYou = QStringLiteral("you");
+
+namespace {
+
+template <class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// prep_seconds as a number; absent, null or of another kind counts as none.
+double prepSecondsOf(const Json &raw)
+{
+    const auto it = raw.find("prep_seconds");
+    if (it == raw.end() || !it->is_number())
+        return 0.0;
+    const double value = it->get<double>();
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// The seat objects of the list; an entry that is no seat is left out.
+QList<Participant> participantsOf(const Json &raw)
+{
+    QList<Participant> seats;
+    const auto it = raw.find("participants");
+    if (it == raw.end() || !it->is_array())
+        return seats;
+    for (const Json &entry : *it) {
+        try {
+            seats.append(Participant::fromJson(entry));
+        } catch (const std::exception &) {
+        }
+    }
+    return seats;
+}
+
+// A text, none for absent or null; false for a value of another kind.
+bool optionalText(const Json &raw, const char *key, std::optional<QString> &out)
+{
+    const auto it = raw.find(key);
+    if (it == raw.end() || it->is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!it->is_string())
+        return false;
+    out = QString::fromStdString(it->get<std::string>());
+    return true;
+}
+
+} // namespace
+
+DiscussionController::DiscussionController(DiscussionSource *client, Clock &clock, QObject *parent)
+    : LiveController(client, clock, parent), m_source(client), m_prepWatch(clock)
+{}
+
+bool DiscussionController::yourTurn() const
+{
+    return phase() == InterviewPhase::live && roomState() == QLatin1String("listening");
+}
+
+bool DiscussionController::canPressDone() const
+{
+    return yourTurn() ||
+           (phase() == InterviewPhase::live && roomState() == QLatin1String("preparing"));
+}
+
+bool DiscussionController::canRaiseHand() const
+{
+    return phase() == InterviewPhase::live && m_stage == QLatin1String("open") && !m_handRaised &&
+           !yourTurn() && !(m_speaker && m_speaker->key == kYou);
+}
+
+int DiscussionController::prepSecondsLeft() const
+{
+    if (roomState() != QLatin1String("preparing"))
+        return 0;
+    // Bounded first: a wild number from the server must not overflow the rounding.
+    const auto total = int(std::lround(std::clamp(m_prepSeconds, 0.0, 86400.0)));
+    const auto spent = int(m_prepWatch.elapsed().count() / 1000);
+    return std::clamp(total - spent, 0, total);
+}
+
+std::optional<int> DiscussionController::placeOf(const QString &key) const
+{
+    const qsizetype at = m_order.indexOf(key);
+    return at < 0 ? std::nullopt : std::optional<int>(int(at) + 1);
+}
+
+void DiscussionController::done()
+{
+    if (isDisposed() || !canPressDone() || !m_source)
+        return;
+    m_source->done();
+}
+
+void DiscussionController::raiseHand()
+{
+    if (isDisposed() || !canRaiseHand() || !m_source)
+        return;
+    m_handRaised = true;
+    m_source->raiseHand();
+    notify();
+}
+
+void DiscussionController::apply(const InterviewEvent &event)
+{
+    std::visit(Overloaded{
+                   [this](const SessionStarted &e) { started(e); },
+                   [this](const StateChanged &e) { stateChanged(e); },
+                   [this](const PersonaChanged &e) {
+                       m_speaker = e.persona;
+                       // The floor is the candidate's: the hand has been answered.
+                       if (e.persona.key == kYou)
+                           m_handRaised = false;
+                   },
+                   [this](const UserPartial &e) { setPartial(e.text); },
+                   [this](const UserFinal &e) { finalPiece(e); },
+                   [this](const InterviewerText &e) {
+                       joinSpeakerText(e);
+                       clearNotice();
+                   },
+                   [this](const ServerError &e) { applyServerError(e); },
+                   [this](const SessionEnded &e) { sessionEnded(e); },
+                   [this](const ConnectionClosed &e) { applyClosed(e); },
+                   [this](const RoomEvent &e) { room(e); },
+               },
+               event);
+}
+
+void DiscussionController::started(const SessionStarted &e)
+{
+    beginLive(e);
+    m_prepSeconds = prepSecondsOf(e.raw);
+    m_participants = participantsOf(e.raw);
+}
+
+void DiscussionController::stateChanged(const StateChanged &e)
+{
+    if (e.state == QLatin1String("preparing")) {
+        m_prepWatch.reset();
+        m_prepWatch.start();
+    } else if (e.state == QLatin1String("thinking")) {
+        m_speakerText.clear();
+        m_newTurn = true;
+    }
+    setRoomState(e.state);
+}
+
+void DiscussionController::finalPiece(const UserFinal &e)
+{
+    setPartial(QString());
+    if (!m_lines.isEmpty() && m_lines.last().fromYou()) {
+        m_lines.last().text += u' ' + e.text;
+        return;
+    }
+    m_lines.append(DiscussionLine{kYou, e.text});
+    ++m_contributions;
+}
+
+void DiscussionController::joinSpeakerText(const InterviewerText &e)
+{
+    m_speakerText = m_speakerText.isEmpty() ? e.text : m_speakerText + u' ' + e.text;
+    if (m_newTurn || m_lines.isEmpty() || m_lines.last().speaker != e.personaKey)
+        m_lines.append(DiscussionLine{e.personaKey, m_speakerText});
+    else
+        m_lines.last().text = m_speakerText;
+    m_newTurn = false;
+}
+
+void DiscussionController::room(const RoomEvent &e)
+{
+    const Json &raw = e.raw;
+    if (e.type == QLatin1String("phase")) {
+        const auto it = raw.find("phase");
+        if (it == raw.end() || !it->is_string())
+            return;
+        m_stage = QString::fromStdString(it->get<std::string>());
+        // The discussion's time counts from its first round, once.
+        if (m_stage == QLatin1String("round1"))
+            watch().start();
+    } else if (e.type == QLatin1String("topic")) {
+        std::optional<QString> title;
+        if (!optionalText(raw, "title", title))
+            return;
+        m_topicTitle = title;
+        std::optional<QString> category;
+        if (optionalText(raw, "category", category))
+            m_topicCategory = category;
+    } else if (e.type == QLatin1String("order")) {
+        const auto it = raw.find("order");
+        if (it == raw.end() || it->is_null()) {
+            m_order.clear();
+            return;
+        }
+        if (!it->is_array())
+            return;
+        QStringList order;
+        for (const Json &key : *it) {
+            if (!key.is_string())
+                return;
+            order << QString::fromStdString(key.get<std::string>());
+        }
+        m_order = order;
+    } else if (e.type == QLatin1String("hand")) {
+        m_handRaised = true;
+    }
+}
+
+void DiscussionController::sessionEnded(const SessionEnded &e)
+{
+    applyEnded(e);
+    try {
+        m_feedback = DiscussionFeedback::fromJson(e.raw);
+    } catch (const std::exception &) {
+        // The marks that were read still end the session; the feedback view shows none.
+        m_feedback.reset();
+    }
+}
+
+QString DiscussionController::closeTextWhileConnecting(const ConnectionClosed &closed) const
+{
+    switch (closed.code.value_or(0)) {
+    case 4401:
+        return kSessionExpired;
+    case 4403:
+        return QStringLiteral(
+            "You have no group discussions left for this post. Top up to take more.");
+    case 4503:
+        if (closed.reason == QStringLiteral("no_topics"))
+            return QStringLiteral("There are no discussion topics yet. Please try again later.");
+        return QStringLiteral("The discussion is not ready on our server. This is on our side, "
+                              "not yours: please contact support.");
+    default:
+        break;
+    }
+    if (closed.reason && !closed.reason->isEmpty())
+        return *closed.reason;
+    return QStringLiteral("The discussion server closed the connection.");
+}
+
+QString DiscussionController::connectionLostText() const
+{
+    return QStringLiteral("Connection to the discussion server was lost. What was said so far "
+                          "has been saved.");
+}
+
+QString DiscussionController::markingTimeoutText() const
+{
+    return QStringLiteral("Marking took too long. What was said is saved.");
+}
+
+} // namespace zp

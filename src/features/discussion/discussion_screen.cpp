@@ -1,0 +1,877 @@
+#include "features/discussion/discussion_screen.h"
+
+#include "core/async.h"
+#include "core/format.h"
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/notice_banner.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/question_dialog.h"
+#include "core/widgets/scrolling_column.h"
+#include "core/widgets/selectable_text.h"
+#include "core/widgets/share_bar.h"
+#include "core/widgets/styled_text.h"
+#include "data/providers.h"
+#include "features/dashboard/dashboard_screens.h"
+#include "features/discussion/discussion_providers.h"
+#include "features/discussion/discussion_summary_view.h"
+#include "features/live/soundwave.h"
+#include "features/practical/grading_steps_view.h"
+#include "state/container.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zp {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDiscussion, "zp.discussion")
+
+const QString kYou = QStringLiteral("you");
+
+// The private notes: three lines at first, growing with the text up to six, then scrolling.
+// The height follows the font the theme gives it, which it has only once polished.
+class NotesEdit final : public QPlainTextEdit {
+public:
+    NotesEdit(QTextDocument *notes, QWidget *parent) : QPlainTextEdit(parent)
+    {
+        setObjectName(QStringLiteral("notes"));
+        setDocument(notes);
+        setPlaceholderText(QStringLiteral("Jot down the points you want to make…"));
+        setTabChangesFocus(true);
+        connect(notes->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { fit(); });
+        fit();
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool done = QPlainTextEdit::event(event);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange ||
+            event->type() == QEvent::StyleChange)
+            fit();
+        return done;
+    }
+
+private:
+    void fit()
+    {
+        const int lines =
+            std::clamp(int(std::ceil(document()->documentLayout()->documentSize().height())), 3, 6);
+        // The frame and the theme's padding, which the style sets as viewport margins.
+        const QMargins m = contentsMargins() + viewportMargins();
+        const int height = lines * fontMetrics().lineSpacing() +
+                           int(std::ceil(2 * document()->documentMargin())) + m.top() + m.bottom();
+        if (this->height() != height || minimumHeight() != height)
+            setFixedHeight(height);
+    }
+};
+
+// A label whose line height follows its text as it changes: names, topics and captions may
+// come in Devanagari at any time.
+PlainLabel *keyedText(const QString &text, const TextStyle &style, QWidget *parent,
+                      const QString &key)
+{
+    auto *label = new PlainLabel(text, parent);
+    label->setTextStyle(style);
+    label->setWordWrap(true);
+    label->setObjectName(key);
+    return label;
+}
+
+QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(key + QStringLiteral("-frame"));
+    frame->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: %3px; }")
+                             .arg(frame->objectName(), Palette::border.name())
+                             .arg(theme::kRadius));
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 4, 12, 4);
+    row->setSpacing(6);
+    row->addWidget(new IconGlyph(icon, Palette::muted, 16, frame));
+    *text = keyedText(QString(), TextStyles::label().withSize(14), frame, key);
+    (*text)->setWordWrap(false);
+    row->addWidget(*text);
+    return frame;
+}
+
+QFrame *captionBox(PlainLabel **label, const QString &caption, const QColor &colour,
+                   PlainLabel **text, const QString &key, QWidget *parent)
+{
+    auto *box = new QFrame(parent);
+    box->setObjectName(key + QStringLiteral("-box"));
+    box->setMinimumHeight(80);
+    box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: %3px; }")
+                           .arg(box->objectName(), Palette::border.name())
+                           .arg(theme::kRadius));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 8, 12, 10);
+    column->setSpacing(4);
+    *label =
+        keyedText(caption, TextStyles::smallText().withColour(colour).withWeight(QFont::Medium),
+                  box, key + QStringLiteral("-label"));
+    column->addWidget(*label);
+    *text = keyedText(QString(), TextStyles::body(), box, key);
+    (*text)->setMaxLines(DiscussionScreen::kCaptionLines);
+    column->addWidget(*text);
+    column->addStretch(1);
+    return box;
+}
+
+QString orDash(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
+
+QColor mix(const QColor &from, const QColor &to, double t)
+{
+    const auto channel = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
+                  channel(from.blue(), to.blue()));
+}
+
+// A chip of the panel `on` of the way (0..1) to its highlight.
+void paintChip(QFrame *frame, QLabel *avatar, double on)
+{
+    frame->setStyleSheet(
+        QStringLiteral("#%1 { border: 1px solid %2; border-radius: 22px; }")
+            .arg(frame->objectName(), mix(Palette::border, Palette::blue, on).name()));
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px;")
+                              .arg(mix(Palette::raised, Palette::blue, on).name(),
+                                   mix(Palette::muted, Palette::white, on).name()));
+}
+
+// A seat `on` of the way to active: green for the candidate's own seat, blue for the others.
+void paintSeat(QFrame *frame, QLabel *avatar, bool you, bool active, double on)
+{
+    const QColor accent = you ? Palette::green : Palette::blue;
+    frame->setStyleSheet(QStringLiteral("#%1 { border: %2px solid %3; border-radius: %4px; }")
+                             .arg(frame->objectName())
+                             .arg(active ? 2 : 1)
+                             .arg(mix(Palette::border, accent, on).name())
+                             .arg(theme::kRadius));
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px;")
+                              .arg(mix(Palette::raised, accent, on).name(),
+                                   mix(Palette::muted, Palette::white, on).name()));
+}
+
+QVariantAnimation *fadeFor(QObject *owner)
+{
+    auto *fade = new QVariantAnimation(owner);
+    fade->setDuration(theme::kStateAnimationMs);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    return fade;
+}
+
+// Moves a mark's fade towards its new state from wherever it stands now.
+void fadeTo(QVariantAnimation *fade, bool on)
+{
+    fade->stop();
+    fade->setStartValue(fade->currentValue().isValid() ? fade->currentValue().toDouble()
+                                                       : (on ? 0.0 : 1.0));
+    fade->setEndValue(on ? 1.0 : 0.0);
+    fade->start();
+}
+
+bool roundStarted(const QString &stage)
+{
+    return stage == QLatin1String("round1") || stage == QLatin1String("open") ||
+           stage == QLatin1String("final") || stage == QLatin1String("closing");
+}
+
+} // namespace
+
+DiscussionScreen::DiscussionScreen(QWidget *context, std::optional<qint64> postId,
+                                   InterviewLanguage language, QWidget *parent)
+    : Page(parent), m_postId(postId)
+{
+    setObjectName(QStringLiteral("discussion-screen"));
+    zp::Container &container = zp::Container::of(context);
+    const std::optional<QString> token = container.read(tokenProvider);
+    const QUrl address = container.read(appConfigProvider)
+                             .discussionUriFor(interview_language::code(language), postId);
+    DiscussionSource *client = container.read(discussionSourceProvider)(address, token);
+    m_controller = std::make_unique<DiscussionController>(client, *container.read(clockProvider));
+
+    m_notes = new QTextDocument(this);
+    m_notes->setDocumentLayout(new QPlainTextDocumentLayout(m_notes));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+    connect(m_controller.get(), &LiveController::changed, this, [this] { onChanged(); });
+    showPhase();
+    startDetached(m_controller->start(), lcDiscussion(), "starting the discussion");
+}
+
+DiscussionScreen::~DiscussionScreen()
+{
+    disconnect(m_controller.get(), nullptr, this, nullptr);
+    // The views read the controller and the notes: they go first.
+    delete m_stack;
+    m_stack = nullptr;
+    delete m_notes;
+    m_notes = nullptr;
+    m_controller->dispose();
+}
+
+bool DiscussionScreen::canPop() const
+{
+    const InterviewPhase phase = m_controller->phase();
+    return phase != InterviewPhase::live && phase != InterviewPhase::ending;
+}
+
+void DiscussionScreen::popRefused()
+{
+    // While marking there is nothing to ask: the marks are on their way.
+    if (m_controller->phase() == InterviewPhase::live)
+        startDetached(confirmLeave(), lcDiscussion(), "asking to leave the discussion");
+}
+
+QString DiscussionScreen::stageLabel(const QString &stage)
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("welcome"), QStringLiteral("Welcome")},
+        {QStringLiteral("envelope"), QStringLiteral("The envelope")},
+        {QStringLiteral("prep"), QStringLiteral("Time to think")},
+        {QStringLiteral("round1"), QStringLiteral("First round")},
+        {QStringLiteral("open"), QStringLiteral("Open discussion")},
+        {QStringLiteral("final"), QStringLiteral("Closing remarks")},
+        {QStringLiteral("closing"), QStringLiteral("Closing")},
+    };
+    return labels.value(stage, QStringLiteral("Getting ready"));
+}
+
+QString DiscussionScreen::clockText(const QString &stage, qint64 elapsedSeconds,
+                                    double targetMinutes)
+{
+    const QString target = QStringLiteral("~%1 min").arg(std::lround(targetMinutes));
+    if (!roundStarted(stage))
+        return targetMinutes > 0 ? target : QStringLiteral("—");
+    const QString elapsed = formatMmSs(elapsedSeconds);
+    return targetMinutes > 0 ? elapsed + QStringLiteral(" / ") + target : elapsed;
+}
+
+QString DiscussionScreen::statusText(const QString &roomState,
+                                     const std::optional<Persona> &speaker, int prepSecondsLeft)
+{
+    const QString name = speaker ? speaker->name : QStringLiteral("Someone");
+    if (roomState == QLatin1String("preparing"))
+        return QStringLiteral("Think about the topic — %1 left").arg(formatMmSs(prepSecondsLeft));
+    if (roomState == QLatin1String("speaking"))
+        return name + QStringLiteral(" is speaking");
+    if (roomState == QLatin1String("thinking") && speaker)
+        return name + QStringLiteral(" is getting ready…");
+    if (roomState == QLatin1String("listening"))
+        return QStringLiteral("Your turn — speak naturally");
+    return QStringLiteral("Getting ready…");
+}
+
+QString DiscussionScreen::speakerLabel(const std::optional<Persona> &speaker)
+{
+    if (!speaker || speaker->key == kYou)
+        return QStringLiteral("The group");
+    return speaker->name;
+}
+
+void DiscussionScreen::onChanged()
+{
+    if (!m_stack)
+        return;
+    if (m_shownPhase != m_controller->phase())
+        showPhase();
+    else if (m_controller->phase() == InterviewPhase::live)
+        updateRoom();
+}
+
+void DiscussionScreen::showPhase()
+{
+    const InterviewPhase phase = m_controller->phase();
+    m_room = m_strip = m_seatRow = nullptr;
+    m_wave = nullptr;
+    m_stage = m_clock = m_topicWaiting = m_topicCaption = m_topicTitle = m_status = nullptr;
+    m_speakerLabel = m_speakerCaption = m_youCaption = m_noticeText = nullptr;
+    m_envelope = nullptr;
+    m_statusFade = nullptr;
+    m_notesEdit = nullptr;
+    m_notice = nullptr;
+    m_raise = m_done = nullptr;
+    m_raiseOn.reset();
+    m_doneOn.reset();
+    m_chips.clear();
+    m_seats.clear();
+    QWidget *next = nullptr;
+    switch (phase) {
+    case InterviewPhase::connecting:
+        next = buildCentred(
+            QStringLiteral("discussion-connecting"), QStringLiteral("Taking your seat…"),
+            QStringLiteral("Opening microphone and speakers"), CentredMark::spinner);
+        break;
+    case InterviewPhase::live:
+        next = buildRoom();
+        break;
+    case InterviewPhase::ending:
+        next = buildCentred(QStringLiteral("discussion-ending"),
+                            QStringLiteral("Marking your discussion…"),
+                            QStringLiteral("The panel is going through everything you said. This "
+                                           "can take a minute or two."),
+                            CentredMark::spinner);
+        break;
+    case InterviewPhase::ended:
+        next = buildSummary();
+        break;
+    case InterviewPhase::failed:
+        next = buildCentred(QStringLiteral("discussion-failed"),
+                            QStringLiteral("The discussion could not continue"),
+                            m_controller->failure().value_or(QString()), CentredMark::error);
+        break;
+    }
+    m_stack->addWidget(next);
+    m_stack->setCurrentWidget(next);
+    if (m_view) {
+        m_stack->removeWidget(m_view);
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_view = next;
+    m_shownPhase = phase;
+    if (phase == InterviewPhase::live)
+        updateRoom();
+}
+
+QWidget *DiscussionScreen::buildCentred(const QString &key, const QString &title,
+                                        const QString &message, CentredMark mark)
+{
+    const bool failed = mark == CentredMark::error;
+    auto *page = new QWidget;
+    page->setObjectName(key);
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(20, 20, 20, 20);
+    auto *content = new QWidget(page);
+    content->setMaximumWidth(520);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    row->addStretch(1);
+    row->addWidget(content, 100, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    if (failed)
+        column->addWidget(new IconGlyph(QStringLiteral("error_outline"), Palette::red, 32, content),
+                          0, Qt::AlignHCenter);
+    else
+        column->addWidget(new BusySpinner(40, content), 0, Qt::AlignHCenter);
+    PlainLabel *heading =
+        keyedText(title, TextStyles::title().withSize(18).withWeight(QFont::DemiBold), content,
+                  QStringLiteral("discussion-title"));
+    heading->setAlignment(Qt::AlignHCenter);
+    column->addWidget(heading);
+    if (!message.isEmpty()) {
+        QLabel *text = selectableText(message, TextStyles::mutedBody(), content);
+        text->setObjectName(QStringLiteral("discussion-message"));
+        text->setAlignment(Qt::AlignHCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    if (failed) {
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch();
+        const QPointer<DiscussionScreen> self(this);
+        auto *back = new AppButton(QStringLiteral("Back"), content);
+        back->setObjectName(QStringLiteral("discussion-back"));
+        back->setVariant(AppButtonVariant::outline);
+        back->setOnPressed([self] {
+            if (self)
+                self->leave();
+        });
+        buttons->addWidget(back);
+        auto *checks = new AppButton(QStringLiteral("Run checks"), content);
+        checks->setObjectName(QStringLiteral("discussion-run-checks"));
+        checks->setIconName(QStringLiteral("fact_check"));
+        checks->setOnPressed([self] {
+            if (self)
+                self->runChecks();
+        });
+        buttons->addWidget(checks);
+        buttons->addStretch();
+        column->addLayout(buttons);
+    }
+    return page;
+}
+
+QWidget *DiscussionScreen::buildRoom()
+{
+    auto *live = new QWidget;
+    live->setObjectName(QStringLiteral("discussion-room"));
+    const ScrollingColumn page = addScrollingColumn(live, 1000, 16, Qt::AlignTop);
+    m_room = page.content;
+    QVBoxLayout *column = page.column;
+    const QPointer<DiscussionScreen> self(this);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(styledText(QStringLiteral("Group discussion"),
+                                 TextStyles::title().withSize(18).withWeight(QFont::DemiBold),
+                                 m_room));
+    header->addStretch(1);
+    header->addWidget(pill(QStringLiteral("flag"), &m_stage, QStringLiteral("stage-pill"), m_room));
+    header->addWidget(
+        pill(QStringLiteral("timer"), &m_clock, QStringLiteral("clock-pill"), m_room));
+    column->addLayout(header);
+
+    auto *topic = new QFrame(m_room);
+    topic->setObjectName(QStringLiteral("topic-card"));
+    topic->setStyleSheet(
+        QStringLiteral("#topic-card { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(Palette::panel.name(), Palette::border.name())
+            .arg(theme::kRadius));
+    auto *topicRow = new QHBoxLayout(topic);
+    topicRow->setContentsMargins(16, 14, 16, 14);
+    topicRow->setSpacing(14);
+    m_envelope = new IconGlyph(QStringLiteral("mail"), Palette::blue, 28, topic);
+    topicRow->addWidget(m_envelope, 0, Qt::AlignTop);
+    auto *topicText = new QVBoxLayout;
+    topicText->setSpacing(2);
+    m_topicWaiting =
+        keyedText(QStringLiteral("The chair will open the envelope with the topic in a moment."),
+                  TextStyles::mutedBody(), topic, QStringLiteral("topic-waiting"));
+    topicText->addWidget(m_topicWaiting);
+    m_topicCaption = keyedText(QString(), TextStyles::smallText().withColour(Palette::muted), topic,
+                               QStringLiteral("topic-caption"));
+    topicText->addWidget(m_topicCaption);
+    m_topicTitle =
+        keyedText(QString(), TextStyles::title().withSize(18).withWeight(QFont::DemiBold), topic,
+                  QStringLiteral("topic-title"));
+    topicText->addWidget(m_topicTitle);
+    topicRow->addLayout(topicText, 1);
+    column->addWidget(topic);
+
+    m_strip = new QWidget(m_room);
+    m_strip->setObjectName(QStringLiteral("discussion-panel"));
+    auto *flow = new FlowLayout(m_strip, 8, 8);
+    flow->setAlignment(Qt::AlignHCenter);
+    flow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_strip);
+
+    m_seatRow = new QWidget(m_room);
+    m_seatRow->setObjectName(QStringLiteral("discussion-seats"));
+    auto *seats = new QHBoxLayout(m_seatRow);
+    seats->setContentsMargins(0, 0, 0, 0);
+    seats->setSpacing(8);
+    column->addWidget(m_seatRow);
+
+    const DiscussionController *controller = m_controller.get();
+    m_wave = new SoundwaveVisualizer([controller] { return controller->visualLevel(); },
+                                     controller->waveMode(), kWaveHeight,
+                                     *zp::Container::of(this).read(clockProvider), m_room);
+    m_wave->setObjectName(QStringLiteral("discussion-wave"));
+    column->addWidget(m_wave);
+
+    m_status = keyedText(QString(), TextStyles::title().withSize(18).withWeight(QFont::DemiBold),
+                         m_room, QStringLiteral("discussion-status"));
+    m_status->setAlignment(Qt::AlignHCenter);
+    m_statusFade = fadeFor(m_status);
+    connect(m_statusFade, &QVariantAnimation::valueChanged, m_status, [this](const QVariant &v) {
+        if (m_status)
+            m_status->setColor(
+                withAlpha(m_status->property("target").value<QColor>(), v.toDouble()));
+    });
+    column->addWidget(m_status);
+
+    auto *captions = new QHBoxLayout;
+    captions->setSpacing(12);
+    PlainLabel *youLabel = nullptr;
+    captions->addWidget(captionBox(&m_speakerLabel, QStringLiteral("The group"), Palette::blue,
+                                   &m_speakerCaption, QStringLiteral("caption-speaker"), m_room),
+                        1);
+    captions->addWidget(captionBox(&youLabel, QStringLiteral("You"), Palette::green, &m_youCaption,
+                                   QStringLiteral("caption-you"), m_room),
+                        1);
+    column->addLayout(captions);
+
+    column->addWidget(styledText(QStringLiteral("Your notes (only you see them)"),
+                                 TextStyles::mutedBody(), m_room));
+    m_notesEdit = new NotesEdit(m_notes, m_room);
+    column->addWidget(m_notesEdit);
+
+    m_noticeText =
+        keyedText(QString(), TextStyles::body(), nullptr, QStringLiteral("discussion-notice-text"));
+    m_notice = new NoticeBanner(QStringLiteral("info_outline"), Palette::amber, m_noticeText,
+                                std::nullopt, m_room);
+    m_notice->setObjectName(QStringLiteral("discussion-notice"));
+    column->addWidget(m_notice);
+
+    auto *controls = new QWidget(m_room);
+    auto *buttons = new FlowLayout(controls, 8, 8);
+    buttons->setAlignment(Qt::AlignHCenter);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    m_raise = new AppButton(QStringLiteral("Raise hand"), controls);
+    m_raise->setObjectName(QStringLiteral("raise-hand"));
+    m_raise->setIconName(QStringLiteral("pan_tool"));
+    m_raise->setVariant(AppButtonVariant::outline);
+    buttons->addWidget(m_raise);
+    m_done = new AppButton(QStringLiteral("I'm done"), controls);
+    m_done->setObjectName(QStringLiteral("done-speaking"));
+    m_done->setIconName(QStringLiteral("check"));
+    buttons->addWidget(m_done);
+    auto *leave = new AppButton(QStringLiteral("Leave discussion"), controls);
+    leave->setObjectName(QStringLiteral("discussion-leave"));
+    leave->setIconName(QStringLiteral("call_end"));
+    leave->setVariant(AppButtonVariant::outline);
+    leave->setDanger(true);
+    leave->setOnPressed([self] {
+        if (self)
+            startDetached(self->confirmLeave(), lcDiscussion(), "asking to leave the discussion");
+    });
+    buttons->addWidget(leave);
+    column->addWidget(controls);
+
+    rebuildChips();
+    rebuildSeats();
+    return live;
+}
+
+QWidget *DiscussionScreen::buildSummary()
+{
+    auto *view = new DiscussionSummaryView(m_controller->ended().value_or(SessionEnded{}),
+                                           m_controller->feedback().value_or(DiscussionFeedback{}),
+                                           m_controller->topicTitle());
+    const QPointer<DiscussionScreen> self(this);
+    view->setOnDone([self] {
+        if (self)
+            self->leave();
+    });
+    return view;
+}
+
+void DiscussionScreen::rebuildChips()
+{
+    if (!m_strip)
+        return;
+    QStringList keys;
+    for (const Persona &p : m_controller->panel())
+        keys << p.key;
+    QStringList shown;
+    for (const Mark &c : m_chips)
+        shown << c.key;
+    if (keys == shown)
+        return;
+    for (const Mark &c : m_chips)
+        delete c.frame;
+    m_chips.clear();
+    for (const Persona &p : m_controller->panel()) {
+        Mark chip;
+        chip.key = p.key;
+        chip.frame = new QFrame(m_strip);
+        chip.frame->setObjectName(QStringLiteral("discussion-chip-") + p.key);
+        auto *row = new QHBoxLayout(chip.frame);
+        row->setContentsMargins(8, 6, 12, 6);
+        row->setSpacing(8);
+        chip.avatar = new QLabel(p.initials(), chip.frame);
+        chip.avatar->setTextFormat(Qt::PlainText);
+        chip.avatar->setFixedSize(28, 28);
+        chip.avatar->setAlignment(Qt::AlignCenter);
+        chip.avatar->setFont(TextStyles::smallText().withSize(12).withWeight(QFont::Medium).font());
+        row->addWidget(chip.avatar);
+        auto *names = new QVBoxLayout;
+        names->setSpacing(0);
+        names->addWidget(
+            styledText(p.name, TextStyles::body().withWeight(QFont::Medium), chip.frame));
+        if (!p.title.isEmpty())
+            names->addWidget(
+                styledText(p.title, TextStyles::smallText().withColour(Palette::muted).withSize(12),
+                           chip.frame));
+        row->addLayout(names);
+        chip.fade = fadeFor(chip.frame);
+        QObject::connect(chip.fade, &QVariantAnimation::valueChanged, chip.frame,
+                         [frame = chip.frame, avatar = chip.avatar](const QVariant &value) {
+                             paintChip(frame, avatar, value.toDouble());
+                         });
+        paintChip(chip.frame, chip.avatar, 0.0);
+        m_strip->layout()->addWidget(chip.frame);
+        m_chips.push_back(chip);
+    }
+}
+
+void DiscussionScreen::rebuildSeats()
+{
+    if (!m_seatRow)
+        return;
+    QStringList keys;
+    for (const Participant &p : m_controller->participants())
+        keys << p.key;
+    QStringList shown;
+    for (const Seat &s : m_seats)
+        shown << s.key;
+    if (keys == shown)
+        return;
+    for (const Seat &s : m_seats)
+        delete s.frame;
+    m_seats.clear();
+    auto *row = static_cast<QHBoxLayout *>(m_seatRow->layout());
+    for (const Participant &p : m_controller->participants()) {
+        Seat seat;
+        seat.key = p.key;
+        seat.you = p.you;
+        seat.frame = new QFrame(m_seatRow);
+        seat.frame->setObjectName(QStringLiteral("seat-") + p.key);
+        auto *column = new QVBoxLayout(seat.frame);
+        column->setContentsMargins(8, 10, 8, 8);
+        column->setSpacing(4);
+
+        // The avatar with the place disc over its top-right corner.
+        auto *face = new QWidget(seat.frame);
+        face->setFixedSize(48, 44);
+        seat.avatar = new QLabel(p.you ? QStringLiteral("You") : p.initials(), face);
+        seat.avatar->setTextFormat(Qt::PlainText);
+        seat.avatar->setGeometry(4, 4, 40, 40);
+        seat.avatar->setAlignment(Qt::AlignCenter);
+        seat.avatar->setFont(TextStyles::body().withWeight(QFont::DemiBold).font());
+        seat.place = new QLabel(face);
+        seat.place->setObjectName(QStringLiteral("place-") + p.key);
+        seat.place->setTextFormat(Qt::PlainText);
+        seat.place->setGeometry(32, 0, 16, 16);
+        seat.place->setAlignment(Qt::AlignCenter);
+        seat.place->setFont(
+            TextStyles::smallText().withSize(10).withWeight(QFont::DemiBold).font());
+        seat.place->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px;")
+                                      .arg(Palette::white.name(), Palette::ink.name()));
+        seat.place->hide();
+        seat.place->raise();
+        column->addWidget(face, 0, Qt::AlignHCenter);
+
+        auto *name = styledText(p.you ? p.name + QStringLiteral(" (you)") : p.name,
+                                TextStyles::body().withWeight(QFont::Medium), seat.frame);
+        name->setObjectName(QStringLiteral("seat-name"));
+        name->setWordWrap(false);
+        name->setAlignment(Qt::AlignHCenter);
+        column->addWidget(name);
+
+        auto *status = new QWidget(seat.frame);
+        status->setFixedHeight(18);
+        auto *statusRow = new QHBoxLayout(status);
+        statusRow->setContentsMargins(0, 0, 0, 0);
+        seat.icon = new IconGlyph(QString(), Palette::green, 16, status);
+        seat.icon->setObjectName(QStringLiteral("seat-icon"));
+        seat.icon->hide();
+        statusRow->addWidget(seat.icon, 0, Qt::AlignCenter);
+        column->addWidget(status);
+
+        seat.fade = fadeFor(seat.frame);
+        QObject::connect(seat.fade, &QVariantAnimation::valueChanged, seat.frame,
+                         [frame = seat.frame, avatar = seat.avatar, you = seat.you,
+                          fade = seat.fade](const QVariant &value) {
+                             paintSeat(frame, avatar, you, fade->endValue().toDouble() > 0.5,
+                                       value.toDouble());
+                         });
+        paintSeat(seat.frame, seat.avatar, seat.you, false, 0.0);
+        row->addWidget(seat.frame, 1);
+        m_seats.push_back(seat);
+    }
+}
+
+void DiscussionScreen::updateSeats()
+{
+    const DiscussionController &c = *m_controller;
+    const QString &state = c.roomState();
+    const bool talking = state == QLatin1String("speaking") ||
+                         state == QLatin1String("listening") || state == QLatin1String("thinking");
+    for (Seat &seat : m_seats) {
+        const bool active = talking && c.speaker() && c.speaker()->key == seat.key;
+        if (active != seat.on) {
+            seat.on = active;
+            seat.frame->setProperty("active", active);
+            fadeTo(seat.fade, active);
+        }
+        const std::optional<int> place = c.placeOf(seat.key);
+        const QString placeText = place ? QString::number(*place) : QString();
+        if (seat.place->text() != placeText)
+            seat.place->setText(placeText);
+        seat.place->setVisible(place.has_value());
+
+        QString icon;
+        QColor colour = Palette::green;
+        if (seat.you) {
+            if (c.yourTurn())
+                icon = QStringLiteral("mic");
+            else if (c.handRaised())
+                icon = QStringLiteral("pan_tool");
+        } else if (active && state == QLatin1String("speaking")) {
+            icon = QStringLiteral("volume_up");
+            colour = Palette::blue;
+        }
+        if (seat.icon->name() != icon)
+            seat.icon->setName(icon);
+        if (seat.icon->colour() != colour)
+            seat.icon->setColour(colour);
+        seat.icon->setVisible(!icon.isEmpty());
+    }
+}
+
+void DiscussionScreen::updateRoom()
+{
+    if (!m_room)
+        return;
+    const DiscussionController &c = *m_controller;
+    m_stage->setText(stageLabel(c.stage()));
+    m_clock->setText(clockText(c.stage(), qint64(c.elapsed().count() / 1000), c.targetMinutes()));
+
+    const bool hasTopic = c.topicTitle().has_value();
+    m_envelope->setName(hasTopic ? QStringLiteral("drafts") : QStringLiteral("mail"));
+    m_topicWaiting->setVisible(!hasTopic);
+    m_topicCaption->setVisible(hasTopic);
+    m_topicTitle->setVisible(hasTopic);
+    if (hasTopic) {
+        const QString category = c.topicCategory().value_or(QString());
+        m_topicCaption->setText(category.isEmpty() ? QStringLiteral("Topic")
+                                                   : QStringLiteral("Topic · ") + category);
+        m_topicTitle->setText(*c.topicTitle());
+    }
+
+    rebuildChips();
+    const std::optional<QString> speaking =
+        c.speaker() ? std::optional<QString>(c.speaker()->key) : std::nullopt;
+    for (Mark &chip : m_chips) {
+        const bool on = speaking == chip.key;
+        if (on == chip.on)
+            continue;
+        chip.on = on;
+        chip.frame->setProperty("highlighted", on);
+        fadeTo(chip.fade, on);
+    }
+    rebuildSeats();
+    updateSeats();
+
+    const QString status = statusText(c.roomState(), c.speaker(), c.prepSecondsLeft());
+    const QColor colour = c.yourTurn() ? Palette::green : Palette::bright;
+    const QString before = m_status->text();
+    m_status->setProperty("target", colour);
+    if (before != status) {
+        m_status->setText(status);
+        // A new text fades in; the countdown moving by a second is not a new text.
+        const QString countdown = QStringLiteral("Think about the topic");
+        if (!(before.startsWith(countdown) && status.startsWith(countdown))) {
+            m_statusFade->stop();
+            m_statusFade->setStartValue(0.0);
+            m_statusFade->setEndValue(1.0);
+            m_statusFade->start();
+        }
+    }
+    if (m_statusFade->state() != QAbstractAnimation::Running && m_status->color() != colour)
+        m_status->setColor(colour);
+
+    m_speakerLabel->setText(speakerLabel(c.speaker()));
+    m_speakerCaption->setText(orDash(c.speakerText()));
+    QString you = c.partial();
+    if (you.isEmpty()) {
+        for (auto it = c.lines().crbegin(); it != c.lines().crend(); ++it) {
+            if (it->fromYou()) {
+                you = it->text;
+                break;
+            }
+        }
+    }
+    m_youCaption->setText(orDash(you));
+
+    m_notice->setVisible(c.notice().has_value());
+    m_noticeText->setText(c.notice().value_or(QString()));
+
+    m_raise->setLabel(c.handRaised() ? QStringLiteral("Hand raised")
+                                     : QStringLiteral("Raise hand"));
+    if (m_raiseOn != c.canRaiseHand()) {
+        m_raiseOn = c.canRaiseHand();
+        const QPointer<DiscussionScreen> self(this);
+        m_raise->setOnPressed(*m_raiseOn ? std::function<void()>([self] {
+            if (self)
+                self->m_controller->raiseHand();
+        })
+                                         : std::function<void()>());
+    }
+    m_done->setLabel(c.roomState() == QLatin1String("preparing") ? QStringLiteral("I'm ready")
+                                                                 : QStringLiteral("I'm done"));
+    if (m_doneOn != c.canPressDone()) {
+        m_doneOn = c.canPressDone();
+        const QPointer<DiscussionScreen> self(this);
+        m_done->setOnPressed(*m_doneOn ? std::function<void()>([self] {
+            if (self)
+                self->m_controller->done();
+        })
+                                       : std::function<void()>());
+    }
+    m_wave->setMode(c.waveMode());
+}
+
+void DiscussionScreen::leave()
+{
+    if (Navigator *nav = Navigator::of(this))
+        nav->pop();
+}
+
+void DiscussionScreen::runChecks()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    const LobbyScreenFactory lobby = zp::Container::of(this).read(lobbyScreenProvider);
+    QWidget *next = lobby ? lobby(this, LobbyRoom::discussion, m_postId) : nullptr;
+    if (!next) {
+        qCInfo(lcDiscussion) << "no lobby to run the checks in; closing the discussion";
+        nav->pop();
+        return;
+    }
+    // This page by identity, so the lobby takes its place and not the page below's.
+    startDetached(nav->replace(this, next), lcDiscussion(), "opening the lobby again");
+}
+
+QCoro::Task<void> DiscussionScreen::confirmLeave()
+{
+    if (m_asking)
+        co_return;
+    DialogHost *host = DialogHost::of(this);
+    if (!host)
+        co_return;
+    const QPointer<DiscussionScreen> self(this);
+    m_asking = true;
+    const QVariant answer = co_await host->showDialog(makeQuestionDialog(
+        QStringLiteral("discussion-leave-dialog"), QStringLiteral("Leave the discussion?"),
+        QStringLiteral("The group will stop and what you have said so far will be marked."),
+        QStringLiteral("Keep going"), QStringLiteral("Leave & mark"), false));
+    if (!self)
+        co_return;
+    m_asking = false;
+    // The discussion went on meanwhile; end() does nothing unless it is still live.
+    if (answer.isValid() && answer.toBool())
+        m_controller->end();
+}
+
+QWidget *makeDiscussionScreen(QWidget *context, std::optional<qint64> postId,
+                              InterviewLanguage language)
+{
+    return new DiscussionScreen(context, postId, language);
+}
+
+} // namespace zp

@@ -1,0 +1,97 @@
+#include "features/interview/interview_controller.h"
+
+namespace zp {
+
+namespace {
+
+template <class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
+
+std::optional<QString> keyOf(const QString &personaKey)
+{
+    return personaKey.isEmpty() ? std::nullopt : std::optional<QString>(personaKey);
+}
+
+} // namespace
+
+InterviewController::InterviewController(InterviewSource *client, Clock &clock, QObject *parent)
+    : LiveController(client, clock, parent)
+{}
+
+void InterviewController::apply(const InterviewEvent &event)
+{
+    std::visit(Overloaded{
+                   [this](const SessionStarted &e) {
+                       beginLive(e);
+                       m_maxTurns = e.maxTurns;
+                       watch().start();
+                   },
+                   [this](const StateChanged &e) {
+                       if (e.state == QLatin1String("thinking"))
+                           m_panelText.clear();
+                       setRoomState(e.state);
+                   },
+                   [this](const PersonaChanged &e) { m_persona = e.persona; },
+                   [this](const UserPartial &e) { setPartial(e.text); },
+                   [this](const UserFinal &e) {
+                       setPartial(QString());
+                       ++m_answers;
+                       m_transcript.append(TranscriptLine{true, e.text, std::nullopt});
+                   },
+                   [this](const InterviewerText &e) {
+                       joinPanelText(e);
+                       clearNotice();
+                   },
+                   [this](const ServerError &e) { applyServerError(e); },
+                   [this](const SessionEnded &e) { applyEnded(e); },
+                   [this](const ConnectionClosed &e) { applyClosed(e); },
+                   [](const RoomEvent &) {},
+               },
+               event);
+}
+
+void InterviewController::joinPanelText(const InterviewerText &piece)
+{
+    // The first piece since "thinking" opens a turn: it never overwrites the member's last one.
+    const bool goesOn = !m_panelText.isEmpty();
+    m_panelText = goesOn ? m_panelText + u' ' + piece.text : piece.text;
+    const std::optional<QString> key = keyOf(piece.personaKey);
+    if (goesOn && !m_transcript.isEmpty() && !m_transcript.last().fromCandidate &&
+        m_transcript.last().personaKey == key) {
+        m_transcript.last().text = m_panelText;
+        return;
+    }
+    m_transcript.append(TranscriptLine{false, m_panelText, key});
+}
+
+QString InterviewController::closeTextWhileConnecting(const ConnectionClosed &closed) const
+{
+    switch (closed.code.value_or(0)) {
+    case 4401:
+        return kSessionExpired;
+    case 4403:
+        return QStringLiteral("You have no mock interviews remaining.");
+    case 4503:
+        return QStringLiteral("The interview is not ready on our server. This is on our side, not "
+                              "yours: please contact support.");
+    default:
+        break;
+    }
+    if (closed.reason && !closed.reason->isEmpty())
+        return *closed.reason;
+    return QStringLiteral("The interview server closed the connection.");
+}
+
+QString InterviewController::connectionLostText() const
+{
+    return QStringLiteral(
+        "Connection to the interview server was lost. Your transcript so far has been saved.");
+}
+
+QString InterviewController::markingTimeoutText() const
+{
+    return QStringLiteral("Scoring took too long. Your transcript is saved.");
+}
+
+} // namespace zp

@@ -1,0 +1,248 @@
+#include "features/interview/interview_summary_view.h"
+
+#include "core/navigation/navigator.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/scrolling_column.h"
+#include "features/dashboard/dashboard_screens.h"
+#include "features/interview/marking_card.h"
+#include "features/interview/score_parts.h"
+#include "state/container.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace zp {
+
+namespace {
+
+AppCard *cardOf(QWidget *child, QWidget *parent, const QString &key)
+{
+    auto *card = new AppCard(child, parent);
+    card->setObjectName(key);
+    return card;
+}
+
+QWidget *column(QWidget *parent, int spacing)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return box;
+}
+
+const Json *presentValue(const Json &metrics, const char *key)
+{
+    if (!metrics.is_object())
+        return nullptr;
+    const auto it = metrics.find(key);
+    return it == metrics.end() ? nullptr : &*it;
+}
+
+QWidget *metricsRow(const Json &metrics, qint64 answers, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("summary-metrics"));
+    auto *flow = new FlowLayout(box, 8, 8);
+    const auto add = [&](const QString &key, const QString &label, const QString &value) {
+        auto *chip = new MetricChip(label, value, box);
+        chip->setObjectName(key);
+        flow->addWidget(chip);
+    };
+    if (const Json *pace = presentValue(metrics, "avg_words_per_minute"); pace && !pace->is_null())
+        add(QStringLiteral("metric-pace"), QStringLiteral("Pace"),
+            jsonValueText(*pace) + QStringLiteral(" wpm"));
+    // A missing count reads 0; a count the server sent as null is left out.
+    const Json *filler = presentValue(metrics, "filler_words");
+    if (!filler)
+        add(QStringLiteral("metric-filler"), QStringLiteral("Filler words"), QStringLiteral("0"));
+    else if (!filler->is_null())
+        add(QStringLiteral("metric-filler"), QStringLiteral("Filler words"),
+            jsonValueText(*filler));
+    if (const Json *latency = presentValue(metrics, "avg_response_latency_seconds");
+        latency && !latency->is_null())
+        add(QStringLiteral("metric-latency"), QStringLiteral("Avg. time to respond"),
+            jsonValueText(*latency) + QStringLiteral(" s"));
+    const Json *count = presentValue(metrics, "answers");
+    add(QStringLiteral("metric-answers"), QStringLiteral("Answers"),
+        count && !count->is_null() ? jsonValueText(*count) : QString::number(answers));
+    return box;
+}
+
+QWidget *noScoresCard(const SessionEnded &ended, qint64 answers, QWidget *parent,
+                      const std::function<void()> &runChecks)
+{
+    QWidget *body = column(parent, 12);
+    auto *layout = static_cast<QVBoxLayout *>(body->layout());
+    if (answers != 0) {
+        layout->addWidget(
+            textLabel(QStringLiteral("Your transcript is saved, but scoring failed: ") +
+                          ended.evaluationError.value_or(QStringLiteral("unknown error")),
+                      TextStyles::body(), body, QStringLiteral("no-scores-text")));
+        return cardOf(body, parent, QStringLiteral("summary-no-scores"));
+    }
+    layout->addWidget(
+        textLabel(QStringLiteral("No answers were recorded, so there is nothing to score."),
+                  TextStyles::body(), body, QStringLiteral("no-scores-text")));
+    if (ended.creditRefunded) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(new IconGlyph(QStringLiteral("verified"), Palette::green, 18, body), 0,
+                       Qt::AlignTop);
+        row->addWidget(textLabel(InterviewSummaryView::refundText(ended.problem),
+                                 TextStyles::mutedBody(), body, QStringLiteral("refund-message")),
+                       1);
+        layout->addLayout(row);
+    }
+    if (ended.problem) {
+        auto *button = new AppButton(QStringLiteral("Run checks"), body);
+        button->setObjectName(QStringLiteral("summary-run-checks"));
+        button->setIconName(QStringLiteral("fact_check"));
+        button->setVariant(AppButtonVariant::outline);
+        button->setOnPressed(runChecks);
+        layout->addWidget(button, 0, Qt::AlignLeft);
+    }
+    return cardOf(body, parent, QStringLiteral("summary-no-scores"));
+}
+
+} // namespace
+
+QWidget *navigatorPageOf(QWidget *widget)
+{
+    Navigator *nav = widget ? Navigator::of(widget) : nullptr;
+    if (!nav)
+        return nullptr;
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (nav->contains(w))
+            return w;
+    }
+    return nullptr;
+}
+
+QString InterviewSummaryView::refundText(const std::optional<QString> &problem)
+{
+    if (problem == QStringLiteral("speech"))
+        return QStringLiteral(
+            "Speech recognition could not be reached or was lost (usually the internet "
+            "connection), so this interview did not count: your interview credit has been "
+            "returned. Run the checks, then try again.");
+    if (problem == QStringLiteral("voice"))
+        return QStringLiteral("The panel's voice had a problem, so this interview did not count: "
+                              "your interview credit has been returned and you can try again.");
+    return QStringLiteral("Something went wrong on our side, so this interview did not count: "
+                          "your interview credit has been returned and you can try again.");
+}
+
+InterviewSummaryView::InterviewSummaryView(const SessionEnded &ended, qint64 answers,
+                                           QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("interview-summary"));
+    const ScrollingColumn page = addScrollingColumn(this, kMaxWidth, 12, Qt::AlignTop);
+    QWidget *content = page.content;
+    QVBoxLayout *list = page.column;
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(textLabel(QStringLiteral("Interview complete"), TextStyles::headline(),
+                                content, QStringLiteral("summary-title")),
+                      1);
+    auto *doneButton = new AppButton(QStringLiteral("Done"), content);
+    doneButton->setObjectName(QStringLiteral("summary-done"));
+    doneButton->setOnPressed([this] { done(); });
+    header->addWidget(doneButton, 0, Qt::AlignVCenter);
+    list->addLayout(header);
+
+    if (!ended.scores) {
+        list->addWidget(noScoresCard(ended, answers, content, [this] { runChecks(); }));
+    } else {
+        const InterviewScores &s = *ended.scores;
+        QWidget *rows = column(content, 10);
+        const struct {
+            const char *key;
+            const char *label;
+            double value;
+        } scoreRows[] = {{"score-overall", "Overall", s.overall},
+                         {"score-content", "Content", s.content},
+                         {"score-composure", "Composure", s.composure},
+                         {"score-fluency", "Fluency", s.fluency}};
+        for (const auto &r : scoreRows) {
+            const bool overall = &r == &scoreRows[0];
+            auto *row = new ScoreBarRow(QString::fromLatin1(r.label), r.value, overall, 110,
+                                        summaryScoreColour(r.value), rows);
+            row->setObjectName(QString::fromLatin1(r.key));
+            rows->layout()->addWidget(row);
+            if (overall)
+                static_cast<QVBoxLayout *>(rows->layout())->addSpacing(8);
+        }
+        list->addWidget(cardOf(rows, content, QStringLiteral("summary-scores")));
+        if (ended.summary && !ended.summary->isEmpty())
+            list->addWidget(cardOf(textLabel(*ended.summary, TextStyles::body(), content,
+                                             QStringLiteral("summary-text")),
+                                   content, QStringLiteral("summary-card")));
+        auto *lists = new QHBoxLayout;
+        lists->setSpacing(12);
+        auto *strengths = new ListCard(QStringLiteral("Strengths"), ended.strengths, Palette::green,
+                                       QStringLiteral("thumb_up"), content);
+        strengths->setObjectName(QStringLiteral("strengths"));
+        auto *improve = new ListCard(QStringLiteral("To improve"), ended.improvements,
+                                     Palette::amber, QStringLiteral("trending_up"), content);
+        improve->setObjectName(QStringLiteral("improvements"));
+        lists->addWidget(strengths, 1, Qt::AlignTop);
+        lists->addWidget(improve, 1, Qt::AlignTop);
+        list->addLayout(lists);
+        if (!ended.criteria.isEmpty() || !ended.scoreNotes.isEmpty())
+            list->addWidget(new MarkingCard(ended.criteria, ended.scoreNotes,
+                                            QStringLiteral("answer"), content));
+        if (!ended.reviews.isEmpty()) {
+            list->addSpacing(4);
+            list->addWidget(new AnswerReviewList(ended.reviews, content));
+        }
+    }
+    list->addWidget(metricsRow(ended.metrics, answers, content));
+    list->addStretch(1);
+}
+
+void InterviewSummaryView::setOnDone(std::function<void()> action)
+{
+    m_onDone = std::move(action);
+}
+
+void InterviewSummaryView::setOnRunChecks(std::function<void()> action)
+{
+    m_onRunChecks = std::move(action);
+}
+
+void InterviewSummaryView::done()
+{
+    if (m_onDone) {
+        const auto action = m_onDone;
+        action();
+        return;
+    }
+    if (Navigator *nav = Navigator::of(this))
+        nav->pop();
+}
+
+void InterviewSummaryView::runChecks()
+{
+    if (m_onRunChecks) {
+        const auto action = m_onRunChecks;
+        action();
+        return;
+    }
+    QWidget *page = navigatorPageOf(this);
+    Navigator *nav = Navigator::of(this);
+    if (!page || !nav)
+        return;
+    const LobbyScreenFactory make = zp::Container::of(this).read(lobbyScreenProvider);
+    // Nobody awaits the lobby's route.
+    (void)nav->replace(page, make(nav, LobbyRoom::interview, std::nullopt));
+}
+
+} // namespace zp

@@ -1,0 +1,210 @@
+#include "features/live/live_controller.h"
+
+#include "data/api_failure.h"
+
+#include <exception>
+
+namespace zp {
+
+const QString LiveController::kSessionExpired =
+    QStringLiteral("Your session expired. Sign out and sign in again.");
+
+namespace {
+
+// Once the marks are in, nothing may take them away or reopen the session.
+bool disturbsMarks(const InterviewEvent &event)
+{
+    if (const auto *error = std::get_if<ServerError>(&event))
+        return error->fatal;
+    return std::holds_alternative<SessionStarted>(event) ||
+           std::holds_alternative<SessionEnded>(event) ||
+           std::holds_alternative<ConnectionClosed>(event);
+}
+
+} // namespace
+
+LiveController::LiveController(InterviewSource *client, Clock &clock, QObject *parent)
+    : QObject(parent), m_client(client), m_clock(clock), m_watch(clock),
+      m_ticker(clock.createTimer())
+{
+    connect(m_ticker.get(), &Timer::timeout, this, &LiveController::notify);
+}
+
+LiveController::~LiveController()
+{
+    dispose();
+}
+
+void LiveController::notify()
+{
+    if (!m_disposed)
+        Q_EMIT changed();
+}
+
+QCoro::Task<void> LiveController::start()
+{
+    if (m_started || m_disposed || !m_client)
+        co_return;
+    m_started = true;
+    m_phase = InterviewPhase::connecting;
+    m_failure.reset();
+    notify();
+    // Events are queued by the source, so none can arrive before this subscription.
+    m_subscription =
+        connect(m_client.data(), &InterviewSource::eventReceived, this, &LiveController::onEvent);
+
+    QPointer<LiveController> self(this);
+    std::exception_ptr error;
+    try {
+        co_await m_client->connectToServer();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || m_disposed || !error)
+        co_return;
+    fail(friendlyConnectError(error));
+}
+
+void LiveController::end()
+{
+    if (m_disposed || m_phase != InterviewPhase::live)
+        return;
+    if (m_client)
+        m_client->requestEnd();
+    enterEnding();
+    notify();
+}
+
+void LiveController::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_ticker->stop();
+    if (m_markingTimeout)
+        m_markingTimeout->stop();
+    disconnect(m_subscription);
+    if (m_client)
+        m_client->dispose();
+    m_client = nullptr;
+}
+
+WaveMode LiveController::waveMode() const
+{
+    if (m_phase != InterviewPhase::live)
+        return WaveMode::idle;
+    if (m_roomState == QLatin1String("speaking"))
+        return WaveMode::speaking;
+    if (m_roomState == QLatin1String("thinking"))
+        return WaveMode::thinking;
+    if (m_roomState == QLatin1String("listening"))
+        return WaveMode::listening;
+    return WaveMode::idle;
+}
+
+double LiveController::visualLevel() const
+{
+    if (!m_client)
+        return 0.0;
+    if (m_phase == InterviewPhase::live && m_roomState == QLatin1String("speaking")) {
+        PcmStreamPlayer *player = m_client->player();
+        return player ? player->level() : 0.0;
+    }
+    return m_client->micLevel();
+}
+
+void LiveController::onEvent(const InterviewEvent &event)
+{
+    if (m_disposed)
+        return;
+    if (m_phase == InterviewPhase::ended && disturbsMarks(event))
+        return;
+    m_failedInEvent = false;
+    apply(event);
+    // A failure has notified already.
+    if (!m_failedInEvent)
+        notify();
+}
+
+void LiveController::beginLive(const SessionStarted &started)
+{
+    m_panel = started.panel;
+    m_targetMinutes = started.targetMinutes;
+    m_phase = InterviewPhase::live;
+    m_ticker->setSingleShot(false);
+    m_ticker->start(kTick);
+}
+
+void LiveController::setRoomState(const QString &state)
+{
+    m_roomState = state;
+    if (state == QLatin1String("scoring") && m_phase == InterviewPhase::live)
+        enterEnding();
+}
+
+void LiveController::enterEnding()
+{
+    m_phase = InterviewPhase::ending;
+    // Marking needs no more of the candidate's voice; the socket stays open for the marks.
+    if (m_client)
+        m_client->stopCapture();
+    if (m_markingTimeout)
+        return;
+    m_markingTimeout = m_clock.createTimer();
+    m_markingTimeout->setSingleShot(true);
+    connect(m_markingTimeout.get(), &Timer::timeout, this, [this] {
+        if (!m_disposed)
+            fail(markingTimeoutText());
+    });
+    m_markingTimeout->start(kMarkingTimeout);
+}
+
+void LiveController::applyServerError(const ServerError &error)
+{
+    if (error.fatal)
+        fail(error.message);
+    else
+        m_notice = error.message;
+}
+
+void LiveController::applyClosed(const ConnectionClosed &closed)
+{
+    switch (m_phase) {
+    case InterviewPhase::ended:
+    case InterviewPhase::failed:
+        return;
+    case InterviewPhase::connecting:
+        fail(closeTextWhileConnecting(closed));
+        return;
+    case InterviewPhase::live:
+    case InterviewPhase::ending:
+        fail(connectionLostText());
+        return;
+    }
+}
+
+void LiveController::applyEnded(const SessionEnded &ended)
+{
+    if (m_markingTimeout)
+        m_markingTimeout->stop();
+    m_ticker->stop();
+    m_watch.stop();
+    m_ended = ended;
+    m_phase = InterviewPhase::ended;
+}
+
+void LiveController::fail(const QString &text)
+{
+    if (m_disposed || m_phase == InterviewPhase::ended)
+        return;
+    m_failure = text;
+    m_phase = InterviewPhase::failed;
+    m_ticker->stop();
+    m_watch.stop();
+    if (m_client)
+        m_client->stopCapture();
+    m_failedInEvent = true;
+    notify();
+}
+
+} // namespace zp

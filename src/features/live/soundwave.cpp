@@ -1,0 +1,424 @@
+#include "features/live/soundwave.h"
+
+#include "core/theme.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zp {
+
+using namespace std::chrono_literals;
+
+void SoundwaveModel::advance(std::chrono::milliseconds elapsed, double target)
+{
+    std::chrono::milliseconds dt = elapsed - m_last;
+    m_last = elapsed;
+    if (dt < 0ms || dt > kLongestStep)
+        dt = kStandInStep;
+    const double t = std::isfinite(target) ? std::clamp(target, 0.0, 1.0) : 0.0;
+    // Rises quickly so a word shows at once, falls slowly so the picture does not flicker.
+    const double tau = t > m_level ? 0.04 : 0.16;
+    const double seconds = double(dt.count()) / 1000.0;
+    m_level += (t - m_level) * (1.0 - std::exp(-seconds / tau));
+    m_phase += seconds * (m_level * 5.0 + 1.2);
+    m_sinceSample += dt;
+    if (m_sinceSample >= kSampleEvery) {
+        // No carry-over: at 60 frames a second a sample is taken every third frame.
+        m_sinceSample = 0ms;
+        std::rotate(m_history.begin(), m_history.begin() + 1, m_history.end());
+        m_history.back() = m_level;
+    }
+}
+
+namespace soundwave {
+
+double targetFor(WaveMode mode, double elapsedSeconds, double level)
+{
+    switch (mode) {
+    case WaveMode::speaking:
+    case WaveMode::listening:
+        return level;
+    case WaveMode::thinking:
+        return 0.16 + 0.1 * std::sin(2.0 * std::numbers::pi * elapsedSeconds / 1.3);
+    case WaveMode::idle:
+        break;
+    }
+    return 0.0;
+}
+
+Area areaFor(QSizeF size)
+{
+    const double width = std::min(0.92 * size.width(), 980.0);
+    return {width, (size.width() - width) / 2.0, size.height() / 2.0};
+}
+
+double amplitude(double level, double phase)
+{
+    return std::max(level, 0.035 + 0.02 * std::sin(0.8 * phase));
+}
+
+QList<QRectF> barRects(const History &history, double phase, QSizeF size)
+{
+    constexpr int kMiddle = SoundwaveModel::kBars / 2;
+    const Area area = areaFor(size);
+    const double slot = area.width / SoundwaveModel::kBars;
+    const double width = 0.56 * slot;
+    QList<QRectF> out;
+    out.reserve(SoundwaveModel::kBars);
+    for (int i = 0; i < SoundwaveModel::kBars; ++i) {
+        const int d = std::abs(i - kMiddle);
+        const double value = history[std::size_t(kMiddle - d)];
+        const double envelope = std::pow(std::cos(d * std::numbers::pi / 51.0), 1.4);
+        const double wobble = 0.88 + 0.12 * std::sin(3.0 * phase + 0.7 * i);
+        const double h = std::clamp(value * envelope * wobble, 0.0, 1.0);
+        const double height = h * (0.78 * size.height() - 5.0) + 5.0;
+        out.append(QRectF(area.left + i * slot + (slot - width) / 2.0, area.centre - height / 2.0,
+                          width, height));
+    }
+    return out;
+}
+
+QList<QPointF> wavePoints(const WaveParams &wave, double amplitude, double phase, QSizeF size)
+{
+    const Area area = areaFor(size);
+    QList<QPointF> out;
+    out.reserve(kWavePoints);
+    for (int j = 0; j < kWavePoints; ++j) {
+        const double u = double(j) / (kWavePoints - 1);
+        const double g = u * std::numbers::pi;
+        const double pin = std::sin(g) * std::sin(g);
+        const double y = area.centre + 0.34 * size.height() * amplitude *
+                                           std::sin(2.0 * g * wave.freq + phase * wave.speed) *
+                                           wave.k * pin;
+        out.append(QPointF(area.left + u * area.width, y));
+    }
+    return out;
+}
+
+Colours coloursFor(WaveMode mode)
+{
+    switch (mode) {
+    case WaveMode::listening:
+        return {Palette::green, Palette::green};
+    case WaveMode::thinking:
+        return {Palette::amber, Palette::amber};
+    case WaveMode::speaking:
+        return {Palette::blue, Palette::blue};
+    case WaveMode::idle:
+        break;
+    }
+    return {Palette::muted, Palette::border};
+}
+
+} // namespace soundwave
+
+namespace {
+
+// x times a / 255 on each of the four bytes at once.
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
+
+// A premultiplied colour laid over a pixel with a coverage of 0..1.
+inline void blend(quint32 &pixel, quint32 colour, float coverage)
+{
+    if (coverage <= 0.0f)
+        return;
+    const quint32 source =
+        coverage >= 1.0f ? colour : byteMul(colour, quint32(coverage * 255.0f + 0.5f));
+    pixel = source + byteMul(pixel, 255u - (source >> 24));
+}
+
+inline quint32 premultiplied(const QColor &colour, double alpha)
+{
+    return qPremultiply(withAlpha(colour, alpha * colour.alphaF()).rgba());
+}
+
+// Linear mix of two premultiplied colours, t in 0..1.
+inline quint32 mixPremultiplied(quint32 a, quint32 b, double t)
+{
+    if (a == b)
+        return a;
+    const quint32 w = quint32(std::clamp(t, 0.0, 1.0) * 255.0 + 0.5);
+    return byteMul(a, 255u - w) + byteMul(b, w);
+}
+
+struct Target {
+    quint32 *bits;
+    int stride; // in pixels
+    int width;
+    int height;
+
+    [[nodiscard]] quint32 &at(int x, int y) const { return bits[qsizetype(y) * stride + x]; }
+};
+
+// A rounded box of radius r around (cx, cy) with half sizes hx, hy, antialiased by the distance
+// of each pixel's centre to its edge.
+void fillRoundedBox(const Target &t, const QRectF &box, double radius, quint32 colour)
+{
+    const double cx = box.center().x();
+    const double cy = box.center().y();
+    const double hx = box.width() / 2.0;
+    const double hy = box.height() / 2.0;
+    const double r = std::min({radius, hx, hy});
+    const int x0 = std::max(0, int(std::floor(box.left())));
+    const int x1 = std::min(t.width, int(std::ceil(box.right())));
+    const int y0 = std::max(0, int(std::floor(box.top())));
+    const int y1 = std::min(t.height, int(std::ceil(box.bottom())));
+    for (int y = y0; y < y1; ++y) {
+        const double qy = std::abs(y + 0.5 - cy) - (hy - r);
+        for (int x = x0; x < x1; ++x) {
+            const double qx = std::abs(x + 0.5 - cx) - (hx - r);
+            // Only the corners need the true distance; elsewhere it is along one axis.
+            const double d =
+                (qx > 0.0 && qy > 0.0) ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
+            blend(t.at(x, y), colour, float(std::clamp(0.5 - d, 0.0, 1.0)));
+        }
+    }
+}
+
+// Where the polyline through `points` (x rising) crosses the column at x, and its slope there.
+struct Crossing {
+    double y;
+    double slope;
+};
+Crossing crossingAt(const QList<QPointF> &points, double x)
+{
+    const double first = points.first().x();
+    const double step = (points.last().x() - first) / double(points.size() - 1);
+    const int j = std::clamp(int((x - first) / step), 0, int(points.size()) - 2);
+    const QPointF a = points.at(j);
+    const QPointF b = points.at(j + 1);
+    const double slope = (b.y() - a.y()) / (b.x() - a.x());
+    return {a.y() + (x - a.x()) * slope, slope};
+}
+
+// How much of the cell [from, from + 1) the span [top, bottom] covers.
+inline float overlap(double top, double bottom, double from)
+{
+    return float(std::clamp(std::min(bottom, from + 1.0) - std::max(top, from), 0.0, 1.0));
+}
+
+// One line of `count` cells averaged over 2r + 1 neighbours; outside is 0.
+void blurLine(const float *src, int srcStep, float *dst, int dstStep, int count, int r)
+{
+    const float window = float(2 * r + 1);
+    float sum = 0.0f;
+    for (int k = 0; k <= std::min(r, count - 1); ++k)
+        sum += src[k * srcStep];
+    for (int i = 0; i < count; ++i) {
+        dst[i * dstStep] = sum / window;
+        if (i + r + 1 < count)
+            sum += src[(i + r + 1) * srcStep];
+        if (i - r >= 0)
+            sum -= src[(i - r) * srcStep];
+    }
+}
+
+} // namespace
+
+void boxBlur(std::vector<float> &values, int width, int height, double sigma,
+             std::vector<float> &scratch)
+{
+    if (width <= 0 || height <= 0 || sigma <= 0.0 ||
+        values.size() < std::size_t(width) * std::size_t(height))
+        return;
+    constexpr int kPasses = 3;
+    // The box whose three passes have the variance of the normal blur.
+    const double ideal = std::sqrt(12.0 * sigma * sigma / kPasses + 1.0);
+    const int r = std::max(1, int(std::lround((ideal - 1.0) / 2.0)));
+    scratch.resize(std::size_t(width) * std::size_t(height));
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (int y = 0; y < height; ++y)
+            blurLine(values.data() + qsizetype(y) * width, 1, scratch.data() + qsizetype(y) * width,
+                     1, width, r);
+        for (int x = 0; x < width; ++x)
+            blurLine(scratch.data() + x, width, values.data() + x, width, height, r);
+    }
+}
+
+void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveModel &model,
+                             WaveMode mode)
+{
+    if (size.width() <= 0.0 || size.height() <= 0.0)
+        return;
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
+    if (m_frame.size() != pixels)
+        m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+
+    const soundwave::Colours colours = soundwave::coloursFor(mode);
+    const soundwave::Area area = soundwave::areaFor(size);
+    const auto along = [&](double x) { return std::clamp((x - area.left) / area.width, 0.0, 1.0); };
+    const double amplitude = soundwave::amplitude(model.level(), model.phase());
+    const QList<QRectF> bars = soundwave::barRects(model.history(), model.phase(), size);
+    std::array<QList<QPointF>, 3> waves;
+    for (std::size_t i = 0; i < kWaves.size(); ++i)
+        waves[i] = soundwave::wavePoints(kWaves[i], amplitude, model.phase(), size);
+
+    // Only the band that can hold anything is cleared, drawn and laid on the painter.
+    const double glowPad = 3.0 * kGlowSigma + 2.0 * kWaves[0].stroke;
+    double reach = glowPad;
+    for (const QRectF &bar : bars)
+        reach = std::max(reach, bar.height() / 2.0 + 1.0);
+    for (const auto &wave : waves) {
+        for (const QPointF &p : wave)
+            reach = std::max(reach, std::abs(p.y() - area.centre) + glowPad);
+    }
+    const QRectF band =
+        QRectF(area.left - glowPad, area.centre - reach, area.width + 2.0 * glowPad, 2.0 * reach)
+            .intersected(QRectF(QPointF(0, 0), size));
+    const QRect dirty = QRectF(band.topLeft() * dpr, band.bottomRight() * dpr)
+                            .toAlignedRect()
+                            .intersected(m_frame.rect());
+    if (dirty.isEmpty())
+        return;
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y)
+        std::fill_n(reinterpret_cast<quint32 *>(m_frame.scanLine(y)) + dirty.left(), dirty.width(),
+                    0u);
+    const Target target{reinterpret_cast<quint32 *>(m_frame.bits()),
+                        int(m_frame.bytesPerLine() / 4), m_frame.width(), m_frame.height()};
+
+    // Bars: a bar is a few pixels wide, so the gradient's colour at its middle fills all of it.
+    const quint32 barStart = premultiplied(colours.start, 1.0);
+    const quint32 barEnd = premultiplied(colours.end, 1.0);
+    for (const QRectF &bar : bars) {
+        const QRectF box(bar.topLeft() * dpr, bar.size() * dpr);
+        fillRoundedBox(target, box, box.width() / 2.0,
+                       mixPremultiplied(barStart, barEnd, along(bar.center().x())));
+    }
+
+    // Glow: each wave's wide stroke in a quarter-size buffer, blurred, then laid on in the
+    // start colour. The three share one blur; a tenth-opaque glow over an earlier line or under
+    // a later one looks the same.
+    const double scale = kGlowScale * dpr;
+    const int gw = int(std::ceil(pixels.width() * kGlowScale));
+    const int gh = int(std::ceil(pixels.height() * kGlowScale));
+    m_glow.assign(std::size_t(gw) * std::size_t(gh), 0.0f);
+    for (std::size_t i = 0; i < kWaves.size(); ++i) {
+        const double alpha = 0.1 * kWaves[i].alpha;
+        for (int gx = 0; gx < gw; ++gx) {
+            const double x = (gx + 0.5) / scale;
+            if (x < area.left || x > area.left + area.width)
+                continue;
+            const Crossing c = crossingAt(waves[i], x);
+            const double half = 2.0 * kWaves[i].stroke * std::sqrt(1.0 + c.slope * c.slope);
+            const double top = (c.y - half) * scale;
+            const double bottom = (c.y + half) * scale;
+            for (int gy = std::max(0, int(std::floor(top)));
+                 gy < std::min(gh, int(std::ceil(bottom))); ++gy)
+                m_glow[std::size_t(gy) * gw + gx] += float(alpha) * overlap(top, bottom, gy);
+        }
+    }
+    boxBlur(m_glow, gw, gh, kGlowSigma * scale, m_scratch);
+    // A glow this faint changes by less than a step of 8-bit colour from one cell to the next,
+    // so each cell is laid on as a block of its own.
+    const quint32 glowColour = premultiplied(colours.start, 1.0);
+    const int cell = int(std::lround(1.0 / kGlowScale));
+    for (int gy = dirty.top() / cell; gy <= dirty.bottom() / cell && gy < gh; ++gy) {
+        const float *row = m_glow.data() + qsizetype(gy) * gw;
+        const int yEnd = std::min({(gy + 1) * cell, dirty.bottom() + 1, target.height});
+        for (int gx = dirty.left() / cell; gx <= dirty.right() / cell && gx < gw; ++gx) {
+            const quint32 a8 = quint32(std::min(row[gx], 1.0f) * 255.0f + 0.5f);
+            if (a8 == 0)
+                continue;
+            const quint32 source = byteMul(glowColour, a8);
+            const quint32 keep = 255u - (source >> 24);
+            const int xEnd = std::min({(gx + 1) * cell, dirty.right() + 1, target.width});
+            for (int y = std::max(gy * cell, dirty.top()); y < yEnd; ++y) {
+                quint32 *line = &target.at(0, y);
+                for (int x = std::max(gx * cell, dirty.left()); x < xEnd; ++x)
+                    line[x] = source + byteMul(line[x], keep);
+            }
+        }
+    }
+
+    // Lines: each column of the wave covers the pixels its stroke crosses there.
+    for (std::size_t i = 0; i < kWaves.size(); ++i) {
+        const quint32 start = premultiplied(colours.start, kWaves[i].alpha);
+        const quint32 end = premultiplied(colours.end, kWaves[i].alpha);
+        const int from = std::max(0, int(std::floor(area.left * dpr)));
+        const int to = std::min(target.width, int(std::ceil((area.left + area.width) * dpr)));
+        for (int x = from; x < to; ++x) {
+            const double lx = (x + 0.5) / dpr;
+            const Crossing c =
+                crossingAt(waves[i], std::clamp(lx, area.left, area.left + area.width));
+            const double half = kWaves[i].stroke / 2.0 * std::sqrt(1.0 + c.slope * c.slope);
+            const double top = (c.y - half) * dpr;
+            const double bottom = (c.y + half) * dpr;
+            const quint32 colour = mixPremultiplied(start, end, along(lx));
+            for (int y = std::max(0, int(std::floor(top)));
+                 y < std::min(target.height, int(std::ceil(bottom))); ++y)
+                blend(target.at(x, y), colour, overlap(top, bottom, y));
+        }
+    }
+
+    m_frame.setDevicePixelRatio(dpr);
+    painter.drawImage(QRectF(QPointF(dirty.topLeft()) / dpr, QSizeF(dirty.size()) / dpr), m_frame,
+                      QRectF(dirty));
+}
+
+SoundwaveVisualizer::SoundwaveVisualizer(LevelFunction level, WaveMode mode, int height,
+                                         Clock &clock, QWidget *parent)
+    : QWidget(parent), m_level(std::move(level)), m_mode(mode), m_clock(clock),
+      m_ticker(clock.createTimer())
+{
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_ticker.get(), &Timer::timeout, this, &SoundwaveVisualizer::onTick);
+}
+
+SoundwaveVisualizer::~SoundwaveVisualizer() = default;
+
+void SoundwaveVisualizer::setMode(WaveMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    update();
+}
+
+QSize SoundwaveVisualizer::sizeHint() const
+{
+    return {480, height()};
+}
+
+void SoundwaveVisualizer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_painter.paint(painter, size(), m_model, m_mode);
+}
+
+void SoundwaveVisualizer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_startedMs < 0)
+        m_startedMs = m_clock.monotonicMs();
+    m_ticker->start(kFrame);
+}
+
+void SoundwaveVisualizer::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_ticker->stop();
+}
+
+void SoundwaveVisualizer::onTick()
+{
+    const std::chrono::milliseconds elapsed(m_clock.monotonicMs() - m_startedMs);
+    const bool voiced = m_mode == WaveMode::speaking || m_mode == WaveMode::listening;
+    const double level = voiced && m_level ? m_level() : 0.0;
+    m_model.advance(elapsed, soundwave::targetFor(m_mode, double(elapsed.count()) / 1000.0, level));
+    update();
+}
+
+} // namespace zp

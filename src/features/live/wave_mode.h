@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zp {
+
+enum class WaveMode { idle, listening, thinking, speaking };
+
+} // namespace zp

@@ -1,0 +1,542 @@
+#include "features/typing/typing_controller.h"
+
+#include "core/async.h"
+#include "core/platform.h"
+#include "data/api_exception.h"
+#include "features/typing/preeti.h"
+
+#include <QDir>
+#include <QPointer>
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace zp {
+
+Q_LOGGING_CATEGORY(lcTyping, "zp.typing")
+
+namespace {
+
+QString openProblemFor(const WordException &e)
+{
+    const QString &m = e.message();
+    if (m.contains(QStringLiteral("Retrieving the COM class factory")) ||
+        m.contains(QStringLiteral("80040154")) || m.contains(QStringLiteral("Word.Application"))) {
+        return QStringLiteral("Microsoft Word could not be started. The typing test needs Word "
+                              "installed on this computer.");
+    }
+    return QStringLiteral("Word could not be opened: ") + m;
+}
+
+QString couldNotCreate(const QString &message, const QString &path)
+{
+    return QStringLiteral("Could not create the document: %1 (%2)").arg(message, path);
+}
+
+// Undoes what a start had set going when it cannot go on.
+void undoStart(WordDocument &word, ClipboardGuard &guard, ExamWindow &window, bool documentOpen,
+               bool guardOn, bool inHud)
+{
+    if (guardOn)
+        guard.stop();
+    if (documentOpen)
+        startDetached(word.close(), lcTyping(), "closing the typing document");
+    if (inHud)
+        startDetached(window.exitHud(), lcTyping(), "leaving the timer panel");
+}
+
+} // namespace
+
+TypingSubmit typingSubmitThrough(ApiClient &api)
+{
+    return [&api](qint64 setId, QString typedText, qint64 timeTakenSeconds,
+                  TypingIntegrity integrity) {
+        return api.submitTyping(setId, std::move(typedText), timeTakenSeconds, integrity);
+    };
+}
+
+TypingController::TypingController(TypingSetDetail set, TypingSubmit submit, WordDocument &word,
+                                   ClipboardGuard &clipboard, ExamWindow &window, Clock &clock,
+                                   std::function<QString()> documentsDir, QObject *parent)
+    : QObject(parent), m_set(std::move(set)), m_passage(m_set.paragraphs.join(u'\n')),
+      m_submit(std::move(submit)), m_word(word), m_clipboard(clipboard), m_window(window),
+      m_clock(clock), m_documentsDir(std::move(documentsDir)),
+      m_remainingSeconds(m_set.timeLimitSeconds), m_reading(readTyping(m_passage, QString())),
+      m_ticker(m_clock.createTimer())
+{
+    // Stopped, never deleted, while the controller lives: the finish runs inside its timeout.
+    connect(m_ticker.get(), &Timer::timeout, this, &TypingController::tick);
+}
+
+TypingController::~TypingController()
+{
+    dispose();
+}
+
+QString TypingController::typingDocumentsDirectory()
+{
+    return QDir(DesktopPaths::desktop()).filePath(QStringLiteral("ExamFiles/Typing"));
+}
+
+void TypingController::notify()
+{
+    if (!m_disposed)
+        Q_EMIT changed();
+}
+
+qint64 TypingController::elapsedMs() const
+{
+    if (m_frozenElapsed)
+        return *m_frozenElapsed;
+    if (!m_startedAt)
+        return 0;
+    return m_clock.monotonicMs() - *m_startedAt;
+}
+
+double TypingController::liveCwpm() const
+{
+    return zp::liveCwpm(m_reading.correctWords, elapsedMs());
+}
+
+bool TypingController::typedInPreeti() const
+{
+    return m_set.language == TypingLanguage::nepali && looksLikePreeti(m_typedText);
+}
+
+QString TypingController::typedUnicode() const
+{
+    return typedInPreeti() ? preetiToUnicode(m_typedText) : m_typedText;
+}
+
+TypingIntegrity TypingController::integrity() const
+{
+    TypingIntegrity integrity;
+    integrity.pastedEvents = m_pastedEvents;
+    integrity.pastedChars = m_pastedChars;
+    integrity.clipboardCleared = m_clipboard.wipes();
+    integrity.focusLost = 0;
+    return integrity;
+}
+
+void TypingController::chooseStyle(NepaliStyle style)
+{
+    if (m_phase != TypingPhase::ready)
+        return;
+    m_style = style;
+    notify();
+}
+
+void TypingController::failStart(QString problem)
+{
+    m_openProblem = std::move(problem);
+    m_phase = TypingPhase::ready;
+    notify();
+}
+
+QCoro::Task<void> TypingController::start()
+{
+    if (m_phase != TypingPhase::ready || m_disposed)
+        co_return;
+    m_openProblem.reset();
+    m_phase = TypingPhase::opening;
+    notify();
+
+    const QString folder = m_documentsDir();
+    const QString name = QStringLiteral("%1_set%2_%3.docx")
+                             .arg(typing_language::name(m_set.language))
+                             .arg(m_set.id)
+                             .arg(m_clock.now().toMSecsSinceEpoch());
+    m_documentPath = QDir(folder).filePath(name);
+    std::error_code folderError;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()),
+                                        folderError);
+    if (folderError) {
+        failStart(couldNotCreate(QString::fromStdString(folderError.message()), folder));
+        co_return;
+    }
+
+    // The collaborators outlive the controller, so a start that finds it gone can still undo.
+    const QPointer<TypingController> self(this);
+    WordDocument &word = m_word;
+    ClipboardGuard &guard = m_clipboard;
+    ExamWindow &window = m_window;
+    const auto gone = [&self] { return !self || self->m_disposed; };
+
+    std::optional<QString> problem;
+    qint64 wordWindow = 0;
+    try {
+        wordWindow = co_await word.open(m_set.language, *m_documentPath, m_style);
+    } catch (const WordException &e) {
+        problem = openProblemFor(e);
+    } catch (const std::filesystem::filesystem_error &e) {
+        problem = couldNotCreate(QString::fromStdString(e.code().message()),
+                                 QString::fromStdU16String(e.path1().u16string()));
+    } catch (const HelperLaunchError &e) {
+        // The editor's program never ran, so its launch error is all there is to tell.
+        problem = QStringLiteral("Word could not be opened: ") + e.message();
+    } catch (const std::exception &e) {
+        problem = QStringLiteral("Word could not be opened: ") + QString::fromUtf8(e.what());
+    }
+    if (problem) {
+        if (self && !self->m_disposed)
+            failStart(*problem);
+        co_return;
+    }
+    if (gone()) {
+        undoStart(word, guard, window, true, false, false);
+        co_return;
+    }
+    m_wordWindow = wordWindow;
+
+    guard.start();
+    bool inHud = false;
+    try {
+        co_await window.enterHud();
+        inHud = true;
+        if (!gone())
+            co_await window.placeBeside(WId(wordWindow));
+    } catch (const std::exception &e) {
+        problem = QStringLiteral("Word could not be opened: ") + QString::fromUtf8(e.what());
+        // A failed enterHud may have changed the window half way.
+        inHud = true;
+    }
+    if (gone() || problem) {
+        undoStart(word, guard, window, true, true, inHud);
+        if (!gone())
+            failStart(*problem);
+        co_return;
+    }
+    startDetached(word.focus(), lcTyping(), "focusing the typing document");
+
+    m_remainingSeconds = m_set.timeLimitSeconds;
+    if (m_set.language == TypingLanguage::nepali && m_style == NepaliStyle::preeti &&
+        word.fontMissing()) {
+        m_notice = QStringLiteral(
+            "The Preeti font is not installed on this computer, so Word shows English letters. "
+            "What you type is still converted and marked as Preeti.");
+    }
+    const qint64 now = m_clock.monotonicMs();
+    m_startedAt = now;
+    m_frozenElapsed.reset();
+    m_lastPollAt = m_lastReadAt = m_lastSaveAt = now;
+
+    m_phase = TypingPhase::typing;
+    m_ticker->start(std::chrono::milliseconds(kTickMs));
+    notify();
+}
+
+void TypingController::tick()
+{
+    if (m_phase != TypingPhase::typing || m_disposed)
+        return;
+    const qint64 remaining = m_set.timeLimitSeconds - elapsedSeconds();
+    if (remaining <= 0) {
+        m_remainingSeconds = 0;
+        startDetached(finish(), lcTyping(), "finishing the typing test");
+        return;
+    }
+    if (remaining != m_remainingSeconds) {
+        m_remainingSeconds = remaining;
+        notify();
+    }
+    const qint64 t = m_clock.monotonicMs();
+    if (t - m_lastPollAt >= kPollEveryMs)
+        startDetached(poll(), lcTyping(), "reading the typing document");
+    if (t - m_lastSaveAt >= kSaveEveryMs) {
+        m_lastSaveAt = t;
+        startDetached(saveQuietly(), lcTyping(), "saving the typing document");
+    }
+}
+
+void TypingController::countPaste(qint64 added, double allowance)
+{
+    if (double(added) > allowance) {
+        ++m_pastedEvents;
+        m_pastedChars += added;
+    }
+}
+
+QCoro::Task<void> TypingController::poll()
+{
+    if (m_polling || m_phase != TypingPhase::typing || m_disposed)
+        co_return;
+    const QPointer<TypingController> self(this);
+    m_polling = true;
+    const qint64 t = m_clock.monotonicMs();
+
+    QString text;
+    std::optional<WordException> failure;
+    try {
+        text = co_await m_word.readText();
+    } catch (const WordException &e) {
+        failure = e;
+    } catch (...) {
+        if (self)
+            m_polling = false;
+        throw;
+    }
+    if (!self)
+        co_return;
+    if (m_disposed) {
+        m_polling = false;
+        co_return;
+    }
+
+    // The test ended meanwhile: its text is the final read's, and an editor the candidate
+    // closed stays closed.
+    if (m_phase != TypingPhase::typing) {
+        m_polling = false;
+        co_return;
+    }
+    if (!failure) {
+        m_failedReads = 0;
+        if (m_notAnswering) {
+            m_notice.reset();
+            m_notAnswering = false;
+        }
+        const double seconds = double(t - m_lastReadAt) / 1000.0;
+        countPaste(text.size() - m_lastLength, seconds * kPastePerSecond + kPasteAllowance);
+        m_lastLength = text.size();
+        m_lastPollAt = m_lastReadAt = t;
+        m_typedText = text;
+        m_reading = readTyping(m_passage, typedUnicode());
+        m_polling = false;
+        notify();
+        co_return;
+    }
+
+    m_lastPollAt = t;
+    if (failure->closed()) {
+        try {
+            co_await reopenWord();
+        } catch (...) {
+            if (self)
+                m_polling = false;
+            throw;
+        }
+        if (self)
+            m_polling = false;
+        co_return;
+    }
+    ++m_failedReads;
+    if (m_failedReads >= kNotAnsweringAfter) {
+        m_notice = QStringLiteral("Word is not answering. Click in the document, and close any "
+                                  "message box open in Word.");
+        m_notAnswering = true;
+        notify();
+    }
+    m_polling = false;
+}
+
+QCoro::Task<void> TypingController::reopenWord()
+{
+    if (m_disposed)
+        co_return;
+    const QPointer<TypingController> self(this);
+    WordDocument &word = m_word;
+    if (m_reopens < kMaxReopens) {
+        ++m_reopens;
+        bool reopened = false;
+        qint64 wordWindow = 0;
+        try {
+            wordWindow = co_await word.reopen();
+            reopened = true;
+        } catch (const WordException &) {
+        }
+        if (!self || m_disposed) {
+            // Let go of the editor it opened for a controller that is gone.
+            if (reopened)
+                startDetached(word.close(), lcTyping(), "closing the typing document");
+            co_return;
+        }
+        if (reopened) {
+            m_wordWindow = wordWindow;
+            co_await m_window.placeBeside(WId(wordWindow));
+            if (!self || m_disposed)
+                co_return;
+            startDetached(m_word.focus(), lcTyping(), "focusing the typing document");
+            m_lastLength = 0;
+            m_notice = QStringLiteral("Word was closed, so your document was opened again. Carry "
+                                      "on typing where you stopped.");
+        } else {
+            m_notice = QStringLiteral("Word was closed and could not be opened again.");
+        }
+    } else {
+        m_notice =
+            QStringLiteral("Word was closed. Open the saved document again to keep typing: ") +
+            m_documentPath.value_or(QString());
+    }
+    notify();
+}
+
+QCoro::Task<void> TypingController::saveQuietly()
+{
+    try {
+        co_await m_word.save();
+    } catch (const WordException &e) {
+        // The next save comes in five seconds, and the final one at the end.
+        qCDebug(lcTyping) << "periodic save failed:" << e.message();
+    }
+}
+
+QCoro::Task<void> TypingController::wait(int ms)
+{
+    const std::unique_ptr<Timer> timer = m_clock.createTimer();
+    timer->setSingleShot(true);
+    timer->start(std::chrono::milliseconds(ms));
+    co_await qCoro(timer.get(), &Timer::timeout);
+}
+
+QCoro::Task<void> TypingController::finishEarly()
+{
+    return finish();
+}
+
+QCoro::Task<void> TypingController::finish()
+{
+    if (m_phase != TypingPhase::typing || m_aborting || m_disposed)
+        co_return;
+    const QPointer<TypingController> self(this);
+    m_ticker->stop();
+    m_frozenElapsed = elapsedMs();
+    m_timeTakenSeconds = std::clamp<qint64>(elapsedSeconds(), 0, m_set.timeLimitSeconds);
+    m_phase = TypingPhase::finishing;
+    notify();
+
+    for (int attempt = 1; attempt <= kFinalReadTries; ++attempt) {
+        std::optional<QString> text;
+        try {
+            text = co_await m_word.readText();
+        } catch (const WordException &e) {
+            qCDebug(lcTyping) << "final read" << attempt << "failed:" << e.message();
+        }
+        if (!self || m_disposed)
+            co_return;
+        if (text) {
+            countPaste(text->size() - m_lastLength, kFinalPasteAllowance);
+            m_typedText = *text;
+            break;
+        }
+        if (attempt < kFinalReadTries) {
+            co_await wait(kFinalReadWaitMs);
+            if (!self || m_disposed)
+                co_return;
+        }
+    }
+    m_reading = readTyping(m_passage, typedUnicode(), false);
+
+    try {
+        co_await m_word.save();
+    } catch (const WordException &e) {
+        qCDebug(lcTyping) << "final save failed:" << e.message();
+    }
+    if (!self || m_disposed)
+        co_return;
+    // The attempt goes on even when the editor is already gone.
+    try {
+        co_await m_word.close();
+    } catch (const WordException &e) {
+        qCDebug(lcTyping) << "closing the document failed:" << e.message();
+    }
+    if (!self || m_disposed)
+        co_return;
+    m_clipboard.stop();
+    co_await awaitLogged(m_window.exitHud(), lcTyping(), "leaving the timer panel");
+    if (!self || m_disposed)
+        co_return;
+    co_await submit();
+}
+
+QCoro::Task<void> TypingController::submit()
+{
+    const QPointer<TypingController> self(this);
+    m_phase = TypingPhase::submitting;
+    m_submitError.reset();
+    notify();
+
+    std::optional<TypingAttempt> attempt;
+    std::optional<QString> error;
+    try {
+        attempt = co_await m_submit(m_set.id, m_typedText, m_timeTakenSeconds, integrity());
+    } catch (const ApiException &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error =
+            QStringLiteral("The marked attempt could not be read: ") + QString::fromUtf8(e.what());
+    }
+    if (!self || m_disposed)
+        co_return;
+    if (attempt) {
+        m_attempt = std::move(attempt);
+        m_phase = TypingPhase::submitted;
+    } else {
+        m_submitError = error;
+        m_phase = TypingPhase::failed;
+    }
+    notify();
+}
+
+QCoro::Task<void> TypingController::retry()
+{
+    if (m_phase != TypingPhase::failed || m_disposed)
+        co_return;
+    co_await submit();
+}
+
+QCoro::Task<void> TypingController::abort()
+{
+    if (m_phase != TypingPhase::typing || m_aborting || m_disposed)
+        co_return;
+    const QPointer<TypingController> self(this);
+    m_aborting = true;
+    m_ticker->stop();
+    try {
+        co_await m_word.close();
+    } catch (const WordException &e) {
+        qCDebug(lcTyping) << "closing the document failed:" << e.message();
+    }
+    if (!self || m_disposed)
+        co_return;
+    m_clipboard.stop();
+    co_await awaitLogged(m_window.exitHud(), lcTyping(), "leaving the timer panel");
+    if (!self || m_disposed)
+        co_return;
+    resetAfterAbort();
+    notify();
+}
+
+void TypingController::resetAfterAbort()
+{
+    m_aborting = false;
+    m_typedText.clear();
+    m_reading = readTyping(m_passage, QString());
+    m_remainingSeconds = m_set.timeLimitSeconds;
+    m_pastedEvents = 0;
+    m_pastedChars = 0;
+    m_reopens = 0;
+    m_lastLength = 0;
+    m_notice.reset();
+    m_notAnswering = false;
+    m_startedAt.reset();
+    m_phase = TypingPhase::ready;
+}
+
+void TypingController::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_ticker->stop();
+    // While opening, the start itself undoes what it set going when it resumes.
+    if (m_phase == TypingPhase::typing || m_phase == TypingPhase::finishing) {
+        m_clipboard.stop();
+        startDetached(m_word.close(), lcTyping(), "closing the typing document");
+        startDetached(m_window.exitHud(), lcTyping(), "leaving the timer panel");
+    }
+    disconnect(this, &TypingController::changed, nullptr, nullptr);
+}
+
+} // namespace zp

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "core/clock.h"
+#include "data/api_client.h"
+#include "data/typing_models.h"
+#include "features/practical/exam_window.h"
+#include "features/typing/typing_scoring.h"
+#include "services/clipboard_guard.h"
+#include "services/word_document.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zp {
+
+Q_DECLARE_LOGGING_CATEGORY(lcTyping)
+
+enum class TypingPhase { ready, opening, typing, finishing, submitting, submitted, failed };
+
+// Sends the raw typed text for marking: set id, the text, seconds taken, the integrity counters.
+using TypingSubmit = std::function<QCoro::Task<TypingAttempt>(
+    qint64 setId, QString typedText, qint64 timeTakenSeconds, TypingIntegrity integrity)>;
+
+// ApiClient::submitTyping.
+[[nodiscard]] TypingSubmit typingSubmitThrough(ApiClient &api);
+
+// One typing test: a new document in the word processor, the app as the timer panel beside it,
+// an empty clipboard, the countdown, the live reading from the text read every half second, and
+// at the end the raw text sent for marking.
+class TypingController final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTickMs = 250;
+    // Reads start this long after the previous read began; a slow editor never queues reads.
+    static constexpr int kPollEveryMs = 500;
+    static constexpr int kSaveEveryMs = 5000;
+    static constexpr int kFinalReadTries = 3;
+    static constexpr int kFinalReadWaitMs = 300;
+    static constexpr int kMaxReopens = 3;
+    static constexpr int kNotAnsweringAfter = 6;
+    // Typing faster than 15 characters a second, beyond a 40-character allowance, is a paste.
+    static constexpr int kPastePerSecond = 15;
+    static constexpr int kPasteAllowance = 40;
+    static constexpr int kFinalPasteAllowance = 70;
+
+    // Borrows the document, the guard, the window and the clock; they must outlive it. Elapsed
+    // time, reads and saves run on the clock's monotonic time; its wall time only names the file.
+    TypingController(TypingSetDetail set, TypingSubmit submit, WordDocument &word,
+                     ClipboardGuard &clipboard, ExamWindow &window, Clock &clock,
+                     std::function<QString()> documentsDir = &typingDocumentsDirectory,
+                     QObject *parent = nullptr);
+    ~TypingController() override;
+
+    // <Desktop>/ExamFiles/Typing.
+    [[nodiscard]] static QString typingDocumentsDirectory();
+
+    // Each does nothing outside the phase it belongs to (start and chooseStyle: ready; abort:
+    // typing; retry: failed; finishEarly: typing).
+    [[nodiscard]] QCoro::Task<void> start();
+    void chooseStyle(NepaliStyle style);
+    [[nodiscard]] QCoro::Task<void> finishEarly();
+    [[nodiscard]] QCoro::Task<void> retry();
+    [[nodiscard]] QCoro::Task<void> abort();
+    // No more notifications; a running test lets go of the clipboard, the editor and the panel.
+    void dispose();
+
+    [[nodiscard]] const TypingSetDetail &set() const { return m_set; }
+    [[nodiscard]] const QString &passage() const { return m_passage; }
+    [[nodiscard]] TypingPhase phase() const { return m_phase; }
+    [[nodiscard]] NepaliStyle style() const { return m_style; }
+    [[nodiscard]] qint64 remainingSeconds() const { return m_remainingSeconds; }
+    [[nodiscard]] const std::optional<QString> &openProblem() const { return m_openProblem; }
+    [[nodiscard]] const std::optional<QString> &submitError() const { return m_submitError; }
+    [[nodiscard]] const std::optional<QString> &notice() const { return m_notice; }
+    [[nodiscard]] bool notAnswering() const { return m_notAnswering; }
+    [[nodiscard]] const std::optional<TypingAttempt> &attempt() const { return m_attempt; }
+    [[nodiscard]] const QString &typedText() const { return m_typedText; }
+    [[nodiscard]] const TypingReading &reading() const { return m_reading; }
+    [[nodiscard]] const std::optional<QString> &documentPath() const { return m_documentPath; }
+    // The editor's window as its last open gave it (0 before, or when it gave none).
+    [[nodiscard]] qint64 wordWindow() const { return m_wordWindow; }
+    [[nodiscard]] qint64 pastedEvents() const { return m_pastedEvents; }
+    [[nodiscard]] qint64 pastedChars() const { return m_pastedChars; }
+    [[nodiscard]] int failedReads() const { return m_failedReads; }
+    [[nodiscard]] int reopens() const { return m_reopens; }
+    [[nodiscard]] qint64 timeTakenSeconds() const { return m_timeTakenSeconds; }
+    [[nodiscard]] bool disposed() const { return m_disposed; }
+
+    [[nodiscard]] qint64 elapsedMs() const;
+    [[nodiscard]] qint64 elapsedSeconds() const { return elapsedMs() / 1000; }
+    [[nodiscard]] double liveCwpm() const;
+    // Decided from the text itself, whichever style was chosen.
+    [[nodiscard]] bool typedInPreeti() const;
+    [[nodiscard]] QString typedUnicode() const;
+    [[nodiscard]] TypingIntegrity integrity() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void notify();
+    void tick();
+    QCoro::Task<void> poll();
+    QCoro::Task<void> reopenWord();
+    QCoro::Task<void> saveQuietly();
+    QCoro::Task<void> finish();
+    QCoro::Task<void> submit();
+    QCoro::Task<void> wait(int ms);
+    void failStart(QString problem);
+    void countPaste(qint64 added, double allowance);
+    void resetAfterAbort();
+
+    TypingSetDetail m_set;
+    QString m_passage;
+    TypingSubmit m_submit;
+    WordDocument &m_word;
+    ClipboardGuard &m_clipboard;
+    ExamWindow &m_window;
+    Clock &m_clock;
+    std::function<QString()> m_documentsDir;
+
+    NepaliStyle m_style = NepaliStyle::unicode;
+    TypingPhase m_phase = TypingPhase::ready;
+    qint64 m_remainingSeconds = 0;
+    std::optional<QString> m_openProblem;
+    std::optional<QString> m_submitError;
+    std::optional<QString> m_notice;
+    std::optional<TypingAttempt> m_attempt;
+    QString m_typedText;
+    TypingReading m_reading;
+    std::unique_ptr<Timer> m_ticker;
+    std::optional<QString> m_documentPath;
+    qint64 m_pastedEvents = 0;
+    qint64 m_pastedChars = 0;
+    // Monotonic milliseconds.
+    std::optional<qint64> m_startedAt;
+    std::optional<qint64> m_frozenElapsed;
+    qint64 m_lastPollAt = 0;
+    qint64 m_lastReadAt = 0;
+    qint64 m_lastSaveAt = 0;
+    qint64 m_lastLength = 0;
+    int m_failedReads = 0;
+    int m_reopens = 0;
+    bool m_polling = false;
+    bool m_notAnswering = false;
+    bool m_aborting = false;
+    bool m_disposed = false;
+    qint64 m_timeTakenSeconds = 0;
+    qint64 m_wordWindow = 0;
+};
+
+} // namespace zp

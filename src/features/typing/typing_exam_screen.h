@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/navigation/page.h"
+#include "data/typing_models.h"
+#include "features/practical/exam_window.h"
+#include "features/practical/window_layer.h"
+#include "features/typing/typing_controller.h"
+#include "services/clipboard_guard.h"
+#include "services/word_document.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QStackedWidget;
+
+namespace zp {
+
+class PageExamWindow;
+
+// The page of one typing test: the intro, the docked panel beside the word processor, the
+// marked result or the failed send, by the controller's phase. It asks before handing in early
+// and before stopping on the window's close, refuses to be left while Word is open or the
+// typing is being marked, and has the typing lists fetched again once an attempt is marked.
+// The document, the clipboard guard, the window, the submission and the clock come from the
+// providers of `context`'s container (features/typing/typing_providers.h).
+class TypingExamScreen final : public Page {
+    Q_OBJECT
+public:
+    TypingExamScreen(QWidget *context, TypingSetDetail set, QWidget *parent = nullptr);
+    ~TypingExamScreen() override;
+
+    [[nodiscard]] bool canPop() const override;
+    [[nodiscard]] TypingController &controller() const { return *m_controller; }
+
+    // The window was asked to close; acted on only while typing.
+    void onWindowClose();
+
+private:
+    void onChanged();
+    void showPhase();
+    void refreshListsLater();
+    void leave();
+    void retake();
+    [[nodiscard]] QCoro::Task<void> confirmFinish();
+    [[nodiscard]] QCoro::Task<void> confirmAbort();
+    [[nodiscard]] QCoro::Task<bool> ask(QString title, QString text, QString no, QString yes,
+                                        bool danger);
+    [[nodiscard]] QWidget *buildBusy(const QString &title, const QString &line);
+    [[nodiscard]] QWidget *buildFailed();
+
+    // The controller borrows the others, so it is declared last and goes first.
+    std::shared_ptr<WindowLayer> m_windowLayer;
+    std::shared_ptr<ExamWindow> m_examWindow;
+    std::unique_ptr<PageExamWindow> m_pageWindow;
+    std::shared_ptr<WordDocument> m_word;
+    std::shared_ptr<ClipboardGuard> m_clipboard;
+    std::unique_ptr<TypingController> m_controller;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_view = nullptr;
+    std::optional<TypingPhase> m_shownPhase;
+    bool m_asking = false;
+};
+
+} // namespace zp

@@ -1,0 +1,52 @@
+#pragma once
+
+// The collaborators of a typing test that touch the outside world, each replaceable in a test's
+// container. The document comes from services/word_document_provider.h, the window and its
+// timer panel from features/practical/exam_providers.h and the clock from data/providers.h.
+
+#include "core/clock.h"
+#include "features/typing/typing_controller.h"
+#include "services/clipboard_guard.h"
+#include "services/word_document.h"
+#include "services/word_document_provider.h"
+#include "state/state.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace zp {
+
+// The guard that keeps the clipboard empty during a test, ticking on `clock`.
+using ClipboardGuardFactory = std::function<std::shared_ptr<ClipboardGuard>(Clock &clock)>;
+[[nodiscard]] ClipboardGuardFactory platformClipboardGuardFactory(zp::Ref &ref);
+inline const zp::Provider<ClipboardGuardFactory> clipboardGuardProvider{
+    &platformClipboardGuardFactory};
+
+// The typed text sent for marking by the backend client.
+[[nodiscard]] TypingSubmit backendTypingSubmit(zp::Ref &ref);
+inline const zp::Provider<TypingSubmit> typingSubmitProvider{&backendTypingSubmit};
+
+// One marked attempt, in full, from the backend client.
+using TypingAttemptFetch = std::function<QCoro::Task<TypingAttempt>(qint64 attemptId)>;
+[[nodiscard]] TypingAttemptFetch backendTypingAttemptFetch(zp::Ref &ref);
+inline const zp::Provider<TypingAttemptFetch> typingAttemptFetchProvider{
+    &backendTypingAttemptFetch};
+
+// One typing set, in full, from the backend client.
+using TypingSetFetch = std::function<QCoro::Task<TypingSetDetail>(qint64 setId)>;
+[[nodiscard]] TypingSetFetch backendTypingSetFetch(zp::Ref &ref);
+inline const zp::Provider<TypingSetFetch> typingSetFetchProvider{&backendTypingSetFetch};
+
+// Shows the page where access to a post is bought, over `context`'s window, until it closes.
+using PostPageOpener = std::function<QCoro::Task<void>(QWidget *context, qint64 postId)>;
+[[nodiscard]] PostPageOpener postDetailPageOpener(zp::Ref &ref);
+inline const zp::Provider<PostPageOpener> postPageOpenerProvider{&postDetailPageOpener};
+
+// Where typing documents are saved.
+inline const zp::Provider<std::function<QString()>> typingDocumentsDirProvider{[](zp::Ref &) {
+    return std::function<QString()>(&TypingController::typingDocumentsDirectory);
+}};
+
+} // namespace zp

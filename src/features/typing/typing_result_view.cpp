@@ -1,0 +1,366 @@
+#include "features/typing/typing_result_view.h"
+
+#include "core/format.h"
+#include "core/keyboard_scroll.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icon_button.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/painting.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/scrolling_column.h"
+#include "core/widgets/styled_text.h"
+#include "features/typing/typing_scoring.h"
+#include "features/typing/typing_texts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace zp {
+
+namespace {
+
+PlainLabel *label(const QString &value, const TextStyle &style, QWidget *parent,
+                  const QString &key = {})
+{
+    PlainLabel *l = styledText(value, style, parent);
+    if (!key.isEmpty())
+        l->setObjectName(key);
+    return l;
+}
+
+// A bordered box with a value over its label; the highlighted one has a blue border.
+class StatTile final : public QWidget {
+public:
+    StatTile(const QString &name, const QString &value, const QColor &colour, bool highlighted,
+             const QString &key, QWidget *parent)
+        : QWidget(parent), m_highlighted(highlighted)
+    {
+        // Fixed so that a two-line label wraps inside the flow instead of being cut.
+        setFixedSize(148, 92);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 10, 12, 10);
+        column->setSpacing(2);
+        auto *v = label(value, TextStyles::title().withWeight(QFont::DemiBold).withColour(colour),
+                        this, key);
+        v->setWordWrap(false);
+        v->setAlignment(Qt::AlignHCenter);
+        auto *n = label(name, TextStyles::smallText().withColour(Palette::muted), this);
+        n->setAlignment(Qt::AlignHCenter);
+        n->setMaxLines(2);
+        column->addWidget(v);
+        column->addWidget(n, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        painting::roundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::kRadius,
+                             Palette::raised, m_highlighted ? Palette::blue : Palette::border);
+    }
+
+private:
+    bool m_highlighted;
+};
+
+// A band row: raised and outlined when it is the candidate's.
+class BandRow final : public QWidget {
+public:
+    BandRow(const TypingBand &band, std::optional<QColor> mine, QWidget *parent)
+        : QWidget(parent), m_mine(mine)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(8);
+        const QColor ink = mine ? Palette::bright : Palette::muted;
+        auto *range = label(bandRangeText(band) + QStringLiteral(" correct words a minute"),
+                            TextStyles::body().withColour(ink), this, QStringLiteral("band-range"));
+        row->addWidget(range, 1);
+        if (mine)
+            row->addWidget(label(QStringLiteral("you"), TextStyles::smallText().withColour(*mine),
+                                 this, QStringLiteral("band-you")));
+        row->addWidget(label(twoDecimals(band.marks) + QStringLiteral(" marks"),
+                             TextStyles::body().withWeight(QFont::Medium).withColour(ink), this,
+                             QStringLiteral("band-marks")));
+    }
+
+    [[nodiscard]] std::optional<QColor> mine() const { return m_mine; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_mine)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        painting::roundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::kRadius,
+                             Palette::raised, *m_mine);
+    }
+
+private:
+    std::optional<QColor> m_mine;
+};
+
+QWidget *card(QWidget *body, QWidget *parent)
+{
+    auto *c = new AppCard(parent);
+    c->setChild(body);
+    return c;
+}
+
+QWidget *bandTable(const TypingAttempt &attempt, QWidget *parent)
+{
+    auto *body = new QWidget(parent);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(label(QStringLiteral("How the marks are given"), TextStyles::title(), body));
+    column->addWidget(
+        label(QStringLiteral("Correct words per minute = (total words typed − wrong words) ÷ ") +
+                  typingMinutes(attempt.timeLimitSeconds),
+              TextStyles::smallText().withColour(Palette::muted), body,
+              QStringLiteral("typing-formula")));
+    const QColor mineColour = attempt.flagged ? Palette::muted : Palette::blue;
+    for (qsizetype i = 0; i < attempt.bands.size(); ++i) {
+        auto *row =
+            new BandRow(attempt.bands[i],
+                        i == attempt.bandIndex ? std::optional(mineColour) : std::nullopt, body);
+        row->setObjectName(QStringLiteral("band-") + QString::number(i));
+        column->addWidget(row);
+    }
+    if (const auto next = nextBand(attempt.bands, attempt.correctWpm)) {
+        const qint64 need = wordsNeeded(*next, attempt.timeLimitSeconds, attempt.correctWords);
+        column->addWidget(label(nextStepText(*next, need),
+                                TextStyles::body().withColour(Palette::blue), body,
+                                QStringLiteral("typing-next-step")));
+    }
+    return card(body, parent);
+}
+
+QWidget *reviewWord(const TypingDiffWord &word, const TextStyle &wordStyle, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    auto *column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const TextStyle small = TextStyles::smallText().withSize(12);
+    const auto smallLine = [&](const QString &text, const QColor &colour, const QString &key) {
+        TextStyle s = small.withColour(colour);
+        s.lineHeight = wordStyle.lineHeight;
+        auto *l = label(text, s, w, key);
+        l->setWordWrap(false);
+        l->setLineHeight(s.effectiveLineHeight());
+        column->addWidget(l);
+    };
+    const auto main = [&](const QString &text, const QColor &colour) {
+        auto *l = label(text, wordStyle.withColour(colour), w, QStringLiteral("review-text"));
+        l->setWordWrap(false);
+        // The set's own line height, not the taller one PlainLabel gives Devanagari.
+        l->setLineHeight(wordStyle.effectiveLineHeight());
+        column->addWidget(l);
+        return l;
+    };
+    if (word.op == u"ok") {
+        w->setObjectName(QStringLiteral("review-ok"));
+        main(word.typed.value_or(QString()), Palette::bright);
+    } else if (word.op == u"wrong") {
+        w->setObjectName(QStringLiteral("review-wrong"));
+        PlainLabel *typed = main(word.typed.value_or(QString()), Palette::red);
+        QFont f = typed->font();
+        f.setUnderline(true);
+        typed->setFont(f);
+        if (word.expected)
+            smallLine(*word.expected, Palette::muted, QStringLiteral("review-expected"));
+        if (word.hint == u"drawn_apart")
+            smallLine(QStringLiteral("keys draw it apart"), Palette::amber,
+                      QStringLiteral("review-drawn-apart"));
+    } else {
+        w->setObjectName(QStringLiteral("review-missing"));
+        PlainLabel *expected = main(word.expected.value_or(QString()), Palette::amber);
+        QFont f = expected->font();
+        f.setStrikeOut(true);
+        expected->setFont(f);
+        smallLine(QStringLiteral("skipped"), Palette::muted, QStringLiteral("review-skipped"));
+    }
+    return w;
+}
+
+QWidget *review(const TypingAttempt &attempt, QWidget *parent)
+{
+    auto *body = new QWidget(parent);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(
+        label(QStringLiteral("Your typing, word by word"), TextStyles::title(), body));
+    column->addWidget(
+        label(QStringLiteral(
+                  "Red words are wrong, with the expected word beneath. Amber words were skipped."),
+              TextStyles::mutedBody(), body));
+    if (attempt.diff.isEmpty()) {
+        column->addWidget(label(QStringLiteral("Nothing was typed."), TextStyles::body(), body,
+                                QStringLiteral("review-empty")));
+        return card(body, parent);
+    }
+    TextStyle wordStyle = TextStyles::body().withSize(16);
+    wordStyle.lineHeight = attempt.language == TypingLanguage::nepali ? 1.7 : 1.5;
+    auto *words = new QWidget(body);
+    words->setObjectName(QStringLiteral("review-words"));
+    auto *flow = new FlowLayout(words, 8, 8);
+    for (const TypingDiffWord &word : attempt.diff)
+        flow->addWidget(reviewWord(word, wordStyle, words));
+    column->addWidget(words);
+    return card(body, parent);
+}
+
+} // namespace
+
+TypingResultView::TypingResultView(const TypingAttempt &attempt, std::function<void()> onRetake,
+                                   std::function<void()> onBack, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("typing-result"));
+    const ScrollingColumn page = addScrollingColumn(this, 900, 16, Qt::AlignTop);
+    QWidget *content = page.content;
+    QVBoxLayout *column = page.column;
+
+    auto back = std::make_shared<std::function<void()>>(std::move(onBack));
+    const auto goBack = [back] {
+        if (*back)
+            (*back)();
+    };
+
+    // Header.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *arrow = new IconButton(QStringLiteral("arrow_back"), content);
+    arrow->setObjectName(QStringLiteral("result-back"));
+    arrow->setToolTip(QStringLiteral("Back"));
+    arrow->setOnTap(goBack);
+    header->addWidget(arrow, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(
+        label(attempt.setTitle, TextStyles::headline(), content, QStringLiteral("result-title")));
+    titles->addWidget(label(formatDateTime(attempt.createdAt), TextStyles::mutedBody(), content,
+                            QStringLiteral("result-date")));
+    header->addLayout(titles, 1);
+    if (onRetake) {
+        auto *retake = new AppButton(QStringLiteral("Retake"), content);
+        retake->setObjectName(QStringLiteral("typing-retake"));
+        retake->setIconName(QStringLiteral("refresh"));
+        retake->setOnPressed(std::move(onRetake));
+        header->addWidget(retake, 0, Qt::AlignTop);
+    }
+    column->addLayout(header);
+
+    // Marks.
+    const QColor colour =
+        attempt.flagged ? Palette::muted : marksColour(attempt.marks, attempt.maxMarks);
+    auto *marksBody = new QWidget(content);
+    auto *marksColumn = new QVBoxLayout(marksBody);
+    marksColumn->setContentsMargins(0, 0, 0, 0);
+    marksColumn->setSpacing(10);
+    auto *marksLine = new QHBoxLayout;
+    marksLine->setSpacing(8);
+    marksLine->addStretch();
+    auto *marks =
+        label(formatMarks(attempt.marks),
+              TextStyles::headline().withSize(40).withWeight(QFont::Bold).withColour(colour),
+              marksBody, QStringLiteral("typing-marks"));
+    marks->setWordWrap(false);
+    marksLine->addWidget(marks, 0, Qt::AlignBottom);
+    auto *max = label(
+        QStringLiteral("/ ") + formatMarks(attempt.maxMarks) + QStringLiteral(" marks"),
+        TextStyles::title().withColour(Palette::muted), marksBody, QStringLiteral("typing-max"));
+    max->setWordWrap(false);
+    marksLine->addWidget(max, 0, Qt::AlignBottom);
+    marksLine->addStretch();
+    marksColumn->addLayout(marksLine);
+    if (attempt.flagged) {
+        auto *withheld =
+            label(QStringLiteral("The table would have given ") + formatMarks(attempt.tableMarks) +
+                      QStringLiteral(", but marks are not given for this attempt."),
+                  TextStyles::body().withColour(Palette::amber), marksBody,
+                  QStringLiteral("typing-withheld"));
+        withheld->setAlignment(Qt::AlignHCenter);
+        marksColumn->addWidget(withheld);
+    }
+    auto *stats = new QWidget(marksBody);
+    stats->setObjectName(QStringLiteral("result-stats"));
+    auto *statFlow = new FlowLayout(stats, 10, 10);
+    const struct {
+        QString name;
+        QString value;
+        QColor colour;
+        QString key;
+    } tiles[] = {
+        {QStringLiteral("Correct words / minute"), formatScore(attempt.correctWpm), Palette::bright,
+         QStringLiteral("result-cwpm")},
+        {QStringLiteral("Words typed"), QString::number(attempt.totalWords), Palette::bright,
+         QStringLiteral("result-typed")},
+        {QStringLiteral("Correct words"), QString::number(attempt.correctWords), Palette::green,
+         QStringLiteral("result-correct")},
+        {QStringLiteral("Wrong words"), QString::number(attempt.wrongWords),
+         attempt.wrongWords > 0 ? Palette::red : Palette::bright, QStringLiteral("result-wrong")},
+        {QStringLiteral("Time"), formatMmSs(attempt.timeTakenSeconds), Palette::bright,
+         QStringLiteral("result-time")},
+        {QStringLiteral("Text not reached"),
+         QString::number(attempt.unreachedWords) + QStringLiteral(" words"), Palette::bright,
+         QStringLiteral("result-unreached")},
+    };
+    bool first = true;
+    for (const auto &tile : tiles) {
+        statFlow->addWidget(
+            new StatTile(tile.name, tile.value, tile.colour, first, tile.key, stats));
+        first = false;
+    }
+    auto *statsRow = new QHBoxLayout;
+    statsRow->addStretch();
+    statsRow->addWidget(stats, 1);
+    statsRow->addStretch();
+    marksColumn->addLayout(statsRow);
+    column->addWidget(card(marksBody, content));
+
+    // Notes.
+    if (!attempt.notes.isEmpty()) {
+        auto *notes = new QWidget(content);
+        notes->setObjectName(QStringLiteral("result-notes"));
+        auto *notesColumn = new QVBoxLayout(notes);
+        notesColumn->setContentsMargins(0, 0, 0, 0);
+        notesColumn->setSpacing(6);
+        for (const QString &note : attempt.notes) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(8);
+            auto *icon = attempt.flagged ? new IconGlyph(QStringLiteral("warning_amber_rounded"),
+                                                         Palette::amber, 16, notes)
+                                         : new IconGlyph(QStringLiteral("info_outline"),
+                                                         Palette::muted, 16, notes);
+            icon->setObjectName(QStringLiteral("note-icon"));
+            line->addWidget(icon, 0, Qt::AlignTop);
+            line->addWidget(label(note, TextStyles::body(), notes, QStringLiteral("note-text")), 1);
+            notesColumn->addLayout(line);
+        }
+        column->addWidget(notes);
+    }
+
+    column->addWidget(bandTable(attempt, content));
+    column->addWidget(review(attempt, content));
+
+    auto *backToTests = new AppButton(QStringLiteral("Back to tests"), content);
+    backToTests->setObjectName(QStringLiteral("result-back-to-tests"));
+    backToTests->setVariant(AppButtonVariant::outline);
+    backToTests->setOnPressed(goBack);
+    column->addWidget(backToTests, 0, Qt::AlignLeft);
+    column->addStretch(1);
+}
+
+} // namespace zp

@@ -1,0 +1,357 @@
+#include "features/typing/typing_tab.h"
+
+#include "core/async.h"
+#include "core/format.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/snack_host.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/attempt_tabs.h"
+#include "core/widgets/clear_layout.h"
+#include "core/widgets/icon_tile.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
+#include "data/api_exception.h"
+#include "data/api_failure.h"
+#include "data/list_providers.h"
+#include "data/providers.h"
+#include "features/dashboard/backend_error.h"
+#include "features/practical/grading_steps_view.h"
+#include "features/typing/typing_controller.h"
+#include "features/typing/typing_exam_screen.h"
+#include "features/typing/typing_history_screen.h"
+#include "features/typing/typing_providers.h"
+#include "features/typing/typing_texts.h"
+#include "features/typing/typing_wait_dialog.h"
+#include "state/container.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zp {
+
+namespace {
+
+// The candidate's chosen post; none while the dashboard loads or has failed.
+std::optional<qint64> activePostOf(const zp::AsyncValue<Dashboard> &dashboard)
+{
+    if (dashboard.isLoading() || dashboard.hasError() || !dashboard.hasValue())
+        return std::nullopt;
+    return dashboard.value().activePostId;
+}
+
+PlainLabel *label(const QString &value, const TextStyle &style, QWidget *parent,
+                  const QString &key = {})
+{
+    PlainLabel *l = styledText(value, style, parent);
+    if (!key.isEmpty())
+        l->setObjectName(key);
+    return l;
+}
+
+} // namespace
+
+QString typingEmptyText(TypingLanguage language)
+{
+    return QStringLiteral("No ") + typing_language::label(language) +
+           QStringLiteral(" typing tests have been added to this post yet.");
+}
+
+QString typingBestLine(const TypingSetSummary &set)
+{
+    return QStringLiteral("Best ") + twoDecimals(set.bestMarks.value_or(0.0)) +
+           QStringLiteral(" / 2.5 marks · ") + formatScore(set.bestWpm) +
+           QStringLiteral(" correct words/min · ") + QString::number(set.attempts) +
+           QStringLiteral(" attempt") + (set.attempts == 1 ? QString() : QStringLiteral("s"));
+}
+
+TypingTab::TypingTab(QWidget *context, TypingLanguage language, QWidget *parent)
+    : QWidget(parent), m_container(zp::Container::of(context)), m_language(language)
+{
+    setObjectName(QStringLiteral("typing-tab-") + typing_language::name(language));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(12);
+    zp::Container &container = m_container;
+    const auto activePost = dashboardProvider.select(&activePostOf);
+    m_activePostId = container.read(activePost);
+    container.listen(activePost, this, [this](const auto &, const std::optional<qint64> &next) {
+        m_activePostId = next;
+        rebuild();
+    });
+    container.watch(typingSetsProvider(language), this, [this](const auto &) { rebuild(); });
+    rebuild();
+}
+
+bool TypingTab::stillShown() const
+{
+    return isVisible();
+}
+
+void TypingTab::rebuild()
+{
+    if (m_tabs)
+        m_keptView = m_tabs->view();
+    zp::clearLayout(m_column);
+    zp::Container &container = m_container;
+    const auto sets = container.read(typingSetsProvider(m_language));
+    if (sets.hasError()) {
+        const TypingLanguage language = m_language;
+        const QPointer<TypingTab> self(this);
+        m_column->addWidget(new BackendError(
+            sets.error(),
+            [self, language] {
+                if (self)
+                    self->m_container.invalidate(typingSetsProvider(language));
+            },
+            [self] {
+                if (self)
+                    startDetached(self->m_container.read(authProvider.notifier()).logout(),
+                                  lcTyping(), "signing out");
+            },
+            this));
+        return;
+    }
+    if (!sets.hasValue()) {
+        auto *box = new QWidget(this);
+        box->setObjectName(QStringLiteral("typing-loading"));
+        auto *boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(0, 48, 0, 48);
+        boxColumn->addWidget(new BusySpinner(32, box), 0, Qt::AlignHCenter);
+        m_column->addWidget(box);
+        return;
+    }
+    m_column->addWidget(buildData(sets.value()));
+}
+
+QWidget *TypingTab::buildData(const QList<TypingPostGroup> &all)
+{
+    auto *view = new QWidget(this);
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QList<TypingPostGroup> groups;
+    for (const TypingPostGroup &group : all)
+        if (!m_activePostId || group.postId == *m_activePostId)
+            groups << group;
+
+    const QString words = m_language == TypingLanguage::nepali ? QStringLiteral("150 words")
+                                                               : QStringLiteral("200 words");
+    const QString strong = Palette::bright.name();
+    const QString muted = Palette::muted.name();
+    auto *heading = new QLabel(view);
+    heading->setObjectName(QStringLiteral("typing-heading"));
+    heading->setTextFormat(Qt::RichText);
+    heading->setWordWrap(true);
+    const auto piece = [](const QString &text, const QString &colour, bool medium) {
+        return QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
+            .arg(colour, medium ? QStringLiteral(" font-weight:500;") : QString(),
+                 text.toHtmlEscaped());
+    };
+    heading->setText(piece(words, strong, true) + piece(QStringLiteral(" in "), muted, false) +
+                     piece(QStringLiteral("5 minutes"), strong, true) +
+                     piece(QStringLiteral(", typed in Word. Marked out of "), muted, false) +
+                     piece(QStringLiteral("2.5"), strong, true) +
+                     piece(QStringLiteral("."), muted, false));
+    column->addWidget(heading);
+
+    int notAttempted = 0;
+    int attempted = 0;
+    for (const TypingPostGroup &group : groups)
+        for (const TypingSetSummary &set : group.sets)
+            ++(set.attempts > 0 ? attempted : notAttempted);
+    if (notAttempted + attempted == 0) {
+        auto *card = new AppCard(view);
+        card->setObjectName(QStringLiteral("typing-empty"));
+        card->setChild(label(typingEmptyText(m_language), TextStyles::mutedBody(), card));
+        column->addWidget(card);
+        return view;
+    }
+
+    const QPointer<TypingTab> self(this);
+    auto *tabs = new AttemptTabs(
+        notAttempted, attempted,
+        [self, groups](AttemptTabs &owner, AttemptView shown) -> QWidget * {
+            auto *list = new QWidget(&owner);
+            auto *listColumn = new QVBoxLayout(list);
+            listColumn->setContentsMargins(0, 0, 0, 0);
+            listColumn->setSpacing(12);
+            for (const TypingPostGroup &group : groups) {
+                QList<TypingSetSummary> sets;
+                for (const TypingSetSummary &set : group.sets)
+                    if ((set.attempts > 0) == (shown == AttemptView::attempted))
+                        sets << set;
+                if (sets.isEmpty())
+                    continue;
+                auto *card = new AppCard(list);
+                card->setObjectName(QStringLiteral("typing-post-") + QString::number(group.postId));
+                auto *rows = new QWidget(card);
+                auto *rowsColumn = new QVBoxLayout(rows);
+                rowsColumn->setContentsMargins(0, 0, 0, 0);
+                rowsColumn->setSpacing(10);
+                for (qsizetype i = 0; i < sets.size(); ++i) {
+                    const TypingSetSummary set = sets[i];
+                    const qint64 postId = group.postId;
+                    if (i > 0) {
+                        auto *divider = new QFrame(rows);
+                        divider->setFixedHeight(1);
+                        divider->setStyleSheet(
+                            QStringLiteral("background: %1;").arg(Palette::border.name()));
+                        rowsColumn->addWidget(divider);
+                    }
+                    auto *row = new QWidget(rows);
+                    row->setObjectName(QStringLiteral("typing-set-") + QString::number(set.id));
+                    auto *line = new QHBoxLayout(row);
+                    line->setContentsMargins(0, 0, 0, 0);
+                    line->setSpacing(12);
+                    line->addWidget(
+                        new IconTile(set.locked ? QStringLiteral("lock_outline")
+                                                : QStringLiteral("description_outlined"),
+                                     set.attempts > 0 ? Palette::green : Palette::blue, 40, row),
+                        0, Qt::AlignTop);
+                    auto *texts = new QVBoxLayout;
+                    texts->setSpacing(2);
+                    texts->addWidget(
+                        label(set.title, TextStyles::label(), row, QStringLiteral("set-title")));
+                    texts->addWidget(
+                        label(QString::number(set.wordCount) + QStringLiteral(" words · ") +
+                                  typingMinutes(set.timeLimitSeconds) + QStringLiteral(" min"),
+                              TextStyles::smallText().withColour(Palette::muted), row,
+                              QStringLiteral("set-facts")));
+                    if (!set.description.isEmpty())
+                        texts->addWidget(label(set.description, TextStyles::mutedBody(), row,
+                                               QStringLiteral("set-description")));
+                    if (set.bestMarks)
+                        texts->addWidget(
+                            label(typingBestLine(set),
+                                  TextStyles::smallText().withColour(
+                                      shareColour(*set.bestMarks / 2.5 * 100.0)),
+                                  row, QStringLiteral("typing-best-") + QString::number(set.id)));
+                    line->addLayout(texts, 1);
+                    const auto onStart = [self, id = set.id, postId] {
+                        if (self)
+                            startDetached(self->start(id, postId), lcTyping(),
+                                          "starting a typing set");
+                    };
+                    if (set.locked) {
+                        auto *locked = new AppButton(QStringLiteral("Locked"), row);
+                        locked->setObjectName(QStringLiteral("typing-unlock-") +
+                                              QString::number(set.id));
+                        locked->setVariant(AppButtonVariant::outline);
+                        locked->setIconName(QStringLiteral("lock_outline"));
+                        locked->setOnPressed([self, postId] {
+                            if (self)
+                                startDetached(self->unlock(postId), lcTyping(), "opening the post");
+                        });
+                        line->addWidget(locked, 0, Qt::AlignVCenter);
+                    } else if (set.attempts > 0) {
+                        auto *results = new AppButton(QStringLiteral("Results"), row);
+                        results->setObjectName(QStringLiteral("typing-history-") +
+                                               QString::number(set.id));
+                        results->setVariant(AppButtonVariant::ghost);
+                        results->setOnPressed([self, set] {
+                            if (self)
+                                startDetached(self->openHistory(set), lcTyping(),
+                                              "opening the history");
+                        });
+                        line->addWidget(results, 0, Qt::AlignVCenter);
+                        auto *retake = new AppButton(QStringLiteral("Retake"), row);
+                        retake->setObjectName(QStringLiteral("typing-start-") +
+                                              QString::number(set.id));
+                        retake->setVariant(AppButtonVariant::outline);
+                        retake->setOnPressed(onStart);
+                        line->addWidget(retake, 0, Qt::AlignVCenter);
+                    } else {
+                        auto *startButton = new AppButton(QStringLiteral("Start"), row);
+                        startButton->setObjectName(QStringLiteral("typing-start-") +
+                                                   QString::number(set.id));
+                        startButton->setIconName(QStringLiteral("arrow_forward"));
+                        startButton->setIconAtEnd(true);
+                        startButton->setOnPressed(onStart);
+                        line->addWidget(startButton, 0, Qt::AlignVCenter);
+                    }
+                    rowsColumn->addWidget(row);
+                }
+                card->setChild(rows);
+                listColumn->addWidget(card);
+            }
+            return list;
+        },
+        view);
+    tabs->setObjectName(QStringLiteral("typing-attempt-tabs-") + typing_language::name(m_language));
+    if (m_keptView && *m_keptView != tabs->view() &&
+        (*m_keptView == AttemptView::attempted ? attempted : notAttempted) > 0)
+        tabs->showView(*m_keptView);
+    m_tabs = tabs;
+    column->addWidget(tabs);
+    return view;
+}
+
+QCoro::Task<void> TypingTab::start(qint64 setId, qint64 postId)
+{
+    const QPointer<TypingTab> self(this);
+    const QPointer<Navigator> nav(Navigator::of(this));
+    const QPointer<SnackHost> snack(SnackHost::of(this));
+    const TypingSetFetch fetch = m_container.read(typingSetFetchProvider);
+    const QPointer<QWidget> wait = openWaitDialog(this);
+    std::optional<TypingSetDetail> set;
+    QString problem;
+    bool notSubscribed = false;
+    try {
+        set = co_await fetch(setId);
+    } catch (const ApiException &e) {
+        notSubscribed = e.notSubscribed();
+        problem = e.message();
+    } catch (const std::exception &) {
+        problem = failureMessage(std::current_exception());
+    }
+    closeWaitDialog(wait);
+    if (!set) {
+        if (notSubscribed && self && self->stillShown()) {
+            co_await self->unlock(postId);
+        } else if (snack) {
+            snack->show(problem);
+        }
+        co_return;
+    }
+    if (!self || !self->stillShown() || !nav)
+        co_return;
+    co_await nav->push(new TypingExamScreen(self, *set));
+    if (self)
+        self->refreshLater(false);
+}
+
+QCoro::Task<void> TypingTab::unlock(qint64 postId)
+{
+    const QPointer<TypingTab> self(this);
+    const PostPageOpener openPost = m_container.read(postPageOpenerProvider);
+    co_await openPost(this, postId);
+    if (self)
+        self->refreshLater(true);
+}
+
+void TypingTab::refreshLater(bool dashboardToo)
+{
+    // A page also closes when its whole window goes: rebuilding this tab inside a window that is
+    // being destroyed would crash, and the tab goes with that window before this runs.
+    QTimer::singleShot(0, this, [this, dashboardToo] {
+        if (dashboardToo)
+            m_container.invalidate(dashboardProvider);
+        m_container.invalidate(typingSetsProvider);
+    });
+}
+
+QCoro::Task<void> TypingTab::openHistory(TypingSetSummary set)
+{
+    const QPointer<Navigator> nav(Navigator::of(this));
+    if (!nav)
+        co_return;
+    co_await nav->push(new TypingHistoryScreen(this, std::move(set)));
+}
+
+} // namespace zp

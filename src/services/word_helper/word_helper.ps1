@@ -1,0 +1,268 @@
+# The Word helper: drives Word over COM and answers one request a line on standard input.
+# Every line either way is base64 of the UTF-8 bytes of one JSON object.
+$ErrorActionPreference = 'Stop'
+$ProgressPreference = 'SilentlyContinue'
+$utf8 = New-Object Text.UTF8Encoding $false
+[Console]::OutputEncoding = $utf8
+
+$script:word = $null
+$script:doc = $null
+$script:path = $null
+$script:fontMissing = $false
+# The candidate's settings as they were before this helper changed them, by "prefix.name".
+$script:memory = [ordered]@{}
+# The same memory on disk, so a helper that was killed is made good by the next one.
+$script:memoryFile = $null
+$script:noDoc = 'The Word document is not open.'
+
+function Send($reply) {
+    $json = ConvertTo-Json -InputObject $reply -Compress -Depth 4
+    [Console]::Out.WriteLine([Convert]::ToBase64String($utf8.GetBytes($json)))
+    [Console]::Out.Flush()
+}
+
+function Reply($id, $reply) {
+    $reply['id'] = $id
+    Send $reply
+}
+
+function Owner($prefix) {
+    if ($prefix -eq 'Options') { return $script:word.Options }
+    return $script:word.AutoCorrect
+}
+
+function Save-Memory {
+    if (-not $script:memoryFile) { return }
+    $list = @()
+    foreach ($key in $script:memory.Keys) {
+        $e = $script:memory[$key]
+        $list += @{ prefix = $e.prefix; name = $e.name; value = $e.value }
+    }
+    try {
+        $json = ConvertTo-Json -InputObject $list -Compress
+        [IO.File]::WriteAllText($script:memoryFile, $json, $utf8)
+    } catch {}
+}
+
+function Load-Memory {
+    if (-not $script:memoryFile) { return }
+    try {
+        if (-not (Test-Path -LiteralPath $script:memoryFile)) { return }
+        $items = [IO.File]::ReadAllText($script:memoryFile, $utf8) | ConvertFrom-Json
+        foreach ($e in @($items)) {
+            $key = [string]$e.prefix + '.' + [string]$e.name
+            if (-not $script:memory.Contains($key)) {
+                $script:memory[$key] = @{ prefix = [string]$e.prefix; name = [string]$e.name; value = $e.value }
+            }
+        }
+    } catch {}
+}
+
+function Remember-And-Set($prefix, $name, $value) {
+    try {
+        $owner = Owner $prefix
+        $key = $prefix + '.' + $name
+        if (-not $script:memory.Contains($key)) {
+            $script:memory[$key] = @{ prefix = $prefix; name = $name; value = $owner.$name }
+            Save-Memory
+        }
+        $owner.$name = $value
+    } catch {}
+}
+
+function Restore-Settings {
+    # Without Word nothing can be written back; the file keeps the values for the next start.
+    if (-not $script:word) { return }
+    foreach ($key in @($script:memory.Keys)) {
+        $e = $script:memory[$key]
+        try {
+            $owner = Owner $e.prefix
+            $owner.($e.name) = $e.value
+        } catch {}
+    }
+    $script:memory = [ordered]@{}
+    if ($script:memoryFile) {
+        try { [IO.File]::Delete($script:memoryFile) } catch {}
+    }
+}
+
+function Quiet-Word {
+    $options = @('AutoFormatAsYouTypeReplaceQuotes', 'AutoFormatAsYouTypeReplaceSymbols',
+        'AutoFormatAsYouTypeReplaceOrdinals', 'AutoFormatAsYouTypeReplaceFractions',
+        'AutoFormatAsYouTypeReplaceHyperlinks', 'AutoFormatAsYouTypeReplacePlainTextEmphasis',
+        'AutoFormatAsYouTypeApplyBulletedLists', 'AutoFormatAsYouTypeApplyNumberedLists',
+        'AutoFormatAsYouTypeApplyHeadings', 'AutoFormatAsYouTypeApplyBorders',
+        'AutoFormatAsYouTypeApplyTables', 'AutoFormatAsYouTypeDefineStyles',
+        'AutoFormatAsYouTypeFormatListItemBeginning', 'AutoFormatAsYouTypeApplyFirstIndents',
+        'AutoFormatAsYouTypeApplyDates', 'CheckSpellingAsYouType', 'CheckGrammarAsYouType',
+        'CheckGrammarWithSpelling', 'ContextualSpeller')
+    foreach ($name in $options) { Remember-And-Set 'Options' $name $false }
+    Remember-And-Set 'Options' 'SaveInterval' 1
+    $corrections = @('ReplaceText', 'CorrectSentenceCaps', 'CorrectDays', 'CorrectInitialCaps',
+        'CorrectCapsLock', 'CorrectTableCells', 'CorrectHangulAndAlphabet',
+        'CorrectKeyboardSetting', 'ReplaceTextFromSpellingChecker')
+    foreach ($name in $corrections) { Remember-And-Set 'AutoCorrect' $name $false }
+}
+
+function Window-Handle {
+    try { return [int64]$script:doc.ActiveWindow.Hwnd } catch { return [int64]0 }
+}
+
+function Prepare-Doc($language, $font) {
+    $script:fontMissing = $false
+    try { $script:doc.ShowSpellingErrors = $false } catch {}
+    try { $script:doc.ShowGrammaticalErrors = $false } catch {}
+    try {
+        $style = $script:doc.Styles.Item(-1)
+        $style.NoProofing = $true
+        if ($language -eq 'nepali' -and $font -eq 'preeti') {
+            $script:fontMissing = $true
+            try {
+                foreach ($n in $script:word.FontNames) {
+                    if ([string]$n -eq 'Preeti') { $script:fontMissing = $false }
+                }
+            } catch { $script:fontMissing = $true }
+            $style.LanguageID = 1033
+            $style.Font.Name = 'Preeti'
+            $style.Font.Size = 16
+        } elseif ($language -eq 'nepali') {
+            $style.LanguageID = 1121
+            $style.LanguageIDOther = 1121
+            $style.Font.Name = 'Nirmala UI'
+            $style.Font.NameBi = 'Nirmala UI'
+            $style.Font.SizeBi = 15
+            $style.Font.Size = 15
+        } else {
+            $style.LanguageID = 2057
+            $style.Font.Name = 'Times New Roman'
+            $style.Font.Size = 15
+        }
+        $style.ParagraphFormat.SpaceAfter = 6
+        $style.ParagraphFormat.LineSpacingRule = 0
+    } catch {}
+    try { $script:doc.Content.NoProofing = $true } catch {}
+    try { $script:doc.ActiveWindow.View.Type = 3 } catch {}
+    try { $script:doc.ActiveWindow.WindowState = 0 } catch {}
+}
+
+function Release-Com {
+    $script:doc = $null
+    $script:word = $null
+    [GC]::Collect()
+    [GC]::WaitForPendingFinalizers()
+}
+
+function Close-Word {
+    Restore-Settings
+    if ($script:doc) { try { [void]$script:doc.Close(-1) } catch {} }
+    if ($script:word) {
+        try { if ($script:word.Documents.Count -eq 0) { [void]$script:word.Quit() } } catch {}
+    }
+    Release-Com
+}
+
+function Open-Word($req) {
+    $p = [string]$req.path
+    $script:path = $p
+    $script:memoryFile = [IO.Path]::Combine([IO.Path]::GetDirectoryName($p), '.editor-settings.json')
+    $script:word = New-Object -ComObject Word.Application
+    $script:word.Visible = $true
+    try { $script:word.DisplayAlerts = 0 } catch {}
+    # Values left by a helper that could not restore them are the candidate's real ones.
+    Load-Memory
+    Quiet-Word
+    if (Test-Path -LiteralPath $p) {
+        $script:doc = $script:word.Documents.Open($p)
+    } else {
+        $script:doc = $script:word.Documents.Add()
+        try {
+            [void]$script:doc.SaveAs2($p)
+        } catch {
+            $message = $_.Exception.Message
+            if ($_.Exception.InnerException) { $message = $_.Exception.InnerException.Message }
+            Close-Word
+            throw $message
+        }
+    }
+    try { [void]$script:doc.Activate() } catch {}
+    Prepare-Doc ([string]$req.language) ([string]$req.font)
+    return @{ ok = $true; hwnd = (Window-Handle); fontMissing = $script:fontMissing }
+}
+
+function Need-Doc {
+    if (-not $script:doc) { throw $script:noDoc }
+}
+
+Send @{ id = 0; ok = $true; ready = $true }
+foreach ($line in $input) {
+    if ([string]::IsNullOrWhiteSpace($line)) { continue }
+    $id = 0
+    $leave = $false
+    try {
+        $req = $utf8.GetString([Convert]::FromBase64String($line.Trim())) | ConvertFrom-Json
+        $id = [int]$req.id
+        $op = [string]$req.op
+        switch ($op) {
+            'open' { Reply $id (Open-Word $req) }
+            'reopen' {
+                # The old Word is gone; its settings memory is kept and goes to the new one.
+                try { Release-Com } catch {}
+                Reply $id (Open-Word $req)
+            }
+            'text' {
+                Need-Doc
+                $text = [string]$script:doc.Content.Text
+                if ($text.EndsWith("`r")) { $text = $text.Substring(0, $text.Length - 1) }
+                Reply $id @{ ok = $true; text = $text; saved = [bool]$script:doc.Saved }
+            }
+            'save' {
+                Need-Doc
+                if (-not $script:doc.Saved) { [void]$script:doc.Save() }
+                Reply $id @{ ok = $true }
+            }
+            'focus' {
+                Need-Doc
+                try { [void]$script:doc.Activate() } catch {}
+                Reply $id @{ ok = $true; hwnd = (Window-Handle) }
+            }
+            'handle' {
+                Need-Doc
+                Reply $id @{ ok = $true; hwnd = (Window-Handle) }
+            }
+            'type' {
+                Need-Doc
+                [void]$script:word.Selection.TypeText([string]$req.text)
+                Reply $id @{ ok = $true }
+            }
+            'close' {
+                Close-Word
+                Reply $id @{ ok = $true }
+            }
+            'exit' {
+                $leave = $true
+                $had = [bool]$script:doc
+                Close-Word
+                if (-not $had) { throw $script:noDoc }
+                Reply $id @{ ok = $true }
+            }
+            default { Reply $id @{ ok = $false; error = "unknown request $op" } }
+        }
+    } catch {
+        $e = $_.Exception
+        $hr = 0
+        $message = $e.Message
+        try {
+            if ($e.InnerException) {
+                $hr = [int]$e.InnerException.HResult
+                $message = $e.InnerException.Message
+            } else {
+                $hr = [int]$e.HResult
+            }
+        } catch {}
+        $closed = ($hr -eq -2147023174) -or ($hr -eq -2147417848) -or ($hr -eq -2147023170) -or
+            ($message -eq $script:noDoc)
+        Send @{ id = $id; ok = $false; error = $message; closed = $closed; hresult = $hr }
+    }
+    if ($leave) { break }
+}
+Close-Word

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "api_fixture.h"
+#include "app/mavrel_app.h"
+#include "data/auth_provider.h"
+#include "features/update/update_controller.h"
+#include "services/desktop_notifier_provider.h"
+#include "task_outcome.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <vector>
+
+namespace zp {
+
+namespace test {
+
+// Desktop notifications kept for inspection; `click(i)` runs the i-th one's action.
+class FakeNotifier final : public DesktopNotifier {
+public:
+    struct Shown {
+        QString title;
+        QString body;
+        ClickAction onClick;
+    };
+    QCoro::Task<void> show(QString title, QString body, ClickAction onClick) override
+    {
+        shown.push_back({title, body, std::move(onClick)});
+        co_return;
+    }
+    std::vector<Shown> shown;
+};
+
+// The shared backend with the session kept in sealed files as the program keeps it, no update
+// check (these suites count the timers of the screens they test), a fake notifier and a window
+// focus the test sets.
+class AppBackend final : public ApiBackend {
+public:
+    explicit AppBackend(std::vector<Override> extra = {})
+        : AppBackend(std::make_shared<FakeNotifier>(), std::move(extra))
+    {}
+
+    // The container ends first: its providers still hold the fakes below while they end.
+    ~AppBackend() { container.reset(); }
+    AppBackend(const AppBackend &) = delete;
+    AppBackend &operator=(const AppBackend &) = delete;
+
+    std::shared_ptr<FakeNotifier> notifier;
+    bool focused = true;
+
+private:
+    AppBackend(std::shared_ptr<FakeNotifier> fake, std::vector<Override> extra)
+        : ApiBackend(options(fake, this, std::move(extra))), notifier(std::move(fake))
+    {}
+
+    static BackendOptions options(const std::shared_ptr<FakeNotifier> &fake, AppBackend *self,
+                                  std::vector<Override> extra)
+    {
+        // A suite's own overrides come first, so they win over these.
+        extra.push_back(updatesEnabledProvider.overrideWithValue(false));
+        extra.push_back(
+            desktopNotifierProvider.overrideWithValue(std::shared_ptr<DesktopNotifier>(fake)));
+        extra.push_back(windowFocusedProvider.overrideWithValue(
+            WindowFocusQuery([self]() -> QCoro::Task<bool> { return answer(self->focused); })));
+        return {BackendRoutes::All, SessionStores::SealedFiles, std::move(extra)};
+    }
+
+    static QCoro::Task<bool> answer(bool value) { co_return value; }
+};
+
+} // namespace test
+
+} // namespace zp

@@ -1,0 +1,75 @@
+#include "api_fixture.h"
+#include "task_outcome.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace zp;
+using zp::test::ApiBackend;
+
+// How the development backend marks a typed text, through the real client.
+class TestTypingRoutes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+    void marksWordByWord_data();
+    void marksWordByWord();
+};
+
+void TestTypingRoutes::marksWordByWord_data()
+{
+    QTest::addColumn<qint64>("setId");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("correct");
+    // What the backend keeps of the encoding; empty for none.
+    QTest::addColumn<QString>("encoding");
+    // The hint of each wrong word, in order.
+    QTest::addColumn<QStringList>("hints");
+
+    // Set 22 is "नेपाल एक सुन्दर देश हो ।", set 21 "The office opens at ten in the morning." ...
+    QTest::newRow("unicode as typed") << qint64(22) << QStringLiteral("नेपाल एक सुन्दर देश हो ।")
+                                      << qint64(6) << QString() << QStringList{};
+    QTest::newRow("preeti keys marked as the unicode they stand for")
+        << qint64(22) << QStringLiteral("g]kfn Ps ;'Gb/ b]z xf] .") << qint64(6)
+        << QStringLiteral("preeti") << QStringList{};
+    // A half pa then ra (K/) instead of the conjunct key: प्र drawn apart.
+    QTest::newRow("a word the preeti keys drew apart")
+        << qint64(22) << QStringLiteral("g]kfn K/ ;'Gb/ b]z xf] .") << qint64(5)
+        << QStringLiteral("preeti") << QStringList{QStringLiteral("drawn_apart")};
+    QTest::newRow("english is never converted")
+        << qint64(21) << QStringLiteral("The ofice opens") << qint64(2) << QString()
+        << QStringList{QStringLiteral("spelling")};
+}
+
+void TestTypingRoutes::marksWordByWord()
+{
+    QFETCH(qint64, setId);
+    QFETCH(QString, typed);
+    QFETCH(qint64, correct);
+    QFETCH(QString, encoding);
+    QFETCH(QStringList, hints);
+
+    ApiBackend backend;
+    QVERIFY(backend.signIn());
+    const TypingAttempt attempt =
+        zp::test::finish(backend.api().submitTyping(setId, typed, 60, TypingIntegrity{}));
+    QCOMPARE(attempt.correctWords, correct);
+    QStringList wrongHints;
+    for (const TypingDiffWord &word : attempt.diff)
+        if (word.op == u"wrong")
+            wrongHints << word.hint.value_or(QString());
+    QCOMPARE(wrongHints, hints);
+    // The shown words never carry the separator that kept them from matching.
+    for (const TypingDiffWord &word : attempt.diff)
+        QVERIFY(!word.typed.value_or(QString()).contains(QChar(0x2063)));
+
+    const Json &kept = backend.store.catalog.typingAttempts.front();
+    QCOMPARE(QString::fromStdString(kept.at("typed_text").get<std::string>()), typed);
+    QCOMPARE(kept.at("typed_encoding").is_null()
+                 ? QString()
+                 : QString::fromStdString(kept.at("typed_encoding").get<std::string>()),
+             encoding);
+}
+
+QTEST_GUILESS_MAIN(TestTypingRoutes)
+#include "test_typing_routes.moc"

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "api_fixture.h"
+#include "fake_exam_window.h"
+#include "fake_recorder.h"
+#include "fake_starter_files.h"
+#include "task_outcome.h"
+#include "ui_kit.h"
+
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/snack_host.h"
+#include "core/theme.h"
+#include "data/providers.h"
+#include "features/practical/exam_providers.h"
+#include "services/screen_recorder_provider.h"
+#include "state/container.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace zp::test {
+
+// The development backend signed in, and a window as the program's: a navigator whose first page
+// is the view that asks (`home`), the dialog host and the snack host. The exam page's outside
+// world is faked, so a pushed exam page only sits there.
+class ActionsFixture {
+public:
+    explicit ActionsFixture(std::vector<zp::Override> extra = {})
+    {
+        extra.push_back(screenRecorderFactoryProvider.overrideWithValue(
+            [recorder = recorder]() -> std::shared_ptr<ScreenRecorder> { return recorder; }));
+        extra.push_back(
+            starterFilesProvider.overrideWithValue(std::shared_ptr<StarterFiles>(files)));
+        extra.push_back(windowLayerProvider.overrideWithValue(
+            [layer = layer](QWidget *) -> std::shared_ptr<WindowLayer> { return layer; }));
+        extra.push_back(examWindowProvider.overrideWithValue(
+            [exam = examWindow](WindowLayer &, QWidget *) -> std::shared_ptr<ExamWindow> {
+                return exam;
+            }));
+        backend = std::make_unique<ApiBackend>(practicalBackend(std::move(extra)));
+        window = std::make_unique<QWidget>();
+        backend->c().attach(window.get());
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(window.get());
+        layout->addWidget(nav);
+        snacks = new SnackHost(window.get(), backend->clock);
+        dialogs = new DialogHost(window.get());
+        home = new QWidget;
+        home->setObjectName(QStringLiteral("home"));
+        (void)nav->push(home);
+        window->resize(1000, 800);
+    }
+    ~ActionsFixture()
+    {
+        window.reset();
+        // A pushed post page starts the update check; its request holds the client beyond the
+        // container, so it must be answered before the backend and its clock go.
+        (void)QTest::qWaitFor([this] { return backend->inFlight() == 0; }, 5000);
+        backend.reset();
+    }
+
+    // Signed in and shown; nothing has asked for the dashboard yet.
+    [[nodiscard]] bool startWithoutDashboard()
+    {
+        if (!backend->signIn())
+            return false;
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    [[nodiscard]] bool start()
+    {
+        if (!startWithoutDashboard())
+            return false;
+        // Watched, as the pages watch it: an invalidation fetches again at once.
+        backend->c().watch(dashboardProvider, window.get(), [](const auto &) {});
+        return waitUntil([this] { return backend->c().read(dashboardProvider).hasValue(); });
+    }
+
+    [[nodiscard]] Dashboard dashboard() { return backend->c().read(dashboardProvider).value(); }
+    [[nodiscard]] qsizetype dashboardFetches() const
+    {
+        return backend->requests(QStringLiteral("/me/dashboard"));
+    }
+    [[nodiscard]] qsizetype setFetches(qint64 id) const
+    {
+        return backend->requests(QStringLiteral("/sets/") + QString::number(id));
+    }
+
+    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
+    std::shared_ptr<FakeStarterFiles> files = std::make_shared<FakeStarterFiles>();
+    std::shared_ptr<FakeWindowLayer> layer = std::make_shared<FakeWindowLayer>();
+    std::shared_ptr<FakeExamWindow> examWindow = std::make_shared<FakeExamWindow>();
+    std::unique_ptr<ApiBackend> backend;
+    std::unique_ptr<QWidget> window;
+    Navigator *nav = nullptr;
+    SnackHost *snacks = nullptr;
+    DialogHost *dialogs = nullptr;
+    QPointer<QWidget> home;
+};
+
+} // namespace zp::test

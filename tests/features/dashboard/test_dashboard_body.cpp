@@ -1,0 +1,749 @@
+// The dashboard section against the development backend: what it shows in each state of the
+// fetch, the layout of its content at each breakpoint, the credits, and which cards a new
+// dashboard keeps.
+#include "actions_fixture.h"
+#include "dashboard_records.h"
+
+#include "core/widgets/share_bar.h"
+#include "data/attempt_tracker.h"
+#include "data/auth_provider.h"
+#include "data/providers.h"
+#include "features/dashboard/dashboard_body.h"
+#include "features/dashboard/dashboard_cards.h"
+#include "features/dashboard/dashboard_frame.h"
+#include "features/dashboard/dashboard_screens.h"
+#include "features/dashboard/upcoming_exams.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/shell_state.h"
+
+#include <QScrollArea>
+
+#include <QtTest>
+#include <algorithm>
+
+using namespace zp;
+using namespace zp::test;
+
+namespace {
+
+QStringList utf8List(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *t : texts)
+        list << QString::fromUtf8(t);
+    return list;
+}
+
+// Every widget under `root`, so that a refresh can be checked for widgets made or dropped.
+QList<QPointer<QWidget>> widgetsUnder(QWidget *root)
+{
+    QList<QPointer<QWidget>> all;
+    for (QWidget *w : root->findChildren<QWidget *>())
+        all.append(w);
+    return all;
+}
+
+bool allAlive(const QList<QPointer<QWidget>> &widgets)
+{
+    return std::all_of(widgets.cbegin(), widgets.cend(),
+                       [](const QPointer<QWidget> &w) { return !w.isNull(); });
+}
+
+QWidget *child(QWidget *root, const char *name)
+{
+    return root->findChild<QWidget *>(QLatin1String(name));
+}
+
+Json minimalDashboard(Json posts, std::optional<qint64> active)
+{
+    return {{"user", {{"id", 1}, {"email", "a@b.c"}, {"full_name", "Asha"}, {"role", "candidate"}}},
+            {"active_post_id", active ? Json(*active) : Json()},
+            {"subscriptions", Json::array()},
+            {"interviews", {{"total", 0}, {"used", 0}, {"remaining", 0}}},
+            {"practicals", {{"total", 0}, {"used", 0}, {"remaining", 0}}},
+            {"discussions", {{"total", 0}, {"used", 0}, {"remaining", 0}}},
+            {"mastery", Json::array()},
+            {"posts", std::move(posts)},
+            {"recent", Json::array()},
+            {"upcoming", Json::array()}};
+}
+
+Json postJson(qint64 id, Json sets)
+{
+    return {{"id", id},
+            {"slug", "post-" + std::to_string(id)},
+            {"name", "Post " + std::to_string(id)},
+            {"subscribed", id == 12},
+            {"plans", Json::array()},
+            {"sets", std::move(sets)}};
+}
+
+Json setJson(qint64 id, Json latest)
+{
+    return {{"id", id},
+            {"title", "Set " + std::to_string(id)},
+            {"time_limit_seconds", 600},
+            {"task_count", 1},
+            {"max_score", 10},
+            {"locked", false},
+            {"latest_attempt", std::move(latest)}};
+}
+
+} // namespace
+
+class TestDashboardBody : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ActionsFixture> m_f;
+
+    template <class W> W *place(W *widget)
+    {
+        if (!m_f->home->layout()) {
+            auto *layout = new QVBoxLayout(m_f->home);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        m_f->home->layout()->addWidget(widget);
+        widget->show();
+        return widget;
+    }
+    DashboardBody *body() { return place(new DashboardBody(m_f->home)); }
+    Dashboard seeded()
+    {
+        m_f->backend->c().watch(dashboardProvider, m_f->window.get(), [](const auto &) {});
+        if (!waitUntil([this] { return m_f->backend->c().read(dashboardProvider).hasValue(); }))
+            return {};
+        return m_f->dashboard();
+    }
+    DashboardContent *content(const Dashboard &d, int width)
+    {
+        auto *c = new DashboardContent(d, m_f->home);
+        c->resize(width, 2400);
+        c->show();
+        return c;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init()
+    {
+        m_f = std::make_unique<ActionsFixture>();
+        QVERIFY(m_f->startWithoutDashboard());
+    }
+    void cleanup() { m_f.reset(); }
+
+    void firstLoadSpinsThenShowsThePost();
+    void refreshKeepsTheShownDashboard();
+    void anotherPostSpins();
+    void failureShowsRetryThatFetchesAgain();
+    void noActivePostShowsExplore();
+    void facts_data();
+    void facts();
+    void columns_data();
+    void columns();
+    void windowWidths_data();
+    void windowWidths();
+    void breakpoints_data();
+    void breakpoints();
+    void heroWithoutAction_data();
+    void heroWithoutAction();
+    void credits_data();
+    void credits();
+    void topUpOpensThePostPage_data();
+    void topUpOpensThePostPage();
+    void refreshRebuildsNothing();
+    void changedDataSwapsOnlyItsCards_data();
+    void changedDataSwapsOnlyItsCards();
+    void processingAttemptsAreTracked();
+    void aboutPostTakesNoGap();
+    void emptyCardsTakeNoGap();
+    void sectionSwitchKeepsTheDashboard();
+};
+
+void TestDashboardBody::firstLoadSpinsThenShowsThePost()
+{
+    DashboardBody *b = body();
+    QVERIFY(findVisible(QStringLiteral("dashboard-loading"), b));
+    QVERIFY(waitForVisible(QStringLiteral("dashboard-content"), 5000, b));
+    QVERIFY(!findVisible(QStringLiteral("dashboard-loading"), b));
+    QCOMPARE(textOf(QStringLiteral("dashboard-post"), b), QStringLiteral("Computer Operator"));
+    QVERIFY(findVisible(QStringLiteral("todays-plan"), b));
+}
+
+void TestDashboardBody::refreshKeepsTheShownDashboard()
+{
+    DashboardBody *b = body();
+    QPointer<QWidget> first = waitForVisible(QStringLiteral("dashboard-content"), 5000, b);
+    QVERIFY(first);
+    const qsizetype fetches = m_f->dashboardFetches();
+    QVERIFY(click(QStringLiteral("dashboard-refresh"), b));
+    QVERIFY(m_f->backend->c().read(dashboardProvider).isReloading());
+    // While the new one is fetched the old content stays and nothing spins.
+    QVERIFY(first && first->isVisible());
+    QVERIFY(!findVisible(QStringLiteral("dashboard-loading"), b));
+    QTRY_VERIFY(!m_f->backend->c().read(dashboardProvider).isLoading());
+    QCOMPARE(m_f->dashboardFetches(), fetches + 1);
+    QVERIFY(waitForVisible(QStringLiteral("dashboard-content"), 5000, b));
+    QVERIFY(!findVisible(QStringLiteral("dashboard-loading"), b));
+}
+
+void TestDashboardBody::anotherPostSpins()
+{
+    DashboardBody *b = body();
+    QVERIFY(waitForVisible(QStringLiteral("dashboard-content"), 5000, b));
+    m_f->backend->c().read(activePostIdProvider.notifier()).set(7);
+    QVERIFY(m_f->backend->c().read(dashboardProvider).isReloading());
+    QVERIFY(findVisible(QStringLiteral("dashboard-loading"), b));
+    QTRY_COMPARE(textOf(QStringLiteral("dashboard-post"), b), QStringLiteral("Nayab Subba"));
+    QVERIFY(!findVisible(QStringLiteral("dashboard-loading"), b));
+}
+
+void TestDashboardBody::failureShowsRetryThatFetchesAgain()
+{
+    m_f->backend->server.script("GET", QStringLiteral("/me/dashboard"),
+                                dev::Response::error(500, QStringLiteral("down")));
+    DashboardBody *b = body();
+    QVERIFY(waitForVisible(QStringLiteral("dashboard-error"), 5000, b));
+    QVERIFY(findVisible(QStringLiteral("backend-error-sign-out"), b));
+    const qsizetype fetches = m_f->dashboardFetches();
+    QVERIFY(click(QStringLiteral("backend-error-retry"), b));
+    QVERIFY(waitForVisible(QStringLiteral("dashboard-content"), 5000, b));
+    QCOMPARE(m_f->dashboardFetches(), fetches + 1);
+    QVERIFY(!findVisible(QStringLiteral("dashboard-error"), b));
+}
+
+void TestDashboardBody::noActivePostShowsExplore()
+{
+    // A post the candidate has no dashboard for: the backend answers without an active post.
+    m_f->backend->server.script(
+        "GET", QStringLiteral("/me/dashboard"),
+        dev::Response::json(
+            {{"user",
+              {{"id", 1}, {"email", "a@b.c"}, {"full_name", "Asha"}, {"role", "candidate"}}},
+             {"active_post_id", nullptr},
+             {"subscriptions", Json::array()},
+             {"interviews", {{"total", 0}, {"used", 0}, {"remaining", 0}}},
+             {"practicals", {{"total", 0}, {"used", 0}, {"remaining", 0}}},
+             {"discussions", {{"total", 0}, {"used", 0}, {"remaining", 0}}},
+             {"mastery", Json::array()},
+             {"posts", Json::array()},
+             {"recent", Json::array()},
+             {"upcoming", Json::array()}}));
+    DashboardBody *b = body();
+    QVERIFY2(waitForVisible(QStringLiteral("page-explore"), 5000, b),
+             qPrintable(textOf(QStringLiteral("backend-error-text"), b)));
+    QVERIFY(!findVisible(QStringLiteral("dashboard-content"), b));
+}
+
+void TestDashboardBody::facts_data()
+{
+    QTest::addColumn<bool>("interviewOnly");
+    QTest::addColumn<bool>("discussion");
+    QTest::addColumn<int>("daysLeft"); // -1: none
+    QTest::addColumn<QString>("facts");
+    QTest::newRow("full, one day") << false << true << 1
+                                   << "Level 5 · Lok Sewa PSC · Computer test, group discussion "
+                                      "and interview · 1 day left";
+    QTest::newRow("no discussion, two days")
+        << false << false << 2
+        << "Level 5 · Lok Sewa PSC · Computer test and interview · 2 days left";
+    QTest::newRow("interview only with discussion, no days")
+        << true << true << -1 << "Level 5 · Lok Sewa PSC · Group discussion and interview only";
+    QTest::newRow("interview only")
+        << true << false << 0 << "Level 5 · Lok Sewa PSC · Interview only · 0 days left";
+}
+
+void TestDashboardBody::facts()
+{
+    QFETCH(bool, interviewOnly);
+    QFETCH(bool, discussion);
+    QFETCH(int, daysLeft);
+    QFETCH(QString, facts);
+    PostPackage post;
+    post.name = QStringLiteral("Officer");
+    post.level = QStringLiteral("Level 5");
+    post.commission = QStringLiteral("Lok Sewa");
+    post.interviewOnly = interviewOnly;
+    post.hasDiscussion = discussion;
+    if (daysLeft >= 0)
+        post.daysLeft = daysLeft;
+    QCOMPARE(postFacts(post).join(QStringLiteral(" · ")), facts);
+}
+
+void TestDashboardBody::columns_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("979 stacks") << 979 << false;
+    QTest::newRow("980 side by side") << 980 << true;
+    QTest::newRow("1600 keeps to 1240") << 1600 << true;
+}
+
+void TestDashboardBody::columns()
+{
+    QFETCH(int, width);
+    QFETCH(bool, sideBySide);
+    QVERIFY(waitUntil([this] {
+        m_f->backend->c().watch(dashboardProvider, m_f->window.get(), [](const auto &) {});
+        return m_f->backend->c().read(dashboardProvider).hasValue();
+    }));
+    auto *content = new DashboardContent(m_f->dashboard(), m_f->home);
+    content->resize(width, 800);
+    content->show();
+    QVERIFY(waitUntilLaidOut(content));
+    QCOMPARE(content->contentWidth(), std::min(width, DashboardContent::kMaxWidth));
+    QCOMPARE(content->columnsSideBySide(), sideBySide);
+    QWidget *left = content->findChild<QWidget *>(QStringLiteral("dashboard-left"));
+    QWidget *right = content->findChild<QWidget *>(QStringLiteral("dashboard-right"));
+    QVERIFY(left && right);
+    if (sideBySide) {
+        QCOMPARE(left->y(), right->y());
+        QVERIFY(right->x() >= left->geometry().right() + 16);
+    } else {
+        QCOMPARE(left->x(), right->x());
+    }
+    delete content;
+}
+
+void TestDashboardBody::windowWidths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("1280") << 1280 << true;
+    QTest::newRow("900") << 900 << false;
+}
+
+void TestDashboardBody::windowWidths()
+{
+    QFETCH(int, width);
+    QFETCH(bool, sideBySide);
+    // Tall enough to show every card.
+    m_f->window->resize(width, 1700);
+    DashboardBody *b = body();
+    auto *content = qobject_cast<DashboardContent *>(
+        waitForVisible(QStringLiteral("dashboard-content"), 5000, b));
+    QVERIFY(content);
+    QVERIFY(waitUntilLaidOut(m_f->window.get()));
+    auto *scroll = findVisibleAs<QScrollArea>(QStringLiteral("dashboard-scroll"), b);
+    QVERIFY(scroll);
+    QCOMPARE(scroll->width(), width);
+    QCOMPARE(content->contentWidth(), std::min(scroll->viewport()->width(), 1240));
+    QCOMPARE(content->heroRow()->width(), content->contentWidth() - 48);
+    QCOMPARE(content->columnsSideBySide(), sideBySide);
+    QVERIFY(
+        !saveScreenshot(m_f->window.get(), QStringLiteral("dashboard-%1").arg(width)).isEmpty());
+}
+
+void TestDashboardBody::breakpoints_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::addColumn<bool>("heroWide");
+    QTest::addColumn<bool>("roomy");
+    QTest::addColumn<bool>("compactCredits");
+    QTest::addColumn<bool>("examPill");
+    QTest::newRow("430: credits stacked") << 430 << false << false << false << true << false;
+    QTest::newRow("439: still stacked") << 439 << false << false << false << true << false;
+    QTest::newRow("440: credits side by side") << 440 << false << false << false << false << false;
+    QTest::newRow("607: next card narrow") << 607 << false << false << false << false << false;
+    QTest::newRow("608: roomy from 560") << 608 << false << false << true << false << false;
+    QTest::newRow("947: no exam pill") << 947 << false << false << true << false << false;
+    QTest::newRow("948: pill from a header of 900")
+        << 948 << false << false << true << false << true;
+    QTest::newRow("960: columns and hero stacked")
+        << 960 << false << false << true << false << true;
+    QTest::newRow("979: columns stacked") << 979 << false << false << true << false << true;
+    QTest::newRow("980: columns side by side") << 980 << true << false << true << false << true;
+    QTest::newRow("987: hero of 939 stacked") << 987 << true << false << true << false << true;
+    QTest::newRow("988: hero of 940 wide") << 988 << true << true << true << false << true;
+    QTest::newRow("1000: 340 beside 596") << 1000 << true << true << true << false << true;
+    QTest::newRow("1600: kept to 1240") << 1600 << true << true << true << false << true;
+}
+
+void TestDashboardBody::breakpoints()
+{
+    QFETCH(int, width);
+    QFETCH(bool, sideBySide);
+    QFETCH(bool, heroWide);
+    QFETCH(bool, roomy);
+    QFETCH(bool, compactCredits);
+    QFETCH(bool, examPill);
+    const Dashboard d = seeded();
+    QVERIFY(d.activePost());
+    QVERIFY(!d.upcoming.isEmpty());
+    DashboardContent *c = content(d, width);
+    QVERIFY(waitUntilLaidOut(c));
+    const int w = std::min(width, DashboardContent::kMaxWidth);
+    QCOMPARE(c->contentWidth(), w);
+    QCOMPARE(c->columnsSideBySide(), sideBySide);
+    HeroRow *hero = c->heroRow();
+    QCOMPARE(hero->width(), w - 48);
+    QCOMPARE(hero->isWide(), heroWide);
+    NextActionCard *next = hero->nextAction();
+    QVERIFY(next);
+    QCOMPARE(next->isRoomy(), roomy);
+    QWidget *readiness = hero->readiness();
+    if (heroWide) {
+        QCOMPARE(readiness->width(), HeroRow::kReadinessWidth);
+        QCOMPARE(next->width(), w - 48 - 356);
+        QCOMPARE(readiness->x(), next->geometry().right() + 1 + 16);
+        QCOMPARE(readiness->height(), next->height());
+    } else {
+        QCOMPARE(readiness->width(), w - 48);
+        QCOMPARE(readiness->y(), next->geometry().bottom() + 1 + 12);
+    }
+    auto *credits = c->findChild<QuotaBanner *>();
+    QVERIFY(credits);
+    QCOMPARE(credits->isCompact(), compactCredits);
+    QWidget *practical = child(c, "quota-practical");
+    QWidget *discussion = child(c, "quota-discussion");
+    if (compactCredits)
+        QCOMPARE(discussion->y(), practical->geometry().bottom() + 1 + 12);
+    else
+        QCOMPARE(discussion->y(), practical->y());
+    auto *header = c->findChild<DashboardHeader *>();
+    QVERIFY(header);
+    QCOMPARE(header->width(), w - 48);
+    QCOMPARE(header->showsPill(), examPill);
+    QCOMPARE(findVisible(QStringLiteral("dashboard-exam-pill"), c) != nullptr, examPill);
+    QWidget *left = child(c, "dashboard-left");
+    QWidget *right = child(c, "dashboard-right");
+    if (sideBySide) {
+        QCOMPARE(left->y(), right->y());
+        QCOMPARE(right->x(), left->geometry().right() + 1 + 16);
+        // 3 : 2 of what the gap leaves.
+        QVERIFY(std::abs(left->width() - (w - 48 - 16) * 3 / 5) <= 1);
+    } else {
+        QCOMPARE(right->y(), left->geometry().bottom() + 1 + 16);
+    }
+    delete c;
+}
+
+void TestDashboardBody::heroWithoutAction_data()
+{
+    QTest::addColumn<bool>("upcoming");
+    QTest::newRow("no action, no exam: the readiness card alone") << false;
+    QTest::newRow("no action: the upcoming exams beside") << true;
+}
+
+void TestDashboardBody::heroWithoutAction()
+{
+    QFETCH(bool, upcoming);
+    (void)seeded();
+    // Subscribed, but no set to play: nothing to recommend.
+    Dashboard d = dashboardOf({postOf({}), {mastery("word", "Word", 50)}});
+    QVERIFY(!recommendNext(d));
+    if (upcoming) {
+        UpcomingExam e;
+        e.postId = 12;
+        e.postName = QStringLiteral("Computer Operator");
+        e.date = QDate(2026, 3, 4);
+        e.daysUntil = 12;
+        d.upcoming.append(e);
+    }
+    DashboardContent *c = content(d, 1000);
+    QVERIFY(waitUntilLaidOut(c));
+    HeroRow *hero = c->heroRow();
+    QVERIFY(!hero->nextAction());
+    QVERIFY(!findVisible(QStringLiteral("next-action"), c));
+    if (!upcoming) {
+        QVERIFY(!hero->upcomingExams());
+        QCOMPARE(hero->readiness()->width(), hero->width());
+    } else {
+        QVERIFY(hero->upcomingExams());
+        QVERIFY(findVisible(QStringLiteral("upcoming-exams"), hero));
+        QCOMPARE(hero->readiness()->width(), HeroRow::kReadinessWidth);
+        QCOMPARE(hero->upcomingExams()->y(), hero->readiness()->y());
+    }
+    delete c;
+}
+
+void TestDashboardBody::credits_data()
+{
+    QTest::addColumn<bool>("interviewOnly");
+    QTest::addColumn<QList<int>>("counts"); // remaining, total: practical, discussion, interview
+    QTest::addColumn<QStringList>("tiles");
+    QTest::addColumn<bool>("low");
+    QTest::newRow("plenty left") << false << QList<int>{5, 10, 2, 2, 2, 3}
+                                 << utf8List({"practical 5 of 10 blue", "discussion 2 of 2 blue",
+                                              "interview 2 of 3 blue"})
+                                 << false;
+    QTest::newRow("1 of 10 red, 2 of 10 blue")
+        << false << QList<int>{1, 10, 2, 10, 3, 3}
+        << utf8List({"practical 1 of 10 red", "discussion 2 of 10 blue", "interview 3 of 3 blue"})
+        << false;
+    QTest::newRow("no discussion at all: 0 of 0, red, running low")
+        << false << QList<int>{5, 10, 0, 0, 2, 3}
+        << utf8List({"practical 5 of 10 blue", "discussion 0 of 0 red", "interview 2 of 3 blue"})
+        << true;
+    QTest::newRow("no practical sets left")
+        << false << QList<int>{0, 10, 2, 2, 2, 3}
+        << utf8List({"practical 0 of 10 red", "discussion 2 of 2 blue", "interview 2 of 3 blue"})
+        << true;
+    QTest::newRow("interview only: two tiles, practicals do not count")
+        << true << QList<int>{0, 0, 1, 1, 1, 2}
+        << utf8List({"discussion 1 of 1 blue", "interview 1 of 2 blue"}) << false;
+    QTest::newRow("interview only without interviews")
+        << true << QList<int>{0, 0, 1, 1, 0, 2}
+        << utf8List({"discussion 1 of 1 blue", "interview 0 of 2 red"}) << true;
+}
+
+void TestDashboardBody::credits()
+{
+    QFETCH(bool, interviewOnly);
+    QFETCH(QList<int>, counts);
+    QFETCH(QStringList, tiles);
+    QFETCH(bool, low);
+    (void)seeded();
+    PostSpec spec;
+    spec.interviewOnly = interviewOnly;
+    Dashboard d = dashboardOf({postOf(spec)});
+    d.practicals = QuotaItem{counts[1], counts[1] - counts[0], counts[0]};
+    d.discussions = QuotaItem{counts[3], counts[3] - counts[2], counts[2]};
+    d.interviews = QuotaItem{counts[5], counts[5] - counts[4], counts[4]};
+    auto *banner = place(new QuotaBanner(
+        d, *d.activePost(), [] {}, m_f->home));
+    QVERIFY(waitUntilLaidOut(m_f->window.get()));
+    QStringList shown;
+    for (const char *key : {"practical", "discussion", "interview"}) {
+        const QString k = QLatin1String(key);
+        if (!findVisible(QStringLiteral("quota-") + k, banner))
+            continue;
+        auto *bar = findVisibleAs<ShareBar>(QStringLiteral("quota-bar-") + k, banner);
+        QVERIFY(bar);
+        QCOMPARE(bar->height(), 4);
+        const QString colour = bar->colour() == Palette::red    ? QStringLiteral("red")
+                               : bar->colour() == Palette::blue ? QStringLiteral("blue")
+                                                                : bar->colour().name();
+        shown << k + QLatin1Char(' ') + textOf(QStringLiteral("quota-remaining-") + k, banner) +
+                     QLatin1Char(' ') + textOf(QStringLiteral("quota-total-") + k, banner) +
+                     QLatin1Char(' ') + colour;
+        const QuotaItem &q = k == u"practical"    ? d.practicals
+                             : k == u"discussion" ? d.discussions
+                                                  : d.interviews;
+        QCOMPARE(bar->share(), q.total == 0 ? 0.0 : double(q.remaining) / double(q.total));
+    }
+    QCOMPARE(shown, tiles);
+    QCOMPARE(banner->tileCount(), int(tiles.size()));
+    QWidget *lowLine = findVisible(QStringLiteral("credits-running-low"), banner);
+    QCOMPARE(lowLine != nullptr, low);
+    if (lowLine)
+        QCOMPARE(textOf(lowLine), QStringLiteral("Running low? Top up to keep practising."));
+    QVERIFY(findVisible(QStringLiteral("top-up-credits"), banner));
+}
+
+void TestDashboardBody::topUpOpensThePostPage_data()
+{
+    QTest::addColumn<bool>("postPage");
+    QTest::newRow("the post page, pushed directly") << true;
+    QTest::newRow("without a post page: the explore section") << false;
+}
+
+void TestDashboardBody::topUpOpensThePostPage()
+{
+    QFETCH(bool, postPage);
+    std::vector<Override> overrides;
+    if (postPage)
+        overrides.push_back(
+            postPageProvider.overrideWithValue(PostPageFactory([](QWidget *, qint64 id) {
+                auto *page = new Page;
+                page->setObjectName(QStringLiteral("post-page-%1").arg(id));
+                return static_cast<QWidget *>(page);
+            })));
+    else
+        overrides.push_back(postPageProvider.overrideWithValue(PostPageFactory()));
+    m_f = std::make_unique<ActionsFixture>(std::move(overrides));
+    QVERIFY(m_f->startWithoutDashboard());
+    DashboardBody *b = body();
+    QVERIFY(waitForVisible(QStringLiteral("dashboard-content"), 5000, b));
+    const qsizetype fetches = m_f->dashboardFetches();
+    QVERIFY(click(QStringLiteral("top-up-credits"), b));
+    if (!postPage) {
+        QCOMPARE(m_f->backend->c().read(shellProvider).section, Section::explore);
+        QCOMPARE(m_f->nav->depth(), 1);
+        return;
+    }
+    QTRY_COMPARE(m_f->nav->top()->objectName(), QStringLiteral("post-page-12"));
+    QVERIFY(m_f->nav->pop());
+    QTRY_COMPARE(m_f->nav->depth(), 1);
+    // Straight to the page, not through the dashboard's actions: closing it fetches nothing.
+    QVERIFY(!waitUntil([&] { return m_f->dashboardFetches() > fetches; }, 300));
+    QCOMPARE(m_f->backend->c().read(shellProvider).section, Section::dashboard);
+}
+
+void TestDashboardBody::refreshRebuildsNothing()
+{
+    DashboardBody *b = body();
+    auto *c = qobject_cast<DashboardContent *>(
+        waitForVisible(QStringLiteral("dashboard-content"), 5000, b));
+    QVERIFY(c);
+    QVERIFY(waitForVisible(QStringLiteral("time-loss"), 5000, c));
+    QVERIFY(waitUntilLaidOut(m_f->window.get()));
+    const QList<QPointer<QWidget>> before = widgetsUnder(c);
+    const qsizetype fetches = m_f->dashboardFetches();
+    QVERIFY(click(QStringLiteral("dashboard-refresh"), b));
+    QTRY_VERIFY(m_f->dashboardFetches() == fetches + 1 &&
+                !m_f->backend->c().read(dashboardProvider).isLoading());
+    QVERIFY(waitUntilLaidOut(m_f->window.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(allAlive(before));
+    QCOMPARE(widgetsUnder(c).size(), before.size());
+    QCOMPARE(findVisible(QStringLiteral("dashboard-content"), b), c);
+}
+
+void TestDashboardBody::changedDataSwapsOnlyItsCards_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QStringList>("swapped");
+    QTest::newRow("a graded attempt: a new entry, one credit less")
+        << 0
+        << utf8List({"dashboard-header", "readiness", "next-action", "about-post-slot", "mastery"})
+        << utf8List({"credits", "recent-0", "todays-plan"});
+    QTest::newRow("a skill moved: only the mastery card, the ring in place")
+        << 1
+        << utf8List({"dashboard-header", "readiness", "next-action", "credits", "about-post-slot",
+                     "recent-0", "todays-plan"})
+        << utf8List({"mastery"});
+    QTest::newRow("a day less: the header") << 2
+                                            << utf8List({"readiness", "next-action", "credits",
+                                                         "about-post-slot", "mastery", "recent-0"})
+                                            << utf8List({"dashboard-header"});
+}
+
+void TestDashboardBody::changedDataSwapsOnlyItsCards()
+{
+    QFETCH(int, change);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, swapped);
+    const Dashboard d = seeded();
+    DashboardContent *c = content(d, 1200);
+    QVERIFY(waitUntilLaidOut(c));
+    QHash<QString, QPointer<QWidget>> before;
+    for (const QString &name : kept + swapped) {
+        before[name] = findVisible(name, c);
+        QVERIFY2(before[name], qPrintable(name));
+    }
+    const double ring = c->heroRow()->readiness()->ring()->value();
+    Dashboard next = d;
+    if (change == 0) {
+        RecentActivity entry = next.recent.constFirst();
+        entry.attemptId = 42;
+        entry.at = entry.at.addSecs(3600);
+        next.recent.prepend(entry);
+        next.practicals.used += 1;
+        next.practicals.remaining -= 1;
+    } else if (change == 1) {
+        next.mastery[0].percent += 10;
+    } else {
+        next.posts[0].daysLeft = *next.posts[0].daysLeft - 1;
+    }
+    c->setDashboard(next);
+    QVERIFY(waitUntilLaidOut(c));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QString &name : kept)
+        QVERIFY2(before[name] && findVisible(name, c) == before[name], qPrintable(name));
+    for (const QString &name : swapped) {
+        QVERIFY2(!before[name], qPrintable(name));
+        QVERIFY2(findVisible(name, c), qPrintable(name));
+    }
+    if (change == 1)
+        QVERIFY(c->heroRow()->readiness()->ring()->value() > ring);
+    delete c;
+}
+
+void TestDashboardBody::processingAttemptsAreTracked()
+{
+    Json posts = Json::array();
+    posts.push_back(postJson(
+        12, Json::array({setJson(
+                3, {{"id", 40}, {"status", "completed"}, {"at", "2026-01-04T09:00:00Z"}})})));
+    // Not the active post, not subscribed: followed all the same.
+    posts.push_back(postJson(
+        7, Json::array({setJson(
+               9, {{"id", 41}, {"status", "processing"}, {"at", "2026-01-04T09:00:00Z"}})})));
+    m_f->backend->server.script("GET", QStringLiteral("/me/dashboard"),
+                                dev::Response::json(minimalDashboard(posts, 12)));
+    DashboardBody *b = body();
+    QVERIFY2(waitForVisible(QStringLiteral("dashboard-content"), 5000, b),
+             qPrintable(textOf(QStringLiteral("backend-error-text"), b)));
+    QTRY_VERIFY(m_f->backend->c().read(attemptTrackerProvider).contains(41));
+    QVERIFY(!m_f->backend->c().read(attemptTrackerProvider).contains(40));
+    QVERIFY(m_f->backend->requests(QStringLiteral("/practical-attempts/41")) >= 1);
+}
+
+void TestDashboardBody::aboutPostTakesNoGap()
+{
+    (void)seeded();
+    Dashboard with = dashboardOf({postOf({})});
+    with.posts[0].minQualification = QStringLiteral("Plus two");
+    const Dashboard without = dashboardOf({postOf({})});
+    DashboardContent *a = content(with, 1200);
+    DashboardContent *b = content(without, 1200);
+    QVERIFY(waitUntilLaidOut(a));
+    QVERIFY(waitUntilLaidOut(b));
+    QWidget *card = findVisible(QStringLiteral("about-post"), a);
+    QVERIFY(card);
+    QVERIFY(!findVisible(QStringLiteral("about-post"), b));
+    // Without facts the recent card moves up by the card and its 16 below, to the column's top.
+    QCOMPARE(findVisible(QStringLiteral("recent"), b)->y(), 0);
+    QCOMPARE(
+        findVisible(QStringLiteral("recent"), a)->mapTo(child(a, "dashboard-left"), QPoint()).y(),
+        card->height() + 16);
+    delete a;
+    delete b;
+}
+
+void TestDashboardBody::sectionSwitchKeepsTheDashboard()
+{
+    auto *shell = place(new AppShell(m_f->home));
+    QPointer<QWidget> content = waitForVisible(QStringLiteral("dashboard-content"), 5000, shell);
+    QVERIFY(content);
+    QPointer<QWidget> page = shell->page();
+    const qsizetype fetches = m_f->dashboardFetches();
+    ShellController &nav = m_f->backend->c().read(shellProvider.notifier());
+    nav.go(Section::interview);
+    QTRY_VERIFY(!content->isVisible());
+    QVERIFY(waitForVisible(QStringLiteral("page-interview"), 5000, shell));
+    nav.go(Section::dashboard);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The same page and content again, shown at once, without a fetch.
+    QVERIFY(page && shell->page() == page);
+    QVERIFY(content && content->isVisible());
+    QVERIFY(!findVisible(QStringLiteral("page-interview"), shell));
+    QCOMPARE(m_f->dashboardFetches(), fetches);
+}
+
+void TestDashboardBody::emptyCardsTakeNoGap()
+{
+    const Dashboard full = seeded();
+    // No action, no typing, no speaking credits: today's plan has no task.
+    Dashboard bare = dashboardOf({postOf({})});
+    QVERIFY(todaysPlan(bare, recommendNext(bare)).isEmpty());
+    DashboardContent *a = content(full, 1200);
+    DashboardContent *b = content(bare, 1200);
+    QVERIFY(waitUntilLaidOut(a));
+    QVERIFY(waitUntilLaidOut(b));
+    const auto bottomOf = [](QWidget *w) { return w->geometry().bottom() + 1; };
+    // One gap of 16 between each card: credits, journey, plan, columns.
+    QVERIFY(child(a, "dashboard-journey")->isVisible());
+    QCOMPARE(child(a, "dashboard-journey")->y(), bottomOf(child(a, "dashboard-credits")) + 16);
+    QCOMPARE(child(a, "dashboard-plan")->y(), bottomOf(child(a, "dashboard-journey")) + 16);
+    QCOMPARE(child(a, "dashboard-columns")->y(), bottomOf(child(a, "dashboard-plan")) + 16);
+    // Without tasks the plan and its gap are gone.
+    QVERIFY(!child(b, "dashboard-plan")->isVisible());
+    QCOMPARE(child(b, "dashboard-columns")->y(), bottomOf(child(b, "dashboard-journey")) + 16);
+    // The discussion status card has 16 below it, above the mastery card.
+    QWidget *discussion = findVisible(QStringLiteral("discussion-status"), a);
+    QVERIFY(discussion);
+    QCOMPARE(child(a, "dashboard-mastery")->y(),
+             discussion->mapTo(child(a, "dashboard-right"), QPoint(0, discussion->height())).y() +
+                 16);
+    // No typing entries: no typing slot and no gap below the mastery card.
+    QVERIFY(!child(b, "dashboard-typing")->isVisible());
+    QCOMPARE(child(b, "dashboard-right")->height(), bottomOf(child(b, "dashboard-mastery")));
+    delete a;
+    delete b;
+}
+
+QTEST_MAIN(TestDashboardBody)
+#include "test_dashboard_body.moc"

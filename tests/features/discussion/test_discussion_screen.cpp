@@ -1,0 +1,904 @@
+#include "features/discussion/discussion_screen.h"
+
+#include "core/async.h"
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/snack_host.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/plain_label.h"
+#include "data/providers.h"
+#include "features/dashboard/dashboard_screens.h"
+#include "features/discussion/discussion_providers.h"
+#include "features/interview/score_parts.h"
+#include "features/live/soundwave.h"
+#include "live_rig.h"
+#include "state/container.h"
+#include "ui_kit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace zp;
+using namespace zp::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+Q_LOGGING_CATEGORY(lcTest, "zp.test")
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(zp::WaveMode)
+
+namespace {
+
+// The room of the development backend: the chair, two members and the candidate's seat last.
+Json seats()
+{
+    return Json::array({
+        {{"key", "chair"}, {"name", "Dr. Asha Rai"}, {"title", "Chair"}},
+        {{"key", "sita"}, {"name", "Sita Sharma"}},
+        {{"key", "ram"}, {"name", "Ram Thapa"}},
+        {{"key", "you"}, {"name", "Gita Karki"}, {"you", true}},
+    });
+}
+
+InterviewEvent startedRoom(double targetMinutes = 15)
+{
+    return live::started(Json{{"participants", seats()}, {"prep_seconds", 30}}, 0, targetMinutes);
+}
+
+InterviewEvent speaker(const char *key, const char *name)
+{
+    return PersonaChanged{live::seat(key, name)};
+}
+
+InterviewEvent stage(const char *phase)
+{
+    return live::room(Json{{"type", "phase"}, {"phase", phase}});
+}
+
+InterviewEvent topic(const Json &category, const char *title = "Digital public services")
+{
+    return live::room(Json{{"type", "topic"}, {"title", title}, {"category", category}});
+}
+
+InterviewEvent order(const Json &keys)
+{
+    return live::room(Json{{"type", "order"}, {"order", keys}});
+}
+
+// The marks of one discussion as the session's end carries them.
+InterviewEvent endedWith(const Json &raw)
+{
+    SessionEnded e;
+    e.raw = raw;
+    if (raw.contains("evaluation_error"))
+        e.evaluationError = QString::fromStdString(raw["evaluation_error"].get<std::string>());
+    e.creditRefunded = raw.value("credit_refunded", false);
+    if (raw.contains("problem"))
+        e.problem = QString::fromStdString(raw["problem"].get<std::string>());
+    return e;
+}
+
+} // namespace
+
+class TestDiscussionScreen : public QObject {
+    Q_OBJECT
+    FakeClock m_clock;
+    std::shared_ptr<LiveSourceScript> m_script;
+    QPointer<FakeLiveSource> m_source;
+    QList<QUrl> m_addresses;
+    QList<std::optional<QString>> m_tokens;
+    QList<std::pair<LobbyRoom, std::optional<qint64>>> m_lobbies;
+    std::unique_ptr<zp::Container> m_container;
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_nav = nullptr;
+
+    std::vector<zp::Override> overrides()
+    {
+        AppConfig config = AppConfig::fromBuild();
+        config.baseUrl = u"https://backend.test"_s;
+        return {
+            clockProvider.overrideWithValue(&m_clock),
+            appConfigProvider.overrideWithValue(config),
+            tokenProvider.overrideWithValue(std::optional<QString>(u"tok-1"_s)),
+            discussionSourceProvider.overrideWithValue(DiscussionSourceFactory(
+                [this](const QUrl &address, const std::optional<QString> &token) {
+                    m_addresses << address;
+                    m_tokens << token;
+                    m_source = new FakeLiveSource(m_script);
+                    return static_cast<DiscussionSource *>(m_source.data());
+                })),
+            lobbyScreenProvider.overrideWithValue(LobbyScreenFactory(
+                [this](QWidget *, LobbyRoom room, std::optional<qint64> postId) -> QWidget * {
+                    m_lobbies << std::pair(room, postId);
+                    auto *lobby = new QLabel(u"lobby"_s);
+                    lobby->setObjectName(u"fake-lobby"_s);
+                    return lobby;
+                })),
+        };
+    }
+
+    DiscussionScreen *open(std::optional<qint64> postId = 12,
+                           InterviewLanguage language = InterviewLanguage::nepali)
+    {
+        auto *screen = new DiscussionScreen(m_window.get(), postId, language);
+        zp::startDetached(m_nav->push(screen), lcTest(), "showing the discussion");
+        return screen;
+    }
+
+    void feed(const InterviewEvent &event)
+    {
+        if (m_source)
+            m_source->deliver(event);
+    }
+    void feed(const Script &script)
+    {
+        for (const Step &step : script) {
+            if (const auto *event = std::get_if<InterviewEvent>(&step))
+                feed(*event);
+            else if (const auto *wait = std::get_if<Wait>(&step))
+                m_clock.advance(wait->by);
+        }
+    }
+
+    DiscussionScreen *openRoom(double targetMinutes = 15)
+    {
+        DiscussionScreen *screen = open();
+        feed(startedRoom(targetMinutes));
+        return waitForVisible(u"discussion-room"_s, 5000, m_window.get()) ? screen : nullptr;
+    }
+
+    QWidget *dialog() const { return DialogHost::of(m_window.get())->topDialog(); }
+    AppButton *button(const char *key)
+    {
+        return findVisibleAs<AppButton>(QString::fromUtf8(key), m_window.get());
+    }
+    IconGlyph *seatIcon(const char *seat)
+    {
+        QWidget *frame = findVisible(u"seat-"_s + QString::fromUtf8(seat), m_window.get());
+        return frame ? findVisibleAs<IconGlyph>(u"seat-icon"_s, frame) : nullptr;
+    }
+
+    bool shot(const QString &name)
+    {
+        return waitUntil([this] { return !m_nav->isAnimating(); }) &&
+               waitUntilLaidOut(m_window.get()) && !saveScreenshot(m_window.get(), name).isEmpty();
+    }
+
+    QString shown(const char *key) { return textOf(QString::fromUtf8(key), m_window.get()); }
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        m_script = std::make_shared<LiveSourceScript>();
+        m_addresses.clear();
+        m_tokens.clear();
+        m_lobbies.clear();
+        m_container = std::make_unique<zp::Container>(overrides());
+        m_window = std::make_unique<QWidget>();
+        m_container->attach(m_window.get());
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_nav = new Navigator(m_window.get());
+        layout->addWidget(m_nav);
+        new DialogHost(m_window.get());
+        new SnackHost(m_window.get(), m_clock);
+        zp::startDetached(m_nav->push(new QLabel(u"root"_s)), lcTest(), "showing the root page");
+        m_window->resize(1100, 900);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup()
+    {
+        if (m_window)
+            QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
+        m_window.reset();
+        m_container.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void addressAndToken_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("postId");
+        QTest::addColumn<InterviewLanguage>("language");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("a post in Nepali")
+            << std::optional<qint64>(12) << InterviewLanguage::nepali
+            << u"wss://backend.test/group-discussion?post_id=12&language=ne"_s;
+        QTest::newRow("no post, in English")
+            << std::optional<qint64>() << InterviewLanguage::english
+            << u"wss://backend.test/group-discussion?language=en"_s;
+    }
+    void addressAndToken()
+    {
+        QFETCH(std::optional<qint64>, postId);
+        QFETCH(InterviewLanguage, language);
+        QFETCH(QString, address);
+        open(postId, language);
+        QCOMPARE(m_addresses.size(), 1);
+        QCOMPARE(m_addresses.first().toString(), address);
+        QCOMPARE(m_tokens.first(), std::optional<QString>(u"tok-1"_s));
+        QCOMPARE(m_script->calls, QStringList{u"connect"_s});
+    }
+
+    // Taking the seat, preparing, the open round, the candidate's turn, leaving, the marks.
+    void theWholeRoad()
+    {
+        DiscussionScreen *screen = open();
+        QVERIFY(waitForVisible(u"discussion-connecting"_s, 5000, m_window.get()));
+        QCOMPARE(shown("discussion-title"), u"Taking your seat…"_s);
+        QCOMPARE(shown("discussion-message"), u"Opening microphone and speakers"_s);
+        QVERIFY(screen->canPop());
+        QVERIFY(shot(u"discussion-connecting"_s));
+
+        feed(startedRoom(14.6));
+        QVERIFY(waitForVisible(u"discussion-room"_s, 5000, m_window.get()));
+        QCOMPARE(shown("stage-pill"), u"Getting ready"_s);
+        QCOMPARE(shown("clock-pill"), u"~15 min"_s);
+        QCOMPARE(shown("topic-waiting"),
+                 u"The chair will open the envelope with the topic in a moment."_s);
+        QVERIFY(!findVisible(u"topic-title"_s, m_window.get()));
+        QVERIFY(!screen->canPop());
+
+        feed({stage("prep"), topic("Governance"), order(Json{"sita", "you", "ram"}),
+              live::state("preparing")});
+        QCOMPARE(shown("stage-pill"), u"Time to think"_s);
+        QCOMPARE(shown("topic-caption"), u"Topic · Governance"_s);
+        QCOMPARE(shown("topic-title"), u"Digital public services"_s);
+        QVERIFY(!findVisible(u"topic-waiting"_s, m_window.get()));
+        QCOMPARE(shown("discussion-status"), u"Think about the topic — 00:30 left"_s);
+        m_clock.advance(12s);
+        QCOMPARE(shown("discussion-status"), u"Think about the topic — 00:18 left"_s);
+        QCOMPARE(shown("place-sita"), u"1"_s);
+        QCOMPARE(shown("place-you"), u"2"_s);
+        QCOMPARE(shown("place-ram"), u"3"_s);
+        QVERIFY(!findVisible(u"place-chair"_s, m_window.get()));
+        QCOMPARE(button("done-speaking")->label(), u"I'm ready"_s);
+        QVERIFY(button("done-speaking")->isEnabled());
+        QVERIFY(!button("raise-hand")->isEnabled());
+        QVERIFY(shot(u"discussion-prep"_s));
+        QVERIFY(click(u"done-speaking"_s, m_window.get()));
+        QCOMPARE(m_script->count(u"done"_s), 1);
+
+        feed({stage("round1"), Wait{5s}, stage("open"), speaker("sita", "Sita Sharma"),
+              live::state("speaking"), live::said("sita", "Digital services save time."),
+              Wait{187s}});
+        QCOMPARE(shown("stage-pill"), u"Open discussion"_s);
+        QCOMPARE(shown("clock-pill"), u"03:12 / ~15 min"_s);
+        QCOMPARE(shown("discussion-status"), u"Sita Sharma is speaking"_s);
+        QCOMPARE(shown("caption-speaker-label"), u"Sita Sharma"_s);
+        QCOMPARE(shown("caption-speaker"), u"Digital services save time."_s);
+        QCOMPARE(shown("caption-you"), u"—"_s);
+        QVERIFY(findVisible(u"seat-sita"_s, m_window.get())->property("active").toBool());
+        QCOMPARE(seatIcon("sita")->name(), u"volume_up"_s);
+        QCOMPARE(button("done-speaking")->label(), u"I'm done"_s);
+        QVERIFY(!button("done-speaking")->isEnabled());
+        QVERIFY(button("raise-hand")->isEnabled());
+        QVERIFY(click(u"raise-hand"_s, m_window.get()));
+        QCOMPARE(m_script->count(u"raise hand"_s), 1);
+        QCOMPARE(button("raise-hand")->label(), u"Hand raised"_s);
+        QVERIFY(!button("raise-hand")->isEnabled());
+        QCOMPARE(seatIcon("you")->name(), u"pan_tool"_s);
+        QVERIFY(shot(u"discussion-open"_s));
+
+        feed({speaker("you", "Gita Karki"), live::state("listening"),
+              live::partial("Offices must help")});
+        QCOMPARE(shown("discussion-status"), u"Your turn — speak naturally"_s);
+        QCOMPARE(shown("caption-speaker-label"), u"The group"_s);
+        QCOMPARE(shown("caption-you"), u"Offices must help"_s);
+        QCOMPARE(seatIcon("you")->name(), u"mic"_s);
+        QCOMPARE(button("raise-hand")->label(), u"Raise hand"_s);
+        QVERIFY(button("done-speaking")->isEnabled());
+        QVERIFY(shot(u"discussion-your-turn"_s));
+        QVERIFY(click(u"done-speaking"_s, m_window.get()));
+        QCOMPARE(m_script->count(u"done"_s), 2);
+
+        QVERIFY(click(u"discussion-leave"_s, m_window.get()));
+        QVERIFY(waitForVisible(u"question-title"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(u"question-title"_s, dialog()), u"Leave the discussion?"_s);
+        QCOMPARE(textOf(u"question-text"_s, dialog()),
+                 u"The group will stop and what you have said so far will be marked."_s);
+        QCOMPARE(textOf(u"question-no"_s, dialog()), u"Keep going"_s);
+        QCOMPARE(findVisibleAs<AppButton>(u"question-yes"_s, dialog())->label(), u"Leave & mark"_s);
+        QVERIFY(click(u"question-yes"_s, dialog()));
+        QVERIFY(waitForVisible(u"discussion-ending"_s, 5000, m_window.get()));
+        QCOMPARE(shown("discussion-title"), u"Marking your discussion…"_s);
+        QCOMPARE(shown("discussion-message"),
+                 u"The panel is going through everything you said. This can take a minute or "
+                 "two."_s);
+        QVERIFY(m_script->calls.contains(u"end"_s));
+        QVERIFY(!screen->canPop());
+        QVERIFY(shot(u"discussion-ending"_s));
+
+        feed(endedWith(Json{{"type", "session_ended"},
+                            {"scores",
+                             {{"overall", 72.5},
+                              {"content", 80},
+                              {"fluency", 44},
+                              {"interaction", 45},
+                              {"participation", 60},
+                              {"composure", 90}}},
+                            {"summary", "You added a new point about offices."},
+                            {"participation", {{"contributions", 2}}}}));
+        QVERIFY(waitForVisible(u"discussion-summary"_s, 5000, m_window.get()));
+        QCOMPARE(shown("summary-title"), u"Discussion complete"_s);
+        QCOMPARE(shown("summary-topic"), u"Topic: Digital public services"_s);
+        QVERIFY(findVisible(u"discussion-scores"_s, m_window.get()));
+        QCOMPARE(findVisibleAs<ScoreBarRow>(u"score-overall"_s, m_window.get())->valueText(),
+                 u"72.5"_s);
+        // The summary's rows turn amber at 45, not 40.
+        QCOMPARE(findVisibleAs<ScoreBarRow>(u"score-communication"_s, m_window.get())->colour(),
+                 Palette::red);
+        QCOMPARE(findVisibleAs<ScoreBarRow>(u"score-listening"_s, m_window.get())->colour(),
+                 Palette::amber);
+        QCOMPARE(shown("summary-text"), u"You added a new point about offices."_s);
+        QVERIFY(!findVisible(u"summary-no-scores"_s, m_window.get()));
+        QVERIFY(screen->canPop());
+        QVERIFY(shot(u"discussion-summary"_s));
+        const QPointer<DiscussionScreen> alive(screen);
+        QVERIFY(click(u"summary-done"_s, m_window.get()));
+        QTRY_VERIFY(alive.isNull());
+        QTRY_VERIFY(m_script->disposed);
+    }
+
+    void stagePill_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("welcome") << u"welcome"_s << u"Welcome"_s;
+        QTest::newRow("envelope") << u"envelope"_s << u"The envelope"_s;
+        QTest::newRow("prep") << u"prep"_s << u"Time to think"_s;
+        QTest::newRow("round1") << u"round1"_s << u"First round"_s;
+        QTest::newRow("open") << u"open"_s << u"Open discussion"_s;
+        QTest::newRow("final") << u"final"_s << u"Closing remarks"_s;
+        QTest::newRow("closing") << u"closing"_s << u"Closing"_s;
+        QTest::newRow("a stage outside the table") << u"interval"_s << u"Getting ready"_s;
+    }
+    void stagePill()
+    {
+        QFETCH(QString, stage);
+        QFETCH(QString, label);
+        QVERIFY(openRoom());
+        feed(live::room(Json{{"type", "phase"}, {"phase", stage.toStdString()}}));
+        QCOMPARE(shown("stage-pill"), label);
+    }
+
+    void clockPill_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<double>("target");
+        QTest::addColumn<QString>("clock");
+        QTest::newRow("before the first round: the target")
+            << Script{stage("prep"), Wait{40s}} << 15.0 << u"~15 min"_s;
+        QTest::newRow("before the first round, no target")
+            << Script{stage("prep"), Wait{40s}} << 0.0 << u"—"_s;
+        QTest::newRow("the target is rounded, not cut") << Script{} << 14.6 << u"~15 min"_s;
+        QTest::newRow("from the first round: the time since it began")
+            << Script{Wait{40s}, stage("round1"), Wait{192s}} << 15.0 << u"03:12 / ~15 min"_s;
+        QTest::newRow("from the first round, no target")
+            << Script{stage("round1"), Wait{192s}} << 0.0 << u"03:12"_s;
+        QTest::newRow("the closing still counts")
+            << Script{stage("round1"), Wait{61s}, stage("closing"), Wait{1s}} << 14.6
+            << u"01:02 / ~15 min"_s;
+    }
+    void clockPill()
+    {
+        QFETCH(Script, script);
+        QFETCH(double, target);
+        QFETCH(QString, clock);
+        QVERIFY(openRoom(target));
+        feed(script);
+        QCOMPARE(shown("clock-pill"), clock);
+    }
+
+    void statusLine_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("green");
+        QTest::newRow("first idle") << Script{} << u"Getting ready…"_s << false;
+        QTest::newRow("preparing counts down") << Script{live::state("preparing"), Wait{1500ms}}
+                                               << u"Think about the topic — 00:29 left"_s << false;
+        QTest::newRow("speaking before any speaker")
+            << Script{live::state("speaking")} << u"Someone is speaking"_s << false;
+        QTest::newRow("a member getting ready")
+            << Script{speaker("ram", "Ram Thapa"), live::state("thinking")}
+            << u"Ram Thapa is getting ready…"_s << false;
+        QTest::newRow("thinking without a speaker")
+            << Script{live::state("thinking")} << u"Getting ready…"_s << false;
+        QTest::newRow("your turn") << Script{speaker("you", "Gita Karki"), live::state("listening")}
+                                   << u"Your turn — speak naturally"_s << true;
+        QTest::newRow("a state outside the table")
+            << Script{speaker("ram", "Ram Thapa"), live::state("paused")} << u"Getting ready…"_s
+            << false;
+    }
+    void statusLine()
+    {
+        QFETCH(Script, script);
+        QFETCH(QString, text);
+        QFETCH(bool, green);
+        DiscussionScreen *screen = openRoom();
+        feed(script);
+        QCOMPARE(shown("discussion-status"), text);
+        auto *label = findVisibleAs<PlainLabel>(u"discussion-status"_s, m_window.get());
+        // The new text fades in to its colour.
+        QTRY_COMPARE(label->color(), green ? Palette::green : Palette::bright);
+        QCOMPARE(screen->controller().waveMode() == WaveMode::listening, green);
+    }
+
+    void seats_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<QString>("active"); // the one active seat, or none
+        QTest::addColumn<QString>("youIcon");
+        QTest::addColumn<QString>("sitaIcon");
+        QTest::newRow("nobody yet") << Script{} << QString() << QString() << QString();
+        QTest::newRow("a member speaking")
+            << Script{speaker("sita", "Sita Sharma"), live::state("speaking")} << u"seat-sita"_s
+            << QString() << u"volume_up"_s;
+        QTest::newRow("a member getting ready: active, no speaker icon")
+            << Script{speaker("sita", "Sita Sharma"), live::state("thinking")} << u"seat-sita"_s
+            << QString() << QString();
+        QTest::newRow("a speaker while preparing is not active")
+            << Script{speaker("sita", "Sita Sharma"), live::state("preparing")} << QString()
+            << QString() << QString();
+        QTest::newRow("the candidate's turn")
+            << Script{speaker("you", "Gita Karki"), live::state("listening")} << u"seat-you"_s
+            << u"mic"_s << QString();
+        QTest::newRow("the hand raised by the server")
+            << Script{stage("open"), speaker("ram", "Ram Thapa"), live::state("speaking"),
+                      live::room(Json{{"type", "hand"}})}
+            << u"seat-ram"_s << u"pan_tool"_s << QString();
+    }
+    void seats()
+    {
+        QFETCH(Script, script);
+        QFETCH(QString, active);
+        QFETCH(QString, youIcon);
+        QFETCH(QString, sitaIcon);
+        QVERIFY(openRoom());
+        feed(script);
+        for (const char *key : {"chair", "sita", "ram", "you"}) {
+            const QString name = u"seat-"_s + QString::fromUtf8(key);
+            QWidget *seat = findVisible(name, m_window.get());
+            QVERIFY2(seat, qPrintable(name));
+            QCOMPARE(seat->property("active").toBool(), name == active);
+        }
+        const auto iconName = [this](const char *seat) {
+            IconGlyph *icon = seatIcon(seat);
+            return icon ? icon->name() : QString();
+        };
+        QCOMPARE(iconName("you"), youIcon);
+        QCOMPARE(iconName("sita"), sitaIcon);
+        QCOMPARE(iconName("chair"), QString());
+        // The active seat fades to green for the candidate, blue for the others.
+        if (!active.isEmpty()) {
+            QWidget *seat = findVisible(active, m_window.get());
+            const QColor accent = active == u"seat-you"_s ? Palette::green : Palette::blue;
+            QTRY_VERIFY(seat->styleSheet().contains(u"2px solid "_s + accent.name()));
+        }
+    }
+
+    void theSeatsInTheirOrder()
+    {
+        QVERIFY(openRoom());
+        // Seats as received, sharing the width; the candidate's as "You" and "(you)".
+        QList<int> lefts;
+        for (const char *key : {"chair", "sita", "ram", "you"})
+            lefts << findVisible(u"seat-"_s + QString::fromUtf8(key), m_window.get())->x();
+        QVERIFY(std::is_sorted(lefts.begin(), lefts.end()));
+        QWidget *mine = findVisible(u"seat-you"_s, m_window.get());
+        QWidget *chair = findVisible(u"seat-chair"_s, m_window.get());
+        QCOMPARE(mine->width(), chair->width());
+        QCOMPARE(textOf(u"seat-name"_s, mine), u"Gita Karki (you)"_s);
+        QCOMPARE(textOf(u"seat-name"_s, chair), u"Dr. Asha Rai"_s);
+        const auto avatarText = [](QWidget *seat) {
+            for (auto *label : seat->findChildren<QLabel *>())
+                if (label->objectName().isEmpty())
+                    return label->text();
+            return QString();
+        };
+        QCOMPARE(avatarText(mine), u"You"_s);
+        QCOMPARE(avatarText(chair), u"AR"_s);
+
+        // A key listed twice takes its first place; a seat outside the order has no disc.
+        feed(order(Json{"ram", "you", "ram"}));
+        QCOMPARE(shown("place-ram"), u"1"_s);
+        QCOMPARE(shown("place-you"), u"2"_s);
+        QVERIFY(!findVisible(u"place-sita"_s, m_window.get()));
+        // An order with an entry that is no text leaves the places as they were.
+        feed(order(Json{"sita", 3}));
+        QCOMPARE(shown("place-ram"), u"1"_s);
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<bool>("canRaise");
+        QTest::addColumn<QString>("raiseLabel");
+        QTest::addColumn<bool>("canDone");
+        QTest::addColumn<QString>("doneLabel");
+        QTest::newRow("the open round, another seat speaking")
+            << Script{stage("open"), speaker("sita", "Sita Sharma"), live::state("speaking")}
+            << true << u"Raise hand"_s << false << u"I'm done"_s;
+        QTest::newRow("the open round, the next seat getting ready")
+            << Script{stage("open"), speaker("ram", "Ram Thapa"), live::state("thinking")} << true
+            << u"Raise hand"_s << false << u"I'm done"_s;
+        QTest::newRow("outside the open round")
+            << Script{stage("round1"), speaker("sita", "Sita Sharma"), live::state("speaking")}
+            << false << u"Raise hand"_s << false << u"I'm done"_s;
+        QTest::newRow("the hand already raised")
+            << Script{stage("open"), speaker("sita", "Sita Sharma"), live::state("speaking"),
+                      live::room(Json{{"type", "hand"}})}
+            << false << u"Hand raised"_s << false << u"I'm done"_s;
+        QTest::newRow("the candidate's turn")
+            << Script{stage("open"), speaker("you", "Gita Karki"), live::state("listening")}
+            << false << u"Raise hand"_s << true << u"I'm done"_s;
+        QTest::newRow("the floor is the candidate's, not yet listening")
+            << Script{stage("open"), speaker("you", "Gita Karki"), live::state("thinking")} << false
+            << u"Raise hand"_s << false << u"I'm done"_s;
+        QTest::newRow("preparing: ready though not the turn")
+            << Script{stage("prep"), live::state("preparing")} << false << u"Raise hand"_s << true
+            << u"I'm ready"_s;
+    }
+    void controls()
+    {
+        QFETCH(Script, script);
+        QFETCH(bool, canRaise);
+        QFETCH(QString, raiseLabel);
+        QFETCH(bool, canDone);
+        QFETCH(QString, doneLabel);
+        QVERIFY(openRoom());
+        feed(script);
+        AppButton *raise = button("raise-hand");
+        AppButton *done = button("done-speaking");
+        QCOMPARE(raise->isEnabled(), canRaise);
+        QCOMPARE(raise->label(), raiseLabel);
+        QCOMPARE(done->isEnabled(), canDone);
+        QCOMPARE(done->label(), doneLabel);
+        QCOMPARE(button("discussion-leave")->isEnabled(), true);
+        // A press goes up only when the button is enabled.
+        (void)click(raise);
+        (void)click(done);
+        QCOMPARE(m_script->count(u"raise hand"_s), canRaise ? 1 : 0);
+        QCOMPARE(m_script->count(u"done"_s), canDone ? 1 : 0);
+    }
+
+    void captions()
+    {
+        QVERIFY(openRoom());
+        QCOMPARE(shown("caption-speaker-label"), u"The group"_s);
+        QCOMPARE(shown("caption-speaker"), u"—"_s);
+        QCOMPARE(shown("caption-you"), u"—"_s);
+        feed({speaker("chair", "Dr. Asha Rai"), live::state("speaking"),
+              live::said("chair", "Good morning."), live::said("chair", "Let us begin.")});
+        QCOMPARE(shown("caption-speaker-label"), u"Dr. Asha Rai"_s);
+        QCOMPARE(shown("caption-speaker"), u"Good morning. Let us begin."_s);
+        auto *speakerText = findVisibleAs<PlainLabel>(u"caption-speaker"_s, m_window.get());
+        QCOMPARE(speakerText->maxLines(), 5);
+
+        feed({speaker("you", "Gita Karki"), live::state("listening"), live::partial("I think"),
+              live::answer("I think offices must help."), live::answer("Everyone.")});
+        QCOMPARE(shown("caption-speaker-label"), u"The group"_s);
+        QCOMPARE(shown("caption-you"), u"I think offices must help. Everyone."_s);
+        // Another seat's words do not take the candidate's last line away.
+        feed({live::state("thinking"), speaker("ram", "Ram Thapa"), live::state("speaking"),
+              live::said("ram", "I agree.")});
+        QCOMPARE(shown("caption-you"), u"I think offices must help. Everyone."_s);
+        QCOMPARE(shown("caption-speaker"), u"I agree."_s);
+    }
+
+    void thePanelStripHighlightsTheSpeaker()
+    {
+        QVERIFY(openRoom());
+        QWidget *chair = findVisible(u"discussion-chip-chair"_s, m_window.get());
+        QWidget *expert = findVisible(u"discussion-chip-expert"_s, m_window.get());
+        QVERIFY(chair && expert);
+        QVERIFY(!chair->property("highlighted").toBool());
+        feed(speaker("chair", "Dr. Asha Rai"));
+        QVERIFY(chair->property("highlighted").toBool());
+        QVERIFY(!expert->property("highlighted").toBool());
+        QTRY_VERIFY(chair->styleSheet().contains(Palette::blue.name()));
+        feed(speaker("sita", "Sita Sharma"));
+        QVERIFY(!chair->property("highlighted").toBool());
+        QTRY_VERIFY(!chair->styleSheet().contains(Palette::blue.name()));
+    }
+
+    // The notes belong to the candidate: no tick, event or rebuild of the room may touch them.
+    void theNotesSurviveEveryChange()
+    {
+        QVERIFY(openRoom());
+        auto *notes = findVisibleAs<QPlainTextEdit>(u"notes"_s, m_window.get());
+        QVERIFY(notes);
+        QCOMPARE(notes->placeholderText(), u"Jot down the points you want to make…"_s);
+        QVERIFY(findVisible(u"seat-you"_s, m_window.get()));
+        QWidget *seat = findVisible(u"seat-you"_s, m_window.get());
+        QWidget *caption = findVisible(u"caption-speaker"_s, m_window.get());
+        const int least = notes->height();
+
+        QVERIFY(typeInto(notes, u"1. offices"_s));
+        QTest::keyClick(notes, Qt::Key_Return);
+        QTest::keyClicks(notes, u"2. training"_s);
+        QTextCursor cursor = notes->textCursor();
+        cursor.setPosition(3);
+        notes->setTextCursor(cursor);
+        feed({stage("prep"), topic("Governance"), order(Json{"sita", "you", "ram"}),
+              live::state("preparing"), Wait{3s}, stage("open"), speaker("sita", "Sita Sharma"),
+              live::state("speaking"), live::said("sita", "Digital services."),
+              live::error("Your connection is slow.", false), Wait{5s},
+              live::room(Json{{"type", "hand"}}), speaker("you", "Gita Karki"),
+              live::state("listening"), live::partial("I"), live::answer("I agree."), Wait{2s}});
+        QCOMPARE(findVisibleAs<QPlainTextEdit>(u"notes"_s, m_window.get()), notes);
+        QCOMPARE(notes->toPlainText(), u"1. offices\n2. training"_s);
+        QCOMPARE(notes->textCursor().position(), 3);
+        QVERIFY(notes->hasFocus());
+        QCOMPARE(findVisible(u"seat-you"_s, m_window.get()), seat);
+        QCOMPARE(findVisible(u"caption-speaker"_s, m_window.get()), caption);
+
+        // Three lines at the least, growing with the text to six, no further.
+        QCOMPARE(notes->height(), least);
+        notes->setPlainText(u"a\nb\nc\nd\ne"_s);
+        QVERIFY(notes->height() > least);
+        const int five = notes->height();
+        QCOMPARE(five - least, 2 * notes->fontMetrics().lineSpacing());
+        notes->setPlainText(u"a\nb\nc\nd\ne\nf"_s);
+        QVERIFY(notes->height() > five);
+        const int six = notes->height();
+        notes->setPlainText(u"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk"_s);
+        QCOMPARE(notes->height(), six);
+    }
+
+    void theNoticeShowsUntilTheNextWords()
+    {
+        QVERIFY(openRoom());
+        QVERIFY(!findVisible(u"discussion-notice"_s, m_window.get()));
+        feed(live::error("Your connection is slow.", false));
+        QVERIFY(findVisible(u"discussion-notice"_s, m_window.get()));
+        QCOMPARE(shown("discussion-notice-text"), u"Your connection is slow."_s);
+        feed(live::said("chair", "Let us go on."));
+        QVERIFY(!findVisible(u"discussion-notice"_s, m_window.get()));
+    }
+
+    void theTopicCard_data()
+    {
+        QTest::addColumn<Json>("category");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("taller");
+        QTest::newRow("with a category") << Json("Governance") << u"Digital public services"_s
+                                         << u"Topic · Governance"_s << false;
+        QTest::newRow("without one")
+            << Json(nullptr) << u"Digital public services"_s << u"Topic"_s << false;
+        QTest::newRow("a Nepali title takes a taller line")
+            << Json("शासन") << u"डिजिटल सार्वजनिक सेवा"_s << u"Topic · शासन"_s << true;
+    }
+    void theTopicCard()
+    {
+        QFETCH(Json, category);
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        QFETCH(bool, taller);
+        QVERIFY(openRoom());
+        QWidget *card = findVisible(u"topic-card"_s, m_window.get());
+        QVERIFY(card);
+        auto *envelope = card->findChild<IconGlyph *>();
+        QVERIFY(envelope);
+        QCOMPARE(envelope->name(), u"mail"_s);
+        auto *heading = card->findChild<PlainLabel *>(u"topic-title"_s);
+        const double plain = heading->lineHeight();
+        feed(topic(category, title.toUtf8().constData()));
+        QCOMPARE(shown("topic-caption"), caption);
+        QCOMPARE(shown("topic-title"), title);
+        QCOMPARE(envelope->name(), u"drafts"_s);
+        QCOMPARE(heading->lineHeight() > plain, taller);
+    }
+
+    void pops_data()
+    {
+        QTest::addColumn<InterviewPhase>("phase");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("connecting closes at once") << InterviewPhase::connecting << true << false;
+        QTest::newRow("live asks") << InterviewPhase::live << false << true;
+        QTest::newRow("ending neither asks nor leaves") << InterviewPhase::ending << false << false;
+        QTest::newRow("ended closes") << InterviewPhase::ended << true << false;
+        QTest::newRow("failed closes") << InterviewPhase::failed << true << false;
+    }
+    void pops()
+    {
+        QFETCH(InterviewPhase, phase);
+        QFETCH(bool, closes);
+        QFETCH(bool, asks);
+        DiscussionScreen *screen = open();
+        QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
+        for (const Step &step : reach(phase)) {
+            if (const auto *event = std::get_if<InterviewEvent>(&step))
+                feed(*event);
+            else
+                screen->controller().end();
+        }
+        QCOMPARE(screen->controller().phase(), phase);
+        const QPointer<DiscussionScreen> alive(screen);
+        QCOMPARE(m_nav->pop(), closes);
+        QTRY_COMPARE(alive.isNull(), closes);
+        if (closes) {
+            QTRY_VERIFY(m_script->disposed);
+            // Leaving while connecting says nothing to the server.
+            QVERIFY(!m_script->calls.contains(u"end"_s));
+            return;
+        }
+        QCOMPARE(dialog() != nullptr, asks);
+        if (!asks)
+            return;
+        // "Keep going" leaves everything as it was.
+        QVERIFY(click(u"question-no"_s, dialog()));
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(screen->controller().phase(), InterviewPhase::live);
+        QVERIFY(!m_script->calls.contains(u"end"_s));
+        QCOMPARE(m_nav->top(), screen);
+        // A second pop asks again; Esc is a no as well; a yes ends and marks.
+        QVERIFY(!m_nav->pop());
+        QVERIFY(dialog());
+        QTest::keyClick(dialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(screen->controller().phase(), InterviewPhase::live);
+        QVERIFY(!m_nav->pop());
+        QVERIFY(click(u"question-yes"_s, dialog()));
+        QTRY_COMPARE(screen->controller().phase(), InterviewPhase::ending);
+        QCOMPARE(m_script->count(u"end"_s), 1);
+        QCOMPARE(m_nav->top(), screen);
+    }
+
+    void theFailureView()
+    {
+        DiscussionScreen *screen = open();
+        feed(live::closed(4503, u"no_topics"_s));
+        QVERIFY(waitForVisible(u"discussion-failed"_s, 5000, m_window.get()));
+        QCOMPARE(shown("discussion-title"), u"The discussion could not continue"_s);
+        QCOMPARE(shown("discussion-message"),
+                 u"There are no discussion topics yet. Please try again later."_s);
+        auto *message = findVisibleAs<QLabel>(u"discussion-message"_s, m_window.get());
+        QVERIFY(message->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(shot(u"discussion-failed"_s));
+
+        // "Run checks" puts the discussion lobby of this post in the screen's place.
+        const int depth = m_nav->depth();
+        const QPointer<DiscussionScreen> alive(screen);
+        QVERIFY(click(u"discussion-run-checks"_s, m_window.get()));
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(m_lobbies.size(), 1);
+        QCOMPARE(m_lobbies.first().first, LobbyRoom::discussion);
+        QCOMPARE(m_lobbies.first().second, std::optional<qint64>(12));
+        QCOMPARE(m_nav->depth(), depth);
+        QCOMPARE(m_nav->top()->objectName(), u"fake-lobby"_s);
+    }
+
+    void backFromTheFailureClosesTheScreen()
+    {
+        DiscussionScreen *screen = open();
+        feed(startedRoom());
+        feed(live::error("Microphone permission was denied.", true));
+        QVERIFY(waitForVisible(u"discussion-failed"_s, 5000, m_window.get()));
+        QCOMPARE(shown("discussion-message"), u"Microphone permission was denied."_s);
+        const QPointer<DiscussionScreen> alive(screen);
+        QVERIFY(click(u"discussion-back"_s, m_window.get()));
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(m_nav->depth(), 1);
+        QVERIFY(m_lobbies.isEmpty());
+    }
+
+    void withoutScores_data()
+    {
+        QTest::addColumn<int>("contributions");
+        QTest::addColumn<std::optional<QString>>("error");
+        QTest::addColumn<bool>("refunded");
+        QTest::addColumn<std::optional<QString>>("problem");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refund"); // empty: no refund row
+        const QString silent = u"You did not speak, so there is nothing to mark."_s;
+        QTest::newRow("spoke, marking failed")
+            << 2 << std::optional<QString>(u"model timed out"_s) << false
+            << std::optional<QString>()
+            << u"What you said is saved, but marking failed: model "
+               "timed out"_s
+            << QString();
+        QTest::newRow("spoke, refunded all the same: no refund row")
+            << 1 << std::optional<QString>() << true << std::optional<QString>(u"speech"_s)
+            << u"What you said is saved, but marking failed: unknown error"_s << QString();
+        QTest::newRow("silent, not refunded") << 0 << std::optional<QString>() << false
+                                              << std::optional<QString>() << silent << QString();
+        QTest::newRow("silent, speech lost")
+            << 0 << std::optional<QString>() << true << std::optional<QString>(u"speech"_s)
+            << silent
+            << u"Speech recognition could not be reached or was lost (usually the internet "
+               "connection), so this discussion did not count: your group discussion credit has "
+               "been returned. Run the checks, then try again."_s;
+        QTest::newRow("silent, a voice failed")
+            << 0 << std::optional<QString>() << true << std::optional<QString>(u"voice"_s) << silent
+            << u"A voice had a problem, so this discussion did not count: your group discussion "
+               "credit has been returned and you can try again."_s;
+        QTest::newRow("silent, no reason given")
+            << 0 << std::optional<QString>() << true << std::optional<QString>() << silent
+            << u"Something went wrong on our side, so this discussion did not count: your group "
+               "discussion credit has been returned and you can try again."_s;
+    }
+    void withoutScores()
+    {
+        QFETCH(int, contributions);
+        QFETCH(std::optional<QString>, error);
+        QFETCH(bool, refunded);
+        QFETCH(std::optional<QString>, problem);
+        QFETCH(QString, text);
+        QFETCH(QString, refund);
+        QVERIFY(openRoom());
+        // The screen's own count of lines does not decide: the feedback's does.
+        feed({live::answer("I think so."), live::answer("Yes.")});
+        Json raw{{"type", "session_ended"},
+                 {"participation", {{"contributions", contributions}}},
+                 {"credit_refunded", refunded}};
+        if (error)
+            raw["evaluation_error"] = error->toStdString();
+        if (problem)
+            raw["problem"] = problem->toStdString();
+        feed(endedWith(raw));
+        QVERIFY(waitForVisible(u"discussion-summary"_s, 5000, m_window.get()));
+        QVERIFY(findVisible(u"summary-no-scores"_s, m_window.get()));
+        QVERIFY(!findVisible(u"discussion-scores"_s, m_window.get()));
+        QVERIFY(!findVisible(u"summary-topic"_s, m_window.get()));
+        QCOMPARE(shown("no-scores-text"), text);
+        QCOMPARE(shown("refund-message"), refund);
+        // Unlike the interview, nothing here runs the checks.
+        QVERIFY(!findVisible(u"summary-run-checks"_s, m_window.get()));
+        if (!refund.isEmpty())
+            QVERIFY(shot(u"discussion-summary-refunded"_s));
+    }
+
+    // One visualiser for the whole discussion: each change of the room moves its mode.
+    void theWaveFollowsTheRoom_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<WaveMode>("mode");
+        QTest::newRow("someone speaks") << u"speaking"_s << WaveMode::speaking;
+        QTest::newRow("someone gets ready") << u"thinking"_s << WaveMode::thinking;
+        QTest::newRow("the candidate's turn") << u"listening"_s << WaveMode::listening;
+        QTest::newRow("preparing rests") << u"preparing"_s << WaveMode::idle;
+    }
+    void theWaveFollowsTheRoom()
+    {
+        QFETCH(QString, state);
+        QFETCH(WaveMode, mode);
+        QVERIFY(openRoom());
+        const QPointer<SoundwaveVisualizer> wave =
+            findVisibleAs<SoundwaveVisualizer>(u"discussion-wave"_s, m_window.get());
+        QVERIFY(wave);
+        QCOMPARE(wave->height(), DiscussionScreen::kWaveHeight);
+        QVERIFY(wave->ticking());
+        feed({speaker("sita", "Sita Sharma"), live::state("speaking")});
+        feed(StateChanged{state});
+        QTRY_COMPARE(wave->mode(), mode);
+        feed(live::said("sita", "Digital services save time."));
+        QCOMPARE(findVisibleAs<SoundwaveVisualizer>(u"discussion-wave"_s, m_window.get()),
+                 wave.data());
+    }
+
+    void makeForTheLobby()
+    {
+        QWidget *page = makeDiscussionScreen(m_window.get(), 7, InterviewLanguage::english);
+        QVERIFY(qobject_cast<DiscussionScreen *>(page));
+        QCOMPARE(m_addresses.first().toString(),
+                 u"wss://backend.test/group-discussion?post_id=7&language=en"_s);
+        delete page;
+        QTRY_VERIFY(m_script->disposed);
+    }
+};
+
+QTEST_MAIN(TestDiscussionScreen)
+#include "test_discussion_screen.moc"

@@ -1,0 +1,494 @@
+#include "features/interview/interview_screen.h"
+
+#include "core/async.h"
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/snack_host.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/plain_label.h"
+#include "data/providers.h"
+#include "features/dashboard/dashboard_screens.h"
+#include "features/interview/score_parts.h"
+#include "features/live/live_screen_providers.h"
+#include "features/live/soundwave.h"
+#include "live_rig.h"
+#include "state/container.h"
+#include "ui_kit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace zp;
+using namespace zp::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(zp::WaveMode)
+
+Q_LOGGING_CATEGORY(lcTest, "zp.test")
+
+class TestInterviewScreen : public QObject {
+    Q_OBJECT
+    FakeClock m_clock;
+    std::shared_ptr<LiveSourceScript> m_script;
+    QPointer<FakeLiveSource> m_source;
+    QList<QUrl> m_addresses;
+    QList<std::optional<QString>> m_tokens;
+    QList<std::optional<qint64>> m_lobbies;
+    std::unique_ptr<zp::Container> m_container;
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_nav = nullptr;
+
+    std::vector<zp::Override> overrides()
+    {
+        AppConfig config = AppConfig::fromBuild();
+        config.baseUrl = u"https://backend.test"_s;
+        return {
+            clockProvider.overrideWithValue(&m_clock),
+            appConfigProvider.overrideWithValue(config),
+            tokenProvider.overrideWithValue(std::optional<QString>(u"tok-1"_s)),
+            interviewSourceProvider.overrideWithValue(
+                LiveSourceFactory([this](const QUrl &address, const std::optional<QString> &token) {
+                    m_addresses << address;
+                    m_tokens << token;
+                    m_source = new FakeLiveSource(m_script);
+                    return static_cast<InterviewSource *>(m_source.data());
+                })),
+            lobbyScreenProvider.overrideWithValue(LobbyScreenFactory(
+                [this](QWidget *, LobbyRoom, std::optional<qint64> postId) -> QWidget * {
+                    m_lobbies << postId;
+                    auto *lobby = new QLabel(u"lobby"_s);
+                    lobby->setObjectName(u"fake-lobby"_s);
+                    return lobby;
+                })),
+        };
+    }
+
+    InterviewScreen *open(std::optional<qint64> postId = 12,
+                          InterviewLanguage language = InterviewLanguage::nepali)
+    {
+        auto *screen = new InterviewScreen(m_window.get(), postId, language);
+        zp::startDetached(m_nav->push(screen), lcTest(), "showing the interview");
+        return screen;
+    }
+
+    void feed(const InterviewEvent &event)
+    {
+        if (m_source)
+            m_source->deliver(event);
+    }
+
+    InterviewScreen *openLive(double targetMinutes = 20)
+    {
+        InterviewScreen *screen = open();
+        feed(live::started(Json::object(), 10, targetMinutes));
+        return waitForVisible(u"interview-live"_s, 5000, m_window.get()) ? screen : nullptr;
+    }
+
+    QWidget *dialog() const { return DialogHost::of(m_window.get())->topDialog(); }
+
+    bool shot(const QString &name)
+    {
+        return waitUntil([this] { return !m_nav->isAnimating(); }) &&
+               waitUntilLaidOut(m_window.get()) && !saveScreenshot(m_window.get(), name).isEmpty();
+    }
+
+    QString shown(const char *key) { return textOf(QString::fromUtf8(key), m_window.get()); }
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        m_script = std::make_shared<LiveSourceScript>();
+        m_addresses.clear();
+        m_tokens.clear();
+        m_lobbies.clear();
+        m_container = std::make_unique<zp::Container>(overrides());
+        m_window = std::make_unique<QWidget>();
+        m_container->attach(m_window.get());
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_nav = new Navigator(m_window.get());
+        layout->addWidget(m_nav);
+        new DialogHost(m_window.get());
+        new SnackHost(m_window.get(), m_clock);
+        zp::startDetached(m_nav->push(new QLabel(u"root"_s)), lcTest(), "showing the root page");
+        m_window->resize(1100, 820);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup()
+    {
+        if (m_window)
+            QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
+        m_window.reset();
+        m_container.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void addressAndToken_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("postId");
+        QTest::addColumn<InterviewLanguage>("language");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("a post in Nepali")
+            << std::optional<qint64>(12) << InterviewLanguage::nepali
+            << u"wss://backend.test/interview?post_id=12&language=ne"_s;
+        QTest::newRow("no post, in English")
+            << std::optional<qint64>() << InterviewLanguage::english
+            << u"wss://backend.test/interview?language=en"_s;
+    }
+    void addressAndToken()
+    {
+        QFETCH(std::optional<qint64>, postId);
+        QFETCH(InterviewLanguage, language);
+        QFETCH(QString, address);
+        open(postId, language);
+        QCOMPARE(m_addresses.size(), 1);
+        QCOMPARE(m_addresses.first().toString(), address);
+        QCOMPARE(m_tokens.first(), std::optional<QString>(u"tok-1"_s));
+        QCOMPARE(m_script->calls, QStringList{u"connect"_s});
+    }
+
+    void theWholeRoad()
+    {
+        InterviewScreen *screen = open();
+        QVERIFY(waitForVisible(u"interview-connecting"_s, 5000, m_window.get()));
+        QCOMPARE(shown("interview-title"), u"Connecting to the panel…"_s);
+        QCOMPARE(shown("interview-message"), u"Opening microphone and speakers"_s);
+        QVERIFY(screen->canPop());
+        QVERIFY(shot(u"interview-connecting"_s));
+
+        feed(live::started(Json::object(), 10, 22.4));
+        QVERIFY(waitForVisible(u"interview-live"_s, 5000, m_window.get()));
+        feed(live::persona("chair"));
+        feed(live::state("speaking"));
+        feed(live::said("chair", "Welcome. Please tell us about yourself."));
+        m_clock.advance(250s);
+        QCOMPARE(shown("interview-clock"), u"04:10 / ~22 min"_s);
+        QCOMPARE(shown("interview-answers"), u"Answer 0"_s);
+        QCOMPARE(shown("interview-state"), u"Someone is speaking"_s);
+        QCOMPARE(shown("caption-panel"), u"Welcome. Please tell us about yourself."_s);
+        QCOMPARE(shown("caption-you"), u"—"_s);
+        QVERIFY(!screen->canPop());
+        // The fades have run their 150 ms.
+        QTRY_COMPARE(findVisibleAs<PlainLabel>(u"interview-state"_s, m_window.get())->color(),
+                     Palette::bright);
+        QTRY_VERIFY(findVisible(u"interview-chip-chair"_s, m_window.get())
+                        ->styleSheet()
+                        .contains(Palette::blue.name()));
+        QVERIFY(shot(u"interview-live"_s));
+
+        QVERIFY(click(u"interview-end"_s, m_window.get()));
+        QVERIFY(waitForVisible(u"question-title"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(u"question-title"_s, dialog()), u"End the interview?"_s);
+        QCOMPARE(textOf(u"question-text"_s, dialog()),
+                 u"The panel will stop and your answers so far will be scored."_s);
+        QCOMPARE(textOf(u"question-no"_s, dialog()), u"Keep going"_s);
+        QCOMPARE(findVisibleAs<AppButton>(u"question-yes"_s, dialog())->label(), u"End & score"_s);
+        QVERIFY(click(u"question-yes"_s, dialog()));
+        QVERIFY(waitForVisible(u"interview-ending"_s, 5000, m_window.get()));
+        QCOMPARE(shown("interview-title"), u"Scoring your interview…"_s);
+        QCOMPARE(shown("interview-message"),
+                 u"The panel is marking every answer. After a long interview this can take a "
+                 "minute or two."_s);
+        QVERIFY(m_script->calls.contains(u"end"_s));
+        QVERIFY(shot(u"interview-ending"_s));
+
+        feed(live::ended(72.5));
+        QVERIFY(waitForVisible(u"interview-summary"_s, 5000, m_window.get()));
+        QCOMPARE(shown("summary-title"), u"Interview complete"_s);
+        QCOMPARE(findVisibleAs<ScoreBarRow>(u"score-overall"_s, m_window.get())->valueText(),
+                 u"72.5"_s);
+        QVERIFY(screen->canPop());
+        QVERIFY(shot(u"interview-summary"_s));
+        const QPointer<InterviewScreen> alive(screen);
+        QVERIFY(click(u"summary-done"_s, m_window.get()));
+        QTRY_VERIFY(alive.isNull());
+        QTRY_VERIFY(m_script->disposed);
+    }
+
+    void pills_data()
+    {
+        QTest::addColumn<double>("target");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<QString>("answers");
+        QTest::newRow("a target: the time against it, the count alone")
+            << 22.4 << 250 << u"04:10 / ~22 min"_s << u"Answer 1"_s;
+        QTest::newRow("a target rounds half up")
+            << 22.5 << 5 << u"00:05 / ~23 min"_s << u"Answer 1"_s;
+        QTest::newRow("no target: the time, the count of the turns")
+            << 0.0 << 61 << u"01:01"_s << u"Answer 1 / 10"_s;
+    }
+    void pills()
+    {
+        QFETCH(double, target);
+        QFETCH(int, seconds);
+        QFETCH(QString, clock);
+        QFETCH(QString, answers);
+        QVERIFY(openLive(target));
+        feed(live::answer("I am Sita."));
+        m_clock.advance(std::chrono::seconds(seconds));
+        QCOMPARE(shown("interview-clock"), clock);
+        QCOMPARE(shown("interview-answers"), answers);
+    }
+
+    void stateLabel_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("green");
+        QTest::newRow("first idle") << Script{} << u"Getting ready…"_s << false;
+        QTest::newRow("speaking before any persona")
+            << Script{live::state("speaking")} << u"The panel is speaking"_s << false;
+        QTest::newRow("a member thinking")
+            << Script{live::persona("expert"), live::state("thinking")} << u"Someone is thinking…"_s
+            << false;
+        QTest::newRow("your turn")
+            << Script{live::state("listening")} << u"Your turn — speak naturally"_s << true;
+    }
+    void stateLabel()
+    {
+        QFETCH(Script, script);
+        QFETCH(QString, text);
+        QFETCH(bool, green);
+        InterviewScreen *screen = openLive();
+        for (const Step &step : script)
+            feed(std::get<InterviewEvent>(step));
+        QCOMPARE(shown("interview-state"), text);
+        auto *label = findVisibleAs<PlainLabel>(u"interview-state"_s, m_window.get());
+        QTRY_COMPARE(label->color(), green ? Palette::green : Palette::bright);
+        QCOMPARE(screen->controller().waveMode() == WaveMode::listening, green);
+    }
+
+    void theYouBoxKeepsTheLastAnswer()
+    {
+        QVERIFY(openLive());
+        QCOMPARE(shown("caption-you"), u"—"_s);
+        QCOMPARE(shown("caption-panel"), u"—"_s);
+        feed(live::partial("I have worked"));
+        QCOMPARE(shown("caption-you"), u"I have worked"_s);
+        feed(live::answer("I have worked in a district office."));
+        QCOMPARE(shown("caption-you"), u"I have worked in a district office."_s);
+        feed(live::said("expert", "Thank you."));
+        QCOMPARE(shown("caption-you"), u"I have worked in a district office."_s);
+    }
+
+    void theChipOfThePersonaIsHighlighted()
+    {
+        QVERIFY(openLive());
+        QWidget *chair = findVisible(u"interview-chip-chair"_s, m_window.get());
+        QWidget *expert = findVisible(u"interview-chip-expert"_s, m_window.get());
+        QVERIFY(chair && expert);
+        QVERIFY(!chair->property("highlighted").toBool());
+        QVERIFY(!expert->property("highlighted").toBool());
+        feed(live::persona("expert"));
+        QVERIFY(expert->property("highlighted").toBool());
+        QVERIFY(!chair->property("highlighted").toBool());
+        // The outline fades to blue.
+        QTRY_VERIFY(expert->styleSheet().contains(Palette::blue.name()));
+        QVERIFY(!chair->styleSheet().contains(Palette::blue.name()));
+        // Text of another member does not move the highlight, and a tick rebuilds nothing.
+        feed(live::said("chair", "Go on."));
+        m_clock.advance(3s);
+        QCOMPARE(findVisible(u"interview-chip-expert"_s, m_window.get()), expert);
+        QVERIFY(expert->property("highlighted").toBool());
+    }
+
+    void theNoticeShowsUntilThePanelSpeaks()
+    {
+        QVERIFY(openLive());
+        QVERIFY(!findVisible(u"interview-notice"_s, m_window.get()));
+        feed(live::error("Your connection is slow.", false));
+        QVERIFY(findVisible(u"interview-notice"_s, m_window.get()));
+        QCOMPARE(shown("interview-notice-text"), u"Your connection is slow."_s);
+        feed(live::said("chair", "Let us go on."));
+        QVERIFY(!findVisible(u"interview-notice"_s, m_window.get()));
+    }
+
+    void pops_data()
+    {
+        QTest::addColumn<InterviewPhase>("phase");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("connecting closes at once") << InterviewPhase::connecting << true << false;
+        QTest::newRow("live asks") << InterviewPhase::live << false << true;
+        QTest::newRow("ending neither asks nor leaves") << InterviewPhase::ending << false << false;
+        QTest::newRow("ended closes") << InterviewPhase::ended << true << false;
+        QTest::newRow("failed closes") << InterviewPhase::failed << true << false;
+    }
+    void pops()
+    {
+        QFETCH(InterviewPhase, phase);
+        QFETCH(bool, closes);
+        QFETCH(bool, asks);
+        InterviewScreen *screen = open();
+        QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
+        for (const Step &step : reach(phase)) {
+            if (const auto *event = std::get_if<InterviewEvent>(&step))
+                feed(*event);
+            else
+                screen->controller().end();
+        }
+        QCOMPARE(screen->controller().phase(), phase);
+        const QPointer<InterviewScreen> alive(screen);
+        QCOMPARE(m_nav->pop(), closes);
+        QTRY_COMPARE(alive.isNull(), closes);
+        if (closes)
+            return;
+        QCOMPARE(dialog() != nullptr, asks);
+        if (!asks)
+            return;
+        // "Keep going" leaves everything as it was.
+        QVERIFY(click(u"question-no"_s, dialog()));
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(screen->controller().phase(), InterviewPhase::live);
+        QVERIFY(!m_script->calls.contains(u"end"_s));
+        QCOMPARE(m_nav->top(), screen);
+        // A second pop asks again; a tap outside is a no as well.
+        QVERIFY(!m_nav->pop());
+        QVERIFY(dialog());
+        QTest::keyClick(dialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(screen->controller().phase(), InterviewPhase::live);
+    }
+
+    void aYesAfterTheServerBeganMarkingSendsNoEnd()
+    {
+        InterviewScreen *screen = openLive();
+        QVERIFY(click(u"interview-end"_s, m_window.get()));
+        QVERIFY(waitForVisible(u"question-yes"_s, 5000, m_window.get()));
+        // The interview goes on under the question.
+        feed(live::state("scoring"));
+        QCOMPARE(screen->controller().phase(), InterviewPhase::ending);
+        QVERIFY(click(u"question-yes"_s, dialog()));
+        QTRY_VERIFY(!dialog());
+        QVERIFY(!m_script->calls.contains(u"end"_s));
+        QVERIFY(findVisible(u"interview-ending"_s, m_window.get()));
+    }
+
+    void theFailureView()
+    {
+        InterviewScreen *screen = open();
+        feed(live::closed(4403, u"No credits"_s));
+        QVERIFY(waitForVisible(u"interview-failed"_s, 5000, m_window.get()));
+        QCOMPARE(shown("interview-title"), u"The interview could not continue"_s);
+        QCOMPARE(shown("interview-message"), u"You have no mock interviews remaining."_s);
+        auto *message = findVisibleAs<QLabel>(u"interview-message"_s, m_window.get());
+        QVERIFY(message->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(shot(u"interview-failed"_s));
+
+        // "Run checks" puts the lobby of this post in the interview's place.
+        const int depth = m_nav->depth();
+        const QPointer<InterviewScreen> alive(screen);
+        QVERIFY(click(u"interview-run-checks"_s, m_window.get()));
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(m_lobbies, (QList<std::optional<qint64>>{12}));
+        QCOMPARE(m_nav->depth(), depth);
+        QCOMPARE(m_nav->top()->objectName(), u"fake-lobby"_s);
+    }
+
+    void theSummaryRunsTheChecksForTheActivePost()
+    {
+        InterviewScreen *screen = open();
+        SessionEnded refused;
+        refused.problem = u"speech"_s;
+        refused.creditRefunded = true;
+        feed(live::started());
+        feed(refused);
+        QVERIFY(waitForVisible(u"interview-summary"_s, 5000, m_window.get()));
+        QVERIFY(shot(u"interview-summary-refunded"_s));
+        const QPointer<InterviewScreen> alive(screen);
+        QVERIFY(click(u"summary-run-checks"_s, m_window.get()));
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(m_lobbies, (QList<std::optional<qint64>>{std::nullopt}));
+        QCOMPARE(m_nav->top()->objectName(), u"fake-lobby"_s);
+    }
+
+    void backFromTheFailureClosesTheScreen()
+    {
+        InterviewScreen *screen = open();
+        feed(live::error("Microphone permission was denied.", true));
+        QVERIFY(waitForVisible(u"interview-failed"_s, 5000, m_window.get()));
+        const QPointer<InterviewScreen> alive(screen);
+        QVERIFY(click(u"interview-back"_s, m_window.get()));
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(m_nav->depth(), 1);
+    }
+
+    void waveHeight_data()
+    {
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("wave");
+        QTest::newRow("compact") << 719 << 500 << 240;
+        QTest::newRow("fill: the area less 44") << 720 << 300 << 256;
+        QTest::newRow("fill: never below 60") << 900 << 80 << 60;
+        QTest::newRow("fill: never above 300") << 1400 << 700 << 300;
+    }
+    void waveHeight()
+    {
+        QFETCH(int, available);
+        QFETCH(int, area);
+        QFETCH(int, wave);
+        QCOMPARE(InterviewScreen::waveHeightFor(available, area), wave);
+    }
+
+    // One visualiser for the whole room: each change of the room moves its mode, never makes a
+    // new one, and it draws the controller's level.
+    void theWaveFollowsTheRoom_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<WaveMode>("mode");
+        QTest::newRow("the panel speaks") << u"speaking"_s << WaveMode::speaking;
+        QTest::newRow("the panel thinks") << u"thinking"_s << WaveMode::thinking;
+        QTest::newRow("the candidate's turn") << u"listening"_s << WaveMode::listening;
+        QTest::newRow("anything else rests") << u"connecting"_s << WaveMode::idle;
+    }
+    void theWaveFollowsTheRoom()
+    {
+        QFETCH(QString, state);
+        QFETCH(WaveMode, mode);
+        QVERIFY(openLive());
+        const QPointer<SoundwaveVisualizer> wave =
+            findVisibleAs<SoundwaveVisualizer>(u"interview-wave"_s, m_window.get());
+        QVERIFY(wave);
+        QVERIFY(wave->ticking());
+        feed(live::state("speaking"));
+        feed(live::said("chair", "Welcome."));
+        feed(StateChanged{state});
+        QTRY_COMPARE(wave->mode(), mode);
+        feed(live::answer("I studied law."));
+        QCOMPARE(findVisibleAs<SoundwaveVisualizer>(u"interview-wave"_s, m_window.get()),
+                 wave.data());
+    }
+
+    void theRoomFollowsTheWindowHeight()
+    {
+        QVERIFY(openLive());
+        QWidget *live = findVisible(u"interview-live"_s, m_window.get());
+        QWidget *wave = findVisible(u"interview-wave"_s, m_window.get());
+        QWidget *area = findVisible(u"interview-wave-area"_s, m_window.get());
+        m_window->resize(1100, 700);
+        QVERIFY(waitUntilLaidOut(m_window.get()));
+        QVERIFY(live->height() < InterviewScreen::kFillFrom);
+        QCOMPARE(wave->height(), 240);
+        QVERIFY(shot(u"interview-live-compact"_s));
+
+        m_window->resize(1100, 1000);
+        QVERIFY(waitUntilLaidOut(m_window.get()));
+        QVERIFY(live->height() >= InterviewScreen::kFillFrom);
+        QCOMPARE(wave->height(), std::clamp(area->height() - 44, 60, 300));
+        QVERIFY(wave->height() > 240);
+    }
+};
+
+QTEST_MAIN(TestInterviewScreen)
+#include "test_interview_screen.moc"

@@ -1,0 +1,194 @@
+#pragma once
+
+// A window with the navigator, dialog and snack hosts, and a container whose dashboard,
+// histories, notices and lobby are the test's own, for the interview and discussion sections.
+
+#include "fake_clock.h"
+#include "recording_printer.h"
+#include "ui_kit.h"
+
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/snack_host.h"
+#include "core/theme.h"
+#include "data/api_exception.h"
+#include "data/list_providers.h"
+#include "data/live_models.h"
+#include "data/providers.h"
+#include "features/dashboard/dashboard_screens.h"
+#include "services/paper_printer_provider.h"
+#include "state/container.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+
+namespace zp::test {
+
+struct SectionBackend {
+    // None: the dashboard fails to load.
+    std::optional<Dashboard> dashboard;
+    QList<InterviewRecord> interviews;
+    QList<DiscussionRecord> discussions;
+    // Set: the history fails with it.
+    std::optional<ApiException> historyError;
+    int dashboardFetches = 0;
+    int interviewFetches = 0;
+    int discussionFetches = 0;
+    QList<std::pair<LobbyRoom, std::optional<qint64>>> lobbies;
+};
+
+inline QCoro::Task<Dashboard> servedDashboard(SectionBackend *b)
+{
+    ++b->dashboardFetches;
+    if (!b->dashboard)
+        throw ApiException(QStringLiteral("Server down."), 503, false);
+    // A copy: co_return moves from what it is given.
+    Dashboard served = *b->dashboard;
+    co_return served;
+}
+
+// One kind's history, counted; fails while the backend's history error is set.
+template <class Record>
+QCoro::Task<QList<Record>> servedHistory(SectionBackend *b, const QList<Record> *records,
+                                         int *fetches)
+{
+    ++*fetches;
+    if (b->historyError)
+        throw *b->historyError;
+    QList<Record> served = *records;
+    co_return served;
+}
+
+inline QCoro::Task<QList<AppNotice>> noNotices(zp::Ref, NoticeQuery)
+{
+    co_return QList<AppNotice>{};
+}
+
+// A dashboard with post 12 active (unless `active` is false), the credits of both kinds, and
+// an upcoming exam of each kind given.
+inline Dashboard dashboardWith(std::optional<QuotaItem> interviews,
+                               std::optional<QuotaItem> discussions, bool active = true,
+                               QList<ExamKind> upcoming = {})
+{
+    Dashboard d;
+    PostPackage post;
+    post.id = 12;
+    post.name = QStringLiteral("Computer Operator");
+    post.level = QStringLiteral("Fifth level");
+    post.commission = QStringLiteral("Lok Sewa Aayog");
+    post.subscribed = true;
+    d.posts = {post};
+    if (active)
+        d.activePostId = 12;
+    d.interviews = interviews.value_or(QuotaItem{});
+    d.discussions = discussions.value_or(QuotaItem{});
+    for (ExamKind kind : upcoming) {
+        UpcomingExam exam;
+        exam.postId = 12;
+        exam.postName = post.name;
+        exam.kind = kind;
+        exam.date = QDate::currentDate().addDays(20);
+        exam.daysUntil = 20;
+        d.upcoming << exam;
+    }
+    return d;
+}
+
+class SectionRig {
+public:
+    SectionRig()
+    {
+        SectionBackend *b = &backend;
+        container = std::make_unique<zp::Container>(std::vector<zp::Override>{
+            clockProvider.overrideWithValue(&clock),
+            dashboardProvider.overrideWith([b](zp::Ref) { return servedDashboard(b); }),
+            interviewHistoryProvider.overrideWith(
+                [b](zp::Ref) { return servedHistory(b, &b->interviews, &b->interviewFetches); }),
+            discussionHistoryProvider.overrideWith(
+                [b](zp::Ref) { return servedHistory(b, &b->discussions, &b->discussionFetches); }),
+            noticesProvider.overrideWith(&noNotices),
+            paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(printer)),
+            lobbyScreenProvider.overrideWithValue(LobbyScreenFactory(
+                [b](QWidget *, LobbyRoom room, std::optional<qint64> postId) -> QWidget * {
+                    b->lobbies.append({room, postId});
+                    auto *lobby = new QWidget;
+                    lobby->setObjectName(QStringLiteral("lobby"));
+                    return lobby;
+                })),
+        });
+        window = std::make_unique<QWidget>();
+        container->attach(window.get());
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(window.get());
+        layout->addWidget(nav);
+        new SnackHost(window.get(), clock);
+        new DialogHost(window.get());
+        home = new QWidget;
+        home->setObjectName(QStringLiteral("home"));
+        auto *homeLayout = new QVBoxLayout(home);
+        homeLayout->setContentsMargins(0, 0, 0, 0);
+        (void)nav->push(home);
+        window->resize(1100, 1000);
+    }
+    ~SectionRig()
+    {
+        window.reset();
+        container.reset();
+    }
+
+    // The section page as the shell holds it, shown, with its first fetches settled.
+    template <class Page> Page *open()
+    {
+        auto *page = new Page(home);
+        home->layout()->addWidget(page);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        if (!waitUntil([this] { return !findVisible(QStringLiteral("history-loading"), home); }))
+            return nullptr;
+        return page;
+    }
+
+    [[nodiscard]] bool settled()
+    {
+        return waitUntil([this] { return !nav->isAnimating(); });
+    }
+
+    FakeClock clock;
+    SectionBackend backend;
+    std::shared_ptr<RecordingPrinter> printer = std::make_shared<RecordingPrinter>();
+    std::unique_ptr<zp::Container> container;
+    std::unique_ptr<QWidget> window;
+    Navigator *nav = nullptr;
+    QPointer<QWidget> home;
+};
+
+// A suite of a section: a fresh rig for every test, closed only once the navigator has settled.
+class SectionTest : public QObject {
+    Q_OBJECT
+protected:
+    std::unique_ptr<SectionRig> m_rig;
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        m_rig = std::make_unique<SectionRig>();
+    }
+    void cleanup()
+    {
+        if (m_rig)
+            QVERIFY(m_rig->settled());
+        m_rig.reset();
+    }
+};
+
+} // namespace zp::test

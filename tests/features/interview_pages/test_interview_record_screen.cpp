@@ -1,0 +1,253 @@
+// One past interview: its scores or why it was not scored, the marks behind them, the
+// transcript, and its paper.
+#include "features/interview/interview_record_screen.h"
+#include "features/interview/score_parts.h"
+#include "features/interview/transcript_turn.h"
+
+#include "core/navigation/snack_host.h"
+#include "core/theme.h"
+#include "core/widgets/print_button.h"
+#include "fake_clock.h"
+#include "pages_kit.h"
+#include "recording_printer.h"
+#include "services/paper_printer_provider.h"
+#include "services/print_paper.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace zp;
+using namespace Qt::StringLiterals;
+using zp::test::colourOf;
+using zp::test::findVisible;
+using zp::test::textOf;
+
+namespace {
+
+// A scored record as the backend stores it, with `change` applied to its JSON.
+InterviewRecord record(const std::function<void(Json &)> &change = {})
+{
+    Json json = Json::parse(R"({
+      "id": 71, "post_id": 12, "language": "ne", "status": "completed",
+      "started_at": "2025-01-05T15:07:00", "duration_seconds": 1080,
+      "overall_score": 72, "content_score": 70, "composure_score": 75, "fluency_score": 68.5,
+      "metrics": {"summary": "Calm and clear.", "strengths": ["Clear answers"],
+                  "improvements": [], "criteria": {"knowledge": 70, "clarity": 60},
+                  "score_notes": ["Short answers."],
+                  "reviews": [{"no": 1, "question": "Why this post?", "score": 72.5}]},
+      "transcript": [{"role": "panel", "text": "Why this post?", "persona_name": "Dr. Hari Prasad"},
+                     {"role": "candidate", "text": "To serve the public."},
+                     {"role": "panel", "text": "And then?", "persona_name": ""}]
+    })");
+    if (change)
+        change(json);
+    return InterviewRecord::fromJson(json);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::function<void(Json &)>)
+
+class TestInterviewRecordScreen : public QObject {
+    Q_OBJECT
+    zp::test::FakeClock m_clock;
+    std::shared_ptr<zp::test::RecordingPrinter> m_printer;
+    std::unique_ptr<zp::test::NavigatorWindow> m_shown;
+
+    InterviewRecordScreen *show(const InterviewRecord &r)
+    {
+        m_shown.reset();
+        m_printer = std::make_shared<zp::test::RecordingPrinter>();
+        m_shown = std::make_unique<zp::test::NavigatorWindow>(std::vector<zp::Override>{
+            paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(m_printer))});
+        new SnackHost(m_shown->window.get(), m_clock);
+        auto *screen = new InterviewRecordScreen(r);
+        return m_shown->show(screen, QSize(1000, 1100)) ? screen : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
+    void cleanup() { m_shown.reset(); }
+
+    void notScored_data()
+    {
+        QTest::addColumn<std::function<void(Json &)>>("change");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an answer was given")
+            << std::function<void(Json &)>([](Json &j) { j["overall_score"] = nullptr; })
+            << u"This interview was not scored."_s;
+        QTest::newRow("no candidate turn") << std::function<void(Json &)>([](Json &j) {
+            j["overall_score"] = nullptr;
+            j["transcript"] = Json::array({{{"role", "panel"}, {"text", "Hello?"}}});
+        }) << u"No answers were recorded in this interview, so it was not scored."_s;
+        QTest::newRow("no score key at all") << std::function<void(Json &)>([](Json &j) {
+            j.erase("overall_score");
+            j["transcript"] = Json::array();
+        }) << u"No answers were recorded in this interview, so it was not scored."_s;
+    }
+    void notScored()
+    {
+        QFETCH(std::function<void(Json &)>, change);
+        QFETCH(QString, text);
+        InterviewRecordScreen *screen = show(record(change));
+        QVERIFY(screen);
+        QCOMPARE(textOf(u"not-scored-text"_s, screen), text);
+        // The metrics' summary, lists, criteria and reviews stay hidden.
+        for (const char *absent :
+             {"record-scores", "summary-text", "strengths", "marking-card", "review-1"})
+            QVERIFY2(!findVisible(QString::fromLatin1(absent), screen), absent);
+        QVERIFY(findVisible(u"transcript"_s, screen));
+    }
+
+    void scores_data()
+    {
+        QTest::addColumn<std::function<void(Json &)>>("change");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QList<QColor>>("colours");
+        QTest::newRow("as stored")
+            << std::function<void(Json &)>() << QStringList{u"72"_s, u"70"_s, u"75"_s, u"68.5"_s}
+            << QList<QColor>{Palette::amber, Palette::amber, Palette::green, Palette::amber};
+        QTest::newRow("missing sub-scores count as 0")
+            << std::function<void(Json &)>([](Json &j) {
+                   j.erase("content_score");
+                   j["composure_score"] = nullptr;
+                   j.erase("fluency_score");
+               })
+            << QStringList{u"72"_s, u"0"_s, u"0"_s, u"0"_s}
+            << QList<QColor>{Palette::amber, Palette::red, Palette::red, Palette::red};
+        QTest::newRow("40 is amber, 39.5 red")
+            << std::function<void(Json &)>([](Json &j) {
+                   j["overall_score"] = 40;
+                   j["content_score"] = 39.5;
+               })
+            << QStringList{u"40"_s, u"39.5"_s, u"75"_s, u"68.5"_s}
+            << QList<QColor>{Palette::amber, Palette::red, Palette::green, Palette::amber};
+    }
+    void scores()
+    {
+        QFETCH(std::function<void(Json &)>, change);
+        QFETCH(QStringList, values);
+        QFETCH(QList<QColor>, colours);
+        InterviewRecordScreen *screen = show(record(change));
+        QVERIFY(screen);
+        const QStringList keys{u"score-overall"_s, u"score-content"_s, u"score-composure"_s,
+                               u"score-fluency"_s};
+        for (int i = 0; i < keys.size(); ++i) {
+            auto *row = qobject_cast<ScoreBarRow *>(findVisible(keys[i], screen));
+            QVERIFY2(row, qPrintable(keys[i]));
+            QCOMPARE(row->valueText(), values[i]);
+            QCOMPARE(row->colour(), colours[i]);
+        }
+        QVERIFY(!findVisible(u"not-scored-text"_s, screen));
+    }
+
+    void scoredRecordShowsItsMarks()
+    {
+        InterviewRecordScreen *screen = show(record());
+        QVERIFY(screen);
+        QCOMPARE(textOf(u"record-title"_s, screen), u"Mock interview"_s);
+        QCOMPARE(textOf(u"record-subtitle"_s, screen), u"5 Jan 2025, 3:07 PM"_s);
+        QCOMPARE(textOf(u"summary-text"_s, screen), u"Calm and clear."_s);
+        QCOMPARE(textOf(u"bullet-text"_s, findVisible(u"strengths"_s, screen)), u"Clear answers"_s);
+        QCOMPARE(textOf(u"list-empty"_s, findVisible(u"improvements"_s, screen)), u"—"_s);
+        QWidget *marking = findVisible(u"marking-card"_s, screen);
+        QVERIFY(marking);
+        QVERIFY(findVisible(u"criterion-knowledge"_s, marking));
+        QVERIFY(findVisible(u"criterion-clarity"_s, marking));
+        QVERIFY(!findVisible(u"criterion-relevance"_s, marking));
+        QCOMPARE(textOf(u"marking-sentence"_s, marking).startsWith(u"Every answer is marked"_s),
+                 true);
+        QCOMPARE(textOf(u"review-question"_s, findVisible(u"review-1"_s, screen)),
+                 u"Why this post?"_s);
+    }
+
+    void transcript()
+    {
+        InterviewRecordScreen *screen = show(record());
+        QVERIFY(screen);
+        const QList<TranscriptTurn *> turns =
+            findVisible(u"transcript"_s, screen)->findChildren<TranscriptTurn *>();
+        QCOMPARE(turns.size(), 3);
+        const QStringList labels{u"Dr. Hari Prasad"_s, u"You"_s, u"Panel"_s};
+        const QList<bool> mine{false, true, false};
+        for (int i = 0; i < turns.size(); ++i) {
+            QCOMPARE(textOf(u"turn-label"_s, turns[i]), labels[i]);
+            QCOMPARE(turns[i]->isMine(), mine[i]);
+            QCOMPARE(turns[i]->colour(), mine[i] ? Palette::green : Palette::blue);
+            QCOMPARE(colourOf(u"turn-label"_s, turns[i]), turns[i]->colour());
+        }
+        // Right for the candidate, left for the panel.
+        QWidget *you = turns[1]->findChild<QWidget *>(u"turn-bubble"_s);
+        QWidget *panel = turns[0]->findChild<QWidget *>(u"turn-bubble"_s);
+        QCOMPARE(you->geometry().right(), turns[1]->width() - 1);
+        QCOMPARE(panel->geometry().left(), 0);
+        QVERIFY(you->width() <= TranscriptTurn::kMaxWidth);
+        QCOMPARE(textOf(u"turn-text"_s, turns[1]), u"To serve the public."_s);
+    }
+
+    void emptyTranscript()
+    {
+        InterviewRecordScreen *screen =
+            show(record([](Json &j) { j["transcript"] = Json::array(); }));
+        QVERIFY(screen);
+        QCOMPARE(textOf(u"transcript-empty"_s, screen), u"Nothing was said."_s);
+    }
+
+    void metricsOfTheWrongKindStillDraw()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"summary.*unreadable"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"reviews.*unreadable"_s));
+        InterviewRecordScreen *screen = show(record([](Json &j) {
+            j["metrics"]["summary"] = 5;
+            j["metrics"]["reviews"] = "none";
+        }));
+        QVERIFY(screen);
+        QVERIFY(findVisible(u"record-scores"_s, screen));
+        QVERIFY(!findVisible(u"summary-text"_s, screen));
+        QVERIFY(!findVisible(u"review-1"_s, screen));
+        QVERIFY(findVisible(u"marking-card"_s, screen));
+    }
+
+    void printsItsPaper()
+    {
+        const InterviewRecord r = record();
+        InterviewRecordScreen *screen = show(r);
+        QVERIFY(screen);
+        auto *print = qobject_cast<PrintButton *>(findVisible(u"record-print"_s, screen));
+        QVERIFY(print);
+        QCOMPARE(print->label(), u"Print record"_s);
+        QSignalSpy finished(print, &PrintButton::printFinished);
+        QVERIFY(zp::test::click(print));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].toBool(), true);
+        QCOMPARE(m_printer->shown, (QStringList{u"Mock_interview_71"_s, interviewRecordHtml(r)}));
+    }
+
+    void backCloses()
+    {
+        QVERIFY(show(record()));
+        QVERIFY(zp::test::click(u"record-back"_s, m_shown->window.get()));
+        QTRY_COMPARE(m_shown->nav->depth(), 1);
+    }
+
+    void screenshot()
+    {
+        QVERIFY(show(record([](Json &j) {
+            j["metrics"]["improvements"] = Json::array({"Give examples from your district"});
+        })));
+        QVERIFY(zp::test::waitUntilLaidOut(m_shown->window.get()));
+        QVERIFY(!zp::test::saveScreenshot(m_shown->window.get(), u"interview-record"_s).isEmpty());
+        QVERIFY(show(record([](Json &j) { j["overall_score"] = nullptr; })));
+        QVERIFY(zp::test::waitUntilLaidOut(m_shown->window.get()));
+        QVERIFY(!zp::test::saveScreenshot(m_shown->window.get(), u"interview-record-not-scored"_s)
+                     .isEmpty());
+    }
+};
+
+QTEST_MAIN(TestInterviewRecordScreen)
+#include "test_interview_record_screen.moc"

@@ -1,0 +1,183 @@
+// The interview and discussion sections against the development backend with the real client:
+// its notices, credits and stored sessions, a record opened from the list, and the history
+// fetched again when the lobby's route ends.
+#include "api_fixture.h"
+#include "recording_printer.h"
+#include "ui_kit.h"
+
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/snack_host.h"
+#include "core/theme.h"
+#include "core/widgets/print_button.h"
+#include "features/discussion/discussion_page.h"
+#include "features/discussion/discussion_record_screen.h"
+#include "features/interview/interview_page.h"
+#include "features/interview/interview_record_screen.h"
+#include "features/interview/score_parts.h"
+#include "features/shell/notice_strip.h"
+#include "features/shell/section_pages.h"
+#include "services/paper_printer_provider.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <type_traits>
+
+using namespace zp;
+using namespace zp::test;
+using namespace Qt::StringLiterals;
+
+class TestSectionsBackend : public QObject {
+    Q_OBJECT
+    std::shared_ptr<RecordingPrinter> m_printer;
+    std::unique_ptr<ApiBackend> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_nav = nullptr;
+    QWidget *m_home = nullptr;
+
+    // The section's page as the shell makes it.
+    template <class Page> Page *open()
+    {
+        const Section section =
+            std::is_same_v<Page, InterviewPage> ? Section::interview : Section::discussion;
+        auto *page = qobject_cast<Page *>(makeSectionPage(section, m_home));
+        if (!page)
+            return nullptr;
+        m_home->layout()->addWidget(page);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        return page;
+    }
+
+    qsizetype fetches(const char *path) const
+    {
+        return m_backend->requests(QString::fromLatin1(path));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        m_printer = std::make_shared<RecordingPrinter>();
+        BackendOptions options;
+        options.overrides.push_back(
+            paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(m_printer)));
+        m_backend = std::make_unique<ApiBackend>(std::move(options));
+        QVERIFY(m_backend->signIn());
+        m_window = std::make_unique<QWidget>();
+        m_backend->c().attach(m_window.get());
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_nav = new Navigator(m_window.get());
+        layout->addWidget(m_nav);
+        new SnackHost(m_window.get(), m_backend->clock);
+        new DialogHost(m_window.get());
+        m_home = new QWidget;
+        m_home->setLayout(new QVBoxLayout);
+        m_home->layout()->setContentsMargins(0, 0, 0, 0);
+        (void)m_nav->push(m_home);
+        m_window->resize(1100, 1100);
+    }
+    void cleanup()
+    {
+        if (m_nav)
+            QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
+        m_window.reset();
+        m_backend.reset();
+    }
+
+    void interviewSection()
+    {
+        InterviewPage *page = open<InterviewPage>();
+        QVERIFY(page);
+        QVERIFY(waitForVisible(u"interview-record-71"_s, 5000, page));
+        // The seeded record without a post is listed beside the active post's.
+        QVERIFY(findVisible(u"interview-record-70"_s, page));
+        QCOMPARE(textOf(u"record-line"_s, findVisible(u"interview-record-71"_s, page)),
+                 u"2 answers · 18:00 · Scored · Nepali"_s);
+        QCOMPARE(textOf(u"record-score"_s, findVisible(u"interview-record-71"_s, page)),
+                 u"72 / 100"_s);
+        QTRY_COMPARE(textOf(u"interview-credits"_s, page), u"2 of 3 interviews left."_s);
+        QTRY_COMPARE(page->findChild<NoticeStrip *>()->barCount(), 1);
+        const QList<dev::Request> asked = m_backend->server.log("GET", u"/me/interview-sessions"_s);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].query.queryItemValue(u"limit"_s), u"30"_s);
+        QVERIFY(waitUntilLaidOut(m_window.get()));
+        QVERIFY(!saveScreenshot(m_window.get(), u"interview-page-backend"_s).isEmpty());
+
+        QVERIFY(click(u"interview-record-71"_s, page));
+        QTRY_VERIFY(qobject_cast<InterviewRecordScreen *>(m_nav->top()));
+        QWidget *record = m_nav->top();
+        auto *overall = qobject_cast<ScoreBarRow *>(findVisible(u"score-overall"_s, record));
+        QVERIFY(overall);
+        QCOMPARE(overall->valueText(), u"72"_s);
+        QVERIFY(findVisible(u"review-2"_s, record));
+        QCOMPARE(textOf(u"review-question"_s, findVisible(u"review-2"_s, record)), u"Answer 2"_s);
+        auto *print = qobject_cast<PrintButton *>(findVisible(u"record-print"_s, record));
+        QVERIFY(print);
+        QSignalSpy printed(print, &PrintButton::printFinished);
+        QVERIFY(click(print));
+        QTRY_COMPARE(printed.size(), 1);
+        QCOMPARE(m_printer->shown.value(0), u"Mock_interview_71"_s);
+        QVERIFY(m_printer->shown.value(1).contains(u"Why this post?"_s));
+        QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
+        QVERIFY(waitUntilLaidOut(m_window.get()));
+        QVERIFY(!saveScreenshot(m_window.get(), u"interview-record-backend"_s).isEmpty());
+        QVERIFY(m_nav->pop());
+        QTRY_COMPARE(m_nav->depth(), 1);
+        // Closing a record fetches nothing.
+        QCOMPARE(fetches("/me/interview-sessions"), 1);
+    }
+
+    void lobbyRouteEndRefreshesTheHistory()
+    {
+        InterviewPage *page = open<InterviewPage>();
+        QVERIFY(page);
+        QVERIFY(waitForVisible(u"interview-record-71"_s, 5000, page));
+        QTRY_VERIFY(findVisible(u"interview-start"_s, page));
+        const qsizetype dashboards = fetches("/me/dashboard");
+        QVERIFY(click(u"interview-start"_s, page));
+        QTRY_COMPARE(m_nav->depth(), 2);
+        QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
+        QVERIFY(m_nav->pop());
+        QTRY_COMPARE(fetches("/me/interview-sessions"), 2);
+        QTRY_COMPARE(fetches("/me/dashboard"), dashboards + 1);
+        QVERIFY(waitForVisible(u"interview-record-71"_s, 5000, page));
+    }
+
+    void discussionSection()
+    {
+        DiscussionPage *page = open<DiscussionPage>();
+        QVERIFY(page);
+        QWidget *row = waitForVisible(u"discussion-record-81"_s, 5000, page);
+        QVERIFY(row);
+        QVERIFY(findVisible(u"discussion-record-80"_s, page));
+        QCOMPARE(textOf(u"record-title"_s, row), u"Digital services in local government"_s);
+        QTRY_COMPARE(textOf(u"discussion-credits"_s, page), u"2 of 2 group discussions left."_s);
+        QCOMPARE(m_backend->server.log("GET", u"/me/discussion-sessions"_s)
+                     .value(0)
+                     .query.queryItemValue(u"limit"_s),
+                 u"30"_s);
+
+        QVERIFY(click(row));
+        QTRY_VERIFY(qobject_cast<DiscussionRecordScreen *>(m_nav->top()));
+        QWidget *record = m_nav->top();
+        QVERIFY(findVisible(u"discussion-scores"_s, record));
+        QVERIFY(findVisible(u"coverage-card"_s, record));
+        QCOMPARE(textOf(u"share-line"_s, record),
+                 u"Share of the group's talk: 17%  ·  a fair share is 25%"_s);
+        QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
+        QVERIFY(waitUntilLaidOut(m_window.get()));
+        QVERIFY(!saveScreenshot(m_window.get(), u"discussion-record-backend"_s).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSectionsBackend)
+#include "test_sections_backend.moc"

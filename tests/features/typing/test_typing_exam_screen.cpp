@@ -1,0 +1,415 @@
+#include "features/typing/typing_exam_screen.h"
+
+#include "typing_rig.h"
+
+#include "core/async.h"
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/snack_host.h"
+#include "core/theme.h"
+#include "data/api_exception.h"
+#include "data/list_providers.h"
+#include "data/providers.h"
+#include "features/practical/exam_providers.h"
+#include "features/typing/typing_providers.h"
+#include "state/container.h"
+#include "ui_kit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace zp;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using zp::test::FakeClipboardGuard;
+using zp::test::FakeExamWindow;
+using zp::test::FakeWindowLayer;
+using zp::test::FakeWordDocument;
+using zp::test::findVisible;
+using zp::test::Gate;
+using zp::test::textOf;
+
+Q_LOGGING_CATEGORY(lcTest, "zp.test")
+
+namespace {
+
+struct SubmitLog {
+    QStringList texts;
+    QList<QString> errors; // an ApiException for each, in turn
+    Gate *gate = nullptr;
+};
+
+TypingAttempt markedAttempt()
+{
+    TypingAttempt a;
+    a.id = 501;
+    a.setId = 12;
+    a.setTitle = u"Office letter"_s;
+    a.createdAt = QDateTime(QDate(2025, 1, 6), QTime(15, 7));
+    a.marks = 2.5;
+    a.maxMarks = 2.5;
+    a.correctWpm = 31;
+    a.timeLimitSeconds = 300;
+    a.bands = {zp::test::typingBand(0, 30, 0), zp::test::typingBand(30, {}, 2.5)};
+    a.bandIndex = 1;
+    return a;
+}
+
+QCoro::Task<TypingAttempt> fakeSubmit(SubmitLog *log, QString text)
+{
+    log->texts << text;
+    co_await zp::test::pass(std::exchange(log->gate, nullptr));
+    if (!log->errors.isEmpty())
+        throw ApiException(log->errors.takeFirst());
+    co_return markedAttempt();
+}
+
+struct Fetches {
+    int english = 0;
+    int nepali = 0;
+    int history = 0;
+};
+
+QCoro::Task<QList<TypingPostGroup>> countSets(Fetches *f, TypingLanguage language)
+{
+    ++(language == TypingLanguage::nepali ? f->nepali : f->english);
+    co_return QList<TypingPostGroup>{};
+}
+
+QCoro::Task<QList<TypingAttemptBrief>> countHistory(Fetches *f)
+{
+    ++f->history;
+    co_return QList<TypingAttemptBrief>{};
+}
+
+} // namespace
+
+class TestTypingExamScreen : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    zp::test::FakeClock m_clock;
+    std::shared_ptr<FakeWindowLayer> m_layer;
+    std::shared_ptr<FakeExamWindow> m_examWindow;
+    std::shared_ptr<FakeWordDocument> m_word;
+    std::shared_ptr<FakeClipboardGuard> m_guard;
+    SubmitLog m_submit;
+    Fetches m_fetches;
+    std::unique_ptr<zp::Container> m_container;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<QObject> m_watcher;
+    Navigator *m_nav = nullptr;
+
+    std::vector<zp::Override> overrides()
+    {
+        using zp::Ref;
+        SubmitLog *log = &m_submit;
+        Fetches *fetches = &m_fetches;
+        const QString folder = m_dir.filePath(u"Desktop/ExamFiles/Typing"_s);
+        return {
+            clockProvider.overrideWithValue(&m_clock),
+            windowLayerProvider.overrideWithValue(
+                [layer = m_layer](QWidget *) -> std::shared_ptr<WindowLayer> { return layer; }),
+            examWindowProvider.overrideWithValue(
+                [exam = m_examWindow](WindowLayer &, QWidget *) -> std::shared_ptr<ExamWindow> {
+                    return exam;
+                }),
+            wordDocumentFactoryProvider.overrideWithValue(WordDocumentFactory(
+                [word = m_word]() -> std::shared_ptr<WordDocument> { return word; })),
+            clipboardGuardProvider.overrideWithValue(ClipboardGuardFactory(
+                [guard = m_guard](Clock &) -> std::shared_ptr<ClipboardGuard> { return guard; })),
+            typingSubmitProvider.overrideWithValue(
+                TypingSubmit([log](qint64, QString text, qint64, TypingIntegrity) {
+                    return fakeSubmit(log, std::move(text));
+                })),
+            typingDocumentsDirProvider.overrideWithValue(
+                std::function<QString()>([folder] { return folder; })),
+            typingSetsProvider.overrideWith(
+                [fetches](Ref, TypingLanguage language) { return countSets(fetches, language); }),
+            typingHistoryProvider.overrideWith(
+                [fetches](Ref, qint64) { return countHistory(fetches); }),
+        };
+    }
+
+    TypingExamScreen *open(TypingSetDetail set = zp::test::englishTypingSet())
+    {
+        auto *screen = new TypingExamScreen(m_window.get(), std::move(set));
+        zp::startDetached(m_nav->push(screen), lcTest(), "showing the typing page");
+        return screen;
+    }
+
+    TypingExamScreen *openTyping()
+    {
+        TypingExamScreen *screen = open();
+        if (!zp::test::click(u"typing-start"_s, m_window.get()))
+            return nullptr;
+        if (!zp::test::waitUntil(
+                [screen] { return screen->controller().phase() == TypingPhase::typing; }))
+            return nullptr;
+        return screen;
+    }
+
+    bool answer(const QString &button)
+    {
+        return zp::test::waitForVisible(button, 5000, m_window.get()) &&
+               zp::test::click(button, m_window.get());
+    }
+
+    QWidget *dialog() const { return DialogHost::of(m_window.get())->topDialog(); }
+
+    bool shot(const QString &name)
+    {
+        return zp::test::waitUntil([this] { return !m_nav->isAnimating(); }) &&
+               zp::test::waitUntilLaidOut(m_window.get()) &&
+               !zp::test::saveScreenshot(m_window.get(), name).isEmpty();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        m_layer = std::make_shared<FakeWindowLayer>();
+        m_examWindow = std::make_shared<FakeExamWindow>();
+        m_word = std::make_shared<FakeWordDocument>();
+        m_guard = std::make_shared<FakeClipboardGuard>();
+        m_submit = SubmitLog{};
+        m_fetches = Fetches{};
+        m_container = std::make_unique<zp::Container>(overrides());
+        m_window = std::make_unique<QWidget>();
+        m_container->attach(m_window.get());
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_nav = new Navigator(m_window.get());
+        layout->addWidget(m_nav);
+        new DialogHost(m_window.get());
+        new SnackHost(m_window.get(), m_clock);
+        zp::startDetached(m_nav->push(new QLabel(u"root"_s)), lcTest(), "showing the root page");
+        m_window->resize(1000, 900);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        // The typing tab and the history watch these while the page is up.
+        m_watcher = std::make_unique<QObject>();
+        m_container->watch(typingSetsProvider(TypingLanguage::english), m_watcher.get(),
+                           [](const auto &) {});
+        m_container->watch(typingSetsProvider(TypingLanguage::nepali), m_watcher.get(),
+                           [](const auto &) {});
+        m_container->watch(typingHistoryProvider(12), m_watcher.get(), [](const auto &) {});
+        QTRY_COMPARE(m_fetches.history, 1);
+    }
+    void cleanup()
+    {
+        // A page fading out when the window goes would outlive its navigator.
+        if (m_window)
+            QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
+        m_watcher.reset();
+        m_window.reset();
+        m_container.reset();
+    }
+
+    void theWholeRoad()
+    {
+        TypingExamScreen *screen = open();
+        QVERIFY(zp::test::waitForVisible(u"typing-intro"_s, 5000, m_window.get()));
+        QVERIFY(screen->canPop());
+        QVERIFY(shot(u"typing-exam-intro"_s));
+
+        Gate opening;
+        m_word->openGate = &opening;
+        QVERIFY(zp::test::click(u"typing-start"_s, m_window.get()));
+        QVERIFY(zp::test::waitForVisible(u"typing-busy"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(u"busy-title"_s, m_window.get()), u"Opening Word…"_s);
+        QCOMPARE(textOf(u"busy-line"_s, m_window.get()), u"The screen is being shared with it."_s);
+        QVERIFY(!screen->canPop());
+        opening.open();
+        QVERIFY(zp::test::waitForVisible(u"typing-panel"_s, 5000, m_window.get()));
+        QVERIFY(!screen->canPop());
+        m_nav->pop();
+        QCOMPARE(m_nav->top(), screen);
+
+        m_word->text = u"The quick brown fox"_s;
+        m_clock.advance(500ms);
+        QVERIFY(zp::test::click(u"typing-finish"_s, m_window.get()));
+        QVERIFY(zp::test::waitForVisible(u"question-title"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(u"question-title"_s, dialog()), u"Hand in now?"_s);
+        QCOMPARE(textOf(u"question-text"_s, dialog()),
+                 u"What you have typed so far will be marked."_s);
+        QCOMPARE(textOf(u"question-no"_s, dialog()), u"Keep typing"_s);
+        QVERIFY(answer(u"question-no"_s));
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(screen->controller().phase(), TypingPhase::typing);
+
+        Gate marking;
+        m_submit.gate = &marking;
+        QVERIFY(zp::test::click(u"typing-finish"_s, m_window.get()));
+        QVERIFY(answer(u"question-yes"_s));
+        QTRY_COMPARE(screen->controller().phase(), TypingPhase::submitting);
+        QTRY_COMPARE(textOf(u"busy-title"_s, m_window.get()), u"Marking your typing…"_s);
+        QCOMPARE(textOf(u"busy-line"_s, m_window.get()), u"This takes a moment."_s);
+        QVERIFY(!screen->canPop());
+        QCOMPARE(m_submit.texts, QStringList({u"The quick brown fox"_s}));
+
+        const Fetches before = m_fetches;
+        marking.open();
+        QVERIFY(zp::test::waitForVisible(u"typing-result"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(u"typing-marks"_s, m_window.get()), u"2.5"_s);
+        QVERIFY(screen->canPop());
+        // Both languages and the set's history are fetched again after the frame.
+        QTRY_VERIFY(m_fetches.english > before.english);
+        QTRY_VERIFY(m_fetches.nepali > before.nepali);
+        QTRY_VERIFY(m_fetches.history > before.history);
+        QVERIFY(shot(u"typing-exam-result"_s));
+
+        QVERIFY(zp::test::click(u"result-back-to-tests"_s, m_window.get()));
+        QTRY_VERIFY(!m_nav->contains(screen));
+    }
+
+    void aCloseRequestAsksOnlyWhileTyping_data()
+    {
+        QTest::addColumn<TypingPhase>("phase");
+        QTest::newRow("ready") << TypingPhase::ready;
+        QTest::newRow("opening") << TypingPhase::opening;
+        QTest::newRow("submitting") << TypingPhase::submitting;
+        QTest::newRow("submitted") << TypingPhase::submitted;
+        QTest::newRow("failed") << TypingPhase::failed;
+    }
+    void aCloseRequestAsksOnlyWhileTyping()
+    {
+        QFETCH(TypingPhase, phase);
+        Gate hold;
+        TypingExamScreen *screen = nullptr;
+        if (phase == TypingPhase::opening) {
+            m_word->openGate = &hold;
+            screen = open();
+            QVERIFY(zp::test::click(u"typing-start"_s, m_window.get()));
+        } else if (phase == TypingPhase::ready) {
+            screen = open();
+        } else {
+            if (phase == TypingPhase::submitting)
+                m_submit.gate = &hold;
+            if (phase == TypingPhase::failed)
+                m_submit.errors << u"The server is busy."_s;
+            screen = openTyping();
+            QVERIFY(screen);
+            zp::startDetached(screen->controller().finishEarly(), lcTest(), "handing in");
+        }
+        QTRY_COMPARE(screen->controller().phase(), phase);
+        m_layer->requestClose();
+        QTest::qWait(0);
+        QVERIFY(!dialog());
+        QCOMPARE(screen->controller().phase(), phase);
+        // Let the held step end before the page goes.
+        hold.open();
+        if (phase == TypingPhase::opening || phase == TypingPhase::submitting)
+            QTRY_VERIFY(screen->controller().phase() != phase);
+    }
+
+    void stoppingTheTestAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("keep typing") << u"question-no"_s << false;
+        QTest::newRow("dismissed") << QString() << false;
+        QTest::newRow("stop the test") << u"question-yes"_s << true;
+    }
+    void stoppingTheTestAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, stopped);
+        TypingExamScreen *screen = openTyping();
+        QVERIFY(screen);
+        m_layer->requestClose();
+        QVERIFY(zp::test::waitForVisible(u"question-title"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(u"question-title"_s, dialog()), u"Stop the typing test?"_s);
+        QCOMPARE(textOf(u"question-text"_s, dialog()),
+                 u"What you typed will be discarded and this attempt will not be marked."_s);
+        QCOMPARE(textOf(u"question-yes"_s, dialog()), u"Stop the test"_s);
+        if (answer.isEmpty())
+            QVERIFY(DialogHost::of(m_window.get())->closeTop());
+        else
+            QVERIFY(this->answer(answer));
+        QTRY_VERIFY(!dialog());
+        if (stopped) {
+            QTRY_COMPARE(screen->controller().phase(), TypingPhase::ready);
+            QVERIFY(zp::test::waitForVisible(u"typing-intro"_s, 5000, m_window.get()));
+        } else {
+            QCOMPARE(screen->controller().phase(), TypingPhase::typing);
+            QVERIFY(findVisible(u"typing-panel"_s, m_window.get()));
+        }
+        QVERIFY(m_submit.texts.isEmpty());
+    }
+
+    void aFailedSendKeepsTheTextAndSendsAgain()
+    {
+        m_submit.errors << u"The server is busy. Try again in a minute."_s;
+        TypingExamScreen *screen = openTyping();
+        QVERIFY(screen);
+        m_word->text = u"The quick"_s;
+        m_clock.advance(500ms);
+        zp::startDetached(screen->controller().finishEarly(), lcTest(), "handing in");
+        QVERIFY(zp::test::waitForVisible(u"typing-failed"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(u"failed-title"_s, m_window.get()), u"Your typing could not be sent"_s);
+        QCOMPARE(textOf(u"typing-send-error"_s, m_window.get()),
+                 u"The server is busy. Try again in a minute."_s);
+        QVERIFY(screen->canPop());
+        QVERIFY(shot(u"typing-exam-failed"_s));
+
+        Gate again;
+        m_submit.gate = &again;
+        QVERIFY(zp::test::click(u"typing-send-again"_s, m_window.get()));
+        QTRY_COMPARE(textOf(u"busy-title"_s, m_window.get()), u"Marking your typing…"_s);
+        QVERIFY(!findVisible(u"typing-failed"_s, m_window.get()));
+        again.open();
+        QVERIFY(zp::test::waitForVisible(u"typing-result"_s, 5000, m_window.get()));
+        QCOMPARE(m_submit.texts, QStringList({u"The quick"_s, u"The quick"_s}));
+    }
+
+    void backFromAFailedSendLeavesWithoutSending()
+    {
+        m_submit.errors << u"No internet."_s;
+        TypingExamScreen *screen = openTyping();
+        QVERIFY(screen);
+        zp::startDetached(screen->controller().finishEarly(), lcTest(), "handing in");
+        QVERIFY(zp::test::waitForVisible(u"typing-failed"_s, 5000, m_window.get()));
+        const QPointer<TypingExamScreen> page(screen);
+        QVERIFY(zp::test::click(u"typing-failed-back"_s, m_window.get()));
+        QTRY_VERIFY(!page);
+        QCOMPARE(m_submit.texts.size(), 1);
+    }
+
+    void retakeReplacesThePage()
+    {
+        TypingExamScreen *screen = openTyping();
+        QVERIFY(screen);
+        zp::startDetached(screen->controller().finishEarly(), lcTest(), "handing in");
+        QVERIFY(zp::test::waitForVisible(u"typing-retake"_s, 5000, m_window.get()));
+        const QPointer<TypingExamScreen> old(screen);
+        QVERIFY(zp::test::click(u"typing-retake"_s, m_window.get()));
+        QTRY_VERIFY(!old);
+        auto *next = qobject_cast<TypingExamScreen *>(m_nav->top());
+        QVERIFY(next);
+        QCOMPARE(next->controller().phase(), TypingPhase::ready);
+        QCOMPARE(next->controller().set().id, 12);
+        QVERIFY(zp::test::waitForVisible(u"typing-intro"_s, 5000, m_window.get()));
+    }
+
+    void closingThePageWhileTypingClosesTheDocument()
+    {
+        TypingExamScreen *screen = openTyping();
+        QVERIFY(screen);
+        QCOMPARE(m_word->count(u"close"_s), 0);
+        m_window.reset();
+        QTRY_COMPARE(m_word->count(u"close"_s), 1);
+        // Left after the window has gone: it cannot change while it is being destroyed.
+        QTRY_VERIFY(m_examWindow->steps.contains(u"exitHud"_s));
+    }
+};
+
+QTEST_MAIN(TestTypingExamScreen)
+#include "test_typing_exam_screen.moc"

@@ -1,0 +1,302 @@
+#include "features/typing/typing_history_screen.h"
+
+#include "typing_rig.h"
+
+#include "core/async.h"
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/snack_host.h"
+#include "core/theme.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/plain_label.h"
+#include "data/api_exception.h"
+#include "data/api_failure.h"
+#include "data/list_providers.h"
+#include "data/providers.h"
+#include "features/typing/typing_providers.h"
+#include "state/container.h"
+#include "ui_kit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace zp;
+using namespace Qt::StringLiterals;
+using zp::test::findVisible;
+using zp::test::Gate;
+using zp::test::textOf;
+
+Q_LOGGING_CATEGORY(lcTest, "zp.test")
+
+namespace {
+
+enum class Failure { none, api, offline, unreadable };
+
+struct Backend {
+    QList<TypingAttemptBrief> attempts;
+    Failure listFailure = Failure::none;
+    Failure attemptFailure = Failure::none;
+    int listFetches = 0;
+    QList<qint64> opened;
+    Gate *attemptGate = nullptr;
+};
+
+void fail(Failure failure)
+{
+    switch (failure) {
+    case Failure::api:
+        throw ApiException(u"This attempt is not yours."_s, 403);
+    case Failure::offline:
+        throw ApiException(QString::fromUtf8(api_failure::kOffline), std::nullopt, true);
+    case Failure::unreadable:
+        throw std::runtime_error("type_error: marks is not a number");
+    case Failure::none:
+        break;
+    }
+}
+
+QCoro::Task<QList<TypingAttemptBrief>> listFrom(Backend *b)
+{
+    ++b->listFetches;
+    fail(b->listFailure);
+    co_return b->attempts;
+}
+
+QCoro::Task<TypingAttempt> attemptFrom(Backend *b, qint64 id)
+{
+    b->opened << id;
+    co_await zp::test::pass(std::exchange(b->attemptGate, nullptr));
+    fail(b->attemptFailure);
+    TypingAttempt a;
+    a.id = id;
+    a.setTitle = u"Office letter"_s;
+    a.marks = 1.5;
+    a.maxMarks = 2.5;
+    co_return a;
+}
+
+TypingAttemptBrief brief(qint64 id, double marks, double max, bool flagged = false)
+{
+    TypingAttemptBrief a;
+    a.id = id;
+    a.marks = marks;
+    a.maxMarks = max;
+    a.correctWpm = 27.5;
+    a.totalWords = 140;
+    a.wrongWords = 3;
+    a.flagged = flagged;
+    a.createdAt = QDateTime(QDate(2025, 1, 6), QTime(15, 7));
+    return a;
+}
+
+TypingSetSummary summary()
+{
+    TypingSetSummary s;
+    s.id = 12;
+    s.title = u"Office letter"_s;
+    return s;
+}
+
+} // namespace
+
+class TestTypingHistoryScreen : public QObject {
+    Q_OBJECT
+    zp::test::FakeClock m_clock;
+    Backend m_backend;
+    std::unique_ptr<zp::Container> m_container;
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_nav = nullptr;
+
+    TypingHistoryScreen *open()
+    {
+        auto *screen = new TypingHistoryScreen(m_window.get(), summary());
+        zp::startDetached(m_nav->push(screen), lcTest(), "showing the history");
+        return screen;
+    }
+
+    [[nodiscard]] bool waitForNoDialog() const
+    {
+        return zp::test::waitUntil([this] { return !DialogHost::of(m_window.get())->topDialog(); });
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        m_backend = Backend{};
+        Backend *b = &m_backend;
+        m_container = std::make_unique<zp::Container>(std::vector<zp::Override>{
+            clockProvider.overrideWithValue(&m_clock),
+            typingHistoryProvider.overrideWith([b](zp::Ref, qint64) { return listFrom(b); }),
+            typingAttemptFetchProvider.overrideWithValue(
+                TypingAttemptFetch([b](qint64 id) { return attemptFrom(b, id); })),
+        });
+        m_window = std::make_unique<QWidget>();
+        m_container->attach(m_window.get());
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_nav = new Navigator(m_window.get());
+        layout->addWidget(m_nav);
+        new DialogHost(m_window.get());
+        new SnackHost(m_window.get(), m_clock);
+        zp::startDetached(m_nav->push(new QLabel(u"root"_s)), lcTest(), "showing the root page");
+        m_window->resize(1000, 800);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup()
+    {
+        // A page fading out when the window goes would outlive its navigator.
+        if (m_window)
+            QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
+        m_window.reset();
+        m_container.reset();
+    }
+
+    void rowsKeepTheBackendOrder()
+    {
+        m_backend.attempts = {brief(7, 1.5, 2.5), brief(9, 2.5, 2.5, true), brief(8, 2.5, 2.5)};
+        open();
+        QVERIFY(zp::test::waitForVisible(u"history-rows"_s, 5000, m_window.get()));
+        QStringList keys;
+        for (QWidget *row :
+             findVisible(u"history-rows"_s, m_window.get())
+                 ->findChildren<QWidget *>(QRegularExpression(u"^typing-attempt-"_s)))
+            keys << row->objectName();
+        QCOMPARE(keys, QStringList(
+                           {u"typing-attempt-7"_s, u"typing-attempt-9"_s, u"typing-attempt-8"_s}));
+        QCOMPARE(textOf(u"history-subtitle"_s, m_window.get()), u"Your attempts, newest first"_s);
+        QWidget *plain = findVisible(u"typing-attempt-7"_s, m_window.get());
+        QCOMPARE(textOf(u"attempt-date"_s, plain), u"6 Jan 2025, 3:07 PM"_s);
+        QCOMPARE(textOf(u"attempt-counts"_s, plain),
+                 u"27.5 correct words/min · 140 typed · 3 wrong"_s);
+        QWidget *flagged = findVisible(u"typing-attempt-9"_s, m_window.get());
+        QCOMPARE(textOf(u"attempt-counts"_s, flagged),
+                 u"27.5 correct words/min · 140 typed · 3 wrong · marks withheld"_s);
+        QCOMPARE(qobject_cast<IconGlyph *>(findVisible(u"attempt-icon"_s, flagged))->name(),
+                 u"warning_amber_rounded"_s);
+        QCOMPARE(qobject_cast<IconGlyph *>(findVisible(u"attempt-icon"_s, plain))->name(),
+                 u"keyboard_alt_outlined"_s);
+        QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
+        QVERIFY(zp::test::waitUntilLaidOut(m_window.get()));
+        QVERIFY(!zp::test::saveScreenshot(m_window.get(), u"typing-history"_s).isEmpty());
+    }
+
+    void rowMarksAndColour_data()
+    {
+        QTest::addColumn<double>("marks");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<bool>("flagged");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("1.5 of 2.5 amber")
+            << 1.5 << 2.5 << false << u"1.50 / 2.5"_s << Palette::amber;
+        QTest::newRow("2.5 of 2.5 green")
+            << 2.5 << 2.5 << false << u"2.50 / 2.5"_s << Palette::green;
+        QTest::newRow("0.5 of 2.5 red") << 0.5 << 2.5 << false << u"0.50 / 2.5"_s << Palette::red;
+        QTest::newRow("whole max") << 4.0 << 10.0 << false << u"4.00 / 10"_s << Palette::amber;
+        QTest::newRow("flagged grey") << 2.5 << 2.5 << true << u"2.50 / 2.5"_s << Palette::muted;
+    }
+    void rowMarksAndColour()
+    {
+        QFETCH(double, marks);
+        QFETCH(double, max);
+        QFETCH(bool, flagged);
+        QFETCH(QString, shown);
+        QFETCH(QColor, colour);
+        m_backend.attempts = {brief(7, marks, max, flagged)};
+        open();
+        QVERIFY(zp::test::waitForVisible(u"typing-attempt-7"_s, 5000, m_window.get()));
+        auto *label = qobject_cast<PlainLabel *>(findVisible(u"attempt-marks"_s, m_window.get()));
+        QCOMPARE(label->text(), shown);
+        QCOMPARE(label->color(), colour);
+    }
+
+    void emptyAndFailedLists_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no attempts")
+            << Failure::none << u"history-empty"_s << u"No attempts yet."_s;
+        QTest::newRow("refused") << Failure::api << u"history-error"_s
+                                 << u"Could not load your attempts. This attempt is not yours."_s;
+        QTest::newRow("offline") << Failure::offline << u"history-error"_s
+                                 << u"Could not load your attempts. "_s +
+                                        QString::fromUtf8(api_failure::kOffline);
+        QTest::newRow("unreadable")
+            << Failure::unreadable << u"history-error"_s
+            << u"Could not load your attempts. "_s + QString::fromUtf8(api_failure::kGeneric);
+    }
+    void emptyAndFailedLists()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        m_backend.listFailure = failure;
+        open();
+        QVERIFY(zp::test::waitForVisible(key, 5000, m_window.get()));
+        QCOMPARE(textOf(key, m_window.get()), text);
+        QVERIFY(!findVisible(u"history-rows"_s, m_window.get()));
+    }
+
+    void opensAnAttemptWithoutRetake()
+    {
+        m_backend.attempts = {brief(7, 1.5, 2.5)};
+        TypingHistoryScreen *screen = open();
+        QVERIFY(zp::test::waitForVisible(u"typing-attempt-7"_s, 5000, m_window.get()));
+        Gate gate;
+        m_backend.attemptGate = &gate;
+        QVERIFY(zp::test::click(u"typing-attempt-7"_s, m_window.get()));
+        QTRY_VERIFY(findVisible(u"typing-wait"_s, m_window.get()));
+        gate.open();
+        QVERIFY(zp::test::waitForVisible(u"typing-result"_s, 5000, m_window.get()));
+        QVERIFY(waitForNoDialog());
+        QCOMPARE(m_backend.opened, QList<qint64>({7}));
+        QVERIFY(!findVisible(u"typing-retake"_s, m_window.get()));
+        QVERIFY(zp::test::click(u"result-back-to-tests"_s, m_window.get()));
+        QTRY_COMPARE(m_nav->top(), screen);
+        QCOMPARE(m_backend.listFetches, 1);
+    }
+
+    void aFailedOpenStaysOnTheList_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("refused") << Failure::api << u"This attempt is not yours."_s;
+        QTest::newRow("unreadable")
+            << Failure::unreadable << QString::fromUtf8(api_failure::kGeneric);
+    }
+    void aFailedOpenStaysOnTheList()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(QString, snack);
+        m_backend.attempts = {brief(7, 1.5, 2.5)};
+        m_backend.attemptFailure = failure;
+        TypingHistoryScreen *screen = open();
+        QVERIFY(zp::test::waitForVisible(u"typing-attempt-7"_s, 5000, m_window.get()));
+        QVERIFY(zp::test::click(u"typing-attempt-7"_s, m_window.get()));
+        QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(u"snack-text"_s, m_window.get()), snack);
+        QVERIFY(waitForNoDialog());
+        QCOMPARE(m_nav->top(), screen);
+    }
+
+    void backLeavesTheList()
+    {
+        const QPointer<TypingHistoryScreen> screen(open());
+        QVERIFY(zp::test::waitForVisible(u"history-empty"_s, 5000, m_window.get()));
+        QVERIFY(zp::test::click(u"history-back"_s, m_window.get()));
+        QTRY_VERIFY(!screen);
+    }
+};
+
+QTEST_MAIN(TestTypingHistoryScreen)
+#include "test_typing_history_screen.moc"

@@ -1,0 +1,394 @@
+#include "features/typing/typing_tab.h"
+
+#include "core/async.h"
+#include "core/navigation/dialog_host.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/snack_host.h"
+#include "core/theme.h"
+#include "core/widgets/plain_label.h"
+#include "data/api_exception.h"
+#include "data/list_providers.h"
+#include "data/providers.h"
+#include "fake_clock.h"
+#include "features/practical/exam_providers.h"
+#include "features/typing/typing_exam_screen.h"
+#include "features/typing/typing_providers.h"
+#include "gate.h"
+#include "state/container.h"
+#include "typing_rig.h"
+#include "ui_kit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace zp;
+using namespace Qt::StringLiterals;
+using zp::test::findVisible;
+using zp::test::textOf;
+
+Q_LOGGING_CATEGORY(lcTest, "zp.test")
+
+namespace {
+
+struct Backend {
+    QList<TypingPostGroup> english;
+    QList<TypingPostGroup> nepali;
+    std::optional<qint64> activePost;
+    int englishFetches = 0;
+    int nepaliFetches = 0;
+    int dashboardFetches = 0;
+    std::optional<QString> setErrorCode;
+    // Not a record of a set: the answer cannot be read.
+    bool setUnreadable = false;
+    zp::test::Gate *setGate = nullptr;
+    QList<qint64> postsOpened;
+};
+
+QCoro::Task<QList<TypingPostGroup>> setsFrom(Backend *b, TypingLanguage language)
+{
+    ++(language == TypingLanguage::nepali ? b->nepaliFetches : b->englishFetches);
+    // A copy: QCoro's co_return moves even from what it is given by reference.
+    QList<TypingPostGroup> groups = language == TypingLanguage::nepali ? b->nepali : b->english;
+    co_return groups;
+}
+
+QCoro::Task<Dashboard> dashboardFrom(Backend *b)
+{
+    ++b->dashboardFetches;
+    Dashboard d;
+    d.activePostId = b->activePost;
+    co_return d;
+}
+
+QCoro::Task<TypingSetDetail> setFrom(Backend *b, qint64)
+{
+    co_await zp::test::pass(b->setGate);
+    if (b->setErrorCode)
+        throw ApiException(u"You have not bought this post."_s, 403, false, *b->setErrorCode);
+    if (b->setUnreadable)
+        throw std::runtime_error("[json.exception.out_of_range.403] key 'bands' not found");
+    co_return zp::test::englishTypingSet();
+}
+
+QCoro::Task<void> openPost(Backend *b, qint64 postId)
+{
+    b->postsOpened << postId;
+    co_return;
+}
+
+TypingSetSummary summary(qint64 id, qint64 attempts, bool locked = false)
+{
+    TypingSetSummary s;
+    s.id = id;
+    s.title = u"Set %1"_s.arg(id);
+    s.timeLimitSeconds = 300;
+    s.wordCount = 200;
+    s.locked = locked;
+    s.attempts = attempts;
+    if (attempts > 0) {
+        s.bestMarks = 1.0;
+        s.bestWpm = 24.5;
+    }
+    return s;
+}
+
+TypingPostGroup group(qint64 postId, QList<TypingSetSummary> sets)
+{
+    TypingPostGroup g;
+    g.postId = postId;
+    g.sets = std::move(sets);
+    return g;
+}
+
+} // namespace
+
+class TestTypingTab : public QObject {
+    Q_OBJECT
+    zp::test::FakeClock m_clock;
+    Backend m_backend;
+    std::unique_ptr<zp::Container> m_container;
+    std::unique_ptr<QWidget> m_window;
+    Navigator *m_nav = nullptr;
+    TypingTab *m_tab = nullptr;
+
+    void showTab(TypingLanguage language)
+    {
+        Backend *b = &m_backend;
+        m_container = std::make_unique<zp::Container>(std::vector<zp::Override>{
+            clockProvider.overrideWithValue(&m_clock),
+            typingSetsProvider.overrideWith(
+                [b](zp::Ref, TypingLanguage l) { return setsFrom(b, l); }),
+            dashboardProvider.overrideWith([b](zp::Ref) { return dashboardFrom(b); }),
+            typingSetFetchProvider.overrideWithValue(
+                TypingSetFetch([b](qint64 id) { return setFrom(b, id); })),
+            postPageOpenerProvider.overrideWithValue(
+                PostPageOpener([b](QWidget *, qint64 id) { return openPost(b, id); })),
+            // The typing page a start pushes touches nothing outside.
+            windowLayerProvider.overrideWithValue([](QWidget *) -> std::shared_ptr<WindowLayer> {
+                return std::make_shared<zp::test::FakeWindowLayer>();
+            }),
+            examWindowProvider.overrideWithValue(
+                [](WindowLayer &, QWidget *) -> std::shared_ptr<ExamWindow> {
+                    return std::make_shared<zp::test::FakeExamWindow>();
+                }),
+            wordDocumentFactoryProvider.overrideWithValue(
+                WordDocumentFactory([]() -> std::shared_ptr<WordDocument> {
+                    return std::make_shared<zp::test::FakeWordDocument>();
+                })),
+            clipboardGuardProvider.overrideWithValue(
+                ClipboardGuardFactory([](Clock &) -> std::shared_ptr<ClipboardGuard> {
+                    return std::make_shared<zp::test::FakeClipboardGuard>();
+                })),
+        });
+        m_window = std::make_unique<QWidget>();
+        m_container->attach(m_window.get());
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_nav = new Navigator(m_window.get());
+        layout->addWidget(m_nav);
+        new DialogHost(m_window.get());
+        new SnackHost(m_window.get(), m_clock);
+        auto *page = new QWidget;
+        auto *pageLayout = new QVBoxLayout(page);
+        m_tab = new TypingTab(m_window.get(), language, page);
+        pageLayout->addWidget(m_tab);
+        pageLayout->addStretch();
+        zp::startDetached(m_nav->push(page), lcTest(), "showing the tab");
+        m_window->resize(1000, 800);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        m_backend = Backend{};
+    }
+    void cleanup()
+    {
+        if (m_window)
+            QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
+        m_window.reset();
+        m_container.reset();
+    }
+
+    void headingIgnoresTheSets_data()
+    {
+        QTest::addColumn<TypingLanguage>("language");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("nepali") << TypingLanguage::nepali << u"150 words"_s;
+        QTest::newRow("english") << TypingLanguage::english << u"200 words"_s;
+    }
+    void headingIgnoresTheSets()
+    {
+        QFETCH(TypingLanguage, language);
+        QFETCH(QString, words);
+        m_backend.english = m_backend.nepali = {group(1, {summary(5, 0)})};
+        showTab(language);
+        auto *heading = qobject_cast<QLabel *>(
+            zp::test::waitForVisible(u"typing-heading"_s, 5000, m_window.get()));
+        QVERIFY(heading);
+        const QString plain = QTextDocumentFragment::fromHtml(heading->text()).toPlainText();
+        QCOMPARE(plain, words + u" in 5 minutes, typed in Word. Marked out of 2.5."_s);
+        QVERIFY(findVisible(u"typing-attempt-tabs-"_s + typing_language::name(language),
+                            m_window.get()));
+    }
+
+    void bestLines_data()
+    {
+        QTest::addColumn<std::optional<double>>("wpm");
+        QTest::addColumn<qint64>("attempts");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no speed, one attempt")
+            << std::optional<double>() << qint64(1)
+            << u"Best 2.00 / 2.5 marks · — correct words/min · 1 attempt"_s;
+        QTest::newRow("twelve attempts")
+            << std::optional<double>(31.5) << qint64(12)
+            << u"Best 2.00 / 2.5 marks · 31.5 correct words/min · 12 attempts"_s;
+    }
+    void bestLines()
+    {
+        QFETCH(std::optional<double>, wpm);
+        QFETCH(qint64, attempts);
+        QFETCH(QString, line);
+        TypingSetSummary s = summary(5, attempts);
+        s.bestMarks = 2.0;
+        s.bestWpm = wpm;
+        QCOMPARE(typingBestLine(s), line);
+    }
+
+    void activePostFiltersGroups_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("active");
+        QTest::addColumn<bool>("first");
+        QTest::addColumn<bool>("second");
+        QTest::newRow("no active post shows all") << std::optional<qint64>() << true << true;
+        QTest::newRow("active post 2 only") << std::optional<qint64>(2) << false << true;
+    }
+    void activePostFiltersGroups()
+    {
+        QFETCH(std::optional<qint64>, active);
+        QFETCH(bool, first);
+        QFETCH(bool, second);
+        m_backend.activePost = active;
+        m_backend.english = {group(1, {summary(5, 0)}), group(2, {summary(6, 0)}),
+                             group(3, {summary(7, 2)})};
+        showTab(TypingLanguage::english);
+        QTRY_VERIFY(findVisible(u"typing-set-6"_s, m_window.get()));
+        QCOMPARE(findVisible(u"typing-set-5"_s, m_window.get()) != nullptr, first);
+        QCOMPARE(findVisible(u"typing-set-6"_s, m_window.get()) != nullptr, second);
+        // Its only set is attempted: the group is left out of "Not attempted".
+        QVERIFY(!findVisible(u"typing-post-3"_s, m_window.get()));
+    }
+
+    void noSetsShowTheEmptyCard()
+    {
+        m_backend.nepali = {group(1, {})};
+        showTab(TypingLanguage::nepali);
+        QVERIFY(zp::test::waitForVisible(u"typing-empty"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(findVisible(u"typing-empty"_s, m_window.get())->findChild<PlainLabel *>()),
+                 u"No Nepali typing tests have been added to this post yet."_s);
+    }
+
+    void rowButtonsFollowTheSet()
+    {
+        m_backend.english = {group(1, {summary(5, 3, true), summary(6, 2)})};
+        showTab(TypingLanguage::english);
+        QVERIFY(zp::test::waitForVisible(u"typing-set-5"_s, 5000, m_window.get()));
+        QVERIFY(findVisible(u"typing-unlock-5"_s, m_window.get()));
+        QVERIFY(!findVisible(u"typing-start-5"_s, m_window.get()));
+        QVERIFY(!findVisible(u"typing-history-5"_s, m_window.get()));
+        QVERIFY(findVisible(u"typing-start-6"_s, m_window.get()));
+        QVERIFY(findVisible(u"typing-history-6"_s, m_window.get()));
+        QCOMPARE(textOf(u"typing-best-6"_s, m_window.get()),
+                 u"Best 1.00 / 2.5 marks · 24.5 correct words/min · 2 attempts"_s);
+        QCOMPARE(
+            qobject_cast<PlainLabel *>(findVisible(u"typing-best-6"_s, m_window.get()))->color(),
+            Palette::amber);
+        QVERIFY(zp::test::waitUntilLaidOut(m_window.get()));
+        QVERIFY(!zp::test::saveScreenshot(m_window.get(), u"typing-tab"_s).isEmpty());
+    }
+
+    void notSubscribedOpensThePostPage()
+    {
+        m_backend.setErrorCode = u"not_subscribed"_s;
+        m_backend.english = {group(4, {summary(5, 0)})};
+        showTab(TypingLanguage::english);
+        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_window.get()));
+        m_container->watch(typingSetsProvider(TypingLanguage::nepali), m_tab, [](const auto &) {});
+        QTRY_COMPARE(m_backend.nepaliFetches, 1);
+        const Backend before = m_backend;
+        QVERIFY(zp::test::click(u"typing-start-5"_s, m_window.get()));
+        QTRY_COMPARE(m_backend.postsOpened, QList<qint64>({4}));
+        QTRY_VERIFY(m_backend.englishFetches > before.englishFetches);
+        QTRY_VERIFY(m_backend.nepaliFetches > before.nepaliFetches);
+        QTRY_VERIFY(m_backend.dashboardFetches > before.dashboardFetches);
+        QTRY_VERIFY(!DialogHost::of(m_window.get())->topDialog());
+    }
+
+    void aStartWaitsForTheSetThenShowsTheTest()
+    {
+        zp::test::Gate gate;
+        m_backend.setGate = &gate;
+        m_backend.english = {group(4, {summary(5, 0)})};
+        showTab(TypingLanguage::english);
+        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_window.get()));
+        m_container->watch(typingSetsProvider(TypingLanguage::nepali), m_tab, [](const auto &) {});
+        QTRY_COMPARE(m_backend.nepaliFetches, 1);
+        const Backend before = m_backend;
+        QVERIFY(zp::test::click(u"typing-start-5"_s, m_window.get()));
+        // The modal waits with the fetch; nothing is pushed yet.
+        QTRY_VERIFY(DialogHost::of(m_window.get())->topDialog());
+        QCOMPARE(m_nav->depth(), 1);
+        gate.open();
+        QTRY_VERIFY(qobject_cast<TypingExamScreen *>(m_nav->top()));
+        QTRY_VERIFY(!DialogHost::of(m_window.get())->topDialog());
+        QVERIFY(zp::test::waitForVisible(u"typing-intro"_s, 5000, m_window.get()));
+        // The sets are fetched again only once the page has gone, in both languages.
+        QCOMPARE(m_backend.englishFetches, before.englishFetches);
+        QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
+        QVERIFY(zp::test::click(u"intro-back"_s, m_window.get()));
+        QTRY_COMPARE(m_nav->depth(), 1);
+        QTRY_VERIFY(m_backend.englishFetches > before.englishFetches);
+        QTRY_VERIFY(m_backend.nepaliFetches > before.nepaliFetches);
+    }
+
+    void aSetThatCannotBeReadClosesTheModal()
+    {
+        m_backend.setUnreadable = true;
+        m_backend.english = {group(4, {summary(5, 0)})};
+        showTab(TypingLanguage::english);
+        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_window.get()));
+        QVERIFY(zp::test::click(u"typing-start-5"_s, m_window.get()));
+        QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_window.get()));
+        QVERIFY(!textOf(u"snack-text"_s, m_window.get()).isEmpty());
+        QTRY_VERIFY(!DialogHost::of(m_window.get())->topDialog());
+        QCOMPARE(m_nav->depth(), 1);
+        QVERIFY(m_backend.postsOpened.isEmpty());
+    }
+
+    // Other changes of the dashboard leave the list as it is; a new active post rebuilds it.
+    void onlyANewActivePostRebuilds()
+    {
+        m_backend.activePost = 1;
+        m_backend.english = {group(1, {summary(5, 0)}), group(2, {summary(6, 0)})};
+        showTab(TypingLanguage::english);
+        const QPointer<QWidget> row =
+            zp::test::waitForVisible(u"typing-set-5"_s, 5000, m_window.get());
+        QVERIFY(row);
+        QVERIFY(!findVisible(u"typing-set-6"_s, m_window.get()));
+        const int fetches = m_backend.dashboardFetches;
+        m_container->invalidate(dashboardProvider);
+        QTRY_VERIFY(m_backend.dashboardFetches > fetches);
+        // A rebuild would have deleted the row by now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(row);
+        m_backend.activePost = 2;
+        m_container->invalidate(dashboardProvider);
+        QVERIFY(zp::test::waitForVisible(u"typing-set-6"_s, 5000, m_window.get()));
+        QTRY_VERIFY(!row);
+    }
+
+    // The switcher keeps the tab the candidate chose when the sets come again, as after a test.
+    void theChosenTabStaysAcrossARefresh()
+    {
+        m_backend.english = {group(1, {summary(5, 0), summary(6, 2)})};
+        showTab(TypingLanguage::english);
+        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_window.get()));
+        QVERIFY(zp::test::click(u"attempt-tab-attempted"_s, m_window.get()));
+        QVERIFY(zp::test::waitForVisible(u"typing-history-6"_s, 5000, m_window.get()));
+        const QPointer<QWidget> before = findVisible(u"typing-set-6"_s, m_window.get());
+        const int fetches = m_backend.englishFetches;
+        m_container->invalidate(typingSetsProvider(TypingLanguage::english));
+        QTRY_VERIFY(m_backend.englishFetches > fetches);
+        QTRY_VERIFY(!before);
+        QVERIFY(zp::test::waitForVisible(u"typing-history-6"_s, 5000, m_window.get()));
+        QVERIFY(!findVisible(u"typing-set-5"_s, m_window.get()));
+    }
+
+    void anotherRefusalShowsItsMessage()
+    {
+        m_backend.setErrorCode = u"forbidden"_s;
+        m_backend.english = {group(4, {summary(5, 0)})};
+        showTab(TypingLanguage::english);
+        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_window.get()));
+        QVERIFY(zp::test::click(u"typing-start-5"_s, m_window.get()));
+        QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_window.get()));
+        QCOMPARE(textOf(u"snack-text"_s, m_window.get()), u"You have not bought this post."_s);
+        QVERIFY(m_backend.postsOpened.isEmpty());
+        QTRY_VERIFY(!DialogHost::of(m_window.get())->topDialog());
+    }
+};
+
+QTEST_MAIN(TestTypingTab)
+#include "test_typing_tab.moc"

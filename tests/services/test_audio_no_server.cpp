@@ -1,0 +1,37 @@
+#include "services/device_check.h"
+#include "task_outcome.h"
+
+#include <QTest>
+
+using namespace zp;
+using namespace zp::test;
+
+// Run where no audio server can be reached (PULSE_SERVER points nowhere).
+class TestAudioNoServer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withoutAServerThereIsNoDeviceAndNoOutput()
+    {
+        if (qEnvironmentVariable("PULSE_SERVER") != QLatin1String("unix:/nonexistent"))
+            QSKIP("needs PULSE_SERVER=unix:/nonexistent");
+        QTest::ignoreMessage(QtWarningMsg, "PulseAudioService: pa_context_connect() failed");
+        RecordMicChecker checker(makeMicrophone());
+        QList<MicReading> readings;
+        MicReadings *stream = checker.start();
+        connect(stream, &MicReadings::reading, this,
+                [&readings](const MicReading &r) { readings.append(r); });
+        QTRY_COMPARE(readings.size(), 2);
+        QCOMPARE(readings[1], (MicReading{MicState::noDevice, 0.0, {}, {}}));
+
+        PcmSpeakerTester tester;
+        auto outcome = start(tester.playTestTone());
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->messageOf<AudioOutputError>(),
+                 std::optional<QString>(
+                     QStringLiteral("Could not open the audio output device (code -1).")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioNoServer)
+#include "test_audio_no_server.moc"

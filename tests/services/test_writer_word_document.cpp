@@ -1,0 +1,181 @@
+#include "processes.h"
+#include "services/helper_word_document.h"
+#include "services/word_helper_command.h"
+#include "task_outcome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace zp;
+using namespace std::chrono_literals;
+using zp::test::processesNaming;
+
+namespace {
+
+// The settings file of a LibreOffice profile, as it is on disk.
+QString registryOf(const QString &profile)
+{
+    QFile file(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QJsonObject settingsOf(HelperWordDocument &doc)
+{
+    return test::finish(doc.request(QStringLiteral("settings"), {}, 60s))
+        .value(QStringLiteral("settings"))
+        .toObject();
+}
+
+} // namespace
+
+// The real Writer helper under a display: the typing test's road on Linux, end to end.
+class TestWriterWordDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            QSKIP("needs an X display (run under Xvfb)");
+        }
+        if (!QFileInfo::exists(QStringLiteral("/usr/lib/libreoffice/program/soffice.bin"))) {
+            QSKIP("LibreOffice Writer is not installed");
+        }
+    }
+
+    void typesSavesSurvivesACloseAndRestores()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString profile = root.filePath(QStringLiteral("profile"));
+        const QString folder = root.filePath(QStringLiteral("Desktop/ExamFiles/Typing"));
+        const QString path = folder + QStringLiteral("/english-7-20261216.docx");
+        const QString typed =
+            QStringLiteral("The quick brown fox jumps over the lazy dog.\r"
+                           "\u0928\u0947\u092A\u093E\u0932\u0940 \u092D\u093E\u0937\u093E "
+                           "\u0930\u093E\u092E\u094D\u0930\u094B \u091B\u0964");
+
+        {
+            HelperWordDocument doc(writerHelperCommand(profile));
+            const QJsonObject before = settingsOf(doc);
+            QCOMPARE(before.value(QStringLiteral("/org.openoffice.Office.Linguistic/"
+                                                 "SpellChecking.IsSpellAuto")),
+                     QJsonValue(true));
+
+            const qint64 hwnd =
+                test::finish(doc.open(TypingLanguage::english, path, NepaliStyle::unicode), 90000);
+            QVERIFY(hwnd != 0);
+            QVERIFY(QFileInfo::exists(path));
+            QVERIFY(!doc.fontMissing());
+            const QJsonObject quiet = settingsOf(doc);
+            QCOMPARE(quiet.value(QStringLiteral("/org.openoffice.Office.Linguistic/"
+                                                "SpellChecking.IsSpellAuto")),
+                     QJsonValue(false));
+            QCOMPARE(quiet.value(QStringLiteral("/org.openoffice.Office.Common/"
+                                                "AutoCorrect.CapitalAtStartSentence")),
+                     QJsonValue(false));
+            QCOMPARE(quiet.value(QStringLiteral("/org.openoffice.Office.Writer/AutoFunction/"
+                                                "Completion.Enable")),
+                     QJsonValue(false));
+            // The candidate's values are on disk before the first change.
+            QVERIFY(QFileInfo::exists(folder + QStringLiteral("/.editor-settings.json")));
+
+            (void)test::finish(
+                doc.request(QStringLiteral("type"), {{QStringLiteral("text"), typed}}, 30s));
+            QCOMPARE(test::finish(doc.readText()), typed);
+            test::finish(doc.save());
+            const QJsonObject read = test::finish(doc.request(QStringLiteral("text"), {}, 30s));
+            QCOMPARE(read.value(QStringLiteral("saved")), QJsonValue(true));
+
+            // Writer goes away under the helper, as when the candidate quits it.
+            const QList<qint64> office = processesNaming(profile, QStringLiteral("/soffice.bin"));
+            QVERIFY(!office.isEmpty());
+            for (const qint64 pid : office) {
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(
+                processesNaming(profile, QStringLiteral("/soffice.bin")).isEmpty(), 10000);
+            auto gone = test::start(doc.readText());
+            QTRY_VERIFY_WITH_TIMEOUT(gone->done, 20000);
+            QVERIFY(gone->failedWith<WordException>());
+            QVERIFY(gone->errorAs<WordException>().closed());
+
+            QVERIFY(test::finish(doc.reopen(), 90000) != 0);
+            QCOMPARE(test::finish(doc.readText()), typed);
+            // Still quiet, and what is restored later is still the candidate's.
+            QCOMPARE(settingsOf(doc).value(QStringLiteral("/org.openoffice.Office.Linguistic/"
+                                                          "SpellChecking.IsSpellAuto")),
+                     QJsonValue(false));
+            test::finish(doc.close(), 60000);
+            QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/.editor-settings.json")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processesNaming(profile).isEmpty(), 20000);
+
+        // A new Writer on the same profile has the candidate's settings back.
+        {
+            HelperWordDocument doc(writerHelperCommand(profile));
+            const QJsonObject after = settingsOf(doc);
+            QCOMPARE(after.value(QStringLiteral("/org.openoffice.Office.Linguistic/"
+                                                "SpellChecking.IsSpellAuto")),
+                     QJsonValue(true));
+            QCOMPARE(after.value(QStringLiteral("/org.openoffice.Office.Recovery/"
+                                                "AutoSave.TimeIntervall")),
+                     QJsonValue(10));
+            test::finish(doc.close(), 60000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processesNaming(profile).isEmpty(), 20000);
+    }
+
+    // A helper killed with the candidate's settings changed: the next one puts them back.
+    void aKilledHelperIsMadeGoodByTheNext()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString profile = root.filePath(QStringLiteral("profile"));
+        const QString folder = root.filePath(QStringLiteral("Desktop/ExamFiles/Typing"));
+        const QString path = folder + QStringLiteral("/nepali-8-20261216.docx");
+        const QString spellKey =
+            QStringLiteral("/org.openoffice.Office.Linguistic/SpellChecking.IsSpellAuto");
+        {
+            HelperWordDocument doc(writerHelperCommand(profile));
+            QVERIFY(test::finish(doc.open(TypingLanguage::nepali, path, NepaliStyle::unicode),
+                                 90000) != 0);
+            QCOMPARE(settingsOf(doc).value(spellKey), QJsonValue(false));
+            // Only once the changed value is on disk does losing the helper cost anything.
+            const QRegularExpression quietOnDisk(
+                QStringLiteral("IsSpellAuto\"[^>]*><value>false</value>"));
+            QTRY_VERIFY_WITH_TIMEOUT(quietOnDisk.match(registryOf(profile)).hasMatch(), 30000);
+            const QList<qint64> helper = processesNaming(profile, QStringLiteral("--profile"));
+            QCOMPARE(helper.size(), 1);
+            ::kill(static_cast<pid_t>(helper.first()), SIGKILL);
+            // Its Writer does not outlive it.
+            QTRY_VERIFY_WITH_TIMEOUT(processesNaming(profile).isEmpty(), 20000);
+            QVERIFY(QFileInfo::exists(folder + QStringLiteral("/.editor-settings.json")));
+        }
+        {
+            HelperWordDocument doc(writerHelperCommand(profile));
+            QVERIFY(test::finish(doc.open(TypingLanguage::nepali, path, NepaliStyle::unicode),
+                                 90000) != 0);
+            test::finish(doc.close(), 60000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processesNaming(profile).isEmpty(), 20000);
+        {
+            HelperWordDocument doc(writerHelperCommand(profile));
+            QCOMPARE(settingsOf(doc).value(spellKey), QJsonValue(true));
+            test::finish(doc.close(), 60000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processesNaming(profile).isEmpty(), 20000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWriterWordDocument)
+#include "test_writer_word_document.moc"
