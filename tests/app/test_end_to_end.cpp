@@ -5,13 +5,60 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zp;
 
-// The real program against the development backend on this X server: signed out, signed in with
-// the development code, the shell, signed out again. Screenshots of each step are kept.
+namespace {
+
+// An X server of the test's own: the other suites put windows with the program's title on the
+// shared one and would take the clicks and keys meant for this program.
+class PrivateXServer {
+public:
+    ~PrivateXServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // The display's name once the server accepts connections, or "" when it could not start.
+    QString start()
+    {
+        // The server picks a free display and writes its number once it is ready.
+        m_process.start(QStringLiteral("Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                         QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+        if (!m_process.waitForStarted(10000))
+            return {};
+        QByteArray out;
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                out += m_process.readAllStandardOutput();
+                return out.contains('\n') || m_process.state() == QProcess::NotRunning;
+            },
+            20000);
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        return ready && ok ? QStringLiteral(":") + QString::number(number) : QString();
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+// The real program against the development backend on an X server of its own: signed out,
+// signed in with the development code, the shell, signed out again. Screenshots of each step
+// are kept.
 class TestEndToEnd : public QObject {
     Q_OBJECT
 
@@ -53,9 +100,12 @@ void TestEndToEnd::save(const QImage &image, const QString &name)
 
 void TestEndToEnd::signInAndOut()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (run under xvfb-run)");
-    X11Driver x;
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("needs Xvfb");
+    PrivateXServer xserver;
+    const QString display = xserver.start();
+    QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+    X11Driver x(display);
     QVERIFY(x.isOpen());
 
     zp::test::ApiBackend backend;
@@ -69,6 +119,7 @@ void TestEndToEnd::signInAndOut()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     env.insert(QStringLiteral("ZP_DEV_BACKEND_URL"), server.url().toString());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
     // No session bus: without an address libdbus would autolaunch one through X11 and wake
     // whatever notification daemon is installed, which can hold the start for many seconds.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),

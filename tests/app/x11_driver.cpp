@@ -85,9 +85,10 @@ struct X11Driver::Impl {
     }
 };
 
-X11Driver::X11Driver() : d(std::make_unique<Impl>())
+X11Driver::X11Driver(const QString &displayName) : d(std::make_unique<Impl>())
 {
-    d->display = XOpenDisplay(nullptr);
+    const QByteArray name = displayName.toLocal8Bit();
+    d->display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
 }
 
 X11Driver::~X11Driver() = default;

@@ -9,11 +9,12 @@
 
 namespace zp {
 
-// Drives another program's window on the X server of DISPLAY: finds it by title, grabs it and
-// gives it clicks and keys through the XTest extension, as a person would.
+// Drives another program's window on an X server: finds it by title, grabs it and gives it
+// clicks and keys through the XTest extension, as a person would.
 class X11Driver final {
 public:
-    X11Driver();
+    // The server of that display name ("" = DISPLAY).
+    explicit X11Driver(const QString &displayName = {});
     ~X11Driver();
     [[nodiscard]] bool isOpen() const;
 
