@@ -128,7 +128,8 @@ NoticeStrip::NoticeStrip(const QString &screen, QWidget *parent)
     : QWidget(parent), m_screen(screen), m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("notices-") + screen);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    // The pages stack their parts without gaps; the bars keep the header below off them.
+    m_column->setContentsMargins(0, 0, 0, 16);
     m_column->setSpacing(8);
     refresh();
 }
