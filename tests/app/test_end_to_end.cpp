@@ -3,11 +3,14 @@
 #include "ui_kit.h"
 #include "x11_driver.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace zp;
 
@@ -181,10 +184,34 @@ void TestEndToEnd::signInAndOut()
     x.key("Return");
     QVERIFY(waitForRequest(server, "POST", QStringLiteral("/auth/otp/verify")));
     QVERIFY(waitForRequest(server, "GET", QStringLiteral("/me/dashboard")));
-    QVERIFY(waitForChange(x, codeStep));
-    const QImage shell = x.grab();
+    // The dashboard asks for its own notices once its content is built.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QList<dev::Request> asked = server.log("GET", QStringLiteral("/catalog/notices"));
+            return std::any_of(asked.begin(), asked.end(), [](const dev::Request &r) {
+                return r.query.queryItemValue(QStringLiteral("screen")) == u"dashboard";
+            });
+        },
+        20000));
+    // The dialog goes once the signed-in shell is built behind it. A program busy building the
+    // dashboard paints nothing for a while, so "settled" here means unchanged for most of a
+    // second (the spinner turns far faster), not two equal grabs.
+    QImage shell;
+    QElapsedTimer unchanged;
+    const bool clear = QTest::qWaitFor(
+        [&] {
+            const QImage now = x.grab();
+            if (now != shell) {
+                shell = now;
+                unchanged.start();
+                return false;
+            }
+            return unchanged.elapsed() >= 700 &&
+                   QColor(shell.pixel(5, g.height() - 5)) == QColor(0x0F, 0x17, 0x2A);
+        },
+        20000);
     save(shell, QStringLiteral("e2e-4-shell"));
-    QCOMPARE(QColor(shell.pixel(5, g.height() - 5)), QColor(0x0F, 0x17, 0x2A));
+    QVERIFY2(clear, "the shell never came clear of the sign-in dialog; see e2e-4-shell.png");
 
     // The account tile at the bottom of the sidebar; its menu ends in "Sign out".
     x.click(QPoint(100, g.height() - 12 - 22));
