@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +41,8 @@ class TestHeadlessBrowser : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZP_REQUIRE_DEVICE(HeadlessBrowser::whyNot()); }
+    // A process left running, a socket torn down badly: Qt says so, and that fails.
+    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
 
     void clicksFillsInAndDraws()
     {
