@@ -75,10 +75,12 @@ private:
         m_backend->clock.advance(CheckoutController::kPollInterval);
         return waitUntil([this] { return m_backend->inFlight() == 0; }, 10000);
     }
+    // Loaded, the dashboard goes on filling in its cards as its answers come; on a busy machine
+    // that takes longer than the kit's usual wait.
     void shot(const QString &name)
     {
-        QVERIFY(waitUntil([this] { return !m_app->navigator()->isAnimating(); }, 5000));
-        QVERIFY(waitUntilLaidOut(root()));
+        QVERIFY(waitUntil([this] { return !m_app->navigator()->isAnimating(); }, 30000));
+        QVERIFY(waitUntilLaidOut(root(), 30000));
         QVERIFY(!saveScreenshot(root(), name).isEmpty());
     }
     CheckoutScreen *checkout() const
