@@ -1,22 +1,26 @@
 // Buying the whole way in the program's root view against the development backend: a guest
 // finds a post on the explore page, opens it, chooses a plan, signs in on the way, pays on the
-// gateway's page (fetched and submitted here as the browser would) and lands on the dashboard
-// with the bought credits. Then a transfer: the receipt page, the desk's approval through the
-// admin route and the payment notice on the dashboard. Screenshots of each stage are kept.
+// gateway's page (the address the program opens, loaded and paid in headless Chromium) and lands
+// on the dashboard with the bought credits. Then a transfer: the receipt page in the browser, the
+// desk's approval through the admin route and the payment notice on the dashboard. Screenshots
+// of each stage and of the pages are kept.
 #include "app/auth_gate.h"
 #include "app_fixture.h"
 #include "core/navigation/navigator.h"
 #include "data/providers.h"
+#include "devices.h"
 #include "features/auth/sign_in_dialog.h"
 #include "features/shell/shell_state.h"
 #include "features/shop/checkout_controller.h"
 #include "features/shop/checkout_screen.h"
+#include "headless_browser.h"
 #include "ui_kit.h"
 
-#include <QHttpMultiPart>
+#include <QFileInfo>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zp;
@@ -25,49 +29,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The browser the candidate pays in: fetches a payment page and submits one of its forms.
-class Browser {
+// The transfer desk: approves a receipt through the admin route, with an admin's own session.
+class Desk {
 public:
-    [[nodiscard]] QString open(const QUrl &url)
-    {
-        std::unique_ptr<QNetworkReply> reply(m_net.get(QNetworkRequest(url)));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
-            return {};
-        return QString::fromUtf8(reply->readAll());
-    }
-
-    // The answer's status and page; 0 when the page has no such form.
-    std::pair<int, QString> submit(const QUrl &url, const QString &formId,
-                                   const QByteArray &file = {})
-    {
-        const QRegularExpression form(u"<form id=\""_s + formId + u"\"[^>]*action=\"([^\"]+)\""_s);
-        const QRegularExpressionMatch m = form.match(open(url));
-        if (!m.hasMatch())
-            return {0, {}};
-        QNetworkRequest request(url.resolved(QUrl(m.captured(1).replace(u"&amp;"_s, u"&"_s))));
-        std::unique_ptr<QNetworkReply> reply;
-        if (!file.isEmpty()) {
-            auto *body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           u"form-data; name=\"receipt\"; filename=\"receipt.jpg\""_s);
-            part.setHeader(QNetworkRequest::ContentTypeHeader, u"image/jpeg"_s);
-            part.setBody(file);
-            body->append(part);
-            reply.reset(m_net.post(request, body));
-            body->setParent(reply.get());
-        } else {
-            request.setHeader(QNetworkRequest::ContentTypeHeader,
-                              QByteArray("application/x-www-form-urlencoded"));
-            reply.reset(m_net.post(request, QByteArray()));
-        }
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
-            return {0, {}};
-        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                QString::fromUtf8(reply->readAll())};
-    }
-
-    // The desk's approval through the admin route, with an admin's own session.
     [[nodiscard]] int approve(AppBackend &backend, const QString &publicId)
     {
         const QByteArray admin = backend.store.openSession(dev::SeedStore::kAdminId, u"desk"_s);
@@ -111,27 +75,38 @@ private:
         m_backend->clock.advance(CheckoutController::kPollInterval);
         return waitUntil([this] { return m_backend->inFlight() == 0; }, 10000);
     }
+    // Loaded, the dashboard goes on filling in its cards as its answers come; on a busy machine
+    // that takes longer than the kit's usual wait.
     void shot(const QString &name)
     {
-        QVERIFY(waitUntil([this] { return !m_app->navigator()->isAnimating(); }, 5000));
-        QVERIFY(waitUntilLaidOut(root()));
+        QVERIFY(waitUntil([this] { return !m_app->navigator()->isAnimating(); }, 30000));
+        QVERIFY(waitUntilLaidOut(root(), 30000));
         QVERIFY(!saveScreenshot(root(), name).isEmpty());
     }
     CheckoutScreen *checkout() const
     {
         return qobject_cast<CheckoutScreen *>(m_app->navigator()->top());
     }
+    static void pageShot(HeadlessBrowser &browser, const QString &name)
+    {
+        QVERIFY(!saveImage(browser.screenshot(), name).isEmpty());
+    }
+    // The receipt page the program opened, in the browser: the codes, a send without a photo
+    // turned back, then the photo sent. Shots of the page before and after when named.
+    void sendReceipt(HeadlessBrowser &browser, const QUrl &page, const QString &amount,
+                     const QString &shotBefore = {}, const QString &shotAfter = {});
 
     std::shared_ptr<QList<QUrl>> m_opened;
     std::unique_ptr<AppBackend> m_backend;
     std::unique_ptr<MavrelApp> m_app;
-    Browser m_browser;
+    Desk m_desk;
 };
 
 void TestShopRoad::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != u"xcb")
         QSKIP("needs an X server (run under xvfb-run)");
+    ZP_REQUIRE_DEVICE(HeadlessBrowser::whyNot());
 }
 
 void TestShopRoad::init()
@@ -149,6 +124,40 @@ void TestShopRoad::cleanup()
     // A QR code still loading holds the client; its answer must come while the clock lives.
     (void)waitUntil([this] { return m_backend->inFlight() == 0; }, 5000);
     m_backend.reset();
+}
+
+void TestShopRoad::sendReceipt(HeadlessBrowser &browser, const QUrl &page, const QString &amount,
+                               const QString &shotBefore, const QString &shotAfter)
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(u"receipt.jpg"_s);
+    QImage receipt(480, 320, QImage::Format_RGB32);
+    receipt.fill(QColor(0xf8, 0xfa, 0xfc));
+    QVERIFY(receipt.save(photo, "JPEG"));
+
+    QVERIFY2(browser.start(), qPrintable(browser.error()));
+    QVERIFY2(browser.open(page), qPrintable(browser.error()));
+    QCOMPARE(browser.text(u"#amount"_s), std::optional<QString>(amount));
+    QVERIFY2(browser.waitFor(u"document.images.length === 2 && "
+                             "[...document.images].every(i => i.complete && i.naturalWidth > 0)"_s),
+             qPrintable(browser.error()));
+    if (!shotBefore.isEmpty())
+        pageShot(browser, shotBefore);
+
+    QVERIFY2(browser.click(u"#receipt button"_s), qPrintable(browser.error()));
+    QVERIFY2(browser.waitForText(u"#problem"_s,
+                                 u"Choose a photo or a screenshot of the receipt first."_s),
+             qPrintable(browser.error()));
+    QCOMPARE(m_backend->store.catalog.orders.back().receiptBytes, qint64(0));
+
+    QVERIFY2(browser.chooseFiles(u"#receipt input[type=file]"_s, {photo}),
+             qPrintable(browser.error()));
+    QVERIFY2(browser.click(u"#receipt button"_s), qPrintable(browser.error()));
+    QVERIFY2(browser.waitForText(u"#status"_s, u"We have your receipt"_s),
+             qPrintable(browser.error()));
+    QCOMPARE(m_backend->store.catalog.orders.back().receiptBytes, QFileInfo(photo).size());
+    if (!shotAfter.isEmpty())
+        pageShot(browser, shotAfter);
 }
 
 void TestShopRoad::guestBuysAPlanOnTheWay()
@@ -200,15 +209,21 @@ void TestShopRoad::guestBuysAPlanOnTheWay()
     QCOMPARE(page.host(), m_backend->server.url().host());
     QVERIFY2(page.path().startsWith(u"/pay/khalti/"_s), qPrintable(page.toString()));
     shot(u"shop-road-3-checkout-waiting"_s);
-    const QString html = m_browser.open(page);
-    QVERIFY(html.contains(u"Computer Operator: Starter plan"_s));
-    QVERIFY(html.contains(u"NPR 1,500"_s));
+    HeadlessBrowser browser;
+    QVERIFY2(browser.start(), qPrintable(browser.error()));
+    QVERIFY2(browser.open(page), qPrintable(browser.error()));
+    QCOMPARE(browser.text(u"#summary"_s),
+             std::optional<QString>(u"Computer Operator: Starter plan"_s));
+    QCOMPARE(browser.text(u"#amount"_s), std::optional<QString>(u"NPR 1,500"_s));
+    pageShot(browser, u"shop-road-3a-khalti-page"_s);
     QVERIFY(poll());
     QVERIFY(see(u"checkout-waiting"_s));
 
-    const auto [status, done] = m_browser.submit(page, u"pay"_s);
-    QCOMPARE(status, 200);
-    QVERIFY(done.contains(u"Payment received"_s));
+    // Pay, pressed on the page; the page says it came through.
+    QVERIFY2(browser.click(u"#pay button"_s), qPrintable(browser.error()));
+    QVERIFY2(browser.waitForText(u"#status"_s, u"Payment received"_s), qPrintable(browser.error()));
+    QVERIFY(!browser.text(u"#pay"_s));
+    pageShot(browser, u"shop-road-3b-khalti-paid"_s);
 
     // The client's poll finds it paid.
     QVERIFY(poll());
@@ -262,7 +277,11 @@ void TestShopRoad::approvedTransferShowsTheNotice()
     QCOMPARE(m_opened->size(), 1);
     const QUrl receiptPage = m_opened->first();
     QVERIFY2(receiptPage.path().startsWith(u"/pay/manual/"_s), qPrintable(receiptPage.toString()));
-    QCOMPARE(m_browser.submit(receiptPage, u"receipt"_s, "JPEG bytes").first, 200);
+    HeadlessBrowser browser;
+    sendReceipt(browser, receiptPage, u"NPR 1,000"_s, u"shop-road-6a-receipt-page"_s,
+                u"shop-road-6b-receipt-sent"_s);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(poll());
     QVERIFY(see(u"transfer-waiting"_s));
     shot(u"shop-road-7-transfer-review"_s);
@@ -271,7 +290,7 @@ void TestShopRoad::approvedTransferShowsTheNotice()
     const dev::SeedOrder &order = m_backend->store.catalog.orders.back();
     const QString id = order.publicId;
     QCOMPARE(order.postId, 7);
-    QCOMPARE(m_browser.approve(*m_backend, id), 200);
+    QCOMPARE(m_desk.approve(*m_backend, id), 200);
     QVERIFY(poll());
     QVERIFY(see(u"checkout-paid"_s));
     QCOMPARE(textOf(u"checkout-paid-amount"_s, root()), u"NPR 1,000 · Bank or wallet transfer"_s);
@@ -308,7 +327,10 @@ void TestShopRoad::receiptUnderReviewWaitsOnTheDashboard()
     QVERIFY(see(u"transfer-send"_s));
     QVERIFY(click(u"transfer-send"_s, root()));
     QCOMPARE(m_opened->size(), 1);
-    QCOMPARE(m_browser.submit(m_opened->first(), u"receipt"_s, "JPEG bytes").first, 200);
+    HeadlessBrowser browser;
+    sendReceipt(browser, m_opened->first(), u"NPR 1,000"_s);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(poll());
     QVERIFY(see(u"transfer-waiting"_s));
     const QString id = m_backend->store.catalog.orders.back().publicId;

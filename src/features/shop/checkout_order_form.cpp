@@ -1,0 +1,360 @@
+#include "features/shop/checkout_views.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/icon_button.h"
+#include "core/widgets/icon_glyph.h"
+#include "core/widgets/painting.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/visibility.h"
+#include "features/shop/checkout_view_parts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace zp {
+
+using namespace checkout_parts;
+
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: ") + Palette::border.name());
+    return line;
+}
+
+// One line of the order: label (and detail) at the left, the amount at the right.
+QWidget *orderLine(const QString &key, const QString &label, const QString &detail,
+                   const QString &amount, PlainLabel **labelOut, PlainLabel **amountOut,
+                   QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(key);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    QVBoxLayout *texts = nullptr;
+    QWidget *left = column(row, 2, &texts);
+    PlainLabel *l = makeText(label, scriptStyle(TextStyles::body(), label), left, key + u"-label");
+    texts->addWidget(l);
+    if (!detail.isEmpty())
+        texts->addWidget(makeText(detail, TextStyles::smallText(), left, key + u"-detail"));
+    layout->addWidget(left, 1);
+    PlainLabel *a = makeText(amount, TextStyles::label(), row, key + u"-amount");
+    a->setWordWrap(false);
+    layout->addWidget(a, 0, Qt::AlignTop);
+    if (labelOut)
+        *labelOut = l;
+    if (amountOut)
+        *amountOut = a;
+    return row;
+}
+
+} // namespace
+
+PayLogo::PayLogo(PayMethod method, QWidget *parent) : QWidget(parent), m_method(method)
+{
+    setObjectName(QStringLiteral("logo-") + pay_method::gateway(method));
+    setFixedSize(kBox);
+    const qreal ratio = 2.0; // drawn sharp on high-density screens too
+    if (method == PayMethod::esewa) {
+        QImage image(QStringLiteral(":/assets/images/pay_esewa.png"));
+        if (!image.isNull())
+            m_picture = image.scaledToHeight(int(24 * ratio), Qt::SmoothTransformation);
+    } else if (method == PayMethod::khalti) {
+        QSvgRenderer svg(QStringLiteral(":/assets/images/pay_khalti.svg"));
+        if (svg.isValid()) {
+            const QSizeF natural = svg.defaultSize();
+            const qreal height = 28 * ratio;
+            const qreal width =
+                natural.height() > 0 ? natural.width() * height / natural.height() : height;
+            m_picture = QImage(QSize(int(width), int(height)), QImage::Format_ARGB32_Premultiplied);
+            m_picture.fill(Qt::transparent);
+            QPainter p(&m_picture);
+            svg.render(&p);
+        }
+    }
+    if (!m_picture.isNull())
+        m_picture.setDevicePixelRatio(ratio);
+}
+
+void PayLogo::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    painting::roundedBox(p, QRectF(rect()), theme::kRadius, Palette::white, std::nullopt);
+    if (m_method == PayMethod::manual) {
+        QFont font(theme::kIconFamily.toString());
+        font.setPixelSize(24);
+        p.setFont(font);
+        p.setPen(Palette::border);
+        p.drawText(rect(), Qt::AlignCenter, icons::glyph(u"account_balance"));
+        return;
+    }
+    if (m_picture.isNull())
+        return;
+    // Scaled to fit the box, never past it.
+    QSizeF size = m_picture.deviceIndependentSize();
+    const QSizeF room(width() - 12, height() - 8);
+    if (size.width() > room.width())
+        size *= room.width() / size.width();
+    const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
+                        size);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, m_picture);
+}
+
+Stepper::Stepper(const TopupOffer &offer, std::function<void(int)> onStep, QWidget *parent)
+    : QWidget(parent)
+{
+    const QString code = credit_kind::code(offer.kind);
+    const QString plural = credit_kind::pluralLabel(offer.kind);
+    setObjectName(QStringLiteral("stepper-") + code);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    QVBoxLayout *texts = nullptr;
+    QWidget *left = column(this, 2, &texts);
+    texts->addWidget(
+        makeText(plural, TextStyles::body(), left, QStringLiteral("stepper-label-") + code));
+    texts->addWidget(makeText(stepperPriceText(offer), TextStyles::smallText(), left,
+                              QStringLiteral("stepper-price-") + code));
+    row->addWidget(left, 1);
+
+    // Minus and plus alike: an icon, a key and a tip, one step down or up.
+    const auto stepButton = [&](const QString &icon, const QString &which, const QString &tip,
+                                int step) {
+        auto *button = new IconButton(icon, this);
+        button->setObjectName(QStringLiteral("stepper-") + which + u'-' + code);
+        button->setToolTip(tip + plural.toLower());
+        button->setOnTap([onStep, step] { onStep(step); });
+        return button;
+    };
+    m_minus =
+        stepButton(QStringLiteral("remove"), QStringLiteral("minus"), QStringLiteral("Fewer "), -1);
+    row->addWidget(m_minus);
+    m_quantity = makeText(QStringLiteral("0"), TextStyles::label(), this,
+                          QStringLiteral("stepper-qty-") + code);
+    m_quantity->setWordWrap(false);
+    m_quantity->setAlignment(Qt::AlignCenter);
+    m_quantity->setFixedWidth(44);
+    row->addWidget(m_quantity);
+    row->addWidget(
+        stepButton(QStringLiteral("add"), QStringLiteral("plus"), QStringLiteral("More "), +1));
+}
+
+void Stepper::setQuantity(qint64 quantity)
+{
+    m_quantity->setText(QString::number(quantity));
+    m_minus->setEnabled(quantity != 0);
+}
+
+// One way of paying: the radio mark, its name and what happens, its logo.
+class OrderForm::MethodRow final : public TapButton {
+public:
+    MethodRow(PayMethod method, std::function<void()> onChoose, QWidget *parent)
+        : TapButton(parent), m_method(method)
+    {
+        setObjectName(QStringLiteral("pay-method-") + pay_method::gateway(method));
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(12);
+        m_radio = new IconGlyph(QStringLiteral("radio_button_unchecked"), Palette::muted, 20, this);
+        row->addWidget(m_radio);
+        QVBoxLayout *texts = nullptr;
+        QWidget *middle = column(this, 2, &texts);
+        middle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(makeText(pay_method::label(method), TextStyles::label(), middle));
+        texts->addWidget(makeText(method == PayMethod::manual
+                                      ? QStringLiteral("Send money to our wallet or bank account, "
+                                                       "then send the receipt")
+                                      : QStringLiteral("Opens the payment page in your browser"),
+                                  TextStyles::smallText(), middle));
+        row->addWidget(middle, 1);
+        auto *logo = new PayLogo(method, this);
+        logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(logo);
+        setCheckable(true);
+        setOnTap(std::move(onChoose));
+    }
+
+    [[nodiscard]] PayMethod method() const { return m_method; }
+    void setSelected(bool selected)
+    {
+        setChecked(selected);
+        m_radio->setName(selected ? QStringLiteral("radio_button_checked")
+                                  : QStringLiteral("radio_button_unchecked"));
+        m_radio->setColour(selected ? Palette::blue : Palette::muted);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = isChecked()
+                                ? Palette::raised
+                                : (isHovered() ? painting::blend(Palette::panel, Palette::hoverTint)
+                                               : Palette::panel);
+        painting::roundedBox(p, QRectF(rect()), theme::kRadius, fill,
+                             isChecked() ? Palette::blue : Palette::border);
+    }
+
+private:
+    PayMethod m_method;
+    IconGlyph *m_radio;
+};
+
+OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId,
+                     CheckoutActions actions, QWidget *parent)
+    : QWidget(parent), m_post(post), m_planId(planId), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("checkout-form"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const std::optional<PlanOffer> plan = chosenPlan(m_post, m_planId);
+
+    // Your order
+    auto *lines = new AppCard(this);
+    lines->setObjectName(QStringLiteral("checkout-lines"));
+    QVBoxLayout *linesColumn = nullptr;
+    QWidget *linesBox = column(lines, 10, &linesColumn);
+    linesColumn->addWidget(makeText(QStringLiteral("Your order"), cardHeading(), linesBox));
+    if (plan) {
+        linesColumn->addWidget(orderLine(QStringLiteral("line-plan"), plan->name, plan->includes(),
+                                         npr(plan->priceNpr), nullptr, nullptr, linesBox));
+    }
+    for (const TopupOffer &offer : std::as_const(m_post.topups)) {
+        TopupLine line{offer, nullptr, nullptr, nullptr};
+        line.row = orderLine(QStringLiteral("line-") + credit_kind::code(offer.kind), QString(),
+                             QString(), QString(), &line.label, &line.amount, linesBox);
+        linesColumn->addWidget(line.row);
+        m_lines.append(line);
+    }
+    m_empty = makeText(QStringLiteral("Choose what to add below."), TextStyles::mutedBody(),
+                       linesBox, QStringLiteral("checkout-lines-empty"));
+    linesColumn->addWidget(m_empty);
+    linesColumn->addWidget(divider(linesBox));
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addWidget(makeText(QStringLiteral("Total"), TextStyles::label(), linesBox), 1);
+    m_total = makeText(QString(), TextStyles::label().withWeight(QFont::DemiBold), linesBox,
+                       QStringLiteral("checkout-total"));
+    m_total->setWordWrap(false);
+    totalRow->addWidget(m_total);
+    linesColumn->addLayout(totalRow);
+    lines->setChild(linesBox);
+    layout->addWidget(lines);
+
+    // Top-ups alone
+    if (!plan && !m_post.topups.isEmpty()) {
+        layout->addSpacing(4);
+        layout->addWidget(makeText(QStringLiteral("Top up credits"), cardHeading(), this,
+                                   QStringLiteral("checkout-topups-heading")));
+        auto *card = new AppCard(this);
+        card->setObjectName(QStringLiteral("checkout-topups"));
+        if (offersSteppers(m_post, m_planId)) {
+            QVBoxLayout *steppers = nullptr;
+            QWidget *box = column(card, 12, &steppers);
+            for (const TopupOffer &offer : std::as_const(m_post.topups)) {
+                auto *stepper = new Stepper(
+                    offer,
+                    [this, offer](int step) {
+                        if (m_actions.bump)
+                            m_actions.bump(offer, step);
+                    },
+                    box);
+                steppers->addWidget(stepper);
+                m_steppers.append({offer, stepper});
+            }
+            card->setChild(box);
+        } else {
+            card->setChild(makeText(QStringLiteral("Credits can be added once you hold a plan for "
+                                                   "this post. Choose a plan first."),
+                                    TextStyles::mutedBody(), card,
+                                    QStringLiteral("checkout-topups-need-plan")));
+        }
+        layout->addWidget(card);
+    }
+
+    // How do you want to pay?
+    layout->addSpacing(4);
+    layout->addWidget(makeText(QStringLiteral("How do you want to pay?"), cardHeading(), this));
+    auto *methods = new AppCard(this);
+    methods->setObjectName(QStringLiteral("checkout-methods"));
+    QVBoxLayout *rows = nullptr;
+    QWidget *rowsBox = column(methods, 8, &rows);
+    for (const PayMethod method : offeredMethods(m_post)) {
+        auto *row = new MethodRow(
+            method,
+            [this, method] {
+                if (m_actions.choose)
+                    m_actions.choose(method);
+            },
+            rowsBox);
+        rows->addWidget(row);
+        m_methods.append(row);
+    }
+    if (m_methods.isEmpty())
+        rows->addWidget(makeText(QStringLiteral("No way of paying is offered for this post yet."),
+                                 TextStyles::mutedBody(), rowsBox,
+                                 QStringLiteral("checkout-no-methods")));
+    methods->setChild(rowsBox);
+    layout->addWidget(methods);
+
+    m_error = makeText(QString(), TextStyles::body().withColour(Palette::red), this,
+                       QStringLiteral("checkout-error"));
+    layout->addWidget(m_error);
+
+    m_pay = new AppButton(QString(), this);
+    m_pay->setObjectName(QStringLiteral("checkout-pay"));
+    m_pay->setLarge(true);
+    layout->addWidget(m_pay, 0, Qt::AlignLeft);
+    layout->addWidget(
+        makeText(QStringLiteral("Nothing is given until the payment is confirmed. If "
+                                "something goes wrong after you paid, write to us: we "
+                                "find it from your number."),
+                 TextStyles::smallText(), this, QStringLiteral("checkout-note")));
+}
+
+void OrderForm::update(const CheckoutState &state)
+{
+    bool anyCredit = false;
+    for (const TopupLine &line : std::as_const(m_lines)) {
+        const qint64 n = state.quantity(line.offer.kind);
+        anyCredit = anyCredit || n > 0;
+        line.label->setText(credit_kind::count(line.offer.kind, n));
+        line.amount->setText(npr(n * line.offer.priceNpr));
+        showWhen(line.row, n > 0);
+    }
+    showWhen(m_empty, !chosenPlan(m_post, m_planId) && !anyCredit);
+    m_total->setText(npr(orderTotal(m_post, m_planId, state)));
+    for (const auto &[offer, stepper] : std::as_const(m_steppers))
+        stepper->setQuantity(state.quantity(offer.kind));
+    for (MethodRow *row : std::as_const(m_methods))
+        row->setSelected(state.method == row->method());
+    m_error->setText(state.error.value_or(QString()));
+    showWhen(m_error, state.error.has_value());
+    m_pay->setLabel(payLabel(m_post, m_planId, state));
+    m_pay->setBusy(state.busy);
+    if (canPay(m_post, m_planId, state)) {
+        m_pay->setOnPressed([this] {
+            if (m_actions.pay)
+                m_actions.pay();
+        });
+    } else {
+        m_pay->setOnPressed({});
+    }
+}
+
+} // namespace zp

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "features/shop/checkout_state.h"
+
+#include <QString>
+
+#include <functional>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace zp {
+
+class FlowLayout;
+class PlainLabel;
+struct CheckoutActions;
+
+// What the checkout's views build alike.
+namespace checkout_parts {
+
+PlainLabel *makeText(const QString &value, const TextStyle &style, QWidget *parent,
+                     const QString &key = {});
+[[nodiscard]] TextStyle cardHeading();
+// A box whose column is handed back in `layout`.
+QWidget *column(QWidget *parent, int spacing, QVBoxLayout **layout);
+[[nodiscard]] QString statusText(const CheckoutState &state);
+// What went wrong last, shown in red under the payment's text.
+void showProblem(PlainLabel *label, const CheckoutState &state);
+
+// A view's buttons, side by side and wrapping when the card is narrow.
+class ButtonRow final {
+public:
+    explicit ButtonRow(QWidget *parent);
+    [[nodiscard]] QWidget *widget() const { return m_box; }
+    // Pressing the button calls `action` when the screen gave one; the button stays enabled
+    // either way, as the others of the row do.
+    AppButton *add(const QString &key, const QString &label, AppButtonVariant variant,
+                   std::function<void()> action, const QString &icon = {});
+    // "Pay another way", the same under every payment that is not through yet.
+    AppButton *addAnotherWay(const CheckoutActions &actions);
+
+private:
+    QWidget *m_box;
+    FlowLayout *m_flow;
+};
+
+} // namespace checkout_parts
+
+} // namespace zp
