@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -150,21 +152,33 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        // The soundwave's own share of the window's repaint, which delivers it nested.
+        if (m_recording && m_depth > 0 && event->type() == QEvent::Paint &&
+            qobject_cast<SoundwaveVisualizer *>(receiver)) {
+            const qint64 start = m_clock.nsecsElapsed();
+            const bool result = QApplication::notify(receiver, event);
+            m_wavePaintMs += double(m_clock.nsecsElapsed() - start) / 1e6;
+            ++m_wavePaints;
+            return result;
+        }
         if (!m_recording || m_depth > 0)
             return QApplication::notify(receiver, event);
+        // Named before delivery: a delivery may delete its receiver (and its parent).
+        const Who who(receiver, event->type());
         ++m_depth;
         const qint64 start = m_clock.nsecsElapsed();
         const bool result = QApplication::notify(receiver, event);
         const double ms = double(m_clock.nsecsElapsed() - start) / 1e6;
         --m_depth;
         if (ms >= 0.05) {
-            // The receiver is read only after delivery; a receiver deleted by it is not named.
-            const std::string what = describe(receiver, event->type());
+            const std::string what = who.describe();
             Total &total = m_totals[what];
             total.ms += ms;
             total.maxMs = std::max(total.maxMs, ms);
             ++total.count;
             m_slowest.push_back({ms, double(start) / 1e6, what});
+            if (ms >= kLongMs)
+                m_long.push_back({ms, double(start) / 1e6, what});
             if (m_slowest.size() > 64) {
                 std::sort(m_slowest.begin(), m_slowest.end(),
                           [](const Delivery &a, const Delivery &b) { return a.ms > b.ms; });
@@ -172,6 +186,18 @@ public:
             }
         }
         return result;
+    }
+
+    static constexpr double kLongMs = 2.0;
+
+    // The deliveries of kLongMs or more that overlap [fromMs, toMs].
+    [[nodiscard]] std::vector<Delivery> longWithin(double fromMs, double toMs) const
+    {
+        std::vector<Delivery> out;
+        for (const Delivery &d : m_long)
+            if (d.atMs + d.ms >= fromMs && d.atMs <= toMs)
+                out.push_back(d);
+        return out;
     }
 
     void record()
@@ -186,6 +212,8 @@ public:
         std::vector<Delivery> slowest = m_slowest;
         std::sort(slowest.begin(), slowest.end(),
                   [](const Delivery &a, const Delivery &b) { return a.ms > b.ms; });
+        std::printf("the soundwave's own paint: %.2f ms a frame over %ld frames\n",
+                    m_wavePaints ? m_wavePaintMs / double(m_wavePaints) : 0.0, m_wavePaints);
         std::printf("slowest event deliveries on the window's thread:\n");
         for (std::size_t i = 0; i < std::min<std::size_t>(8, slowest.size()); ++i)
             std::printf("  %7.2f ms at %8.0f ms  %s\n", slowest[i].ms, slowest[i].atMs,
@@ -201,44 +229,73 @@ public:
     }
 
 private:
-    static std::string describe(QObject *receiver, QEvent::Type type)
-    {
-        std::string out = std::to_string(int(type));
-        if (type == QEvent::Timer)
-            out = "Timer";
-        else if (type == QEvent::MetaCall)
-            out = "MetaCall";
-        else if (type == QEvent::Paint)
-            out = "Paint";
-        else if (type == QEvent::UpdateRequest)
-            out = "UpdateRequest";
-        else if (type == QEvent::LayoutRequest)
-            out = "LayoutRequest";
-        else if (type == QEvent::SockAct)
-            out = "SockAct";
-        out += " -> ";
-        out += receiver->metaObject()->className();
-        if (!receiver->objectName().isEmpty())
-            out += " " + receiver->objectName().toStdString();
-        if (QObject *parent = receiver->parent()) {
-            out += " in ";
-            out += parent->metaObject()->className();
-            if (!parent->objectName().isEmpty())
-                out += " " + parent->objectName().toStdString();
+    struct Who {
+        Who(QObject *receiver, QEvent::Type type)
+            : type(type), className(receiver->metaObject()->className()),
+              name(receiver->objectName())
+        {
+            if (QObject *parent = receiver->parent()) {
+                parentClassName = parent->metaObject()->className();
+                parentName = parent->objectName();
+            }
         }
-        return out;
-    }
+
+        [[nodiscard]] std::string describe() const
+        {
+            std::string out = std::to_string(int(type));
+            if (type == QEvent::Timer)
+                out = "Timer";
+            else if (type == QEvent::MetaCall)
+                out = "MetaCall";
+            else if (type == QEvent::Paint)
+                out = "Paint";
+            else if (type == QEvent::UpdateRequest)
+                out = "UpdateRequest";
+            else if (type == QEvent::LayoutRequest)
+                out = "LayoutRequest";
+            else if (type == QEvent::SockAct)
+                out = "SockAct";
+            out += " -> ";
+            out += className;
+            if (!name.isEmpty())
+                out += " " + name.toStdString();
+            if (parentClassName) {
+                out += " in ";
+                out += parentClassName;
+                if (!parentName.isEmpty())
+                    out += " " + parentName.toStdString();
+            }
+            return out;
+        }
+
+        QEvent::Type type;
+        const char *className;
+        QString name;
+        const char *parentClassName = nullptr;
+        QString parentName;
+    };
 
     QElapsedTimer m_clock;
     bool m_recording = false;
     int m_depth = 0;
+    double m_wavePaintMs = 0;
+    long m_wavePaints = 0;
     std::vector<Delivery> m_slowest;
+    std::vector<Delivery> m_long;
     std::map<std::string, Total> m_totals;
 };
 
-// The painted frames of one widget, by the moment each paint began.
+// The painted frames of one widget, by the moment each paint began, with what the window's
+// thread had of the processor by then: a gap in which it ran little was spent waiting for it.
 class FrameClock final : public QObject {
 public:
+    struct Frame {
+        qint64 atNs;
+        qint64 cpuNs;   // the thread's processor time
+        long preempted; // involuntary context switches
+        long waited;    // voluntary ones
+    };
+
     explicit FrameClock(QWidget *watched) { watched->installEventFilter(this); }
 
     void start()
@@ -248,20 +305,27 @@ public:
         m_on = true;
     }
     void stop() { m_on = false; }
-    [[nodiscard]] const std::vector<qint64> &frames() const { return m_frames; }
+    [[nodiscard]] const std::vector<Frame> &frames() const { return m_frames; }
     [[nodiscard]] qint64 elapsedNs() const { return m_clock.nsecsElapsed(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (m_on && event->type() == QEvent::Paint)
-            m_frames.push_back(m_clock.nsecsElapsed());
+        if (m_on && event->type() == QEvent::Paint) {
+            rusage usage{};
+            getrusage(RUSAGE_THREAD, &usage);
+            const auto ns = [](const timeval &t) {
+                return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000;
+            };
+            m_frames.push_back({m_clock.nsecsElapsed(), ns(usage.ru_utime) + ns(usage.ru_stime),
+                                usage.ru_nivcsw, usage.ru_nvcsw});
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QElapsedTimer m_clock;
-    std::vector<qint64> m_frames;
+    std::vector<Frame> m_frames;
     bool m_on = false;
 };
 
@@ -325,7 +389,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 void runFor(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -441,25 +505,35 @@ int main(int argc, char **argv)
     const double measuredS = double(frames.elapsedNs()) / 1e9;
     const bool speaking = wave->mode() == WaveMode::speaking;
 
-    const std::vector<qint64> &at = frames.frames();
-    std::vector<double> gaps;
+    const std::vector<FrameClock::Frame> &at = frames.frames();
+    struct Gap {
+        double ms;
+        double fromMs;
+        const FrameClock::Frame *before; // none for the gap before the first frame
+        const FrameClock::Frame *after;  // none for the gap after the last
+    };
+    std::vector<Gap> gaps;
     for (std::size_t i = 1; i < at.size(); ++i)
-        gaps.push_back(double(at[i] - at[i - 1]) / 1e6);
+        gaps.push_back({double(at[i].atNs - at[i - 1].atNs) / 1e6, double(at[i - 1].atNs) / 1e6,
+                        &at[i - 1], &at[i]});
     // The first frame's distance from the start, and the last's from the end, are gaps too.
     if (!at.empty()) {
-        gaps.push_back(double(at.front()) / 1e6);
-        gaps.push_back(double(frames.elapsedNs() - at.back()) / 1e6);
+        gaps.push_back({double(at.front().atNs) / 1e6, 0.0, nullptr, &at.front()});
+        gaps.push_back({double(frames.elapsedNs() - at.back().atNs) / 1e6,
+                        double(at.back().atNs) / 1e6, &at.back(), nullptr});
     } else {
-        gaps.push_back(measuredS * 1000);
+        gaps.push_back({measuredS * 1000, 0.0, nullptr, nullptr});
     }
-    std::vector<double> sorted = gaps;
+    std::vector<double> sorted;
+    for (const Gap &g : gaps)
+        sorted.push_back(g.ms);
     std::sort(sorted.begin(), sorted.end());
     const double maxGap = sorted.back();
     const double p99 =
         sorted[std::min(sorted.size() - 1, std::size_t(0.99 * double(sorted.size())))];
     const double mean = measuredS * 1000 / double(std::max<std::size_t>(1, at.size()));
     const auto over =
-        std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > kBudgetGapMs; });
+        std::count_if(gaps.begin(), gaps.end(), [](const Gap &g) { return g.ms > kBudgetGapMs; });
 
     std::printf("live room, panel speaking for %.1f s (%d lines), window 1280x800, wave %dx%d\n",
                 measuredS, panel.lines(), wave->width(), wave->height());
@@ -469,6 +543,19 @@ int main(int argc, char **argv)
     bench::note("gaps over 50 ms", double(over), "", "budget 0");
     const bool held = bench::report(
         {"largest gap between frames", maxGap, "ms", kBudgetGapMs, true, "the ticker's 16 ms"});
+    for (const Gap &g : gaps) {
+        if (g.ms <= kBudgetGapMs)
+            continue;
+        std::printf("gap of %.1f ms at %.0f ms", g.ms, g.fromMs);
+        if (g.before && g.after)
+            std::printf(": the thread ran %.1f ms of it, %ld times preempted, %ld times waiting",
+                        double(g.after->cpuNs - g.before->cpuNs) / 1e6,
+                        g.after->preempted - g.before->preempted,
+                        g.after->waited - g.before->waited);
+        std::printf("\n");
+        for (const auto &d : app.longWithin(g.fromMs, g.fromMs + g.ms))
+            std::printf("    %7.2f ms at %8.0f ms  %s\n", d.ms, d.atMs, d.what.c_str());
+    }
     app.print();
 
     window.reset();
