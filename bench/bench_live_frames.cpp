@@ -5,8 +5,10 @@
 //
 //   bench_live_frames [--seconds=N]   or ZP_FRAMES_SECONDS=N; 60 by default
 //
-// Beside the figures it prints where the window's thread spent its time: the slowest event
-// deliveries and the receivers that cost most in all, so a gap can be traced to its work.
+// Beside the figures it prints where the window's thread spent its time: for each gap over the
+// budget, how much of it the thread ran and how often it was preempted or waited (a gap it
+// hardly ran in was spent waiting, for the processor or the X server), the long deliveries in
+// it, then the slowest deliveries of the run and the receivers that cost most in all.
 #include "fake_live_source.h"
 #include "figures.h"
 
