@@ -72,6 +72,17 @@ public:
         setDocument(notes);
         setPlaceholderText(QStringLiteral("Jot down the points you want to make…"));
         setTabChangesFocus(true);
+        // The room's own dark field, whatever sheet the application has (or has not) set.
+        setStyleSheet(QStringLiteral("#notes { background: %1; color: %2; border: 1px solid %3; "
+                                     "border-radius: %4px; padding: 10px 12px; "
+                                     "selection-background-color: %5; selection-color: %6; }"
+                                     "#notes:focus { border-color: %5; }")
+                          .arg(Palette::ink.name(), Palette::bright.name(), Palette::border.name())
+                          .arg(theme::kRadius)
+                          .arg(Palette::blue.name(), Palette::white.name()));
+        QPalette colours = palette();
+        colours.setColor(QPalette::PlaceholderText, withAlpha(Palette::muted, 0.6));
+        setPalette(colours);
         connect(notes->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 [this] { fit(); });
         fit();
