@@ -76,9 +76,10 @@ double rmsOf(const char *bytes, qsizetype samples)
 
 } // namespace
 
-LiveSession::LiveSession(QWebSocket *socket, bool discussion, QString language, LiveScript script)
+LiveSession::LiveSession(QWebSocket *socket, bool discussion, QString language, LiveScript script,
+                         QString candidate)
     : QObject(socket), m_socket(socket), m_discussion(discussion), m_language(std::move(language)),
-      m_script(script)
+      m_script(script), m_candidate(std::move(candidate))
 {
     const QString voice =
         m_language == QLatin1String("ne") ? QStringLiteral("ne") : QStringLiteral("en-us");
@@ -191,7 +192,9 @@ void LiveSession::planDiscussion()
 {
     then([this] {
         Json participants = panelJson();
-        participants.push_back({{"key", "you"}, {"name", "You"}, {"you", true}});
+        // The seat's name as the real room gives it; the client adds " (you)" itself.
+        participants.push_back(
+            {{"key", "you"}, {"name", m_candidate.toStdString()}, {"you", true}});
         sendJson({{"type", "session_started"},
                   {"session_id", 601},
                   {"input_audio", {{"sample_rate", kInputRate}}},
@@ -252,7 +255,7 @@ void LiveSession::planDiscussion()
 void LiveSession::planYou()
 {
     sendJson({{"type", "persona_changed"},
-              {"persona", {{"key", "you"}, {"name", "You"}, {"title", ""}}}});
+              {"persona", {{"key", "you"}, {"name", m_candidate.toStdString()}, {"title", ""}}}});
     listen();
 }
 

@@ -43,7 +43,9 @@ public:
     static constexpr int kInputRate = 16000;
     static constexpr int kOutputRate = 22050; // what espeak-ng speaks
 
-    LiveSession(QWebSocket *socket, bool discussion, QString language, LiveScript script);
+    // `candidate`: the signed-in candidate's name, for their own seat in the discussion.
+    LiveSession(QWebSocket *socket, bool discussion, QString language, LiveScript script,
+                QString candidate = {});
 
     // Told the marks just before they are sent, so the routes can keep the session's record.
     void onEnded(std::function<void(const Json &ended)> keep) { m_onEnded = std::move(keep); }
@@ -75,6 +77,7 @@ private:
     bool m_discussion;
     QString m_language;
     LiveScript m_script;
+    QString m_candidate;
     QList<Seat> m_seats;
     std::deque<std::function<void()>> m_steps;
     QTimer m_wait;

@@ -132,9 +132,11 @@ void installLiveRoutes(DevServer &server, SeedStore &store)
             const QString language = upgrade.query.queryItemValue(QStringLiteral("language"));
             LiveScript script = store.live;
             std::optional<qint64> userId;
+            QString candidate;
             try {
                 const SeedUser &user = store.authenticate(upgrade);
                 userId = user.id;
+                candidate = user.fullName.isEmpty() ? user.email : user.fullName;
                 const qint64 total = user.id == SeedStore::kCandidateId
                                          ? (discussion ? store.catalog.discussionsTotal
                                                        : store.catalog.interviewsTotal)
@@ -149,7 +151,7 @@ void installLiveRoutes(DevServer &server, SeedStore &store)
             }
             const QString spoken =
                 language == QLatin1String("ne") ? language : QStringLiteral("en");
-            auto *session = new LiveSession(socket, discussion, spoken, script);
+            auto *session = new LiveSession(socket, discussion, spoken, script, candidate);
             if (!userId)
                 return;
             bool ok = false;

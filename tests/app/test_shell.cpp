@@ -1,6 +1,7 @@
 #include "app/auth_gate.h"
 #include "app_fixture.h"
 #include "core/theme.h"
+#include "features/interview/live_section_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/app_sidebar.h"
 #include "features/shell/nav_item.h"
@@ -104,6 +105,8 @@ private Q_SLOTS:
     void signOutFromAccountMenu();
     void stateSurvivesSignOut();
     void nepaliAccountNameKeepsItsWeight();
+    void historyFetchedAgainOnReturn_data();
+    void historyFetchedAgainOnReturn();
 
 private:
     struct Running {
@@ -415,6 +418,58 @@ void TestShell::nepaliAccountNameKeepsItsWeight()
     QVERIFY(font.weight() > QFont::Normal);
     QCOMPARE(drawnWeights(textOf(name), font), QList<int>{font.weight()});
     QVERIFY(!saveScreenshot(r.app.get(), QStringLiteral("shell-account-nepali")).isEmpty());
+}
+
+void TestShell::historyFetchedAgainOnReturn_data()
+{
+    QTest::addColumn<Section>("section");
+    QTest::addColumn<Section>("via");
+    QTest::addColumn<QString>("path");
+    const QString interviews = QStringLiteral("/me/interview-sessions");
+    const QString discussions = QStringLiteral("/me/discussion-sessions");
+    QTest::newRow("interview, back from the computer section")
+        << Section::interview << Section::computer << interviews;
+    QTest::newRow("interview, back from the dashboard")
+        << Section::interview << Section::dashboard << interviews;
+    QTest::newRow("discussion, back from the computer section")
+        << Section::discussion << Section::computer << discussions;
+    QTest::newRow("discussion, back from explore")
+        << Section::discussion << Section::explore << discussions;
+    QTest::newRow("discussion, back from the dashboard")
+        << Section::discussion << Section::dashboard << discussions;
+}
+
+// A section's history is fetched again each time it is entered, also while the dashboard,
+// built first and kept while hidden, watches the same list.
+void TestShell::historyFetchedAgainOnReturn()
+{
+    QFETCH(Section, section);
+    QFETCH(Section, via);
+    QFETCH(QString, path);
+    setBoard(Board::onePost);
+    Running r = startSignedIn();
+    zp::Container &c = r.backend->c();
+    QTRY_COMPARE(r.shell->shownSection(), Section::dashboard);
+    const auto fetches = [&r, &path] { return r.backend->server.log("GET", path).size(); };
+    c.read(shellProvider.notifier()).go(section);
+    QTRY_COMPARE(r.shell->shownSection(), section);
+    QTRY_VERIFY(fetches() >= 1);
+    // The list has come in (a read here would hold the provider alive).
+    QVERIFY(waitUntil([&r] { return !findVisible(QStringLiteral("history-loading"), r.shell); }));
+    const qsizetype before = fetches();
+    const QPointer<LiveSectionPage> left = r.shell->findChild<LiveSectionPage *>();
+    QVERIFY(left);
+    c.read(shellProvider.notifier()).go(via);
+    QTRY_COMPARE(r.shell->shownSection(), via);
+    QTRY_VERIFY(left.isNull());
+    // A list no one watches any longer is dropped on a later turn of the loop, as between clicks.
+    bool turned = false;
+    QMetaObject::invokeMethod(
+        qApp, [&turned] { turned = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(turned);
+    c.read(shellProvider.notifier()).go(section);
+    QTRY_COMPARE(r.shell->shownSection(), section);
+    QTRY_COMPARE(fetches(), before + 1);
 }
 
 QTEST_MAIN(TestShell)

@@ -2,8 +2,6 @@
 
 #include "core/async.h"
 #include "core/format.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -11,17 +9,13 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/plain_label.h"
-#include "core/widgets/question_dialog.h"
 #include "core/widgets/scrolling_column.h"
-#include "core/widgets/selectable_text.h"
 #include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
 #include "data/providers.h"
-#include "features/dashboard/dashboard_screens.h"
 #include "features/discussion/discussion_providers.h"
 #include "features/discussion/discussion_summary_view.h"
 #include "features/live/soundwave.h"
-#include "features/practical/grading_steps_view.h"
 #include "state/container.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -33,7 +27,7 @@
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
+#include <QPointer>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -49,6 +43,25 @@ Q_LOGGING_CATEGORY(lcDiscussion, "zp.discussion")
 
 const QString kYou = QStringLiteral("you");
 
+LiveRoomTexts discussionTexts()
+{
+    return {
+        QStringLiteral("discussion"),
+        LobbyRoom::discussion,
+        QStringLiteral("Taking your seat…"),
+        QStringLiteral("Marking your discussion…"),
+        QStringLiteral("The panel is going through everything you said. This can take a minute or "
+                       "two."),
+        QStringLiteral("The discussion could not continue"),
+        QStringLiteral("discussion-leave-dialog"),
+        QStringLiteral("Leave the discussion?"),
+        QStringLiteral("The group will stop and what you have said so far will be marked."),
+        QStringLiteral("Leave & mark"),
+        "asking to leave the discussion",
+        "closing the discussion",
+    };
+}
+
 // The private notes: three lines at first, growing with the text up to six, then scrolling.
 // The height follows the font the theme gives it, which it has only once polished.
 class NotesEdit final : public QPlainTextEdit {
@@ -59,6 +72,17 @@ public:
         setDocument(notes);
         setPlaceholderText(QStringLiteral("Jot down the points you want to make…"));
         setTabChangesFocus(true);
+        // The room's own dark field, whatever sheet the application has (or has not) set.
+        setStyleSheet(QStringLiteral("#notes { background: %1; color: %2; border: 1px solid %3; "
+                                     "border-radius: %4px; padding: 10px 12px; "
+                                     "selection-background-color: %5; selection-color: %6; }"
+                                     "#notes:focus { border-color: %5; }")
+                          .arg(Palette::ink.name(), Palette::bright.name(), Palette::border.name())
+                          .arg(theme::kRadius)
+                          .arg(Palette::blue.name(), Palette::white.name()));
+        QPalette colours = palette();
+        colours.setColor(QPalette::PlaceholderText, withAlpha(Palette::muted, 0.6));
+        setPalette(colours);
         connect(notes->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 [this] { fit(); });
         fit();
@@ -140,29 +164,6 @@ QFrame *captionBox(PlainLabel **label, const QString &caption, const QColor &col
     return box;
 }
 
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
-
-QColor mix(const QColor &from, const QColor &to, double t)
-{
-    const auto channel = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
-    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
-                  channel(from.blue(), to.blue()));
-}
-
-// A chip of the panel `on` of the way (0..1) to its highlight.
-void paintChip(QFrame *frame, QLabel *avatar, double on)
-{
-    frame->setStyleSheet(
-        QStringLiteral("#%1 { border: 1px solid %2; border-radius: 22px; }")
-            .arg(frame->objectName(), mix(Palette::border, Palette::blue, on).name()));
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px;")
-                              .arg(mix(Palette::raised, Palette::blue, on).name(),
-                                   mix(Palette::muted, Palette::white, on).name()));
-}
-
 // A seat `on` of the way to active: green for the candidate's own seat, blue for the others.
 void paintSeat(QFrame *frame, QLabel *avatar, bool you, bool active, double on)
 {
@@ -170,29 +171,11 @@ void paintSeat(QFrame *frame, QLabel *avatar, bool you, bool active, double on)
     frame->setStyleSheet(QStringLiteral("#%1 { border: %2px solid %3; border-radius: %4px; }")
                              .arg(frame->objectName())
                              .arg(active ? 2 : 1)
-                             .arg(mix(Palette::border, accent, on).name())
+                             .arg(mixColour(Palette::border, accent, on).name())
                              .arg(theme::kRadius));
     avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px;")
-                              .arg(mix(Palette::raised, accent, on).name(),
-                                   mix(Palette::muted, Palette::white, on).name()));
-}
-
-QVariantAnimation *fadeFor(QObject *owner)
-{
-    auto *fade = new QVariantAnimation(owner);
-    fade->setDuration(theme::kStateAnimationMs);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
-    return fade;
-}
-
-// Moves a mark's fade towards its new state from wherever it stands now.
-void fadeTo(QVariantAnimation *fade, bool on)
-{
-    fade->stop();
-    fade->setStartValue(fade->currentValue().isValid() ? fade->currentValue().toDouble()
-                                                       : (on ? 0.0 : 1.0));
-    fade->setEndValue(on ? 1.0 : 0.0);
-    fade->start();
+                              .arg(mixColour(Palette::raised, accent, on).name(),
+                                   mixColour(Palette::muted, Palette::white, on).name()));
 }
 
 bool roundStarted(const QString &stage)
@@ -205,7 +188,7 @@ bool roundStarted(const QString &stage)
 
 DiscussionScreen::DiscussionScreen(QWidget *context, std::optional<qint64> postId,
                                    InterviewLanguage language, QWidget *parent)
-    : Page(parent), m_postId(postId)
+    : LiveRoomScreen(discussionTexts(), &lcDiscussion, postId, parent)
 {
     setObjectName(QStringLiteral("discussion-screen"));
     zp::Container &container = zp::Container::of(context);
@@ -217,38 +200,16 @@ DiscussionScreen::DiscussionScreen(QWidget *context, std::optional<qint64> postI
 
     m_notes = new QTextDocument(this);
     m_notes->setDocumentLayout(new QPlainTextDocumentLayout(m_notes));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    layout->addWidget(m_stack);
-    connect(m_controller.get(), &LiveController::changed, this, [this] { onChanged(); });
-    showPhase();
-    startDetached(m_controller->start(), lcDiscussion(), "starting the discussion");
+    open(m_controller.get(), "starting the discussion");
 }
 
 DiscussionScreen::~DiscussionScreen()
 {
-    disconnect(m_controller.get(), nullptr, this, nullptr);
-    // The views read the controller and the notes: they go first.
-    delete m_stack;
-    m_stack = nullptr;
+    // The views read the notes too: they go first.
+    closeViews();
     delete m_notes;
     m_notes = nullptr;
     m_controller->dispose();
-}
-
-bool DiscussionScreen::canPop() const
-{
-    const InterviewPhase phase = m_controller->phase();
-    return phase != InterviewPhase::live && phase != InterviewPhase::ending;
-}
-
-void DiscussionScreen::popRefused()
-{
-    // While marking there is nothing to ask: the marks are on their way.
-    if (m_controller->phase() == InterviewPhase::live)
-        startDetached(confirmLeave(), lcDiscussion(), "asking to leave the discussion");
 }
 
 QString DiscussionScreen::stageLabel(const QString &stage)
@@ -297,20 +258,10 @@ QString DiscussionScreen::speakerLabel(const std::optional<Persona> &speaker)
     return speaker->name;
 }
 
-void DiscussionScreen::onChanged()
+void DiscussionScreen::forgetRoom()
 {
-    if (!m_stack)
-        return;
-    if (m_shownPhase != m_controller->phase())
-        showPhase();
-    else if (m_controller->phase() == InterviewPhase::live)
-        updateRoom();
-}
-
-void DiscussionScreen::showPhase()
-{
-    const InterviewPhase phase = m_controller->phase();
-    m_room = m_strip = m_seatRow = nullptr;
+    m_room = m_seatRow = nullptr;
+    m_strip = nullptr;
     m_wave = nullptr;
     m_stage = m_clock = m_topicWaiting = m_topicCaption = m_topicTitle = m_status = nullptr;
     m_speakerLabel = m_speakerCaption = m_youCaption = m_noticeText = nullptr;
@@ -321,106 +272,7 @@ void DiscussionScreen::showPhase()
     m_raise = m_done = nullptr;
     m_raiseOn.reset();
     m_doneOn.reset();
-    m_chips.clear();
     m_seats.clear();
-    QWidget *next = nullptr;
-    switch (phase) {
-    case InterviewPhase::connecting:
-        next = buildCentred(
-            QStringLiteral("discussion-connecting"), QStringLiteral("Taking your seat…"),
-            QStringLiteral("Opening microphone and speakers"), CentredMark::spinner);
-        break;
-    case InterviewPhase::live:
-        next = buildRoom();
-        break;
-    case InterviewPhase::ending:
-        next = buildCentred(QStringLiteral("discussion-ending"),
-                            QStringLiteral("Marking your discussion…"),
-                            QStringLiteral("The panel is going through everything you said. This "
-                                           "can take a minute or two."),
-                            CentredMark::spinner);
-        break;
-    case InterviewPhase::ended:
-        next = buildSummary();
-        break;
-    case InterviewPhase::failed:
-        next = buildCentred(QStringLiteral("discussion-failed"),
-                            QStringLiteral("The discussion could not continue"),
-                            m_controller->failure().value_or(QString()), CentredMark::error);
-        break;
-    }
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
-    if (m_view) {
-        m_stack->removeWidget(m_view);
-        m_view->hide();
-        m_view->deleteLater();
-    }
-    m_view = next;
-    m_shownPhase = phase;
-    if (phase == InterviewPhase::live)
-        updateRoom();
-}
-
-QWidget *DiscussionScreen::buildCentred(const QString &key, const QString &title,
-                                        const QString &message, CentredMark mark)
-{
-    const bool failed = mark == CentredMark::error;
-    auto *page = new QWidget;
-    page->setObjectName(key);
-    auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(20, 20, 20, 20);
-    auto *content = new QWidget(page);
-    content->setMaximumWidth(520);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    row->addStretch(1);
-    row->addWidget(content, 100, Qt::AlignVCenter);
-    row->addStretch(1);
-
-    if (failed)
-        column->addWidget(new IconGlyph(QStringLiteral("error_outline"), Palette::red, 32, content),
-                          0, Qt::AlignHCenter);
-    else
-        column->addWidget(new BusySpinner(40, content), 0, Qt::AlignHCenter);
-    PlainLabel *heading =
-        keyedText(title, TextStyles::title().withSize(18).withWeight(QFont::DemiBold), content,
-                  QStringLiteral("discussion-title"));
-    heading->setAlignment(Qt::AlignHCenter);
-    column->addWidget(heading);
-    if (!message.isEmpty()) {
-        QLabel *text = selectableText(message, TextStyles::mutedBody(), content);
-        text->setObjectName(QStringLiteral("discussion-message"));
-        text->setAlignment(Qt::AlignHCenter);
-        text->setWordWrap(true);
-        column->addWidget(text);
-    }
-    if (failed) {
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        buttons->addStretch();
-        const QPointer<DiscussionScreen> self(this);
-        auto *back = new AppButton(QStringLiteral("Back"), content);
-        back->setObjectName(QStringLiteral("discussion-back"));
-        back->setVariant(AppButtonVariant::outline);
-        back->setOnPressed([self] {
-            if (self)
-                self->leave();
-        });
-        buttons->addWidget(back);
-        auto *checks = new AppButton(QStringLiteral("Run checks"), content);
-        checks->setObjectName(QStringLiteral("discussion-run-checks"));
-        checks->setIconName(QStringLiteral("fact_check"));
-        checks->setOnPressed([self] {
-            if (self)
-                self->runChecks();
-        });
-        buttons->addWidget(checks);
-        buttons->addStretch();
-        column->addLayout(buttons);
-    }
-    return page;
 }
 
 QWidget *DiscussionScreen::buildRoom()
@@ -470,11 +322,7 @@ QWidget *DiscussionScreen::buildRoom()
     topicRow->addLayout(topicText, 1);
     column->addWidget(topic);
 
-    m_strip = new QWidget(m_room);
-    m_strip->setObjectName(QStringLiteral("discussion-panel"));
-    auto *flow = new FlowLayout(m_strip, 8, 8);
-    flow->setAlignment(Qt::AlignHCenter);
-    flow->setContentsMargins(0, 0, 0, 0);
+    m_strip = new PanelStrip(QStringLiteral("discussion"), m_room);
     column->addWidget(m_strip);
 
     m_seatRow = new QWidget(m_room);
@@ -494,7 +342,7 @@ QWidget *DiscussionScreen::buildRoom()
     m_status = keyedText(QString(), TextStyles::title().withSize(18).withWeight(QFont::DemiBold),
                          m_room, QStringLiteral("discussion-status"));
     m_status->setAlignment(Qt::AlignHCenter);
-    m_statusFade = fadeFor(m_status);
+    m_statusFade = markFade(m_status);
     connect(m_statusFade, &QVariantAnimation::valueChanged, m_status, [this](const QVariant &v) {
         if (m_status)
             m_status->setColor(
@@ -545,12 +393,12 @@ QWidget *DiscussionScreen::buildRoom()
     leave->setDanger(true);
     leave->setOnPressed([self] {
         if (self)
-            startDetached(self->confirmLeave(), lcDiscussion(), "asking to leave the discussion");
+            self->askToLeave();
     });
     buttons->addWidget(leave);
     column->addWidget(controls);
 
-    rebuildChips();
+    m_strip->setPanel(m_controller->panel());
     rebuildSeats();
     return live;
 }
@@ -566,55 +414,6 @@ QWidget *DiscussionScreen::buildSummary()
             self->leave();
     });
     return view;
-}
-
-void DiscussionScreen::rebuildChips()
-{
-    if (!m_strip)
-        return;
-    QStringList keys;
-    for (const Persona &p : m_controller->panel())
-        keys << p.key;
-    QStringList shown;
-    for (const Mark &c : m_chips)
-        shown << c.key;
-    if (keys == shown)
-        return;
-    for (const Mark &c : m_chips)
-        delete c.frame;
-    m_chips.clear();
-    for (const Persona &p : m_controller->panel()) {
-        Mark chip;
-        chip.key = p.key;
-        chip.frame = new QFrame(m_strip);
-        chip.frame->setObjectName(QStringLiteral("discussion-chip-") + p.key);
-        auto *row = new QHBoxLayout(chip.frame);
-        row->setContentsMargins(8, 6, 12, 6);
-        row->setSpacing(8);
-        chip.avatar = new QLabel(p.initials(), chip.frame);
-        chip.avatar->setTextFormat(Qt::PlainText);
-        chip.avatar->setFixedSize(28, 28);
-        chip.avatar->setAlignment(Qt::AlignCenter);
-        chip.avatar->setFont(TextStyles::smallText().withSize(12).withWeight(QFont::Medium).font());
-        row->addWidget(chip.avatar);
-        auto *names = new QVBoxLayout;
-        names->setSpacing(0);
-        names->addWidget(
-            styledText(p.name, TextStyles::body().withWeight(QFont::Medium), chip.frame));
-        if (!p.title.isEmpty())
-            names->addWidget(
-                styledText(p.title, TextStyles::smallText().withColour(Palette::muted).withSize(12),
-                           chip.frame));
-        row->addLayout(names);
-        chip.fade = fadeFor(chip.frame);
-        QObject::connect(chip.fade, &QVariantAnimation::valueChanged, chip.frame,
-                         [frame = chip.frame, avatar = chip.avatar](const QVariant &value) {
-                             paintChip(frame, avatar, value.toDouble());
-                         });
-        paintChip(chip.frame, chip.avatar, 0.0);
-        m_strip->layout()->addWidget(chip.frame);
-        m_chips.push_back(chip);
-    }
 }
 
 void DiscussionScreen::rebuildSeats()
@@ -681,7 +480,7 @@ void DiscussionScreen::rebuildSeats()
         statusRow->addWidget(seat.icon, 0, Qt::AlignCenter);
         column->addWidget(status);
 
-        seat.fade = fadeFor(seat.frame);
+        seat.fade = markFade(seat.frame);
         QObject::connect(seat.fade, &QVariantAnimation::valueChanged, seat.frame,
                          [frame = seat.frame, avatar = seat.avatar, you = seat.you,
                           fade = seat.fade](const QVariant &value) {
@@ -705,7 +504,7 @@ void DiscussionScreen::updateSeats()
         if (active != seat.on) {
             seat.on = active;
             seat.frame->setProperty("active", active);
-            fadeTo(seat.fade, active);
+            fadeMark(seat.fade, active);
         }
         const std::optional<int> place = c.placeOf(seat.key);
         const QString placeText = place ? QString::number(*place) : QString();
@@ -752,17 +551,8 @@ void DiscussionScreen::updateRoom()
         m_topicTitle->setText(*c.topicTitle());
     }
 
-    rebuildChips();
-    const std::optional<QString> speaking =
-        c.speaker() ? std::optional<QString>(c.speaker()->key) : std::nullopt;
-    for (Mark &chip : m_chips) {
-        const bool on = speaking == chip.key;
-        if (on == chip.on)
-            continue;
-        chip.on = on;
-        chip.frame->setProperty("highlighted", on);
-        fadeTo(chip.fade, on);
-    }
+    m_strip->setPanel(c.panel());
+    m_strip->highlight(c.speaker() ? std::optional<QString>(c.speaker()->key) : std::nullopt);
     rebuildSeats();
     updateSeats();
 
@@ -823,49 +613,6 @@ void DiscussionScreen::updateRoom()
                                        : std::function<void()>());
     }
     m_wave->setMode(c.waveMode());
-}
-
-void DiscussionScreen::leave()
-{
-    if (Navigator *nav = Navigator::of(this))
-        nav->pop();
-}
-
-void DiscussionScreen::runChecks()
-{
-    Navigator *nav = Navigator::of(this);
-    if (!nav)
-        return;
-    const LobbyScreenFactory lobby = zp::Container::of(this).read(lobbyScreenProvider);
-    QWidget *next = lobby ? lobby(this, LobbyRoom::discussion, m_postId) : nullptr;
-    if (!next) {
-        qCInfo(lcDiscussion) << "no lobby to run the checks in; closing the discussion";
-        nav->pop();
-        return;
-    }
-    // This page by identity, so the lobby takes its place and not the page below's.
-    startDetached(nav->replace(this, next), lcDiscussion(), "opening the lobby again");
-}
-
-QCoro::Task<void> DiscussionScreen::confirmLeave()
-{
-    if (m_asking)
-        co_return;
-    DialogHost *host = DialogHost::of(this);
-    if (!host)
-        co_return;
-    const QPointer<DiscussionScreen> self(this);
-    m_asking = true;
-    const QVariant answer = co_await host->showDialog(makeQuestionDialog(
-        QStringLiteral("discussion-leave-dialog"), QStringLiteral("Leave the discussion?"),
-        QStringLiteral("The group will stop and what you have said so far will be marked."),
-        QStringLiteral("Keep going"), QStringLiteral("Leave & mark"), false));
-    if (!self)
-        co_return;
-    m_asking = false;
-    // The discussion went on meanwhile; end() does nothing unless it is still live.
-    if (answer.isValid() && answer.toBool())
-        m_controller->end();
 }
 
 QWidget *makeDiscussionScreen(QWidget *context, std::optional<qint64> postId,

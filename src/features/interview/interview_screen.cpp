@@ -2,32 +2,24 @@
 
 #include "core/async.h"
 #include "core/format.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
-#include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/plain_label.h"
-#include "core/widgets/question_dialog.h"
 #include "core/widgets/scrolling_column.h"
-#include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "data/providers.h"
-#include "features/dashboard/dashboard_screens.h"
 #include "features/interview/interview_summary_view.h"
 #include "features/live/live_screen_providers.h"
 #include "features/live/soundwave.h"
-#include "features/practical/grading_steps_view.h"
 #include "state/container.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLoggingCategory>
-#include <QStackedWidget>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -40,16 +32,23 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcInterview, "zp.interview")
 
-const QString kLeaveTitle = QStringLiteral("End the interview?");
-
-PlainLabel *centredText(const QString &text, const TextStyle &style, QWidget *parent,
-                        const QString &key)
+LiveRoomTexts interviewTexts()
 {
-    auto *label = styledText(text, style, parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    label->setObjectName(key);
-    return label;
+    return {
+        QStringLiteral("interview"),
+        LobbyRoom::interview,
+        QStringLiteral("Connecting to the panel…"),
+        QStringLiteral("Scoring your interview…"),
+        QStringLiteral("The panel is marking every answer. After a long interview this can take a "
+                       "minute or two."),
+        QStringLiteral("The interview could not continue"),
+        QStringLiteral("interview-leave"),
+        QStringLiteral("End the interview?"),
+        QStringLiteral("The panel will stop and your answers so far will be scored."),
+        QStringLiteral("End & score"),
+        "asking to end the interview",
+        "closing the interview",
+    };
 }
 
 QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidget *parent)
@@ -92,34 +91,11 @@ QFrame *captionBox(const QString &caption, const QColor &colour, PlainLabel **te
     return box;
 }
 
-QColor mix(const QColor &from, const QColor &to, double t)
-{
-    const auto channel = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
-    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
-                  channel(from.blue(), to.blue()));
-}
-
-// A chip `on` of the way (0..1) to its highlight: a blue outline and a blue avatar.
-void paintChip(QFrame *frame, QLabel *avatar, double on)
-{
-    frame->setStyleSheet(
-        QStringLiteral("#%1 { border: 1px solid %2; border-radius: 22px; }")
-            .arg(frame->objectName(), mix(Palette::border, Palette::blue, on).name()));
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px;")
-                              .arg(mix(Palette::raised, Palette::blue, on).name(),
-                                   mix(Palette::muted, Palette::white, on).name()));
-}
-
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
-
 } // namespace
 
 InterviewScreen::InterviewScreen(QWidget *context, std::optional<qint64> postId,
                                  InterviewLanguage language, QWidget *parent)
-    : Page(parent), m_postId(postId)
+    : LiveRoomScreen(interviewTexts(), &lcInterview, postId, parent)
 {
     setObjectName(QStringLiteral("interview-screen"));
     zp::Container &container = zp::Container::of(context);
@@ -128,36 +104,13 @@ InterviewScreen::InterviewScreen(QWidget *context, std::optional<qint64> postId,
                              .interviewUriFor(interview_language::code(language), postId);
     InterviewSource *client = container.read(interviewSourceProvider)(address, token);
     m_controller = std::make_unique<InterviewController>(client, *container.read(clockProvider));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    layout->addWidget(m_stack);
-    connect(m_controller.get(), &LiveController::changed, this, [this] { onChanged(); });
-    showPhase();
-    startDetached(m_controller->start(), lcInterview(), "starting the interview");
+    open(m_controller.get(), "starting the interview");
 }
 
 InterviewScreen::~InterviewScreen()
 {
-    disconnect(m_controller.get(), nullptr, this, nullptr);
-    // The views read the controller: they go before it.
-    delete m_stack;
-    m_stack = nullptr;
+    closeViews();
     m_controller->dispose();
-}
-
-bool InterviewScreen::canPop() const
-{
-    const InterviewPhase phase = m_controller->phase();
-    return phase != InterviewPhase::live && phase != InterviewPhase::ending;
-}
-
-void InterviewScreen::popRefused()
-{
-    // While marking there is nothing to ask: the marks are on their way.
-    if (m_controller->phase() == InterviewPhase::live)
-        startDetached(confirmLeave(), lcInterview(), "asking to end the interview");
 }
 
 int InterviewScreen::waveHeightFor(int availableHeight, int waveAreaHeight)
@@ -194,127 +147,17 @@ QString InterviewScreen::stateText(const QString &roomState, const std::optional
     return QStringLiteral("Getting ready…");
 }
 
-void InterviewScreen::onChanged()
+void InterviewScreen::forgetRoom()
 {
-    if (!m_stack)
-        return;
-    if (m_shownPhase != m_controller->phase())
-        showPhase();
-    else if (m_controller->phase() == InterviewPhase::live)
-        updateLive();
-}
-
-void InterviewScreen::showPhase()
-{
-    const InterviewPhase phase = m_controller->phase();
-    m_live = m_room = m_waveArea = m_strip = nullptr;
+    m_live = m_room = m_waveArea = nullptr;
+    m_strip = nullptr;
     m_wave = nullptr;
     m_clock = m_answers = m_state = m_panelCaption = m_youCaption = m_noticeText = nullptr;
     m_notice = nullptr;
     m_stateFade = nullptr;
-    m_chips.clear();
-    QWidget *next = nullptr;
-    switch (phase) {
-    case InterviewPhase::connecting:
-        next = buildCentred(
-            QStringLiteral("interview-connecting"), QStringLiteral("Connecting to the panel…"),
-            QStringLiteral("Opening microphone and speakers"), CentredMark::spinner);
-        break;
-    case InterviewPhase::live:
-        next = buildLive();
-        break;
-    case InterviewPhase::ending:
-        next = buildCentred(QStringLiteral("interview-ending"),
-                            QStringLiteral("Scoring your interview…"),
-                            QStringLiteral("The panel is marking every answer. After a long "
-                                           "interview this can take a minute or two."),
-                            CentredMark::spinner);
-        break;
-    case InterviewPhase::ended:
-        next = buildEnded();
-        break;
-    case InterviewPhase::failed:
-        next = buildCentred(QStringLiteral("interview-failed"),
-                            QStringLiteral("The interview could not continue"),
-                            m_controller->failure().value_or(QString()), CentredMark::error);
-        break;
-    }
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
-    if (m_view) {
-        m_stack->removeWidget(m_view);
-        m_view->hide();
-        m_view->deleteLater();
-    }
-    m_view = next;
-    m_shownPhase = phase;
-    if (phase == InterviewPhase::live)
-        updateLive();
 }
 
-QWidget *InterviewScreen::buildCentred(const QString &key, const QString &title,
-                                       const QString &message, CentredMark mark,
-                                       QVBoxLayout **columnOut)
-{
-    const bool failed = mark == CentredMark::error;
-    auto *page = new QWidget;
-    page->setObjectName(key);
-    auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(20, 20, 20, 20);
-    auto *content = new QWidget(page);
-    content->setMaximumWidth(520);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    row->addStretch(1);
-    row->addWidget(content, 100, Qt::AlignVCenter);
-    row->addStretch(1);
-
-    if (failed)
-        column->addWidget(new IconGlyph(QStringLiteral("error_outline"), Palette::red, 32, content),
-                          0, Qt::AlignHCenter);
-    else if (mark == CentredMark::spinner)
-        column->addWidget(new BusySpinner(40, content), 0, Qt::AlignHCenter);
-    column->addWidget(centredText(title,
-                                  TextStyles::title().withSize(18).withWeight(QFont::DemiBold),
-                                  content, QStringLiteral("interview-title")));
-    if (!message.isEmpty()) {
-        QLabel *text = selectableText(message, TextStyles::mutedBody(), content);
-        text->setObjectName(QStringLiteral("interview-message"));
-        text->setAlignment(Qt::AlignHCenter);
-        text->setWordWrap(true);
-        column->addWidget(text);
-    }
-    if (failed) {
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        buttons->addStretch();
-        const QPointer<InterviewScreen> self(this);
-        auto *back = new AppButton(QStringLiteral("Back"), content);
-        back->setObjectName(QStringLiteral("interview-back"));
-        back->setVariant(AppButtonVariant::outline);
-        back->setOnPressed([self] {
-            if (self)
-                self->leave();
-        });
-        buttons->addWidget(back);
-        auto *checks = new AppButton(QStringLiteral("Run checks"), content);
-        checks->setObjectName(QStringLiteral("interview-run-checks"));
-        checks->setIconName(QStringLiteral("fact_check"));
-        checks->setOnPressed([self] {
-            if (self)
-                self->runChecks(self->m_postId);
-        });
-        buttons->addWidget(checks);
-        buttons->addStretch();
-        column->addLayout(buttons);
-    }
-    if (columnOut)
-        *columnOut = column;
-    return page;
-}
-
-QWidget *InterviewScreen::buildLive()
+QWidget *InterviewScreen::buildRoom()
 {
     m_live = new QWidget;
     m_live->setObjectName(QStringLiteral("interview-live"));
@@ -334,11 +177,7 @@ QWidget *InterviewScreen::buildLive()
                            QStringLiteral("interview-answers"), m_room));
     column->addLayout(header);
 
-    m_strip = new QWidget(m_room);
-    m_strip->setObjectName(QStringLiteral("interview-panel"));
-    auto *flow = new FlowLayout(m_strip, 8, 8);
-    flow->setAlignment(Qt::AlignHCenter);
-    flow->setContentsMargins(0, 0, 0, 0);
+    m_strip = new PanelStrip(QStringLiteral("interview"), m_room);
     column->addWidget(m_strip);
 
     m_waveArea = new QWidget(m_room);
@@ -357,11 +196,9 @@ QWidget *InterviewScreen::buildLive()
                          m_waveArea);
     m_state->setObjectName(QStringLiteral("interview-state"));
     m_state->setAlignment(Qt::AlignHCenter);
-    m_stateFade = new QVariantAnimation(m_state);
-    m_stateFade->setDuration(theme::kStateAnimationMs);
+    m_stateFade = markFade(m_state);
     m_stateFade->setStartValue(0.0);
     m_stateFade->setEndValue(1.0);
-    m_stateFade->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_stateFade, &QVariantAnimation::valueChanged, m_state,
             [this, label = m_state](const QVariant &value) {
                 label->setColor(withAlpha(m_stateColour, value.toDouble()));
@@ -397,7 +234,7 @@ QWidget *InterviewScreen::buildLive()
     const QPointer<InterviewScreen> self(this);
     end->setOnPressed([self] {
         if (self)
-            startDetached(self->confirmLeave(), lcInterview(), "asking to end the interview");
+            self->askToLeave();
     });
     column->addWidget(end, 0, Qt::AlignHCenter);
     // Takes the room's free height only while compact; see layoutLive().
@@ -407,12 +244,12 @@ QWidget *InterviewScreen::buildLive()
     m_waveArea->installEventFilter(this);
     // As built: the fill layout; the first layoutLive() turns it compact where needed.
     m_compact = false;
-    rebuildChips();
+    m_strip->setPanel(m_controller->panel());
     layoutLive();
     return m_live;
 }
 
-QWidget *InterviewScreen::buildEnded()
+QWidget *InterviewScreen::buildSummary()
 {
     const QPointer<InterviewScreen> self(this);
     auto *view = new InterviewSummaryView(m_controller->ended().value_or(SessionEnded{}),
@@ -429,59 +266,7 @@ QWidget *InterviewScreen::buildEnded()
     return view;
 }
 
-void InterviewScreen::rebuildChips()
-{
-    if (!m_strip)
-        return;
-    QStringList keys;
-    for (const Persona &p : m_controller->panel())
-        keys << p.key;
-    QStringList shown;
-    for (const Chip &c : m_chips)
-        shown << c.key;
-    if (keys == shown)
-        return;
-    for (const Chip &c : m_chips)
-        delete c.frame;
-    m_chips.clear();
-    for (const Persona &p : m_controller->panel()) {
-        Chip chip;
-        chip.key = p.key;
-        chip.frame = new QFrame(m_strip);
-        chip.frame->setObjectName(QStringLiteral("interview-chip-") + p.key);
-        auto *row = new QHBoxLayout(chip.frame);
-        row->setContentsMargins(8, 6, 12, 6);
-        row->setSpacing(8);
-        chip.avatar = new QLabel(p.initials(), chip.frame);
-        chip.avatar->setTextFormat(Qt::PlainText);
-        chip.avatar->setFixedSize(28, 28);
-        chip.avatar->setAlignment(Qt::AlignCenter);
-        QFont initials = TextStyles::smallText().withSize(12).withWeight(QFont::Medium).font();
-        chip.avatar->setFont(initials);
-        row->addWidget(chip.avatar);
-        auto *names = new QVBoxLayout;
-        names->setSpacing(0);
-        names->addWidget(
-            styledText(p.name, TextStyles::body().withWeight(QFont::Medium), chip.frame));
-        if (!p.title.isEmpty())
-            names->addWidget(
-                styledText(p.title, TextStyles::smallText().withColour(Palette::muted).withSize(12),
-                           chip.frame));
-        row->addLayout(names);
-        chip.fade = new QVariantAnimation(chip.frame);
-        chip.fade->setDuration(theme::kStateAnimationMs);
-        chip.fade->setEasingCurve(QEasingCurve::OutCubic);
-        QObject::connect(chip.fade, &QVariantAnimation::valueChanged, chip.frame,
-                         [frame = chip.frame, avatar = chip.avatar](const QVariant &value) {
-                             paintChip(frame, avatar, value.toDouble());
-                         });
-        paintChip(chip.frame, chip.avatar, 0.0);
-        m_strip->layout()->addWidget(chip.frame);
-        m_chips.push_back(chip);
-    }
-}
-
-void InterviewScreen::updateLive()
+void InterviewScreen::updateRoom()
 {
     if (!m_live)
         return;
@@ -489,22 +274,8 @@ void InterviewScreen::updateLive()
     m_clock->setText(clockText(qint64(c.elapsed().count() / 1000), c.targetMinutes()));
     m_answers->setText(answerText(c.answers(), c.maxTurns(), c.targetMinutes()));
 
-    rebuildChips();
-    const std::optional<QString> highlighted =
-        c.persona() ? std::optional<QString>(c.persona()->key) : std::nullopt;
-    for (Chip &chip : m_chips) {
-        const bool on = highlighted == chip.key;
-        if (on == chip.on)
-            continue;
-        chip.on = on;
-        chip.frame->setProperty("highlighted", on);
-        chip.fade->stop();
-        chip.fade->setStartValue(chip.fade->currentValue().isValid()
-                                     ? chip.fade->currentValue().toDouble()
-                                     : (on ? 0.0 : 1.0));
-        chip.fade->setEndValue(on ? 1.0 : 0.0);
-        chip.fade->start();
-    }
+    m_strip->setPanel(c.panel());
+    m_strip->highlight(c.persona() ? std::optional<QString>(c.persona()->key) : std::nullopt);
 
     const bool listening = c.roomState() == QLatin1String("listening");
     const QString state = stateText(c.roomState(), c.persona());
@@ -561,50 +332,6 @@ bool InterviewScreen::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && (watched == m_live || watched == m_waveArea))
         layoutLive();
     return Page::eventFilter(watched, event);
-}
-
-void InterviewScreen::leave()
-{
-    if (Navigator *nav = Navigator::of(this))
-        nav->pop();
-}
-
-void InterviewScreen::runChecks(std::optional<qint64> postId)
-{
-    Navigator *nav = Navigator::of(this);
-    if (!nav)
-        return;
-    const LobbyScreenFactory lobby = zp::Container::of(this).read(lobbyScreenProvider);
-    QWidget *next = lobby ? lobby(this, LobbyRoom::interview, postId) : nullptr;
-    if (!next) {
-        qCInfo(lcInterview) << "no lobby to run the checks in; closing the interview";
-        nav->pop();
-        return;
-    }
-    // This page by identity, so the lobby takes its place and not the page below's.
-    startDetached(nav->replace(this, next), lcInterview(), "opening the lobby again");
-}
-
-QCoro::Task<void> InterviewScreen::confirmLeave()
-{
-    if (m_asking)
-        co_return;
-    DialogHost *host = DialogHost::of(this);
-    if (!host)
-        co_return;
-    const QPointer<InterviewScreen> self(this);
-    m_asking = true;
-    const QVariant answer = co_await host->showDialog(
-        makeQuestionDialog(QStringLiteral("interview-leave"), kLeaveTitle,
-                           QStringLiteral("The panel will stop and your answers so far will be "
-                                          "scored."),
-                           QStringLiteral("Keep going"), QStringLiteral("End & score"), false));
-    if (!self)
-        co_return;
-    m_asking = false;
-    // The interview went on meanwhile; end() does nothing unless it is still live.
-    if (answer.isValid() && answer.toBool())
-        m_controller->end();
 }
 
 } // namespace zp

@@ -107,13 +107,17 @@ protected:
     {
         bindDashboard();
         m_historyProvider = &provider;
-        Container::of(parentWidget() ? parentWidget() : this)
-            .watch(provider, this, [this, &history](const AsyncValue<Value> &value) {
-                whenIdle([this, &history, value] {
-                    history = value;
-                    showHistory();
-                });
+        Container &container = Container::of(parentWidget() ? parentWidget() : this);
+        // Kept alive by another watcher (the hidden dashboard's cards): the list may be old.
+        const bool kept = container.isAlive(provider);
+        container.watch(provider, this, [this, &history](const AsyncValue<Value> &value) {
+            whenIdle([this, &history, value] {
+                history = value;
+                showHistory();
             });
+        });
+        if (kept)
+            container.invalidate(provider);
     }
 
     // The history as it stands now, drawn again on every change of it or of the dashboard.

@@ -68,6 +68,8 @@ private Q_SLOTS:
         const DiscussionController &c = session.controller;
         QCOMPARE(c.participants().size(), 4);
         QVERIFY(c.participants().last().you);
+        // The seat is named after the signed-in candidate; the page adds " (you)".
+        QCOMPARE(c.participants().last().name, QStringLiteral("Sita Sharma"));
         QCOMPARE(c.prepSeconds(), 30.0);
 
         QTRY_COMPARE_WITH_TIMEOUT(c.phase(), InterviewPhase::ended, 40000);

@@ -13,7 +13,7 @@
 #include "features/discussion/discussion_providers.h"
 #include "features/interview/score_parts.h"
 #include "features/live/soundwave.h"
-#include "live_rig.h"
+#include "live_room_fixture.h"
 #include "state/container.h"
 #include "ui_kit.h"
 
@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -87,65 +88,15 @@ InterviewEvent endedWith(const Json &raw)
 
 } // namespace
 
-class TestDiscussionScreen : public QObject {
+class TestDiscussionScreen : public QObject, LiveRoomFixture {
     Q_OBJECT
-    FakeClock m_clock;
-    std::shared_ptr<LiveSourceScript> m_script;
-    QPointer<FakeLiveSource> m_source;
-    QList<QUrl> m_addresses;
-    QList<std::optional<QString>> m_tokens;
-    QList<std::pair<LobbyRoom, std::optional<qint64>>> m_lobbies;
-    std::unique_ptr<zp::Container> m_container;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_nav = nullptr;
-
-    std::vector<zp::Override> overrides()
-    {
-        AppConfig config = AppConfig::fromBuild();
-        config.baseUrl = u"https://backend.test"_s;
-        return {
-            clockProvider.overrideWithValue(&m_clock),
-            appConfigProvider.overrideWithValue(config),
-            tokenProvider.overrideWithValue(std::optional<QString>(u"tok-1"_s)),
-            discussionSourceProvider.overrideWithValue(DiscussionSourceFactory(
-                [this](const QUrl &address, const std::optional<QString> &token) {
-                    m_addresses << address;
-                    m_tokens << token;
-                    m_source = new FakeLiveSource(m_script);
-                    return static_cast<DiscussionSource *>(m_source.data());
-                })),
-            lobbyScreenProvider.overrideWithValue(LobbyScreenFactory(
-                [this](QWidget *, LobbyRoom room, std::optional<qint64> postId) -> QWidget * {
-                    m_lobbies << std::pair(room, postId);
-                    auto *lobby = new QLabel(u"lobby"_s);
-                    lobby->setObjectName(u"fake-lobby"_s);
-                    return lobby;
-                })),
-        };
-    }
 
     DiscussionScreen *open(std::optional<qint64> postId = 12,
                            InterviewLanguage language = InterviewLanguage::nepali)
     {
-        auto *screen = new DiscussionScreen(m_window.get(), postId, language);
-        zp::startDetached(m_nav->push(screen), lcTest(), "showing the discussion");
-        return screen;
+        return push(new DiscussionScreen(m_window.get(), postId, language));
     }
-
-    void feed(const InterviewEvent &event)
-    {
-        if (m_source)
-            m_source->deliver(event);
-    }
-    void feed(const Script &script)
-    {
-        for (const Step &step : script) {
-            if (const auto *event = std::get_if<InterviewEvent>(&step))
-                feed(*event);
-            else if (const auto *wait = std::get_if<Wait>(&step))
-                m_clock.advance(wait->by);
-        }
-    }
+    using LiveRoomFixture::feed;
 
     DiscussionScreen *openRoom(double targetMinutes = 15)
     {
@@ -154,7 +105,6 @@ class TestDiscussionScreen : public QObject {
         return waitForVisible(u"discussion-room"_s, 5000, m_window.get()) ? screen : nullptr;
     }
 
-    QWidget *dialog() const { return DialogHost::of(m_window.get())->topDialog(); }
     AppButton *button(const char *key)
     {
         return findVisibleAs<AppButton>(QString::fromUtf8(key), m_window.get());
@@ -165,45 +115,14 @@ class TestDiscussionScreen : public QObject {
         return frame ? findVisibleAs<IconGlyph>(u"seat-icon"_s, frame) : nullptr;
     }
 
-    bool shot(const QString &name)
-    {
-        return waitUntil([this] { return !m_nav->isAnimating(); }) &&
-               waitUntilLaidOut(m_window.get()) && !saveScreenshot(m_window.get(), name).isEmpty();
-    }
-
-    QString shown(const char *key) { return textOf(QString::fromUtf8(key), m_window.get()); }
-
 private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
     void init()
     {
         QTest::failOnWarning(QRegularExpression(u".*"_s));
-        m_script = std::make_shared<LiveSourceScript>();
-        m_addresses.clear();
-        m_tokens.clear();
-        m_lobbies.clear();
-        m_container = std::make_unique<zp::Container>(overrides());
-        m_window = std::make_unique<QWidget>();
-        m_container->attach(m_window.get());
-        auto *layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_nav = new Navigator(m_window.get());
-        layout->addWidget(m_nav);
-        new DialogHost(m_window.get());
-        new SnackHost(m_window.get(), m_clock);
-        zp::startDetached(m_nav->push(new QLabel(u"root"_s)), lcTest(), "showing the root page");
-        m_window->resize(1100, 900);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(setUpRoom(discussionSourceProvider, QSize(1100, 900)));
     }
-    void cleanup()
-    {
-        if (m_window)
-            QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
-        m_window.reset();
-        m_container.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { QVERIFY(tearDownRoom()); }
 
     void addressAndToken_data()
     {
@@ -654,6 +573,23 @@ private Q_SLOTS:
         const int six = notes->height();
         notes->setPlainText(u"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk"_s);
         QCOMPARE(notes->height(), six);
+    }
+
+    // The field keeps the room's dark look where the application has no sheet of its own, as
+    // in the program's end-to-end road.
+    void theNotesAreDarkWithoutTheApplicationSheet()
+    {
+        const auto restore = qScopeGuard([] { applyTheme(*qApp); });
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(QPalette());
+        QVERIFY(openRoom());
+        auto *notes = findVisibleAs<QPlainTextEdit>(u"notes"_s, m_window.get());
+        QVERIFY(notes);
+        QVERIFY(shot(u"discussion-notes-unthemed"_s));
+        const QImage field = notes->grab().toImage();
+        QCOMPARE(field.pixelColor(field.width() / 2, field.height() - 12), Palette::ink);
+        QCOMPARE(field.pixelColor(field.width() / 2, 0), Palette::border);
+        QCOMPARE(notes->palette().color(QPalette::Text), Palette::bright);
     }
 
     void theNoticeShowsUntilTheNextWords()

@@ -98,6 +98,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(textOf(u"topic-title"_s, &window), u"Digital public services"_s,
                                   10000);
         QCOMPARE(textOf(u"topic-caption"_s, &window), u"Topic · Governance"_s);
+        // The candidate's own seat carries the signed-in name, and " (you)" once.
+        QCOMPARE(textOf(u"seat-name"_s, findVisible(u"seat-you"_s, &window)),
+                 u"Sita Sharma (you)"_s);
         QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
         QCOMPARE(prepStatus, u"Think about the topic — 00:30 left"_s);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(u"place-you"_s, &window), u"2"_s, 10000);

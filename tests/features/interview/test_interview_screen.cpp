@@ -12,7 +12,7 @@
 #include "features/interview/score_parts.h"
 #include "features/live/live_screen_providers.h"
 #include "features/live/soundwave.h"
-#include "live_rig.h"
+#include "live_room_fixture.h"
 #include "state/container.h"
 #include "ui_kit.h"
 
@@ -32,55 +32,13 @@ Q_DECLARE_METATYPE(zp::WaveMode)
 
 Q_LOGGING_CATEGORY(lcTest, "zp.test")
 
-class TestInterviewScreen : public QObject {
+class TestInterviewScreen : public QObject, LiveRoomFixture {
     Q_OBJECT
-    FakeClock m_clock;
-    std::shared_ptr<LiveSourceScript> m_script;
-    QPointer<FakeLiveSource> m_source;
-    QList<QUrl> m_addresses;
-    QList<std::optional<QString>> m_tokens;
-    QList<std::optional<qint64>> m_lobbies;
-    std::unique_ptr<zp::Container> m_container;
-    std::unique_ptr<QWidget> m_window;
-    Navigator *m_nav = nullptr;
-
-    std::vector<zp::Override> overrides()
-    {
-        AppConfig config = AppConfig::fromBuild();
-        config.baseUrl = u"https://backend.test"_s;
-        return {
-            clockProvider.overrideWithValue(&m_clock),
-            appConfigProvider.overrideWithValue(config),
-            tokenProvider.overrideWithValue(std::optional<QString>(u"tok-1"_s)),
-            interviewSourceProvider.overrideWithValue(
-                LiveSourceFactory([this](const QUrl &address, const std::optional<QString> &token) {
-                    m_addresses << address;
-                    m_tokens << token;
-                    m_source = new FakeLiveSource(m_script);
-                    return static_cast<InterviewSource *>(m_source.data());
-                })),
-            lobbyScreenProvider.overrideWithValue(LobbyScreenFactory(
-                [this](QWidget *, LobbyRoom, std::optional<qint64> postId) -> QWidget * {
-                    m_lobbies << postId;
-                    auto *lobby = new QLabel(u"lobby"_s);
-                    lobby->setObjectName(u"fake-lobby"_s);
-                    return lobby;
-                })),
-        };
-    }
 
     InterviewScreen *open(std::optional<qint64> postId = 12,
                           InterviewLanguage language = InterviewLanguage::nepali)
     {
-        auto *screen = new InterviewScreen(m_window.get(), postId, language);
-        zp::startDetached(m_nav->push(screen), lcTest(), "showing the interview");
-        return screen;
-    }
-
-    void feed(const InterviewEvent &event)
-    {
-        if (m_source)
-            m_source->deliver(event);
+        return push(new InterviewScreen(m_window.get(), postId, language));
     }
 
     InterviewScreen *openLive(double targetMinutes = 20)
@@ -90,47 +48,14 @@ class TestInterviewScreen : public QObject {
         return waitForVisible(u"interview-live"_s, 5000, m_window.get()) ? screen : nullptr;
     }
 
-    QWidget *dialog() const { return DialogHost::of(m_window.get())->topDialog(); }
-
-    bool shot(const QString &name)
-    {
-        return waitUntil([this] { return !m_nav->isAnimating(); }) &&
-               waitUntilLaidOut(m_window.get()) && !saveScreenshot(m_window.get(), name).isEmpty();
-    }
-
-    QString shown(const char *key) { return textOf(QString::fromUtf8(key), m_window.get()); }
-
 private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }
     void init()
     {
         QTest::failOnWarning(QRegularExpression(u".*"_s));
-        m_script = std::make_shared<LiveSourceScript>();
-        m_addresses.clear();
-        m_tokens.clear();
-        m_lobbies.clear();
-        m_container = std::make_unique<zp::Container>(overrides());
-        m_window = std::make_unique<QWidget>();
-        m_container->attach(m_window.get());
-        auto *layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_nav = new Navigator(m_window.get());
-        layout->addWidget(m_nav);
-        new DialogHost(m_window.get());
-        new SnackHost(m_window.get(), m_clock);
-        zp::startDetached(m_nav->push(new QLabel(u"root"_s)), lcTest(), "showing the root page");
-        m_window->resize(1100, 820);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(setUpRoom(interviewSourceProvider, QSize(1100, 820)));
     }
-    void cleanup()
-    {
-        if (m_window)
-            QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
-        m_window.reset();
-        m_container.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { QVERIFY(tearDownRoom()); }
 
     void addressAndToken_data()
     {
@@ -390,7 +315,8 @@ private Q_SLOTS:
         const QPointer<InterviewScreen> alive(screen);
         QVERIFY(click(u"interview-run-checks"_s, m_window.get()));
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(m_lobbies, (QList<std::optional<qint64>>{12}));
+        QCOMPARE(m_lobbies,
+                 (QList<std::pair<LobbyRoom, std::optional<qint64>>>{{LobbyRoom::interview, 12}}));
         QCOMPARE(m_nav->depth(), depth);
         QCOMPARE(m_nav->top()->objectName(), u"fake-lobby"_s);
     }
@@ -408,7 +334,8 @@ private Q_SLOTS:
         const QPointer<InterviewScreen> alive(screen);
         QVERIFY(click(u"summary-run-checks"_s, m_window.get()));
         QTRY_VERIFY(alive.isNull());
-        QCOMPARE(m_lobbies, (QList<std::optional<qint64>>{std::nullopt}));
+        QCOMPARE(m_lobbies, (QList<std::pair<LobbyRoom, std::optional<qint64>>>{
+                                {LobbyRoom::interview, std::nullopt}}));
         QCOMPARE(m_nav->top()->objectName(), u"fake-lobby"_s);
     }
 
