@@ -160,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(row);
         QVERIFY(findVisible(u"discussion-record-80"_s, page));
         QCOMPARE(textOf(u"record-title"_s, row), u"Digital services in local government"_s);
-        QTRY_COMPARE(textOf(u"discussion-credits"_s, page), u"2 of 2 group discussions left."_s);
+        QTRY_COMPARE(textOf(u"discussion-credits"_s, page), u"1 of 2 group discussions left."_s);
         QCOMPARE(m_backend->server.log("GET", u"/me/discussion-sessions"_s)
                      .value(0)
                      .query.queryItemValue(u"limit"_s),
