@@ -35,6 +35,9 @@ Json subtasks(bool graded)
     return list;
 }
 
+// The interview the routes' own candidate has taken when no session history is attached.
+constexpr qint64 kSeededInterviewsUsed = 1;
+
 } // namespace
 
 struct PracticalRoutes::State {
@@ -49,6 +52,7 @@ struct PracticalRoutes::State {
 
     SignedInUser signedInUser;
     BoughtCredits boughtCredits;
+    UsedSessions usedSessions;
     int pollsUntilGraded = 2;
     qint64 nextAttemptId = 100;
     QList<Attempt> attempts; // newest last
@@ -227,15 +231,17 @@ struct PracticalRoutes::State {
         }
         const int used = int(attempts.size());
         const Credits bought = boughtCredits ? boughtCredits(user, active) : Credits{};
+        const Credits taken =
+            usedSessions ? usedSessions(user, active) : Credits{.interview = kSeededInterviewsUsed};
         const auto credits = [](qint64 total, qint64 used) {
             return Json{{"total", total}, {"used", used}, {"remaining", total - used}};
         };
         return {
             {"user", user},
             {"active_post_id", active},
-            {"interviews", credits(3 + bought.interview, 1)},
+            {"interviews", credits(3 + bought.interview, taken.interview)},
             {"practicals", credits(10 + bought.practical, used)},
-            {"discussions", credits(2 + bought.discussion, 0)},
+            {"discussions", credits(2 + bought.discussion, taken.discussion)},
             {"subscriptions", Json::array({{{"post_id", 12},
                                             {"post_name", "Computer Operator"},
                                             {"expires_at", "2026-06-01T00:00:00Z"},
@@ -262,18 +268,24 @@ struct PracticalRoutes::State {
                                        {"days_until", 12},
                                        {"running", false},
                                        {"subscribed", true}}})},
-            {"typing",
-             Json::array({{{"language", "english"},
-                           {"label", "English typing"},
-                           {"sets", 4},
-                           {"attempts", 2},
-                           {"max_marks", 2.5},
-                           {"best_marks", 1.5},
-                           {"best_wpm", 28.4},
-                           {"last_at", "2026-01-03T08:00:00Z"},
-                           {"next_wpm", 30},
-                           {"next_marks", 2}},
-                          {{"language", "nepali"}, {"label", "Nepali typing"}, {"attempts", 0}}})}};
+            {"typing", Json::array({{{"language", "english"},
+                                     {"label", "English typing"},
+                                     {"sets", 4},
+                                     {"attempts", 2},
+                                     {"max_marks", 2.5},
+                                     {"best_marks", 1.5},
+                                     {"best_wpm", 28.4},
+                                     {"last_at", "2026-01-03T08:00:00Z"},
+                                     {"next_wpm", 30},
+                                     {"next_marks", 2}},
+                                    // Not tried yet (no Nepali attempt is seeded): its next band is
+                                    // the first with marks.
+                                    {{"language", "nepali"},
+                                     {"label", "Nepali typing"},
+                                     {"attempts", 0},
+                                     {"max_marks", 2.5},
+                                     {"next_wpm", 15},
+                                     {"next_marks", 2.5}}})}};
     }
 
     static Json setDetail(qint64 id)
@@ -480,11 +492,31 @@ void installPracticalRoutes(DevServer &server, SeedStore &store)
         }
         return bought;
     });
+    // A marked session of the post used its credit; one that ended on a fault gave it back.
+    routes.setUsedSessions([&store](const Json &user, qint64 postId) {
+        const qint64 userId = user.at("id").get<qint64>();
+        const auto marked = [userId, postId](const Json &records) {
+            return qint64(std::count_if(records.begin(), records.end(), [&](const Json &r) {
+                return r.value("user_id", qint64(0)) == userId &&
+                       r.value("post_id", Json()) == Json(postId) &&
+                       r.value("status", std::string()) == "completed";
+            }));
+        };
+        PracticalRoutes::Credits used;
+        used.interview = marked(store.catalog.interviews);
+        used.discussion = marked(store.catalog.discussions);
+        return used;
+    });
 }
 
 void PracticalRoutes::setBoughtCredits(BoughtCredits bought)
 {
     m_state->boughtCredits = std::move(bought);
+}
+
+void PracticalRoutes::setUsedSessions(UsedSessions used)
+{
+    m_state->usedSessions = std::move(used);
 }
 
 void PracticalRoutes::setPollsUntilGraded(int polls)

@@ -36,6 +36,10 @@ public:
     };
     using BoughtCredits = std::function<Credits(const Json &user, qint64 postId)>;
     void setBoughtCredits(BoughtCredits bought);
+    // Live sessions a user took for a post; without it the dashboard keeps its seeded counts.
+    // (The practical count is the routes' own attempts and is not read from it.)
+    using UsedSessions = std::function<Credits(const Json &user, qint64 postId)>;
+    void setUsedSessions(UsedSessions used);
 
     // Polls of GET /practical-attempts/{id} before a processing attempt is graded (default 2).
     void setPollsUntilGraded(int polls);

@@ -1,6 +1,5 @@
 #include "app/live_session_wiring.h"
 
-#include "features/dashboard/dashboard_screens.h"
 #include "features/discussion/discussion_screen.h"
 #include "features/interview/interview_screen.h"
 #include "features/live/lobby_screen.h"
@@ -22,8 +21,6 @@ QWidget *makeLiveScreen(QWidget *context, RoomKind kind, std::optional<qint64> p
 std::vector<Override> liveSessionOverrides()
 {
     std::vector<Override> overrides;
-    overrides.push_back(
-        lobbyScreenProvider.overrideWithValue(LobbyScreenFactory(&makeLobbyScreen)));
     overrides.push_back(liveScreenProvider.overrideWithValue(LiveScreenFactory(&makeLiveScreen)));
     return overrides;
 }

@@ -29,17 +29,21 @@ public:
     downloadInstaller(QString url, qint64 size, QString targetPath, Progress progress) = 0;
 };
 
-// The feed over the program's backend client.
+// The feed over the program's backend client. It does not own the client: a call in flight
+// when the client's container goes ends as cancelled with it, as every other call does.
 class ApiUpdateFeed final : public UpdateFeed {
 public:
-    explicit ApiUpdateFeed(std::shared_ptr<ApiClient> client);
+    explicit ApiUpdateFeed(std::weak_ptr<ApiClient> client);
 
     QCoro::Task<UpdateInfo> checkUpdate() override;
     QCoro::Task<void> downloadInstaller(QString url, qint64 size, QString targetPath,
                                         Progress progress) override;
 
 private:
-    std::shared_ptr<ApiClient> m_client;
+    // The client while its owner keeps it; throws the cancelled failure once it is gone.
+    [[nodiscard]] ApiClient &client() const;
+
+    std::weak_ptr<ApiClient> m_client;
 };
 
 // The feed the update controller uses: the program's backend client.

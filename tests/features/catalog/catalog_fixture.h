@@ -50,10 +50,7 @@ public:
     }
     ~CatalogFixture()
     {
-        // The post page starts the update check, whose request holds the client beyond the
-        // container: it must be answered before the backend and its clock go.
         window.reset();
-        (void)QTest::qWaitFor([this] { return backend->inFlight() == 0; }, 5000);
         backend.reset();
     }
 

@@ -4,6 +4,7 @@
 #include "fake_exam_window.h"
 #include "fake_recorder.h"
 #include "fake_starter_files.h"
+#include "lobby_stand_in.h"
 #include "task_outcome.h"
 #include "ui_kit.h"
 
@@ -32,6 +33,8 @@ class ActionsFixture {
 public:
     explicit ActionsFixture(std::vector<zp::Override> extra = {})
     {
+        // The real lobby checks the microphone and speakers; these suites see what was asked.
+        extra.push_back(lobbyStandInOverride());
         extra.push_back(screenRecorderFactoryProvider.overrideWithValue(
             [recorder = recorder]() -> std::shared_ptr<ScreenRecorder> { return recorder; }));
         extra.push_back(
@@ -59,9 +62,6 @@ public:
     ~ActionsFixture()
     {
         window.reset();
-        // A pushed post page starts the update check; its request holds the client beyond the
-        // container, so it must be answered before the backend and its clock go.
-        (void)QTest::qWaitFor([this] { return backend->inFlight() == 0; }, 5000);
         backend.reset();
     }
 

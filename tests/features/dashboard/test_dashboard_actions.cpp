@@ -283,7 +283,7 @@ void TestDashboardActions::lobby()
         post = d.posts.at(1);
     const DashboardActions a(m_f->home, d);
     auto done = start(interview ? a.enterInterview(post) : a.enterDiscussion(post));
-    auto *lobby = qobject_cast<LobbyPlaceholder *>(m_f->nav->top());
+    auto *lobby = dynamic_cast<LobbyStandIn *>(m_f->nav->top());
     QVERIFY(lobby);
     QCOMPARE(lobby->room(), interview ? LobbyRoom::interview : LobbyRoom::discussion);
     QCOMPARE(lobby->postId().value_or(-1), expectedPostId);

@@ -312,7 +312,7 @@ void TestDashboardCards::planStart()
         QCOMPARE(m_f->setFetches(3), 1);
         return;
     }
-    auto *lobby = qobject_cast<LobbyPlaceholder *>(m_f->nav->top());
+    auto *lobby = dynamic_cast<LobbyStandIn *>(m_f->nav->top());
     QVERIFY(lobby);
     QCOMPARE(lobby->room(), kind == u"interview" ? LobbyRoom::interview : LobbyRoom::discussion);
     QCOMPARE(lobby->postId(), std::optional<qint64>(12));

@@ -238,7 +238,7 @@ void TestDiscussionStatusCard::startRefetchesTheRecordsWhenTheLobbyCloses()
     QCOMPARE(m_history->fetches, 1);
     const qsizetype dashboards = m_f->dashboardFetches();
     QVERIFY(click(QStringLiteral("discussion-status-start"), c));
-    auto *lobby = qobject_cast<LobbyPlaceholder *>(m_f->nav->top());
+    auto *lobby = dynamic_cast<LobbyStandIn *>(m_f->nav->top());
     QVERIFY(lobby);
     QCOMPARE(lobby->room(), LobbyRoom::discussion);
     QCOMPARE(lobby->postId(), std::optional<qint64>(12));

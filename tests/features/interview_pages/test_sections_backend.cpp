@@ -2,6 +2,7 @@
 // its notices, credits and stored sessions, a record opened from the list, and the history
 // fetched again when the lobby's route ends.
 #include "api_fixture.h"
+#include "lobby_stand_in.h"
 #include "recording_printer.h"
 #include "ui_kit.h"
 
@@ -69,6 +70,7 @@ private Q_SLOTS:
         BackendOptions options;
         options.overrides.push_back(
             paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(m_printer)));
+        options.overrides.push_back(lobbyStandInOverride());
         m_backend = std::make_unique<ApiBackend>(std::move(options));
         QVERIFY(m_backend->signIn());
         m_window = std::make_unique<QWidget>();
@@ -160,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(row);
         QVERIFY(findVisible(u"discussion-record-80"_s, page));
         QCOMPARE(textOf(u"record-title"_s, row), u"Digital services in local government"_s);
-        QTRY_COMPARE(textOf(u"discussion-credits"_s, page), u"2 of 2 group discussions left."_s);
+        QTRY_COMPARE(textOf(u"discussion-credits"_s, page), u"1 of 2 group discussions left."_s);
         QCOMPARE(m_backend->server.log("GET", u"/me/discussion-sessions"_s)
                      .value(0)
                      .query.queryItemValue(u"limit"_s),

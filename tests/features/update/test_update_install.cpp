@@ -205,7 +205,53 @@ private Q_SLOTS:
         QCOMPARE(std::get<UpdateAvailable>(rig.state()).offer.version, QStringLiteral("1.4.0"));
     }
 
+    // The program's feed only borrows the program's client: a call held by the backend ends,
+    // cancelled, when the container that owns the client goes, and leaves no file behind.
+    void callInFlightEndsWithTheContainer_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::newRow("offer") << false;
+        QTest::newRow("installer download") << true;
+    }
+    void callInFlightEndsWithTheContainer()
+    {
+        QFETCH(bool, download);
+        zp::test::ApiBackend backend;
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("setup.sh"));
+        const QString path = download ? QStringLiteral("/app/update/installer/setup.sh")
+                                      : QStringLiteral("/app/update");
+        dev::Response held = dev::Response::json(Json{{"update_available", false}});
+        held.holdTag = QStringLiteral("held");
+        backend.server.script("GET", path, held);
+
+        const std::weak_ptr<ApiClient> client = backend.c().read(apiClientProvider);
+        auto ended = zp::test::start(callOnce(backend.c().read(updateFeedProvider), download,
+                                              backend.server.url().toString() + path, target));
+        QTRY_COMPARE_WITH_TIMEOUT(backend.server.heldCount(QStringLiteral("held")), 1, 10000);
+
+        backend.container.reset();
+        QVERIFY(client.expired());
+        QTRY_VERIFY(ended->done);
+        QVERIFY(ended->failedWith<ApiException>());
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    }
+
 private:
+    // Holds the feed for as long as the call runs, as the controller's task does.
+    static QCoro::Task<void> callOnce(std::shared_ptr<UpdateFeed> feed, bool download, QString url,
+                                      QString target)
+    {
+        if (download) {
+            QCoro::Task<void> saved = feed->downloadInstaller(url, 0, target, {});
+            co_await std::move(saved);
+        } else {
+            QCoro::Task<UpdateInfo> offer = feed->checkUpdate();
+            (void)co_await std::move(offer);
+        }
+    }
+
     static QByteArray testInstallerBytes(Rig &rig)
     {
         // The bytes the feed signed: fetch them once through the route itself.
