@@ -1,5 +1,7 @@
 #include "core/theme.h"
 
+#include "core/resident_memory.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLoggingCategory>
@@ -293,15 +295,19 @@ bool loadBundledFonts()
             // Read in place from the program's resources: no copy of the face, and only the
             // pages the font database touches come into memory.
             const QResource resource(file.toString());
+            const bool inPlace =
+                resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression;
             const QByteArray data =
                 !resource.isValid() ? QByteArray()
-                : resource.compressionAlgorithm() == QResource::NoCompression
-                    ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
-                                              qsizetype(resource.size()))
-                    : resource.uncompressedData();
+                : inPlace ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                                    qsizetype(resource.size()))
+                          : resource.uncompressedData();
             if (data.isEmpty() || QFontDatabase::addApplicationFontFromData(data) < 0)
                 qCWarning(lcTheme, "Could not load the bundled font %s",
                           qPrintable(file.toString()));
+            // Registering reads the whole face; drawing later reads only its glyphs' pages.
+            if (inPlace)
+                releaseReadPages(data.constData(), data.size());
         }
         // When a family is missing anyway, Qt falls back to the system's sans-serif font: the
         // program stays usable with a plainer look.

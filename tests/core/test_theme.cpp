@@ -1,6 +1,7 @@
 #include "core/theme.h"
 
 #include "core/font_data.h"
+#include "core/resident_memory.h"
 #include "ui_kit.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QResource>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -97,6 +99,19 @@ private Q_SLOTS:
         QVERIFY(unmerged("Mukta").inFontUcs4(0x0915));
         QVERIFY(unmerged("Inter").inFontUcs4(U'A'));
         QVERIFY(!unmerged("Inter").inFontUcs4(0x0915));
+    }
+
+    // The faces are registered in place and their pages dropped after: they must read back whole.
+    void releasedFontPagesReadBackFromTheProgram()
+    {
+        const QResource resource(QStringLiteral(":/fonts/Mukta-Regular.ttf"));
+        QVERIFY(resource.isValid());
+        QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+        const auto *bytes = reinterpret_cast<const char *>(resource.data());
+        const QByteArray copy(bytes, qsizetype(resource.size()));
+        QVERIFY(copy.size() > 3 * 4096);
+        releaseReadPages(bytes, copy.size());
+        QCOMPARE(QByteArray::fromRawData(bytes, copy.size()), copy);
     }
 
     void everyStyleDrawsDevanagariInItsWeight_data()

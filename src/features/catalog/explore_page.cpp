@@ -611,7 +611,8 @@ void ExplorePage::buildContent()
     connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
     m_pscMenu = new explore::FilterMenu(
         QStringLiteral("psc"), QStringLiteral("Filter by PSC"), QStringLiteral("All PSC"),
-        [](const QString &value) { return value + QStringLiteral(" PSC"); },
+        // A declared QString: a deduced one would be a string builder over the dead literal.
+        [](const QString &value) -> QString { return value + QStringLiteral(" PSC"); },
         [this](const QString &value) {
             m_commissionFilter = value;
             refresh();

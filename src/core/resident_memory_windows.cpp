@@ -1,0 +1,10 @@
+#include "core/resident_memory.h"
+
+namespace zp {
+
+void releaseReadPages(const void *, qsizetype)
+{
+    // The working-set manager ages clean pages out of memory by itself.
+}
+
+} // namespace zp
