@@ -4,10 +4,13 @@
 
 namespace zp {
 
-PlainLabel *styledText(const QString &text, const TextStyle &style, QWidget *parent)
+PlainLabel *styledText(const QString &text, const TextStyle &style, QWidget *parent,
+                       const QString &key)
 {
     auto *label = new PlainLabel(text, parent);
     applyTextStyle(*label, style);
+    if (!key.isEmpty())
+        label->setObjectName(key);
     return label;
 }
 

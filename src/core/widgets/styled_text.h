@@ -8,9 +8,10 @@ namespace zp {
 
 class PlainLabel;
 
-// A PlainLabel in a text style; the line height follows scriptStyle on the label's text.
+// A PlainLabel in a text style; the line height follows scriptStyle on the label's text. A
+// non-empty `key` becomes its object name.
 [[nodiscard]] PlainLabel *styledText(const QString &text, const TextStyle &style,
-                                     QWidget *parent = nullptr);
+                                     QWidget *parent = nullptr, const QString &key = {});
 // Sets `style` (through scriptStyle on the present text) on `label`.
 void applyTextStyle(PlainLabel &label, const TextStyle &style);
 

@@ -43,15 +43,6 @@ using namespace Qt::StringLiterals;
 constexpr int kColumnWidth = 860;
 constexpr int kBarRowWidth = 812;
 
-PlainLabel *label(const QString &value, const TextStyle &style, QWidget *parent,
-                  const QString &key = {})
-{
-    PlainLabel *l = styledText(value, style, parent);
-    if (!key.isEmpty())
-        l->setObjectName(key);
-    return l;
-}
-
 ServiceKind serviceOf(RoomKind kind)
 {
     return kind == RoomKind::interview ? ServiceKind::Interview : ServiceKind::Discussion;
@@ -176,8 +167,8 @@ public:
         row->addWidget(m_icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_title = label({}, TextStyles::label(), this, u"lobby-banner-title"_s);
-        m_line = label({}, TextStyles::mutedBody(), this, u"lobby-banner-line"_s);
+        m_title = styledText({}, TextStyles::label(), this, u"lobby-banner-title"_s);
+        m_line = styledText({}, TextStyles::mutedBody(), this, u"lobby-banner-line"_s);
         m_line->setWordWrap(true);
         texts->addWidget(m_title);
         texts->addWidget(m_line);
@@ -276,9 +267,10 @@ public:
         line->addWidget(mark, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_label = label({}, TextStyles::body().withWeight(QFont::Medium), body,
-                        u"check-"_s + row.id + u"-label"_s);
-        m_detail = label({}, TextStyles::mutedBody(), body, u"check-"_s + row.id + u"-detail"_s);
+        m_label = styledText({}, TextStyles::body().withWeight(QFont::Medium), body,
+                             u"check-"_s + row.id + u"-label"_s);
+        m_detail =
+            styledText({}, TextStyles::mutedBody(), body, u"check-"_s + row.id + u"-detail"_s);
         m_detail->setWordWrap(true);
         texts->addWidget(m_label);
         texts->addWidget(m_detail);
@@ -291,7 +283,7 @@ public:
         fixRow->setContentsMargins(12, 10, 12, 10);
         fixRow->setSpacing(8);
         fixRow->addWidget(new IconGlyph(u"build"_s, Palette::muted, 16, m_fixBox), 0, Qt::AlignTop);
-        m_fix = label({}, TextStyles::smallText(), m_fixBox, u"check-"_s + row.id + u"-fix"_s);
+        m_fix = styledText({}, TextStyles::smallText(), m_fixBox, u"check-"_s + row.id + u"-fix"_s);
         m_fix->setWordWrap(true);
         fixRow->addWidget(m_fix, 1);
         m_extras = m_column->count();
@@ -343,13 +335,14 @@ public:
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
-        column->addWidget(label(u"Still stuck? Technical support"_s, TextStyles::title(), body));
+        column->addWidget(
+            styledText(u"Still stuck? Technical support"_s, TextStyles::title(), body));
         m_email = contact(column, body, u"mail"_s, u"support-email"_s, true);
         m_phone = contact(column, body, u"phone"_s, u"support-phone"_s, false);
         m_url = contact(column, body, u"link"_s, u"support-url"_s, true);
         m_hours = contact(column, body, u"schedule"_s, u"support-hours"_s, false);
-        column->addWidget(label(u"Send support the diagnostic report: it shows what failed."_s,
-                                TextStyles::mutedBody(), body));
+        column->addWidget(styledText(u"Send support the diagnostic report: it shows what failed."_s,
+                                     TextStyles::mutedBody(), body));
         auto *copyButton = new AppButton(u"Copy report"_s, body);
         copyButton->setObjectName(u"lobby-copy-report"_s);
         copyButton->setVariant(AppButtonVariant::outline);
@@ -479,8 +472,8 @@ void InterviewLobbyScreen::build(std::optional<PostPackage> post)
     header->setSpacing(14);
     header->addWidget(new IconCircle(serviceInfo(service).icon, colour, 44, content));
     header->addWidget(
-        label(interview ? u"Before the interview"_s : u"Before the group discussion"_s,
-              TextStyles::headline(), content, u"lobby-title"_s),
+        styledText(interview ? u"Before the interview"_s : u"Before the group discussion"_s,
+                   TextStyles::headline(), content, u"lobby-title"_s),
         1);
     column->addLayout(header);
 
@@ -496,14 +489,15 @@ void InterviewLobbyScreen::build(std::optional<PostPackage> post)
     QString postLine = interview ? u"Interview"_s : u"Group discussion"_s;
     if (post)
         postLine = post->name + (post->level ? u" · "_s + *post->level : QString());
-    PlainLabel *postLabel =
-        label(postLine, scriptStyle(TextStyles::title(), postLine), setupBody, u"lobby-post"_s);
+    PlainLabel *postLabel = styledText(postLine, scriptStyle(TextStyles::title(), postLine),
+                                       setupBody, u"lobby-post"_s);
     postLabel->setMaxLines(1);
     setupColumn->addWidget(postLabel);
     auto *languageRow = new QHBoxLayout;
     languageRow->setSpacing(12);
-    languageRow->addWidget(label(interview ? u"Interview language"_s : u"Discussion language"_s,
-                                 TextStyles::body(), setupBody));
+    languageRow->addWidget(
+        styledText(interview ? u"Interview language"_s : u"Discussion language"_s,
+                   TextStyles::body(), setupBody));
     auto *choice = new QWidget(setupBody);
     choice->setObjectName(u"lobby-language"_s);
     auto *segments = new QHBoxLayout(choice);
@@ -519,11 +513,11 @@ void InterviewLobbyScreen::build(std::optional<PostPackage> post)
     languageRow->addWidget(choice);
     languageRow->addStretch(1);
     setupColumn->addLayout(languageRow);
-    m_help = label({}, TextStyles::mutedBody(), setupBody, u"lobby-language-help"_s);
+    m_help = styledText({}, TextStyles::mutedBody(), setupBody, u"lobby-language-help"_s);
     m_help->setWordWrap(true);
     setupColumn->addWidget(m_help);
-    m_note = label({}, TextStyles::smallText().withColour(Palette::amber), setupBody,
-                   u"lobby-language-note"_s);
+    m_note = styledText({}, TextStyles::smallText().withColour(Palette::amber), setupBody,
+                        u"lobby-language-note"_s);
     m_note->setWordWrap(true);
     setupColumn->addWidget(m_note);
     setup->setChild(setupBody);
@@ -564,8 +558,8 @@ void InterviewLobbyScreen::build(std::optional<PostPackage> post)
             buttons->addStretch(1);
             tile->addControl(controls);
             // Why the chime could not play; the speaker's answer stays as it was.
-            m_toneError = label({}, TextStyles::smallText().withColour(Palette::amber),
-                                tile->body(), u"speaker-error"_s);
+            m_toneError = styledText({}, TextStyles::smallText().withColour(Palette::amber),
+                                     tile->body(), u"speaker-error"_s);
             m_toneError->setWordWrap(true);
             tile->addControl(m_toneError);
         }

@@ -7,6 +7,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
 #include "core/widgets/visibility.h"
 #include "features/shop/checkout_view_parts.h"
 
@@ -42,12 +43,13 @@ QWidget *orderLine(const QString &key, const QString &label, const QString &deta
     layout->setSpacing(12);
     QVBoxLayout *texts = nullptr;
     QWidget *left = column(row, 2, &texts);
-    PlainLabel *l = makeText(label, scriptStyle(TextStyles::body(), label), left, key + u"-label");
+    PlainLabel *l =
+        styledText(label, scriptStyle(TextStyles::body(), label), left, key + u"-label");
     texts->addWidget(l);
     if (!detail.isEmpty())
-        texts->addWidget(makeText(detail, TextStyles::smallText(), left, key + u"-detail"));
+        texts->addWidget(styledText(detail, TextStyles::smallText(), left, key + u"-detail"));
     layout->addWidget(left, 1);
-    PlainLabel *a = makeText(amount, TextStyles::label(), row, key + u"-amount");
+    PlainLabel *a = styledText(amount, TextStyles::label(), row, key + u"-amount");
     a->setWordWrap(false);
     layout->addWidget(a, 0, Qt::AlignTop);
     if (labelOut)
@@ -123,9 +125,9 @@ Stepper::Stepper(const TopupOffer &offer, std::function<void(int)> onStep, QWidg
     QVBoxLayout *texts = nullptr;
     QWidget *left = column(this, 2, &texts);
     texts->addWidget(
-        makeText(plural, TextStyles::body(), left, QStringLiteral("stepper-label-") + code));
-    texts->addWidget(makeText(stepperPriceText(offer), TextStyles::smallText(), left,
-                              QStringLiteral("stepper-price-") + code));
+        styledText(plural, TextStyles::body(), left, QStringLiteral("stepper-label-") + code));
+    texts->addWidget(styledText(stepperPriceText(offer), TextStyles::smallText(), left,
+                                QStringLiteral("stepper-price-") + code));
     row->addWidget(left, 1);
 
     // Minus and plus alike: an icon, a key and a tip, one step down or up.
@@ -140,8 +142,8 @@ Stepper::Stepper(const TopupOffer &offer, std::function<void(int)> onStep, QWidg
     m_minus =
         stepButton(QStringLiteral("remove"), QStringLiteral("minus"), QStringLiteral("Fewer "), -1);
     row->addWidget(m_minus);
-    m_quantity = makeText(QStringLiteral("0"), TextStyles::label(), this,
-                          QStringLiteral("stepper-qty-") + code);
+    m_quantity = styledText(QStringLiteral("0"), TextStyles::label(), this,
+                            QStringLiteral("stepper-qty-") + code);
     m_quantity->setWordWrap(false);
     m_quantity->setAlignment(Qt::AlignCenter);
     m_quantity->setFixedWidth(44);
@@ -173,12 +175,13 @@ public:
         QVBoxLayout *texts = nullptr;
         QWidget *middle = column(this, 2, &texts);
         middle->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(makeText(pay_method::label(method), TextStyles::label(), middle));
-        texts->addWidget(makeText(method == PayMethod::manual
-                                      ? QStringLiteral("Send money to our wallet or bank account, "
-                                                       "then send the receipt")
-                                      : QStringLiteral("Opens the payment page in your browser"),
-                                  TextStyles::smallText(), middle));
+        texts->addWidget(styledText(pay_method::label(method), TextStyles::label(), middle));
+        texts->addWidget(
+            styledText(method == PayMethod::manual
+                           ? QStringLiteral("Send money to our wallet or bank account, "
+                                            "then send the receipt")
+                           : QStringLiteral("Opens the payment page in your browser"),
+                       TextStyles::smallText(), middle));
         row->addWidget(middle, 1);
         auto *logo = new PayLogo(method, this);
         logo->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -230,7 +233,7 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
     lines->setObjectName(QStringLiteral("checkout-lines"));
     QVBoxLayout *linesColumn = nullptr;
     QWidget *linesBox = column(lines, 10, &linesColumn);
-    linesColumn->addWidget(makeText(QStringLiteral("Your order"), cardHeading(), linesBox));
+    linesColumn->addWidget(styledText(QStringLiteral("Your order"), cardHeading(), linesBox));
     if (plan) {
         linesColumn->addWidget(orderLine(QStringLiteral("line-plan"), plan->name, plan->includes(),
                                          npr(plan->priceNpr), nullptr, nullptr, linesBox));
@@ -242,14 +245,14 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
         linesColumn->addWidget(line.row);
         m_lines.append(line);
     }
-    m_empty = makeText(QStringLiteral("Choose what to add below."), TextStyles::mutedBody(),
-                       linesBox, QStringLiteral("checkout-lines-empty"));
+    m_empty = styledText(QStringLiteral("Choose what to add below."), TextStyles::mutedBody(),
+                         linesBox, QStringLiteral("checkout-lines-empty"));
     linesColumn->addWidget(m_empty);
     linesColumn->addWidget(divider(linesBox));
     auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(makeText(QStringLiteral("Total"), TextStyles::label(), linesBox), 1);
-    m_total = makeText(QString(), TextStyles::label().withWeight(QFont::DemiBold), linesBox,
-                       QStringLiteral("checkout-total"));
+    totalRow->addWidget(styledText(QStringLiteral("Total"), TextStyles::label(), linesBox), 1);
+    m_total = styledText(QString(), TextStyles::label().withWeight(QFont::DemiBold), linesBox,
+                         QStringLiteral("checkout-total"));
     m_total->setWordWrap(false);
     totalRow->addWidget(m_total);
     linesColumn->addLayout(totalRow);
@@ -259,8 +262,8 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
     // Top-ups alone
     if (!plan && !m_post.topups.isEmpty()) {
         layout->addSpacing(4);
-        layout->addWidget(makeText(QStringLiteral("Top up credits"), cardHeading(), this,
-                                   QStringLiteral("checkout-topups-heading")));
+        layout->addWidget(styledText(QStringLiteral("Top up credits"), cardHeading(), this,
+                                     QStringLiteral("checkout-topups-heading")));
         auto *card = new AppCard(this);
         card->setObjectName(QStringLiteral("checkout-topups"));
         if (offersSteppers(m_post, m_planId)) {
@@ -279,17 +282,17 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
             }
             card->setChild(box);
         } else {
-            card->setChild(makeText(QStringLiteral("Credits can be added once you hold a plan for "
-                                                   "this post. Choose a plan first."),
-                                    TextStyles::mutedBody(), card,
-                                    QStringLiteral("checkout-topups-need-plan")));
+            card->setChild(styledText(
+                QStringLiteral("Credits can be added once you hold a plan for "
+                               "this post. Choose a plan first."),
+                TextStyles::mutedBody(), card, QStringLiteral("checkout-topups-need-plan")));
         }
         layout->addWidget(card);
     }
 
     // How do you want to pay?
     layout->addSpacing(4);
-    layout->addWidget(makeText(QStringLiteral("How do you want to pay?"), cardHeading(), this));
+    layout->addWidget(styledText(QStringLiteral("How do you want to pay?"), cardHeading(), this));
     auto *methods = new AppCard(this);
     methods->setObjectName(QStringLiteral("checkout-methods"));
     QVBoxLayout *rows = nullptr;
@@ -306,14 +309,14 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
         m_methods.append(row);
     }
     if (m_methods.isEmpty())
-        rows->addWidget(makeText(QStringLiteral("No way of paying is offered for this post yet."),
-                                 TextStyles::mutedBody(), rowsBox,
-                                 QStringLiteral("checkout-no-methods")));
+        rows->addWidget(styledText(QStringLiteral("No way of paying is offered for this post yet."),
+                                   TextStyles::mutedBody(), rowsBox,
+                                   QStringLiteral("checkout-no-methods")));
     methods->setChild(rowsBox);
     layout->addWidget(methods);
 
-    m_error = makeText(QString(), TextStyles::body().withColour(Palette::red), this,
-                       QStringLiteral("checkout-error"));
+    m_error = styledText(QString(), TextStyles::body().withColour(Palette::red), this,
+                         QStringLiteral("checkout-error"));
     layout->addWidget(m_error);
 
     m_pay = new AppButton(QString(), this);
@@ -321,10 +324,10 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
     m_pay->setLarge(true);
     layout->addWidget(m_pay, 0, Qt::AlignLeft);
     layout->addWidget(
-        makeText(QStringLiteral("Nothing is given until the payment is confirmed. If "
-                                "something goes wrong after you paid, write to us: we "
-                                "find it from your number."),
-                 TextStyles::smallText(), this, QStringLiteral("checkout-note")));
+        styledText(QStringLiteral("Nothing is given until the payment is confirmed. If "
+                                  "something goes wrong after you paid, write to us: we "
+                                  "find it from your number."),
+                   TextStyles::smallText(), this, QStringLiteral("checkout-note")));
 }
 
 void OrderForm::update(const CheckoutState &state)

@@ -24,15 +24,15 @@ PaidCard::PaidCard(const OrderInfo &order, std::function<void()> onDone, QWidget
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new IconGlyph(QStringLiteral("check_circle"), Palette::green, 24, box));
-    header->addWidget(makeText(QStringLiteral("Payment received"), TextStyles::title(), box,
-                               QStringLiteral("checkout-paid-title")),
+    header->addWidget(styledText(QStringLiteral("Payment received"), TextStyles::title(), box,
+                                 QStringLiteral("checkout-paid-title")),
                       1);
     layout->addLayout(header);
     m_summary =
-        makeText(QString(), TextStyles::body(), box, QStringLiteral("checkout-paid-summary"));
+        styledText(QString(), TextStyles::body(), box, QStringLiteral("checkout-paid-summary"));
     layout->addWidget(m_summary);
     m_amount =
-        makeText(QString(), TextStyles::mutedBody(), box, QStringLiteral("checkout-paid-amount"));
+        styledText(QString(), TextStyles::mutedBody(), box, QStringLiteral("checkout-paid-amount"));
     layout->addWidget(m_amount);
     auto *done = new AppButton(QStringLiteral("Start practising"), box);
     done->setObjectName(QStringLiteral("checkout-done"));

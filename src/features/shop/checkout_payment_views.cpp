@@ -46,22 +46,23 @@ WaitingView::WaitingView(CheckoutActions actions, QWidget *parent)
     m_failedIcon->setObjectName(QStringLiteral("checkout-failed-icon"));
     header->addWidget(m_failedIcon);
     m_title =
-        makeText(QString(), TextStyles::title(), box, QStringLiteral("checkout-waiting-title"));
+        styledText(QString(), TextStyles::title(), box, QStringLiteral("checkout-waiting-title"));
     header->addWidget(m_title, 1);
     layout->addLayout(header);
     auto *summaryRow = new QHBoxLayout;
-    m_summary = makeText(QString(), TextStyles::mutedBody(), box,
-                         QStringLiteral("checkout-waiting-summary"));
+    m_summary = styledText(QString(), TextStyles::mutedBody(), box,
+                           QStringLiteral("checkout-waiting-summary"));
     summaryRow->addWidget(m_summary, 1);
     m_amount =
-        makeText(QString(), TextStyles::label(), box, QStringLiteral("checkout-waiting-amount"));
+        styledText(QString(), TextStyles::label(), box, QStringLiteral("checkout-waiting-amount"));
     m_amount->setWordWrap(false);
     summaryRow->addWidget(m_amount, 0, Qt::AlignTop);
     layout->addLayout(summaryRow);
-    m_text = makeText(QString(), TextStyles::body(), box, QStringLiteral("checkout-waiting-text"));
+    m_text =
+        styledText(QString(), TextStyles::body(), box, QStringLiteral("checkout-waiting-text"));
     layout->addWidget(m_text);
-    m_problem = makeText(QString(), TextStyles::body().withColour(Palette::red), box,
-                         QStringLiteral("checkout-problem"));
+    m_problem = styledText(QString(), TextStyles::body().withColour(Palette::red), box,
+                           QStringLiteral("checkout-problem"));
     layout->addWidget(m_problem);
 
     ButtonRow buttons(box);
@@ -181,33 +182,34 @@ TransferView::TransferView(CheckoutActions actions, QString backendOrigin,
     setObjectName(QStringLiteral("checkout-transfer"));
     QVBoxLayout *layout = nullptr;
     QWidget *box = column(this, 12, &layout);
-    m_title = makeText(QString(), TextStyles::title(), box, QStringLiteral("transfer-title"));
+    m_title = styledText(QString(), TextStyles::title(), box, QStringLiteral("transfer-title"));
     layout->addWidget(m_title);
     m_summary =
-        makeText(QString(), TextStyles::mutedBody(), box, QStringLiteral("transfer-summary"));
+        styledText(QString(), TextStyles::mutedBody(), box, QStringLiteral("transfer-summary"));
     layout->addWidget(m_summary);
-    m_note = makeText(QString(), TextStyles::body(), box, QStringLiteral("transfer-note"));
+    m_note = styledText(QString(), TextStyles::body(), box, QStringLiteral("transfer-note"));
     layout->addWidget(m_note);
     m_codes = new QWidget(box);
     m_codes->setObjectName(QStringLiteral("transfer-codes"));
     m_codesLayout = new FlowLayout(m_codes, 12, 12);
     m_codesLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_codes);
-    m_waiting = makeText(QStringLiteral("We have your receipt. We check it and open your plan, "
-                                        "usually within a few hours. You can close this page: the "
-                                        "app shows it as soon as it is done."),
-                         TextStyles::body().withColour(Palette::green), box,
-                         QStringLiteral("transfer-waiting"));
+    m_waiting = styledText(
+        QStringLiteral("We have your receipt. We check it and open your plan, "
+                       "usually within a few hours. You can close this page: the "
+                       "app shows it as soon as it is done."),
+        TextStyles::body().withColour(Palette::green), box, QStringLiteral("transfer-waiting"));
     layout->addWidget(m_waiting);
-    m_rejected = makeText(QString(), TextStyles::body().withColour(Palette::red), box,
-                          QStringLiteral("transfer-rejected"));
+    m_rejected = styledText(QString(), TextStyles::body().withColour(Palette::red), box,
+                            QStringLiteral("transfer-rejected"));
     layout->addWidget(m_rejected);
-    m_hint = makeText(QStringLiteral("After you have paid, send us a photo or a screenshot of the "
-                                     "receipt."),
-                      TextStyles::mutedBody(), box, QStringLiteral("transfer-hint"));
+    m_hint =
+        styledText(QStringLiteral("After you have paid, send us a photo or a screenshot of the "
+                                  "receipt."),
+                   TextStyles::mutedBody(), box, QStringLiteral("transfer-hint"));
     layout->addWidget(m_hint);
-    m_problem = makeText(QString(), TextStyles::body().withColour(Palette::red), box,
-                         QStringLiteral("checkout-problem"));
+    m_problem = styledText(QString(), TextStyles::body().withColour(Palette::red), box,
+                           QStringLiteral("checkout-problem"));
     layout->addWidget(m_problem);
 
     ButtonRow buttons(box);
@@ -237,8 +239,8 @@ void TransferView::showCodes(const std::optional<ManualPayInfo> &info)
         QVBoxLayout *col = nullptr;
         QWidget *cell = column(m_codes, 6, &col);
         col->addWidget(new QrImage(label, qrImageAddress(url, m_origin), m_api, cell));
-        PlainLabel *caption = makeText(label, TextStyles::smallText(), cell,
-                                       QStringLiteral("transfer-qr-label-") + label);
+        PlainLabel *caption = styledText(label, TextStyles::smallText(), cell,
+                                         QStringLiteral("transfer-qr-label-") + label);
         caption->setFixedWidth(QrImage::kSide);
         col->addWidget(caption);
         m_codesLayout->addWidget(cell);

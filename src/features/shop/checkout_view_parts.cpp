@@ -10,15 +10,6 @@
 
 namespace zp::checkout_parts {
 
-PlainLabel *makeText(const QString &value, const TextStyle &style, QWidget *parent,
-                     const QString &key)
-{
-    PlainLabel *label = styledText(value, style, parent);
-    if (!key.isEmpty())
-        label->setObjectName(key);
-    return label;
-}
-
 TextStyle cardHeading()
 {
     return TextStyles::label().withSize(16).withWeight(QFont::DemiBold);

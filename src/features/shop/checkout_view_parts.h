@@ -20,8 +20,6 @@ struct CheckoutActions;
 // What the checkout's views build alike.
 namespace checkout_parts {
 
-PlainLabel *makeText(const QString &value, const TextStyle &style, QWidget *parent,
-                     const QString &key = {});
 [[nodiscard]] TextStyle cardHeading();
 // A box whose column is handed back in `layout`.
 QWidget *column(QWidget *parent, int spacing, QVBoxLayout **layout);

@@ -32,15 +32,6 @@ namespace zp {
 
 namespace {
 
-PlainLabel *label(const QString &value, const TextStyle &style, QWidget *parent,
-                  const QString &key = {})
-{
-    PlainLabel *l = styledText(value, style, parent);
-    if (!key.isEmpty())
-        l->setObjectName(key);
-    return l;
-}
-
 QWidget *attemptRow(const TypingAttemptBrief &attempt, std::function<void()> onOpen,
                     QWidget *parent)
 {
@@ -60,19 +51,19 @@ QWidget *attemptRow(const TypingAttemptBrief &attempt, std::function<void()> onO
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(label(formatDateTime(attempt.createdAt), TextStyles::body(), body,
-                           QStringLiteral("attempt-date")));
-    texts->addWidget(label(formatScore(attempt.correctWpm) +
-                               QStringLiteral(" correct words/min · ") +
-                               QString::number(attempt.totalWords) + QStringLiteral(" typed · ") +
-                               QString::number(attempt.wrongWords) + QStringLiteral(" wrong") +
-                               (attempt.flagged ? QStringLiteral(" · marks withheld") : QString()),
-                           TextStyles::smallText().withColour(Palette::muted), body,
-                           QStringLiteral("attempt-counts")));
+    texts->addWidget(styledText(formatDateTime(attempt.createdAt), TextStyles::body(), body,
+                                QStringLiteral("attempt-date")));
+    texts->addWidget(
+        styledText(formatScore(attempt.correctWpm) + QStringLiteral(" correct words/min · ") +
+                       QString::number(attempt.totalWords) + QStringLiteral(" typed · ") +
+                       QString::number(attempt.wrongWords) + QStringLiteral(" wrong") +
+                       (attempt.flagged ? QStringLiteral(" · marks withheld") : QString()),
+                   TextStyles::smallText().withColour(Palette::muted), body,
+                   QStringLiteral("attempt-counts")));
     row->addLayout(texts, 1);
-    auto *marks = label(TypingHistoryScreen::marksText(attempt.marks, attempt.maxMarks),
-                        TextStyles::label().withWeight(QFont::DemiBold).withColour(colour), body,
-                        QStringLiteral("attempt-marks"));
+    auto *marks = styledText(TypingHistoryScreen::marksText(attempt.marks, attempt.maxMarks),
+                             TextStyles::label().withWeight(QFont::DemiBold).withColour(colour),
+                             body, QStringLiteral("attempt-marks"));
     marks->setWordWrap(false);
     row->addWidget(marks);
     row->addWidget(new IconGlyph(QStringLiteral("chevron_right"), Palette::muted, 18, body));
@@ -125,9 +116,10 @@ TypingHistoryScreen::TypingHistoryScreen(QWidget *context, TypingSetSummary set,
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(
-        label(m_set.title, TextStyles::headline(), content, QStringLiteral("history-title")));
-    titles->addWidget(label(QStringLiteral("Your attempts, newest first"), TextStyles::mutedBody(),
-                            content, QStringLiteral("history-subtitle")));
+        styledText(m_set.title, TextStyles::headline(), content, QStringLiteral("history-title")));
+    titles->addWidget(styledText(QStringLiteral("Your attempts, newest first"),
+                                 TextStyles::mutedBody(), content,
+                                 QStringLiteral("history-subtitle")));
     header->addLayout(titles, 1);
     m_column->addLayout(header);
     m_column->addStretch(1);
@@ -150,14 +142,14 @@ void TypingHistoryScreen::showAttempts(const zp::AsyncValue<QList<TypingAttemptB
     if (attempts.isLoading())
         return;
     if (attempts.hasError()) {
-        showBody(label(QStringLiteral("Could not load your attempts. ") +
-                           failureMessage(attempts.error()),
-                       TextStyles::mutedBody(), content, QStringLiteral("history-error")));
+        showBody(styledText(QStringLiteral("Could not load your attempts. ") +
+                                failureMessage(attempts.error()),
+                            TextStyles::mutedBody(), content, QStringLiteral("history-error")));
         return;
     }
     if (attempts.value().isEmpty()) {
-        showBody(label(QStringLiteral("No attempts yet."), TextStyles::mutedBody(), content,
-                       QStringLiteral("history-empty")));
+        showBody(styledText(QStringLiteral("No attempts yet."), TextStyles::mutedBody(), content,
+                            QStringLiteral("history-empty")));
         return;
     }
     auto *list = new QWidget(content);

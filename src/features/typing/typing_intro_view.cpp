@@ -33,15 +33,6 @@ namespace {
 
 const QUrl kLanguageSettings(QStringLiteral("ms-settings:regionlanguage"));
 
-PlainLabel *label(const QString &value, const TextStyle &style, QWidget *parent,
-                  const QString &key = {})
-{
-    PlainLabel *l = styledText(value, style, parent);
-    if (!key.isEmpty())
-        l->setObjectName(key);
-    return l;
-}
-
 void openThroughSystem(const QUrl &url)
 {
     try {
@@ -65,7 +56,7 @@ CardParts headedCard(const QString &heading, const QString &key, QWidget *parent
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(label(heading, TextStyles::title(), body));
+    column->addWidget(styledText(heading, TextStyles::title(), body));
     card->setChild(body);
     return {card, column};
 }
@@ -123,12 +114,13 @@ public:
         head->setSpacing(8);
         m_icon = new IconGlyph(icon, Palette::muted, 20, this);
         head->addWidget(m_icon);
-        head->addWidget(label(title, TextStyles::label(), this), 1);
+        head->addWidget(styledText(title, TextStyles::label(), this), 1);
         m_check = new IconGlyph(QStringLiteral("check_circle"), Palette::blue, 18, this);
         m_check->setObjectName(QStringLiteral("style-check"));
         head->addWidget(m_check);
         column->addLayout(head);
-        column->addWidget(label(text, TextStyles::smallText().withColour(Palette::muted), this));
+        column->addWidget(
+            styledText(text, TextStyles::smallText().withColour(Palette::muted), this));
     }
 
     void setSelected(bool selected)
@@ -179,8 +171,8 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    auto *title = label(set.title, TextStyles::headline().withWeight(QFont::Bold), content,
-                        QStringLiteral("typing-title"));
+    auto *title = styledText(set.title, TextStyles::headline().withWeight(QFont::Bold), content,
+                             QStringLiteral("typing-title"));
     titleRow->addWidget(title, 1);
     titleRow->addWidget(new TagBadge(set.postName, Palette::blue, {}, true, content));
     const TypingSetDetail setCopy = set;
@@ -191,14 +183,14 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
     titleRow->addWidget(print);
     column->addLayout(titleRow);
 
-    column->addWidget(label(languageLabel + QStringLiteral(" · ") + QString::number(set.wordCount) +
-                                QStringLiteral(" words · ") + minutes +
-                                QStringLiteral(" minutes · ") + formatScore(set.maxMarks) +
-                                QStringLiteral(" marks"),
-                            TextStyles::mutedBody(), content, QStringLiteral("typing-facts")));
+    column->addWidget(styledText(languageLabel + QStringLiteral(" · ") +
+                                     QString::number(set.wordCount) + QStringLiteral(" words · ") +
+                                     minutes + QStringLiteral(" minutes · ") +
+                                     formatScore(set.maxMarks) + QStringLiteral(" marks"),
+                                 TextStyles::mutedBody(), content, QStringLiteral("typing-facts")));
     if (!set.description.isEmpty())
-        column->addWidget(label(set.description, TextStyles::body(), content,
-                                QStringLiteral("typing-description")));
+        column->addWidget(styledText(set.description, TextStyles::body(), content,
+                                     QStringLiteral("typing-description")));
 
     column->addWidget(steps(minutes, content));
 
@@ -214,11 +206,11 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
                            "back afterwards."),
         };
         for (const QString &text : texts)
-            rules->addWidget(label(QStringLiteral("•  ") + text, TextStyles::body(), card->child(),
-                                   QStringLiteral("typing-rule")));
+            rules->addWidget(styledText(QStringLiteral("•  ") + text, TextStyles::body(),
+                                        card->child(), QStringLiteral("typing-rule")));
         if (nepali) {
-            m_languageRule =
-                label(QString(), TextStyles::body(), card->child(), QStringLiteral("typing-rule"));
+            m_languageRule = styledText(QString(), TextStyles::body(), card->child(),
+                                        QStringLiteral("typing-rule"));
             rules->addWidget(m_languageRule);
         }
         column->addWidget(card);
@@ -242,16 +234,18 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
         tiles->addWidget(m_unicodeTile, 1);
         tiles->addWidget(m_preetiTile, 1);
         nepaliColumn->addLayout(tiles);
-        m_preetiHelp = label(QStringLiteral("Type in Preeti as you always do. This app converts it "
-                                            "to Unicode and marks that. The Preeti font must be "
-                                            "installed on this computer."),
-                             TextStyles::mutedBody(), body, QStringLiteral("preeti-help"));
+        m_preetiHelp =
+            styledText(QStringLiteral("Type in Preeti as you always do. This app converts it "
+                                      "to Unicode and marks that. The Preeti font must be "
+                                      "installed on this computer."),
+                       TextStyles::mutedBody(), body, QStringLiteral("preeti-help"));
         nepaliColumn->addWidget(m_preetiHelp);
-        m_unicodeHelp = label(QStringLiteral("Windows needs the Nepali keyboard (Settings → Time & "
-                                             "language → Language & region → Add a language → "
-                                             "Nepali). Switch to it with Windows key + Space once "
-                                             "Word is open."),
-                              TextStyles::mutedBody(), body, QStringLiteral("unicode-help"));
+        m_unicodeHelp =
+            styledText(QStringLiteral("Windows needs the Nepali keyboard (Settings → Time & "
+                                      "language → Language & region → Add a language → "
+                                      "Nepali). Switch to it with Windows key + Space once "
+                                      "Word is open."),
+                       TextStyles::mutedBody(), body, QStringLiteral("unicode-help"));
         nepaliColumn->addWidget(m_unicodeHelp);
         auto *settings = new AppButton(QStringLiteral("Language settings"), body);
         settings->setObjectName(QStringLiteral("open-language-settings"));
@@ -268,7 +262,7 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
         auto [card, table] = headedCard(QStringLiteral("How the marks are given"),
                                         QStringLiteral("typing-table"), content);
         QWidget *body = card->child();
-        table->addWidget(label(
+        table->addWidget(styledText(
             QStringLiteral("Correct words per minute = (total words typed − wrong words) ÷ ") +
                 minutes,
             TextStyles::mutedBody(), body, QStringLiteral("typing-formula")));
@@ -278,12 +272,12 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 2, 0, 2);
             line->addWidget(
-                label(bandRangeText(set.bands[i]) + QStringLiteral(" correct words a minute"),
-                      TextStyles::body(), row, QStringLiteral("band-range")),
+                styledText(bandRangeText(set.bands[i]) + QStringLiteral(" correct words a minute"),
+                           TextStyles::body(), row, QStringLiteral("band-range")),
                 1);
-            line->addWidget(label(twoDecimals(set.bands[i].marks) + QStringLiteral(" marks"),
-                                  TextStyles::body().withWeight(QFont::Medium), row,
-                                  QStringLiteral("band-marks")));
+            line->addWidget(styledText(twoDecimals(set.bands[i].marks) + QStringLiteral(" marks"),
+                                       TextStyles::body().withWeight(QFont::Medium), row,
+                                       QStringLiteral("band-marks")));
             table->addWidget(row);
         }
         column->addWidget(card);
@@ -314,12 +308,13 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
     problemRow->addWidget(
         new IconGlyph(QStringLiteral("error_outline"), Palette::red, 18, m_problem), 0,
         Qt::AlignTop);
-    m_problemText = label(QString(), TextStyles::body().withColour(Palette::red), m_problem,
-                          QStringLiteral("typing-problem"));
+    m_problemText = styledText(QString(), TextStyles::body().withColour(Palette::red), m_problem,
+                               QStringLiteral("typing-problem"));
     problemRow->addWidget(m_problemText, 1);
     barLayout->addWidget(m_problem, 1, Qt::AlignVCenter);
-    m_timerLine = label(QStringLiteral("The timer starts as soon as Word has opened."),
-                        TextStyles::mutedBody(), barContent, QStringLiteral("typing-timer-line"));
+    m_timerLine =
+        styledText(QStringLiteral("The timer starts as soon as Word has opened."),
+                   TextStyles::mutedBody(), barContent, QStringLiteral("typing-timer-line"));
     barLayout->addWidget(m_timerLine, 1, Qt::AlignVCenter);
     auto *start = new AppButton(QStringLiteral("Start test"), barContent);
     start->setObjectName(QStringLiteral("typing-start"));

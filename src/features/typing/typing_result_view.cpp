@@ -26,15 +26,6 @@ namespace zp {
 
 namespace {
 
-PlainLabel *label(const QString &value, const TextStyle &style, QWidget *parent,
-                  const QString &key = {})
-{
-    PlainLabel *l = styledText(value, style, parent);
-    if (!key.isEmpty())
-        l->setObjectName(key);
-    return l;
-}
-
 // A bordered box with a value over its label; the highlighted one has a blue border.
 class StatTile final : public QWidget {
 public:
@@ -47,11 +38,11 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 10, 12, 10);
         column->setSpacing(2);
-        auto *v = label(value, TextStyles::title().withWeight(QFont::DemiBold).withColour(colour),
-                        this, key);
+        auto *v = styledText(
+            value, TextStyles::title().withWeight(QFont::DemiBold).withColour(colour), this, key);
         v->setWordWrap(false);
         v->setAlignment(Qt::AlignHCenter);
-        auto *n = label(name, TextStyles::smallText().withColour(Palette::muted), this);
+        auto *n = styledText(name, TextStyles::smallText().withColour(Palette::muted), this);
         n->setAlignment(Qt::AlignHCenter);
         n->setMaxLines(2);
         column->addWidget(v);
@@ -81,15 +72,17 @@ public:
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(8);
         const QColor ink = mine ? Palette::bright : Palette::muted;
-        auto *range = label(bandRangeText(band) + QStringLiteral(" correct words a minute"),
-                            TextStyles::body().withColour(ink), this, QStringLiteral("band-range"));
+        auto *range =
+            styledText(bandRangeText(band) + QStringLiteral(" correct words a minute"),
+                       TextStyles::body().withColour(ink), this, QStringLiteral("band-range"));
         row->addWidget(range, 1);
         if (mine)
-            row->addWidget(label(QStringLiteral("you"), TextStyles::smallText().withColour(*mine),
-                                 this, QStringLiteral("band-you")));
-        row->addWidget(label(twoDecimals(band.marks) + QStringLiteral(" marks"),
-                             TextStyles::body().withWeight(QFont::Medium).withColour(ink), this,
-                             QStringLiteral("band-marks")));
+            row->addWidget(styledText(QStringLiteral("you"),
+                                      TextStyles::smallText().withColour(*mine), this,
+                                      QStringLiteral("band-you")));
+        row->addWidget(styledText(twoDecimals(band.marks) + QStringLiteral(" marks"),
+                                  TextStyles::body().withWeight(QFont::Medium).withColour(ink),
+                                  this, QStringLiteral("band-marks")));
     }
 
     [[nodiscard]] std::optional<QColor> mine() const { return m_mine; }
@@ -122,12 +115,13 @@ QWidget *bandTable(const TypingAttempt &attempt, QWidget *parent)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(label(QStringLiteral("How the marks are given"), TextStyles::title(), body));
     column->addWidget(
-        label(QStringLiteral("Correct words per minute = (total words typed − wrong words) ÷ ") +
-                  typingMinutes(attempt.timeLimitSeconds),
-              TextStyles::smallText().withColour(Palette::muted), body,
-              QStringLiteral("typing-formula")));
+        styledText(QStringLiteral("How the marks are given"), TextStyles::title(), body));
+    column->addWidget(styledText(
+        QStringLiteral("Correct words per minute = (total words typed − wrong words) ÷ ") +
+            typingMinutes(attempt.timeLimitSeconds),
+        TextStyles::smallText().withColour(Palette::muted), body,
+        QStringLiteral("typing-formula")));
     const QColor mineColour = attempt.flagged ? Palette::muted : Palette::blue;
     for (qsizetype i = 0; i < attempt.bands.size(); ++i) {
         auto *row =
@@ -138,9 +132,9 @@ QWidget *bandTable(const TypingAttempt &attempt, QWidget *parent)
     }
     if (const auto next = nextBand(attempt.bands, attempt.correctWpm)) {
         const qint64 need = wordsNeeded(*next, attempt.timeLimitSeconds, attempt.correctWords);
-        column->addWidget(label(nextStepText(*next, need),
-                                TextStyles::body().withColour(Palette::blue), body,
-                                QStringLiteral("typing-next-step")));
+        column->addWidget(styledText(nextStepText(*next, need),
+                                     TextStyles::body().withColour(Palette::blue), body,
+                                     QStringLiteral("typing-next-step")));
     }
     return card(body, parent);
 }
@@ -155,13 +149,13 @@ QWidget *reviewWord(const TypingDiffWord &word, const TextStyle &wordStyle, QWid
     const auto smallLine = [&](const QString &text, const QColor &colour, const QString &key) {
         TextStyle s = small.withColour(colour);
         s.lineHeight = wordStyle.lineHeight;
-        auto *l = label(text, s, w, key);
+        auto *l = styledText(text, s, w, key);
         l->setWordWrap(false);
         l->setLineHeight(s.effectiveLineHeight());
         column->addWidget(l);
     };
     const auto main = [&](const QString &text, const QColor &colour) {
-        auto *l = label(text, wordStyle.withColour(colour), w, QStringLiteral("review-text"));
+        auto *l = styledText(text, wordStyle.withColour(colour), w, QStringLiteral("review-text"));
         l->setWordWrap(false);
         // The set's own line height, not the taller one PlainLabel gives Devanagari.
         l->setLineHeight(wordStyle.effectiveLineHeight());
@@ -200,14 +194,14 @@ QWidget *review(const TypingAttempt &attempt, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(
-        label(QStringLiteral("Your typing, word by word"), TextStyles::title(), body));
-    column->addWidget(
-        label(QStringLiteral(
-                  "Red words are wrong, with the expected word beneath. Amber words were skipped."),
-              TextStyles::mutedBody(), body));
+        styledText(QStringLiteral("Your typing, word by word"), TextStyles::title(), body));
+    column->addWidget(styledText(
+        QStringLiteral(
+            "Red words are wrong, with the expected word beneath. Amber words were skipped."),
+        TextStyles::mutedBody(), body));
     if (attempt.diff.isEmpty()) {
-        column->addWidget(label(QStringLiteral("Nothing was typed."), TextStyles::body(), body,
-                                QStringLiteral("review-empty")));
+        column->addWidget(styledText(QStringLiteral("Nothing was typed."), TextStyles::body(), body,
+                                     QStringLiteral("review-empty")));
         return card(body, parent);
     }
     TextStyle wordStyle = TextStyles::body().withSize(16);
@@ -248,10 +242,10 @@ TypingResultView::TypingResultView(const TypingAttempt &attempt, std::function<v
     header->addWidget(arrow, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(
-        label(attempt.setTitle, TextStyles::headline(), content, QStringLiteral("result-title")));
-    titles->addWidget(label(formatDateTime(attempt.createdAt), TextStyles::mutedBody(), content,
-                            QStringLiteral("result-date")));
+    titles->addWidget(styledText(attempt.setTitle, TextStyles::headline(), content,
+                                 QStringLiteral("result-title")));
+    titles->addWidget(styledText(formatDateTime(attempt.createdAt), TextStyles::mutedBody(),
+                                 content, QStringLiteral("result-date")));
     header->addLayout(titles, 1);
     if (onRetake) {
         auto *retake = new AppButton(QStringLiteral("Retake"), content);
@@ -273,12 +267,12 @@ TypingResultView::TypingResultView(const TypingAttempt &attempt, std::function<v
     marksLine->setSpacing(8);
     marksLine->addStretch();
     auto *marks =
-        label(formatMarks(attempt.marks),
-              TextStyles::headline().withSize(40).withWeight(QFont::Bold).withColour(colour),
-              marksBody, QStringLiteral("typing-marks"));
+        styledText(formatMarks(attempt.marks),
+                   TextStyles::headline().withSize(40).withWeight(QFont::Bold).withColour(colour),
+                   marksBody, QStringLiteral("typing-marks"));
     marks->setWordWrap(false);
     marksLine->addWidget(marks, 0, Qt::AlignBottom);
-    auto *max = label(
+    auto *max = styledText(
         QStringLiteral("/ ") + formatMarks(attempt.maxMarks) + QStringLiteral(" marks"),
         TextStyles::title().withColour(Palette::muted), marksBody, QStringLiteral("typing-max"));
     max->setWordWrap(false);
@@ -286,11 +280,11 @@ TypingResultView::TypingResultView(const TypingAttempt &attempt, std::function<v
     marksLine->addStretch();
     marksColumn->addLayout(marksLine);
     if (attempt.flagged) {
-        auto *withheld =
-            label(QStringLiteral("The table would have given ") + formatMarks(attempt.tableMarks) +
-                      QStringLiteral(", but marks are not given for this attempt."),
-                  TextStyles::body().withColour(Palette::amber), marksBody,
-                  QStringLiteral("typing-withheld"));
+        auto *withheld = styledText(
+            QStringLiteral("The table would have given ") + formatMarks(attempt.tableMarks) +
+                QStringLiteral(", but marks are not given for this attempt."),
+            TextStyles::body().withColour(Palette::amber), marksBody,
+            QStringLiteral("typing-withheld"));
         withheld->setAlignment(Qt::AlignHCenter);
         marksColumn->addWidget(withheld);
     }
@@ -346,7 +340,8 @@ TypingResultView::TypingResultView(const TypingAttempt &attempt, std::function<v
                                                          Palette::muted, 16, notes);
             icon->setObjectName(QStringLiteral("note-icon"));
             line->addWidget(icon, 0, Qt::AlignTop);
-            line->addWidget(label(note, TextStyles::body(), notes, QStringLiteral("note-text")), 1);
+            line->addWidget(
+                styledText(note, TextStyles::body(), notes, QStringLiteral("note-text")), 1);
             notesColumn->addLayout(line);
         }
         column->addWidget(notes);

@@ -45,15 +45,6 @@ std::optional<qint64> activePostOf(const zp::AsyncValue<Dashboard> &dashboard)
     return dashboard.value().activePostId;
 }
 
-PlainLabel *label(const QString &value, const TextStyle &style, QWidget *parent,
-                  const QString &key = {})
-{
-    PlainLabel *l = styledText(value, style, parent);
-    if (!key.isEmpty())
-        l->setObjectName(key);
-    return l;
-}
-
 } // namespace
 
 QString typingEmptyText(TypingLanguage language)
@@ -168,7 +159,7 @@ QWidget *TypingTab::buildData(const QList<TypingPostGroup> &all)
     if (notAttempted + attempted == 0) {
         auto *card = new AppCard(view);
         card->setObjectName(QStringLiteral("typing-empty"));
-        card->setChild(label(typingEmptyText(m_language), TextStyles::mutedBody(), card));
+        card->setChild(styledText(typingEmptyText(m_language), TextStyles::mutedBody(), card));
         column->addWidget(card);
         return view;
     }
@@ -216,22 +207,22 @@ QWidget *TypingTab::buildData(const QList<TypingPostGroup> &all)
                         0, Qt::AlignTop);
                     auto *texts = new QVBoxLayout;
                     texts->setSpacing(2);
+                    texts->addWidget(styledText(set.title, TextStyles::label(), row,
+                                                QStringLiteral("set-title")));
                     texts->addWidget(
-                        label(set.title, TextStyles::label(), row, QStringLiteral("set-title")));
-                    texts->addWidget(
-                        label(QString::number(set.wordCount) + QStringLiteral(" words · ") +
-                                  typingMinutes(set.timeLimitSeconds) + QStringLiteral(" min"),
-                              TextStyles::smallText().withColour(Palette::muted), row,
-                              QStringLiteral("set-facts")));
+                        styledText(QString::number(set.wordCount) + QStringLiteral(" words · ") +
+                                       typingMinutes(set.timeLimitSeconds) + QStringLiteral(" min"),
+                                   TextStyles::smallText().withColour(Palette::muted), row,
+                                   QStringLiteral("set-facts")));
                     if (!set.description.isEmpty())
-                        texts->addWidget(label(set.description, TextStyles::mutedBody(), row,
-                                               QStringLiteral("set-description")));
+                        texts->addWidget(styledText(set.description, TextStyles::mutedBody(), row,
+                                                    QStringLiteral("set-description")));
                     if (set.bestMarks)
-                        texts->addWidget(
-                            label(typingBestLine(set),
-                                  TextStyles::smallText().withColour(
-                                      shareColour(*set.bestMarks / 2.5 * 100.0)),
-                                  row, QStringLiteral("typing-best-") + QString::number(set.id)));
+                        texts->addWidget(styledText(
+                            typingBestLine(set),
+                            TextStyles::smallText().withColour(
+                                shareColour(*set.bestMarks / 2.5 * 100.0)),
+                            row, QStringLiteral("typing-best-") + QString::number(set.id)));
                     line->addLayout(texts, 1);
                     const auto onStart = [self, id = set.id, postId] {
                         if (self)
