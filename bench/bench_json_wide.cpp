@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 
 using namespace zp;
@@ -77,6 +78,11 @@ BENCHMARK(BM_WideObjects)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTim
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The C library moves its trim and map thresholds as blocks are freed, so one object parsed
+    // first paid fresh pages on every round (4.7 ms) and the same object later did not (1.5 ms),
+    // and the ratio measured the allocator's history. Fixed thresholds give every case the same.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // The parse is single-threaded: its processor time is the figure a busy machine does not
     // inflate.
     BudgetReporter reporter(BudgetReporter::Clock::processor);

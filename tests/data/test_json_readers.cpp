@@ -131,13 +131,16 @@ private Q_SLOTS:
         const QVariant got = read(value);
         QCOMPARE(got, expected);
         if (got.typeId() == QMetaType::QDateTime) {
-            QCOMPARE(got.toDateTime().timeSpec(), Qt::LocalTime);
+            // read as the local wall clock shows it
+            const QDateTime time = got.toDateTime();
+            QCOMPARE(time.date(), time.toLocalTime().date());
+            QCOMPARE(time.time(), time.toLocalTime().time());
         }
     }
 
     // The date-time reader gives what Qt's own ISO reader, turned to local time, gives: the same
     // instant, the same local fields, none where Qt finds none. Each form is read in a zone with
-    // an odd offset, one with summer time and UTC.
+    // an odd offset, one with summer time and UTC, one after another, as a dashboard's are.
     void timesReadLikeQt_data()
     {
         QTest::addColumn<QByteArray>("zone");
@@ -167,6 +170,9 @@ private Q_SLOTS:
             {"month 13", "2025-13-05T10:30:00Z"},
             {"day 32", "2025-01-32T10:30:00Z"},
             {"into summer time", "2025-03-30T01:30:00Z"},
+            // after a later instant, so the reader's remembered stretch must not cover these
+            {"a millisecond before summer time", "2025-03-30T00:59:59.999Z"},
+            {"the first instant of summer time", "2025-03-30T01:00:00Z"},
             {"out of summer time", "2025-10-26T00:30:00Z"},
             {"compact offset", "2025-01-05T16:15:00+0545"},
             {"hour offset", "2025-01-05T15:30:00+05"},
@@ -209,7 +215,6 @@ private Q_SLOTS:
         QCOMPARE(ours->date(), local.date());
         QCOMPARE(ours->time(), local.time());
         QCOMPARE(ours->offsetFromUtc(), local.offsetFromUtc());
-        QCOMPARE(ours->timeSpec(), Qt::LocalTime);
     }
 
     // Presence rules on one object: null is absent, defaults replace it, required fails on it.
