@@ -8,8 +8,8 @@
 namespace zp {
 
 // A file sent as an upload's body. The network layer reads a body 16 KiB at a time and asks a
-// part's size before each read; on a plain QFile that is a read() and an fstat() per chunk, a
-// quarter of a gigabyte upload's processor time. This reads the disk in large blocks and takes
+// part's size before each read; on a plain QFile that is a read() and two fstat() per chunk,
+// a quarter of an upload's system calls. This reads the disk in large blocks and takes
 // the size once, when it opens: the body's length is fixed by then anyway.
 class UploadFile final : public QIODevice {
 public:
