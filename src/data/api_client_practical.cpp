@@ -1,5 +1,6 @@
 // The practical-test and dashboard endpoints of ApiClient.
 #include "data/api_client.h"
+#include "data/upload_file.h"
 
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -54,7 +55,7 @@ QCoro::Task<PracticalAttempt> ApiClient::evaluatePractical(qint64 setId, qint64 
     field("time_taken_seconds", QByteArray::number(timeTakenSeconds));
 
     // The recording is streamed from disk: a long exam makes a file far too big to hold.
-    auto *file = new QFile(recordingPath, form.get());
+    auto *file = new UploadFile(recordingPath, form.get());
     if (!file->open(QIODevice::ReadOnly)) {
         throw LocalFileError("cannot read " + recordingPath.toStdString() + ": " +
                              file->errorString().toStdString());
