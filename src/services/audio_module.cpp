@@ -19,19 +19,19 @@ const AudioModule *load()
     // Suites and benchmarks run from their own folders of the build tree.
     dirs.append(QStringLiteral(ZP_AUDIO_MODULE_BUILD_DIR));
 #endif
+    // Never unloaded: its objects may live until the program ends.
+    static QLibrary library;
     QStringList errors;
     for (const QString &dir : std::as_const(dirs)) {
-        // Never unloaded: its objects may live until the program ends.
-        auto *library = new QLibrary(dir + QStringLiteral("/zorim-pelvar-audio"));
+        library.setFileName(dir + QStringLiteral("/zorim-pelvar-audio"));
         using Entry = const AudioModule *(*)();
-        const auto entry = reinterpret_cast<Entry>(library->resolve(kAudioModuleEntry));
+        const auto entry = reinterpret_cast<Entry>(library.resolve(kAudioModuleEntry));
         const AudioModule *module = entry ? entry() : nullptr;
         if (module && module->version == kAudioModuleVersion)
             return module;
         errors.append(
-            module ? QStringLiteral("%1: version %2").arg(library->fileName()).arg(module->version)
-                   : library->errorString());
-        delete library;
+            module ? QStringLiteral("%1: version %2").arg(library.fileName()).arg(module->version)
+                   : library.errorString());
     }
     qCWarning(lcAudioModule).noquote()
         << QStringLiteral("The audio module could not be loaded; no sound in or out: ") +
