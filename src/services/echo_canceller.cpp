@@ -1,6 +1,6 @@
 #include "echo_canceller.h"
 
-#include <webrtc/modules/audio_processing/include/audio_processing.h>
+#include "services/audio_module.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,6 @@
 namespace zp {
 
 namespace {
-
-bool nativeRate(int rate)
-{
-    return rate == 8000 || rate == 16000 || rate == 32000 || rate == 48000;
-}
 
 // More than this much far-end audio waiting means the capture stopped; the oldest is dropped.
 constexpr std::size_t kMaxFarSeconds = 2;
@@ -22,21 +17,13 @@ constexpr std::size_t kMaxFarSeconds = 2;
 EchoCanceller::EchoCanceller(int captureRate, EchoOptions options)
     : m_rate(captureRate), m_frame(captureRate / 100), m_options(options)
 {
-    if (!nativeRate(captureRate))
+    const AudioModule *audio = audioModule();
+    if (!audio)
         return;
-    webrtc::Config config;
-    // The far end is given when it is played, which is only roughly when it is heard.
-    config.Set<webrtc::DelayAgnostic>(new webrtc::DelayAgnostic(true));
-    config.Set<webrtc::ExtendedFilter>(new webrtc::ExtendedFilter(true));
-    m_apm.reset(webrtc::AudioProcessing::Create(config));
-    m_apm->high_pass_filter()->Enable(true);
-    m_apm->echo_cancellation()->enable_drift_compensation(false);
-    m_apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression);
-    m_apm->echo_cancellation()->Enable(m_options.echoCancellation);
-    m_apm->noise_suppression()->set_level(webrtc::NoiseSuppression::kModerate);
-    m_apm->noise_suppression()->Enable(m_options.noiseSuppression);
-    m_apm->gain_control()->set_mode(webrtc::GainControl::kAdaptiveDigital);
-    m_apm->gain_control()->Enable(m_options.automaticGain);
+    m_apm = audio->makeEchoProcessor(captureRate, m_options.echoCancellation,
+                                     m_options.noiseSuppression, m_options.automaticGain);
+    if (!m_apm)
+        return;
     m_in.resize(std::size_t(m_frame));
     m_out.resize(std::size_t(m_frame));
 }
@@ -88,10 +75,7 @@ void EchoCanceller::feedFarEnd(std::optional<qint64> nowUs)
     std::copy_n(m_far.begin(), m_frame, m_in.begin());
     m_far.erase(m_far.begin(), m_far.begin() + m_frame);
     m_farStartUs += 10000;
-    const float *src[] = {m_in.data()};
-    float *dst[] = {m_out.data()};
-    const webrtc::StreamConfig config(m_rate, 1);
-    m_apm->ProcessReverseStream(src, config, config, dst);
+    m_apm->farEnd(m_in.data(), m_out.data());
 }
 
 QByteArray EchoCanceller::process(const QByteArray &pcm, std::optional<qint64> nowUs)
@@ -117,11 +101,7 @@ QByteArray EchoCanceller::process(const QByteArray &pcm, std::optional<qint64> n
                 qint16(quint16(quint8(bytes[2 * i])) | quint16(quint8(bytes[2 * i + 1]) << 8));
             m_in[std::size_t(i)] = float(s) / 32768.0f;
         }
-        const float *src[] = {m_in.data()};
-        float *dst[] = {m_out.data()};
-        const webrtc::StreamConfig config(m_rate, 1);
-        m_apm->set_stream_delay_ms(m_options.streamDelayMs);
-        if (m_apm->ProcessStream(src, config, config, dst) != 0)
+        if (!m_apm->capture(m_in.data(), m_out.data(), m_options.streamDelayMs))
             std::copy(m_in.begin(), m_in.end(), m_out.begin());
         for (int i = 0; i < m_frame; ++i) {
             const float v = std::clamp(m_out[std::size_t(i)], -1.0f, 1.0f);

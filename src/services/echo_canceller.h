@@ -8,11 +8,9 @@
 #include <span>
 #include <vector>
 
-namespace webrtc {
-class AudioProcessing;
-}
-
 namespace zp {
+
+class EchoProcessor;
 
 struct EchoOptions {
     bool echoCancellation = true;
@@ -50,7 +48,7 @@ private:
     int m_rate;
     int m_frame; // samples in 10 ms
     EchoOptions m_options;
-    std::unique_ptr<webrtc::AudioProcessing> m_apm;
+    std::unique_ptr<EchoProcessor> m_apm;
     std::deque<float> m_far;
     qint64 m_farStartUs = 0; // when the head of m_far plays
     double m_farPhase = 0.0;

@@ -1,10 +1,7 @@
+#include "services/audio_module.h"
 #include "services/mic_recorder.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
-#include <QIODevice>
-#include <QMediaDevices>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -21,46 +18,34 @@ public:
 
     QCoro::Task<QStringList> inputDevices() override
     {
-        QStringList labels;
-        for (const QAudioDevice &device : QMediaDevices::audioInputs())
-            labels.append(device.description());
-        co_return labels;
+        const AudioModule *audio = audioModule();
+        co_return audio ? audio->inputDevices() : QStringList();
     }
 
     QCoro::Task<void> start(MicSettings settings) override
     {
         stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        if (device.isNull())
+        const AudioModule *audio = audioModule();
+        if (!audio)
             throw std::runtime_error("no input device");
-        QAudioFormat format;
-        format.setSampleFormat(QAudioFormat::Int16);
-        format.setChannelCount(settings.channels);
-        format.setSampleRate(settings.sampleRate);
-        auto source = std::make_unique<QAudioSource>(device, format);
-        QIODevice *io = source->start();
-        if (!io || source->error() != QAudio::NoError)
-            throw std::runtime_error("the input device could not be opened (code " +
-                                     std::to_string(int(source->error())) + ")");
-        connect(io, &QIODevice::readyRead, this, [this, io] {
-            const QByteArray bytes = io->readAll();
-            if (!bytes.isEmpty())
-                Q_EMIT chunk(bytes);
-        });
-        m_source = std::move(source);
+        std::string error;
+        const QPointer<Microphone> self(this);
+        m_capture = audio->startCapture(
+            settings.sampleRate, settings.channels,
+            [self](const QByteArray &bytes) {
+                if (self)
+                    Q_EMIT self->chunk(bytes);
+            },
+            error);
+        if (!m_capture)
+            throw std::runtime_error(error);
         co_return;
     }
 
-    void stop() override
-    {
-        if (!m_source)
-            return;
-        m_source->stop();
-        m_source.reset();
-    }
+    void stop() override { m_capture.reset(); }
 
 private:
-    std::unique_ptr<QAudioSource> m_source;
+    std::unique_ptr<AudioCapture> m_capture;
 };
 
 } // namespace

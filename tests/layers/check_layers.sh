@@ -2,7 +2,8 @@
 # Fails when a file of src/ includes a header of a layer above its own. Layers, lowest first:
 # core, state, data, services, features, app. core and state include only themselves, data no
 # widget headers; platform/win32 (Qt-free, below data) only itself and system headers, and of
-# the rest only data, services and app reach it.
+# the rest only data, services and app reach it. audio, the module loaded on first use, links
+# none of the layers, so it includes only itself and the header-only seams of services.
 # usage: check_layers.sh <source root> [<QtWidgets include folder>]
 set -euo pipefail
 cd "$1"
@@ -26,6 +27,7 @@ BEGIN {
     allowed["features"] = "core state data services features"
     allowed["app"] = "core state data services features app platform"
     allowed["platform"] = "platform"
+    allowed["audio"] = "services audio"
     n = split(widgets, names, " ")
     for (i = 1; i <= n; i++) widget[names[i]] = 1
     bad = 0

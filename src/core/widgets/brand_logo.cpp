@@ -2,12 +2,31 @@
 
 #include "core/config.h"
 
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace zp {
 
-BrandLogo::BrandLogo(int size, QWidget *parent)
-    : QWidget(parent), m_image(QStringLiteral(":/assets/images/qvx_logo.png")), m_size(size)
+namespace {
+
+QPixmap logo()
+{
+    const QString path = QStringLiteral(":/assets/images/qvx_logo.png");
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap))
+        return pixmap;
+    // The format is known: asked to guess, Qt first loads every image format plugin there is.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    pixmap = QPixmap::fromImage(reader.read());
+    QPixmapCache::insert(path, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
+BrandLogo::BrandLogo(int size, QWidget *parent) : QWidget(parent), m_image(logo()), m_size(size)
 {
     setAccessibleName(QString(kAppTitle));
     setFixedSize(sizeHint());

@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -485,6 +486,10 @@ ExplorePage::ExplorePage(QWidget *parent) : QWidget(parent)
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    m_revealTimer = new QTimer(this);
+    m_revealTimer->setSingleShot(true);
+    m_revealTimer->setInterval(0);
+    connect(m_revealTimer, &QTimer::timeout, this, [this] { revealStep(); });
     Container &c = Container::of(parent ? parent : this);
     c.watch(authProvider, this, [this](const AuthState &state) { followSession(state); });
     c.watch(catalogProvider, this,
@@ -553,6 +558,8 @@ void ExplorePage::showCatalogue(const AsyncValue<QList<CatalogPost>> &catalogue)
         return;
     }
     if (catalogue.hasError()) {
+        // A list still being built for its first showing stays hidden under the error.
+        m_reveal = Reveal::none;
         if (m_error) {
             m_column->removeWidget(m_error);
             m_error->hide();
@@ -572,10 +579,47 @@ void ExplorePage::showCatalogue(const AsyncValue<QList<CatalogPost>> &catalogue)
     }
     m_posts = catalogue.value();
     m_hasPosts = true;
-    if (!m_content)
+    if (m_content) {
+        m_reveal = Reveal::none;
+        rebuildCards();
+        showOnly(m_content);
+        return;
+    }
+    if (!m_skeleton) {
+        // Already loaded when the page came: nothing else to show meanwhile.
         buildContent();
-    rebuildCards();
-    showOnly(m_content);
+        rebuildCards();
+        showOnly(m_content);
+        return;
+    }
+    // The first list is built and laid out over a few turns of the event loop, so that painting
+    // and input go on meanwhile; the skeleton stays until the whole list can be shown.
+    if (m_reveal == Reveal::none) {
+        m_reveal = Reveal::build;
+        m_revealTimer->start();
+    }
+}
+
+void ExplorePage::revealStep()
+{
+    switch (m_reveal) {
+    case Reveal::none:
+        return;
+    case Reveal::build:
+        buildContent();
+        rebuildCards();
+        m_reveal = Reveal::polish;
+        break;
+    case Reveal::polish:
+        m_content->ensurePolished();
+        m_reveal = Reveal::show;
+        break;
+    case Reveal::show:
+        m_reveal = Reveal::none;
+        showOnly(m_content);
+        return;
+    }
+    m_revealTimer->start();
 }
 
 void ExplorePage::buildContent()
@@ -656,6 +700,8 @@ void ExplorePage::buildContent()
     m_cardColumn = static_cast<QBoxLayout *>(m_cards->layout());
     column->addWidget(m_cards);
     column->addStretch(1);
+    // Shown once laid out: the layout would otherwise show it on the next turn.
+    m_content->hide();
     m_column->addWidget(m_content, 1);
 }
 

@@ -17,6 +17,7 @@
 class QBoxLayout;
 class QGridLayout;
 class QLineEdit;
+class QTimer;
 class QVBoxLayout;
 
 namespace zp {
@@ -66,6 +67,7 @@ private:
     void followSession(const AuthState &state);
     void setOwnPosts(QSet<qint64> ids);
     void showOnly(QWidget *shown);
+    void revealStep();
     void buildContent();
     void rebuildCards();
     void refresh();
@@ -89,6 +91,10 @@ private:
     PlainLabel *m_empty = nullptr;
     QWidget *m_noMatch = nullptr;
     QHash<qint64, QWidget *> m_cardOf;
+    // The steps of the first list's showing still to come.
+    enum class Reveal { none, build, polish, show };
+    Reveal m_reveal = Reveal::none;
+    QTimer *m_revealTimer = nullptr;
 
     QList<CatalogPost> m_posts;
     bool m_hasPosts = false;

@@ -1,4 +1,4 @@
-#include "services/pcm_output.h"
+#include "audio/audio_parts.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -93,7 +93,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<PcmOutput> makeSpeakerOutput()
+std::unique_ptr<PcmOutput> makeModuleSpeakerOutput()
 {
     return std::make_unique<SpeakerOutput>();
 }
