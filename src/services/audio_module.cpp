@@ -4,6 +4,9 @@
 #include <QLibrary>
 #include <QLoggingCategory>
 
+#include <memory>
+#include <vector>
+
 namespace zp {
 
 namespace {
@@ -19,27 +22,46 @@ const AudioModule *load()
     // Suites and benchmarks run from their own folders of the build tree.
     dirs.append(QStringLiteral(ZP_AUDIO_MODULE_BUILD_DIR));
 #endif
-    // Never unloaded: its objects may live until the program ends.
-    static QLibrary library;
-    QStringList errors;
-    for (const QString &dir : std::as_const(dirs)) {
-        library.setFileName(dir + QStringLiteral("/zorim-pelvar-audio"));
-        using Entry = const AudioModule *(*)();
-        const auto entry = reinterpret_cast<Entry>(library.resolve(kAudioModuleEntry));
-        const AudioModule *module = entry ? entry() : nullptr;
-        if (module && module->version == kAudioModuleVersion)
-            return module;
-        errors.append(
-            module ? QStringLiteral("%1: version %2").arg(library.fileName()).arg(module->version)
-                   : library.errorString());
+    QString error;
+    const AudioModule *module = loadAudioModule(dirs, error);
+    if (!module) {
+        qCWarning(lcAudioModule).noquote()
+            << QStringLiteral("The audio module could not be loaded; no sound in or out: ") + error;
     }
-    qCWarning(lcAudioModule).noquote()
-        << QStringLiteral("The audio module could not be loaded; no sound in or out: ") +
-               errors.join(QStringLiteral("; "));
-    return nullptr;
+    return module;
 }
 
 } // namespace
+
+const AudioModule *loadAudioModule(const QStringList &dirs, QString &error)
+{
+    // Never unloaded: their objects may live until the program ends.
+    static std::vector<std::unique_ptr<QLibrary>> kept;
+    QStringList errors;
+    for (const QString &dir : dirs) {
+        auto library = std::make_unique<QLibrary>(dir + QStringLiteral("/zorim-pelvar-audio"));
+        using Entry = const AudioModule *(*)();
+        const auto entry = reinterpret_cast<Entry>(library->resolve(kAudioModuleEntry));
+        const AudioModule *module = entry ? entry() : nullptr;
+        if (module && module->version == kAudioModuleVersion) {
+            kept.push_back(std::move(library));
+            return module;
+        }
+        if (module) {
+            errors.append(
+                QStringLiteral("%1: version %2").arg(library->fileName()).arg(module->version));
+        } else if (library->isLoaded()) {
+            // Qt has no words of its own for a library that lacks the symbol.
+            errors.append(library->fileName() + QStringLiteral(": no ") +
+                          QLatin1String(kAudioModuleEntry));
+        } else {
+            errors.append(library->errorString());
+        }
+        library->unload();
+    }
+    error = errors.isEmpty() ? QStringLiteral("no folder to look in") : errors.join(u"; ");
+    return nullptr;
+}
 
 const AudioModule *audioModule()
 {

@@ -3,6 +3,7 @@
 #include "services/pcm_output.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -45,6 +46,10 @@ struct AudioModule {
 
 inline constexpr int kAudioModuleVersion = 1;
 inline constexpr char kAudioModuleEntry[] = "zp_audio_module";
+
+// The module from the first of `dirs` that holds a usable one; null with `error` naming what
+// each folder held when none does (no file, not a library, no entry, another version).
+[[nodiscard]] const AudioModule *loadAudioModule(const QStringList &dirs, QString &error);
 
 // The module beside the program (or in the build tree), loaded once; null when it cannot be
 // loaded, which is written to the log once.
