@@ -21,23 +21,12 @@
 #include <functional>
 
 using namespace zp;
+using zp::bench::waitFor;
 
 namespace {
 
 constexpr double kBudgetMs = 50.0;
 constexpr int kRounds = 15;
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Lets queued work (layouts, deferred deletes, fetch answers) run for a moment.
 void settle()

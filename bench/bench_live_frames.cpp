@@ -45,6 +45,7 @@
 #include <vector>
 
 using namespace zp;
+using zp::bench::waitFor;
 
 namespace {
 
@@ -375,18 +376,6 @@ private:
     QTimer m_next;
     int m_line = 0;
 };
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 void runFor(int ms)
 {

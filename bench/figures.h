@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,19 @@ inline void note(const std::string &name, double value, const std::string &unit,
 }
 
 // Seconds a call takes, on the wall clock.
+// Runs the event loop until `condition` holds; false when `timeoutMs` passed first.
+inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
 template <class Call> [[nodiscard]] double secondsOf(Call &&call)
 {
     const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #include "core/widgets/clear_layout.h"
 
 #include <QLayout>
+#include <QStackedWidget>
 #include <QWidget>
 
 namespace zp {
@@ -32,6 +33,18 @@ void replaceInLayout(QLayout *layout, QWidget *&current, QWidget *next)
     current = next;
     if (next)
         layout->addWidget(next);
+}
+
+void replaceInStack(QStackedWidget *stack, QWidget *&current, QWidget *next)
+{
+    stack->addWidget(next);
+    stack->setCurrentWidget(next);
+    if (current) {
+        stack->removeWidget(current);
+        current->hide();
+        current->deleteLater();
+    }
+    current = next;
 }
 
 } // namespace zp

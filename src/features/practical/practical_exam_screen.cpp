@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/question_dialog.h"
@@ -278,14 +279,7 @@ void PracticalExamScreen::showPhase()
         next = buildFailed();
         break;
     }
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
-    if (m_view) {
-        m_stack->removeWidget(m_view);
-        m_view->hide();
-        m_view->deleteLater();
-    }
-    m_view = next;
+    replaceInStack(m_stack, m_view, next);
     m_shownPhase = phase;
 }
 
