@@ -27,9 +27,9 @@ public:
     [[nodiscard]] virtual bool capture(const float *in, float *out, int streamDelayMs) = 0;
 };
 
-// What needs Qt Multimedia or the echo library lives in a module of its own, loaded on first
-// use: a start that never plays nor records never maps those libraries and what they pull in.
-// Built with the program by the same compiler, so C++ types cross the boundary as they are.
+// What needs the sound server's client or the echo library lives in a module of its own, loaded
+// on first use: a start that never plays nor records never maps those libraries and what they pull
+// in. Built with the program by the same compiler, so C++ types cross the boundary as they are.
 struct AudioModule {
     int version;
     std::unique_ptr<PcmOutput> (*makeSpeakerOutput)();

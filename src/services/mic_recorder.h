@@ -12,8 +12,8 @@
 
 namespace zp {
 
-// How a capture is opened. Qt has no switches for gain, echo or noise: the live session cleans
-// its capture in the program (see EchoCanceller) and the device checks hear the raw signal.
+// How a capture is opened. The device gets no switches for gain, echo or noise: the live session
+// cleans its capture in the program (see EchoCanceller) and the device checks hear the raw signal.
 struct MicSettings {
     int sampleRate = 16000;
     int channels = 1;
@@ -39,7 +39,7 @@ Q_SIGNALS:
 
 using MicRecorderFactory = std::function<std::unique_ptr<MicRecorder>()>;
 
-// The default input device through QAudioSource in push mode.
+// The default input device, through the audio module.
 [[nodiscard]] std::unique_ptr<MicRecorder> makeMicrophone();
 
 } // namespace zp

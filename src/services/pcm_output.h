@@ -23,7 +23,7 @@ public:
 
 using PcmOutputFactory = std::function<std::unique_ptr<PcmOutput>()>;
 
-// The speakers of this computer (QAudioSink in push mode).
+// The speakers of this computer, through the audio module (push mode).
 [[nodiscard]] std::unique_ptr<PcmOutput> makeSpeakerOutput();
 
 } // namespace zp

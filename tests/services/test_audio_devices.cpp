@@ -2,10 +2,10 @@
 #include "services/audio_math.h"
 #include "services/device_check.h"
 #include "services/mic_recorder.h"
+#include "services/pcm_output.h"
 #include "task_outcome.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,14 +28,27 @@ std::optional<QString> pactl(const QStringList &args)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// The sound server's client threads in this process: the client library names each one so.
+int soundClientThreads()
+{
+    int n = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "threaded-ml")
+            ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 class TestAudioDevices : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The pipe sink is made the default before anything asks for the devices: Qt reads the
-    // default once.
+    // The pipe sink is made the default before anything plays: a stream goes to the default of
+    // the moment it opens.
     void initTestCase()
     {
         if (!whyNoAudio().isEmpty())
@@ -89,11 +102,35 @@ private Q_SLOTS:
         checker.stop();
     }
 
+    // A connection still open at exit is torn down by static destruction, after the
+    // application; one whose thread was then reading a reply crashed the process.
+    void nothingOfTheServerOutlivesTheObjectsThatUsedIt()
+    {
+        ZP_REQUIRE_DEVICE(whyNoAudio());
+        {
+            std::unique_ptr<PcmOutput> speaker = makeSpeakerOutput();
+            QVERIFY(speaker);
+            QCOMPARE(speaker->init(4000, 60, 1, 22050), 0);
+            const std::vector<float> tone(2205, 0.25f);
+            speaker->push(tone);
+            std::unique_ptr<MicRecorder> mic = makeMicrophone();
+            QVERIFY(!finish(mic->inputDevices()).isEmpty());
+            QByteArray captured;
+            connect(mic.get(), &MicRecorder::chunk, this,
+                    [&captured](const QByteArray &pcm) { captured += pcm; });
+            QVERIFY(succeeds(mic->start(MicSettings{16000, 1})));
+            QTRY_VERIFY_WITH_TIMEOUT(!captured.isEmpty(), 10000);
+            QVERIFY(soundClientThreads() >= 2);
+        }
+        QCOMPARE(soundClientThreads(), 0);
+    }
+
     void theChimeReachesAPipeSinkByteForByte()
     {
         ZP_REQUIRE_DEVICE(whyNoAudio());
         QVERIFY2(m_module, "pactl could not load module-pipe-sink");
-        QCOMPARE(QMediaDevices::defaultAudioOutput().id(), QByteArray("zp_pipe"));
+        QCOMPARE(pactl({QStringLiteral("get-default-sink")}),
+                 std::optional(QStringLiteral("zp_pipe")));
 
         const int fd = ::open(QFile::encodeName(m_fifo).constData(), O_RDONLY | O_NONBLOCK);
         QVERIFY(fd >= 0);

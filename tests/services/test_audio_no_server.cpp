@@ -15,7 +15,6 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariable("PULSE_SERVER") != QLatin1String("unix:/nonexistent"))
             QSKIP("needs PULSE_SERVER=unix:/nonexistent");
-        QTest::ignoreMessage(QtWarningMsg, "PulseAudioService: pa_context_connect() failed");
         RecordMicChecker checker(makeMicrophone());
         QList<MicReading> readings;
         MicReadings *stream = checker.start();

@@ -1,17 +1,29 @@
 #include "devices.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QMediaDevices>
+#include <QProcess>
 #include <QTest>
 
-#include <algorithm>
 #include <cmath>
 
 using namespace zp;
+
+namespace {
+
+// What one of the sound server's tools printed; empty when it failed.
+QByteArray tool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+} // namespace
 
 // The devices that ./dev test provides are really there and usable.
 class TestDevices : public QObject {
@@ -19,27 +31,31 @@ class TestDevices : public QObject {
 private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
+    // Asked of the server with its own tools: a suite that used Qt Multimedia would keep its
+    // connections until static destruction, torn down while their threads still run.
     void privateAudioHasTheSineMicrophoneAndTheNullSpeaker()
     {
         ZP_REQUIRE_DEVICE(zp::test::whyNoAudio());
-        const QAudioDevice input = QMediaDevices::defaultAudioInput();
-        QCOMPARE(input.id(), QByteArray("zp_microphone"));
-        const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
-        QVERIFY(std::any_of(outputs.begin(), outputs.end(),
-                            [](const QAudioDevice &d) { return d.id() == "zp_speaker"; }));
+        QCOMPARE(tool(QStringLiteral("pactl"), {QStringLiteral("get-default-source")}).trimmed(),
+                 QByteArray("zp_microphone"));
+        const QByteArray sinks =
+            tool(QStringLiteral("pactl"),
+                 {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+        QVERIFY2(sinks.contains("\tzp_speaker\t"), sinks.constData());
 
-        QAudioFormat format;
-        format.setSampleRate(16000);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        QAudioSource source(input, format);
-        QIODevice *stream = source.start();
-        QVERIFY(stream);
+        QProcess recorder;
+        recorder.start(QStringLiteral("parec"),
+                       {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                        QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
+                        QStringLiteral("--device=zp_microphone")});
+        QVERIFY2(recorder.waitForStarted(10000), qPrintable(recorder.errorString()));
         QByteArray pcm;
-        QTRY_VERIFY_WITH_TIMEOUT((pcm += stream->readAll()).size() >= 3200, 5000);
-        source.stop();
+        QTRY_VERIFY_WITH_TIMEOUT((pcm += recorder.readAllStandardOutput()).size() >= 3200, 10000);
+        recorder.kill();
+        recorder.waitForFinished(10000);
 
         // A 440 Hz sine is loud; silence would be all zeros.
+        pcm.truncate(pcm.size() - pcm.size() % 2);
         const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
         const qsizetype count = pcm.size() / 2;
         double sum = 0;
