@@ -2,7 +2,6 @@
 #include "audio/pulse_linux.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
@@ -106,7 +105,12 @@ private:
                 continue;
             QMetaObject::invokeMethod(
                 self->m_receiver.get(),
-                [self, bytes = std::move(bytes)] { self->m_onChunk(bytes); }, Qt::QueuedConnection);
+                [self, bytes = std::move(bytes)] {
+                    // A copy: the callee may stop the capture and so destroy the original.
+                    const auto onChunk = self->m_onChunk;
+                    onChunk(bytes);
+                },
+                Qt::QueuedConnection);
         }
     }
 
