@@ -6,10 +6,10 @@
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QProxyStyle>
-#include <QRegularExpression>
 #include <QResource>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zp {
@@ -105,8 +105,10 @@ const TextStyle &TextStyles::pageTitle()
 
 bool hasDevanagari(QStringView text)
 {
-    static const QRegularExpression devanagari(QStringLiteral("[\\x{0900}-\\x{097F}]"));
-    return devanagari.match(text).hasMatch();
+    // The whole block lies in the Basic Multilingual Plane: one UTF-16 unit per letter. A loop,
+    // not a regular expression: the guest home would load the regex engine for this alone.
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x0900 && c.unicode() <= 0x097F; });
 }
 
 TextStyle scriptStyle(const TextStyle &style, QStringView text)

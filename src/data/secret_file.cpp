@@ -45,6 +45,16 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
 
 } // namespace
 
+SecretProtector &DeferredProtector::protector() const
+{
+    std::call_once(m_once, [this] {
+        m_protector = m_make();
+        if (!m_protector)
+            m_protector = std::make_unique<NoProtector>();
+    });
+    return *m_protector;
+}
+
 SecretFile::SecretFile(QString path, SecretProtector &protector)
     : m_path(std::move(path)), m_protector(protector)
 {}

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace zp {
@@ -27,6 +29,31 @@ public:
     [[nodiscard]] std::optional<QByteArray> protect(const QByteArray &) override { return {}; }
     [[nodiscard]] std::optional<QByteArray> unprotect(const QByteArray &) override { return {}; }
     [[nodiscard]] bool protects() const override { return false; }
+};
+
+// Makes its protector when first asked to protect or unprotect: a run that reads and writes no
+// protected file never pays for finding the key (a keyring's libraries and its daemon).
+class DeferredProtector final : public SecretProtector {
+public:
+    using Make = std::function<std::unique_ptr<SecretProtector>()>;
+    explicit DeferredProtector(Make make) : m_make(std::move(make)) {}
+
+    [[nodiscard]] std::optional<QByteArray> protect(const QByteArray &plain) override
+    {
+        return protector().protect(plain);
+    }
+    [[nodiscard]] std::optional<QByteArray> unprotect(const QByteArray &sealed) override
+    {
+        return protector().unprotect(sealed);
+    }
+    [[nodiscard]] bool protects() const override { return protector().protects(); }
+
+private:
+    SecretProtector &protector() const;
+
+    Make m_make;
+    mutable std::once_flag m_once;
+    mutable std::unique_ptr<SecretProtector> m_protector;
 };
 
 // One small protected file: "DPAPI1:" and the base64 of the protected UTF-8 text, or (legacy,

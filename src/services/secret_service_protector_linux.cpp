@@ -1,16 +1,11 @@
-// GLib's headers use "signals" as a field name, which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <libsecret/secret.h>
-#pragma pop_macro("signals")
-
 #include "services/secret_service_protector.h"
+
+#include "services/keyring_module.h"
+#include "services/module_loader.h"
 
 #include <QLoggingCategory>
 
 #include <sodium.h>
-
-#include <memory>
 
 namespace zp {
 
@@ -18,57 +13,26 @@ Q_LOGGING_CATEGORY(lcSecrets, "zp.secrets")
 
 namespace {
 
-// A hung keyring daemon must not hold the window for GDBus' default 25 s.
-constexpr int kCallTimeoutMs = 5000;
-
-const SecretSchema *keySchema()
+const KeyringModule *load()
 {
-    static const SecretSchema schema = {
-        "org.zorimpelvar.FileKey",
-        SECRET_SCHEMA_NONE,
-        {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-    };
-    return &schema;
-}
-
-struct GObjectFree {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T> using GPtr = std::unique_ptr<T, GObjectFree>;
-
-struct GErrorFree {
-    void operator()(GError *error) const { g_error_free(error); }
-};
-struct HashFree {
-    void operator()(GHashTable *table) const { g_hash_table_unref(table); }
-};
-struct ListFree {
-    void operator()(GList *list) const { g_list_free_full(list, g_object_unref); }
-};
-struct ValueFree {
-    void operator()(SecretValue *value) const { secret_value_unref(value); }
-};
-
-void reportUnavailable(const char *what, GError *error)
-{
-    qCInfo(lcSecrets, "Secret Service not usable (%s%s%s); secrets are kept in owner-only files",
-           what, error ? ": " : "", error ? error->message : "");
-}
-
-std::optional<SecretServiceProtector::Key> keyFromText(const char *text, gsize length)
-{
-    const QByteArray encoded(text, static_cast<qsizetype>(length));
-    QByteArray raw = QByteArray::fromBase64(encoded);
-    if (raw.size() != SecretServiceProtector::kKeyBytes || raw.toBase64() != encoded) {
-        return {};
+    QString error;
+    const KeyringModule *module =
+        loadModule<KeyringModule>(QStringLiteral("zorim-pelvar-keyring"), kKeyringModuleEntry,
+                                  kKeyringModuleVersion, moduleFolders(), error);
+    if (!module) {
+        qCWarning(lcSecrets).noquote()
+            << QStringLiteral("The keyring module could not be loaded: ") + error;
     }
-    SecretServiceProtector::Key key;
-    std::copy(raw.cbegin(), raw.cend(), key.begin());
-    sodium_memzero(raw.data(), static_cast<size_t>(raw.size()));
-    return key;
+    return module;
 }
 
 } // namespace
+
+const KeyringModule *keyringModule()
+{
+    static const KeyringModule *const module = load();
+    return module;
+}
 
 SecretServiceProtector::SecretServiceProtector(const Key &key) : m_key(key)
 {
@@ -116,84 +80,14 @@ std::optional<QByteArray> SecretServiceProtector::unprotect(const QByteArray &se
 
 std::optional<SecretServiceProtector::Key> SecretServiceProtector::lookUpKey(const QString &keyName)
 {
-    if (sodium_init() < 0) {
-        return {};
-    }
-    GError *rawError = nullptr;
-    const GPtr<SecretService> service(
-        secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
-    std::unique_ptr<GError, GErrorFree> error(rawError);
-    if (!service) {
-        reportUnavailable("no service", error.get());
-        return {};
-    }
-    g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(service.get()), kCallTimeoutMs);
-
-    const QByteArray name = keyName.toUtf8();
-    const std::unique_ptr<GHashTable, HashFree> attributes(
-        secret_attributes_build(keySchema(), "key", name.constData(), nullptr));
-
-    // No SECRET_SEARCH_UNLOCK: a locked keyring is not opened, since that would prompt.
-    rawError = nullptr;
-    const std::unique_ptr<GList, ListFree> items(secret_service_search_sync(
-        service.get(), keySchema(), attributes.get(),
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr,
-        &rawError));
-    error.reset(rawError);
-    if (error) {
-        reportUnavailable("search failed", error.get());
-        return {};
-    }
-    if (items) {
-        for (GList *node = items.get(); node; node = node->next) {
-            auto *item = static_cast<SecretItem *>(node->data);
-            if (secret_item_get_locked(item)) {
-                continue;
-            }
-            const std::unique_ptr<SecretValue, ValueFree> value(secret_item_get_secret(item));
-            if (!value) {
-                continue;
-            }
-            gsize length = 0;
-            const gchar *text = secret_value_get(value.get(), &length);
-            if (std::optional<Key> key = keyFromText(text, length)) {
-                return key;
-            }
-        }
-        // The key exists but is locked away or damaged: making another one would orphan every
-        // file sealed with it.
-        reportUnavailable("stored key locked or damaged", nullptr);
-        return {};
-    }
-
-    rawError = nullptr;
-    const GPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &rawError));
-    error.reset(rawError);
-    if (!collection || secret_collection_get_locked(collection.get())) {
-        reportUnavailable("no unlocked default keyring", error.get());
-        return {};
-    }
-
+    const KeyringModule *keyring = keyringModule();
     Key key;
-    randombytes_buf(key.data(), key.size());
-    QByteArray encoded =
-        QByteArray(reinterpret_cast<const char *>(key.data()), kKeyBytes).toBase64();
-    const std::unique_ptr<SecretValue, ValueFree> value(
-        secret_value_new(encoded.constData(), encoded.size(), "text/plain"));
-    sodium_memzero(encoded.data(), static_cast<size_t>(encoded.size()));
-
-    rawError = nullptr;
-    const GPtr<SecretItem> created(secret_item_create_sync(
-        collection.get(), keySchema(), attributes.get(), "Zorim Pelvar file key", value.get(),
-        SECRET_ITEM_CREATE_NONE, nullptr, &rawError));
-    error.reset(rawError);
-    if (!created) {
-        sodium_memzero(key.data(), key.size());
-        reportUnavailable("key could not be stored", error.get());
-        return {};
-    }
-    return key;
+    std::string why = "no keyring module";
+    if (keyring && keyring->lookUpKey(keyName, key, why))
+        return key;
+    qCInfo(lcSecrets, "Secret Service not usable (%s); secrets are kept in owner-only files",
+           why.c_str());
+    return {};
 }
 
 } // namespace zp

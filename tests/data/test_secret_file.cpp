@@ -75,6 +75,7 @@ private Q_SLOTS:
     void unsealRefuses();
 
     void withoutSecretServiceFilesArePlainAndOwnerOnly();
+    void deferredProtectorIsMadeOnFirstUse();
     void tokenStore();
     void tokenStoreWithoutFolder();
 
@@ -397,6 +398,40 @@ void TestSecretFile::withoutSecretServiceFilesArePlainAndOwnerOnly()
     QCOMPARE(fileBytes(path), QByteArray("tok"));
     QCOMPARE(ownerBits(path), kOwnerOnly);
     QCOMPARE(ownerBits(m_dir), kOwnerOnly | QFile::ExeOwner);
+}
+
+void TestSecretFile::deferredProtectorIsMadeOnFirstUse()
+{
+    int made = 0;
+    const SecretServiceProtector::Key key = randomKey();
+    DeferredProtector deferred([&made, &key]() -> std::unique_ptr<SecretProtector> {
+        ++made;
+        return std::make_unique<SecretServiceProtector>(key);
+    });
+    const QString path = QDir(m_dir).filePath(QStringLiteral("session"));
+    SecretFile file(path, deferred);
+
+    // A first start: nothing to read, nothing to remove, so no key is looked for.
+    QCOMPARE(file.read(), std::nullopt);
+    file.remove();
+    QCOMPARE(made, 0);
+
+    file.write(QStringLiteral("tok"));
+    QCOMPARE(made, 1);
+    QVERIFY(fileBytes(path).startsWith("DPAPI1:"));
+    QCOMPARE(file.read(), std::optional<QString>(QStringLiteral("tok")));
+    QVERIFY(deferred.protects());
+    QCOMPARE(made, 1);
+    // What it sealed opens with the same key elsewhere.
+    SecretServiceProtector sameKey(key);
+    QCOMPARE(SecretFile(path, sameKey).read(), std::optional<QString>(QStringLiteral("tok")));
+
+    // A maker that has nothing leaves the file plain, as no protection does.
+    DeferredProtector nothing([] { return std::unique_ptr<SecretProtector>(); });
+    SecretFile plain(path + QStringLiteral("-plain"), nothing);
+    plain.write(QStringLiteral("tok"));
+    QVERIFY(!nothing.protects());
+    QCOMPARE(fileBytes(plain.path()), QByteArray("tok"));
 }
 
 void TestSecretFile::tokenStore()

@@ -17,8 +17,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPixmap m_image;
     int m_size;
+    QSize m_imageSize;
+    // Drawn at this widget's size and pixel ratio when first painted.
+    QPixmap m_drawn;
 };
 
 } // namespace zp

@@ -330,6 +330,35 @@ private Q_SLOTS:
         QCOMPARE(logo.accessibleName(), QStringLiteral("Zorim Pelvar Skill Test & Interview"));
     }
 
+    // Drawn ahead at its own size, the logo shows exactly what drawing the full picture there
+    // would, at each size it is used at.
+    void brandLogoLooksAsTheFullPictureDrawnThere_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("sidebar") << 32;
+        QTest::newRow("guest home") << 36;
+        QTest::newRow("update") << 88;
+    }
+    void brandLogoLooksAsTheFullPictureDrawnThere()
+    {
+        QFETCH(int, size);
+        BrandLogo logo(size);
+        QImage shown(logo.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        logo.render(&shown, {}, {}, QWidget::DrawChildren);
+
+        const QImage picture(QStringLiteral(":/assets/images/qvx_logo.png"));
+        QVERIFY(!picture.isNull());
+        QImage expected(logo.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint(), logo.size()), picture);
+        p.end();
+        QCOMPARE(shown, expected);
+        QVERIFY(shown.pixelColor(size / 2, size / 2).alpha() > 0);
+    }
+
     void labeledFieldShowsHelperOrError()
     {
         auto *field = new LabeledField(QStringLiteral("Mobile number"));
