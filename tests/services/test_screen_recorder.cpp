@@ -545,6 +545,8 @@ private Q_SLOTS:
         FfmpegScreenRecorder recorder(f.options(f.script(QStringLiteral("ffmpeg"), 0, ignoresQ())),
                                       f.clock);
         startRecording(f, recorder);
+        // The stand-in writes its file after it has started; on a loaded machine it may not have.
+        QTRY_VERIFY(QFile::exists(f.output));
         auto stopped = start(recorder.stop());
         f.clock.advance(14999ms);
         QVERIFY(!stopped->done);
