@@ -50,27 +50,15 @@ public:
             error = openError();
             return false;
         }
-        pa_stream_set_state_callback(
-            m_stream,
-            [](pa_stream *, void *loop) {
-                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
-            },
-            m_connection->loop());
+        m_connection->wakeOnStateChange(m_stream);
         pa_stream_set_read_callback(m_stream, &SourceCapture::onReadable, this);
         pa_buffer_attr attr{};
         attr.maxlength = uint32_t(-1);
         attr.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(kChunkMs) * 1000, &spec));
         attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
-        pa_stream *stream = m_stream;
         const bool ready =
             pa_stream_connect_record(m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) == 0 &&
-            m_connection->waitFor(
-                [stream] {
-                    const pa_stream_state_t state = pa_stream_get_state(stream);
-                    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-                },
-                PulseConnection::kTimeoutMs) &&
-            pa_stream_get_state(m_stream) == PA_STREAM_READY;
+            m_connection->waitUntilReady(m_stream);
         if (!ready) {
             error = openError();
             return false;

@@ -96,4 +96,25 @@ bool PulseConnection::waitFor(const std::function<bool()> &done, int timeoutMs)
     return ok;
 }
 
+void PulseConnection::wakeOnStateChange(pa_stream *stream) const
+{
+    pa_stream_set_state_callback(
+        stream,
+        [](pa_stream *, void *loop) {
+            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+        },
+        m_loop);
+}
+
+bool PulseConnection::waitUntilReady(pa_stream *stream)
+{
+    return waitFor(
+               [stream] {
+                   const pa_stream_state_t state = pa_stream_get_state(stream);
+                   return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+               },
+               kTimeoutMs) &&
+           pa_stream_get_state(stream) == PA_STREAM_READY;
+}
+
 } // namespace zp

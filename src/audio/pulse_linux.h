@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pulse/context.h>
+#include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
 #include <functional>
@@ -42,6 +43,12 @@ public:
     // With the lock held: sleeps until `done` holds, the context fails or the time is up
     // (false for the last two). Callbacks wake it with pa_threaded_mainloop_signal.
     [[nodiscard]] bool waitFor(const std::function<bool()> &done, int timeoutMs);
+
+    // With the lock held: the stream's state changes wake waitFor.
+    void wakeOnStateChange(pa_stream *stream) const;
+    // With the lock held, after the stream's connect call: true once it is ready, false when it
+    // fails or the time is up.
+    [[nodiscard]] bool waitUntilReady(pa_stream *stream);
 
     // A server that answers does so at once; this is for one that hangs.
     static constexpr int kTimeoutMs = 5000;

@@ -38,12 +38,7 @@ public:
             pa_stream *stream = pa_stream_new(connection->context(), "speaker", &spec, nullptr);
             if (!stream)
                 return pa_context_errno(connection->context());
-            pa_stream_set_state_callback(
-                stream,
-                [](pa_stream *, void *loop) {
-                    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
-                },
-                connection->loop());
+            connection->wakeOnStateChange(stream);
             pa_buffer_attr attr{};
             attr.maxlength = uint32_t(-1);
             attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kDeviceBufferMs) * 1000, &spec));
@@ -52,13 +47,7 @@ public:
             attr.fragsize = uint32_t(-1);
             const bool ready = pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_NOFLAGS,
                                                           nullptr, nullptr) == 0 &&
-                               connection->waitFor(
-                                   [stream] {
-                                       const pa_stream_state_t state = pa_stream_get_state(stream);
-                                       return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-                                   },
-                                   PulseConnection::kTimeoutMs) &&
-                               pa_stream_get_state(stream) == PA_STREAM_READY;
+                               connection->waitUntilReady(stream);
             if (ready) {
                 m_stream = stream;
             } else {
