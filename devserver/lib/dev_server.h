@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QFile;
@@ -23,6 +24,12 @@ class QWebSocket;
 namespace dev {
 
 using Json = nlohmann::ordered_json;
+
+// An optional text as the wire writes it: the text, or null.
+inline Json textOrNull(const std::optional<QString> &value)
+{
+    return value ? Json(value->toStdString()) : Json(nullptr);
+}
 
 // One request as it reached the server; tests assert on these through DevServer::log().
 struct Request {

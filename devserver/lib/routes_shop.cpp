@@ -12,11 +12,6 @@ namespace dev {
 
 namespace {
 
-Json optionalText(const std::optional<QString> &value)
-{
-    return value ? Json(value->toStdString()) : Json(nullptr);
-}
-
 QString postName(const SeedStore &store, qint64 postId)
 {
     const Json *post = store.catalog.post(postId);
@@ -31,10 +26,10 @@ Json orderJson(const SeedStore &store, const SeedOrder &o)
                 {"summary", o.summary.toStdString()},
                 {"amount_npr", o.amountNpr},
                 {"status", o.status.toStdString()},
-                {"gateway", optionalText(o.gateway)},
-                {"note", optionalText(o.note)},
+                {"gateway", textOrNull(o.gateway)},
+                {"note", textOrNull(o.note)},
                 {"created_at", o.createdAt.toStdString()},
-                {"paid_at", optionalText(o.paidAt)}};
+                {"paid_at", textOrNull(o.paidAt)}};
 }
 
 // The candidate's own order; someone else's is as unknown as a missing one.
@@ -464,7 +459,7 @@ void installShopRoutes(DevServer &server, SeedStore &store)
                                 {"summary", o.summary.toStdString()},
                                 {"amount_npr", o.amountNpr},
                                 {"post_name", postName(store, o.postId).toStdString()},
-                                {"note", optionalText(o.note)},
+                                {"note", textOrNull(o.note)},
                                 {"when", (o.paidAt ? *o.paidAt : o.createdAt).toStdString()}});
         }
         return Response::json(list);

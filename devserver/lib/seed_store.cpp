@@ -6,23 +6,14 @@
 
 namespace dev {
 
-namespace {
-
-Json optionalText(const std::optional<QString> &value)
-{
-    return value ? Json(value->toStdString()) : Json(nullptr);
-}
-
-} // namespace
-
 Json SeedUser::toJson() const
 {
     return Json{{"id", id},
                 {"email", email.toStdString()},
                 {"full_name", fullName.toStdString()},
                 {"role", role.toStdString()},
-                {"target_exam", optionalText(targetExam)},
-                {"phone", optionalText(phone)},
+                {"target_exam", textOrNull(targetExam)},
+                {"phone", textOrNull(phone)},
                 {"consent_version", consentVersion ? Json(*consentVersion) : Json(nullptr)}};
 }
 

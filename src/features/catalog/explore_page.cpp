@@ -7,6 +7,7 @@
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/bare_box.h"
 #include "core/widgets/equal_height_grid.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/hover_card.h"
@@ -49,7 +50,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcExplore, "zp.catalog.explore")
 
-constexpr int kMaxWidth = 1240;
+constexpr int kExploreMaxWidth = 1240;
 constexpr int kFieldHeight = 44;
 constexpr int kOneRowFrom = 720;
 
@@ -69,16 +70,7 @@ QString haystackOf(const CatalogPost &post)
         .toLower();
 }
 
-QWidget *box(QWidget *parent, QBoxLayout::Direction direction, int spacing)
-{
-    auto *widget = new QWidget(parent);
-    auto *layout = new QBoxLayout(direction, widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
-}
-
-// A centred column at most kMaxWidth wide with the page's margins, inside the page scroll.
+// A centred column at most kExploreMaxWidth wide with the page's margins, inside the page scroll.
 struct Frame {
     KeyboardScrollArea *scroll;
     QVBoxLayout *column;
@@ -92,7 +84,7 @@ Frame makeFrame(QWidget *parent, const QString &key)
     centre->setContentsMargins(32, 28, 32, 40);
     auto *list = new QWidget(page);
     list->setObjectName(key);
-    list->setMaximumWidth(kMaxWidth);
+    list->setMaximumWidth(kExploreMaxWidth);
     list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
@@ -128,9 +120,9 @@ QWidget *skeleton(QWidget *parent)
 
 QWidget *header(QWidget *parent)
 {
-    auto *row = box(parent, QBoxLayout::LeftToRight, 16);
+    auto *row = bareBox(QBoxLayout::LeftToRight, 16, parent);
     row->setObjectName(QStringLiteral("explore-header"));
-    auto *texts = box(row, QBoxLayout::TopToBottom, 4);
+    auto *texts = bareBox(QBoxLayout::TopToBottom, 4, row);
     texts->layout()->addWidget(catalog::text(QStringLiteral("Explore posts"),
                                              TextStyles::pageTitle(), texts,
                                              QStringLiteral("explore-title")));
@@ -148,7 +140,7 @@ QWidget *noMatch(std::function<void()> onClear, QWidget *parent)
     auto *card = new AppCard(parent);
     card->setObjectName(QStringLiteral("explore-none"));
     card->setPadding(QMargins(24, 28, 24, 28));
-    auto *body = box(card, QBoxLayout::TopToBottom, 8);
+    auto *body = bareBox(QBoxLayout::TopToBottom, 8, card);
     auto *layout = static_cast<QBoxLayout *>(body->layout());
     layout->addWidget(new IconGlyph(QStringLiteral("search_off"), Palette::muted, 36, body), 0,
                       Qt::AlignHCenter);
@@ -177,9 +169,9 @@ QWidget *postCard(const CatalogPost &post, bool own, std::function<void()> onOpe
     card->setObjectName(QStringLiteral("explore-post-") + id);
     card->setPadding(QMargins(20, 18, 20, 18));
     card->setOnTap(onOpen);
-    auto *body = box(card, QBoxLayout::LeftToRight, 16);
+    auto *body = bareBox(QBoxLayout::LeftToRight, 16, card);
     auto *row = static_cast<QBoxLayout *>(body->layout());
-    auto *texts = box(body, QBoxLayout::TopToBottom, 6);
+    auto *texts = bareBox(QBoxLayout::TopToBottom, 6, body);
     auto *column = static_cast<QBoxLayout *>(texts->layout());
     column->addWidget(
         catalog::text(post.name, TextStyles::title(), texts, QStringLiteral("explore-name-") + id));
@@ -191,7 +183,7 @@ QWidget *postCard(const CatalogPost &post, bool own, std::function<void()> onOpe
     if (!facts.isEmpty())
         column->addWidget(catalog::text(facts.join(QStringLiteral(" · ")), TextStyles::mutedBody(),
                                         texts, QStringLiteral("explore-facts-") + id));
-    auto *format = box(texts, QBoxLayout::LeftToRight, 6);
+    auto *format = bareBox(QBoxLayout::LeftToRight, 6, texts);
     auto *formatRow = static_cast<QBoxLayout *>(format->layout());
     formatRow->addWidget(new IconGlyph(QStringLiteral("layers"), Palette::muted, 16, format), 0,
                          Qt::AlignVCenter);
@@ -674,7 +666,7 @@ void ExplorePage::buildContent()
     column->addWidget(m_searchBar);
     column->addSpacing(16);
 
-    auto *countRow = box(list, QBoxLayout::LeftToRight, 8);
+    auto *countRow = bareBox(QBoxLayout::LeftToRight, 8, list);
     auto *countLayout = static_cast<QBoxLayout *>(countRow->layout());
     m_count = catalog::text(QString(), TextStyles::mutedBody(), countRow,
                             QStringLiteral("explore-count"));
@@ -694,8 +686,9 @@ void ExplorePage::buildContent()
     column->addWidget(m_empty);
     m_noMatch = noMatch([this] { clear(); }, list);
     column->addWidget(m_noMatch);
-    m_cards = box(list, QBoxLayout::TopToBottom,
-                  16 - HoverCard::kShadowMargin.top() - HoverCard::kShadowMargin.bottom());
+    m_cards =
+        bareBox(QBoxLayout::TopToBottom,
+                16 - HoverCard::kShadowMargin.top() - HoverCard::kShadowMargin.bottom(), list);
     m_cards->setObjectName(QStringLiteral("explore-posts"));
     m_cardColumn = static_cast<QBoxLayout *>(m_cards->layout());
     column->addWidget(m_cards);

@@ -8,6 +8,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/back_pill.h"
+#include "core/widgets/bare_box.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
@@ -49,17 +50,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPostPage, "zp.catalog.post")
 
-constexpr int kMaxWidth = 1180;
+constexpr int kPostMaxWidth = 1180;
 constexpr int kSeePlansMs = 250;
-
-QWidget *box(QWidget *parent, QBoxLayout::Direction direction, int spacing)
-{
-    auto *widget = new QWidget(parent);
-    auto *layout = new QBoxLayout(direction, widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
-}
 
 QBoxLayout *boxOf(QWidget *widget)
 {
@@ -136,7 +128,7 @@ QString creditNoteText(const CatalogPostDetail &post)
 
 QWidget *fact(const QString &key, const QString &label, const QString &value, QWidget *parent)
 {
-    auto *widget = box(parent, QBoxLayout::TopToBottom, 2);
+    auto *widget = bareBox(QBoxLayout::TopToBottom, 2, parent);
     widget->setObjectName(QStringLiteral("post-fact-") + key);
     boxOf(widget)->addWidget(
         catalog::text(label, TextStyles::smallText().withColour(Palette::muted), widget));
@@ -155,7 +147,7 @@ struct PlanRowSpec {
 QWidget *planRow(const QString &key, const QString &label, const std::optional<qint64> &count,
                  QWidget *parent)
 {
-    auto *row = box(parent, QBoxLayout::LeftToRight, 8);
+    auto *row = bareBox(QBoxLayout::LeftToRight, 8, parent);
     row->setObjectName(key);
     boxOf(row)->addWidget(
         new IconGlyph(QStringLiteral("check_circle_outline"), Palette::green, 18, row), 0,
@@ -227,7 +219,7 @@ public:
         centre->setContentsMargins(32, 24, 32, 48);
         auto *list = new QWidget(page);
         list->setObjectName(QStringLiteral("post-detail"));
-        list->setMaximumWidth(kMaxWidth);
+        list->setMaximumWidth(kPostMaxWidth);
         list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         m_list = new QVBoxLayout(list);
         m_list->setContentsMargins(0, 0, 0, 0);
@@ -343,7 +335,7 @@ private:
             m_list->addWidget(card);
             return;
         }
-        auto *headRow = box(list, QBoxLayout::LeftToRight, 12);
+        auto *headRow = bareBox(QBoxLayout::LeftToRight, 12, list);
         auto *heading = catalog::text(QStringLiteral("Practise before the real exam"),
                                       headingStyle(), headRow, QStringLiteral("post-headline"));
         boxOf(headRow)->addWidget(heading, 0, Qt::AlignVCenter);
@@ -416,7 +408,7 @@ private:
         }
         m_list->addWidget(plans);
         m_list->addSpacing(20);
-        auto *note = box(list, QBoxLayout::LeftToRight, 8);
+        auto *note = bareBox(QBoxLayout::LeftToRight, 8, list);
         note->setObjectName(QStringLiteral("post-credit-note"));
         boxOf(note)->addWidget(
             new IconGlyph(QStringLiteral("info_outline"), Palette::muted, 16, note), 0,
@@ -525,7 +517,7 @@ PostInfoPanel::PostInfoPanel(const CatalogPostDetail &post, bool holding, QWidge
     auto *card = new AppCard(this);
     card->setPadding(QMargins(20, 20, 20, 20));
     outer->addWidget(card);
-    auto *body = box(card, QBoxLayout::TopToBottom, 0);
+    auto *body = bareBox(QBoxLayout::TopToBottom, 0, card);
     QBoxLayout *column = boxOf(body);
     column->addWidget(catalog::text(QStringLiteral("Exam information"), TextStyles::title(), body,
                                     QStringLiteral("post-info-title")));

@@ -4,6 +4,7 @@
 #include "core/keyboard_scroll.h"
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
+#include "core/widgets/bare_box.h"
 #include "data/attempt_tracker.h"
 #include "data/auth_provider.h"
 #include "data/list_providers.h"
@@ -49,15 +50,6 @@ QString formatLabel(const PostPackage &post)
                                   : QStringLiteral("Interview only");
     return post.hasDiscussion ? QStringLiteral("Computer test, group discussion and interview")
                               : QStringLiteral("Computer test and interview");
-}
-
-QWidget *plainBox(QWidget *parent, QBoxLayout::Direction direction, int spacing)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QBoxLayout(direction, box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return box;
 }
 
 // The first practical attempt of the recent list: the one the time-loss card reads.
@@ -121,7 +113,7 @@ DashboardContent::DashboardContent(Dashboard dashboard, QWidget *parent)
     // Gaps come from the layout, so a hidden card takes its gap with it.
     column->setSpacing(16);
 
-    auto *top = plainBox(this, QBoxLayout::TopToBottom, 0);
+    auto *top = bareBox(QBoxLayout::TopToBottom, 0, this);
     m_strip = new CardSlot(QStringLiteral("dashboard-notices"), top);
     top->layout()->addWidget(m_strip);
     m_header = new CardSlot(QStringLiteral("dashboard-header-slot"), top);
@@ -149,9 +141,9 @@ DashboardContent::DashboardContent(Dashboard dashboard, QWidget *parent)
     m_columns->setContentsMargins(0, 0, 0, 0);
     m_columns->setSpacing(16);
     // The cards of the columns carry their own gaps.
-    m_left = plainBox(columns, QBoxLayout::TopToBottom, 0);
+    m_left = bareBox(QBoxLayout::TopToBottom, 0, columns);
     m_left->setObjectName(QStringLiteral("dashboard-left"));
-    m_right = plainBox(columns, QBoxLayout::TopToBottom, 0);
+    m_right = bareBox(QBoxLayout::TopToBottom, 0, columns);
     m_right->setObjectName(QStringLiteral("dashboard-right"));
     m_columns->addWidget(m_left, 3, Qt::AlignTop);
     m_columns->addWidget(m_right, 2, Qt::AlignTop);

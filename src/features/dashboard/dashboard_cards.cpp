@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/bare_box.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
@@ -24,15 +25,6 @@
 namespace zp {
 
 namespace {
-
-QWidget *bareBox(QBoxLayout::Direction direction, int spacing, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QBoxLayout(direction, box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return box;
-}
 
 // The bordered box that holds the countdown's figures.
 class CountdownBox final : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/bare_box.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/share_bar.h"
@@ -25,15 +26,6 @@
 namespace zp {
 
 namespace {
-
-QWidget *bareBox(QBoxLayout::Direction direction, int spacing, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QBoxLayout(direction, box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return box;
-}
 
 // A 1-wide, 40-high line between the credit tiles.
 class Divider final : public QWidget {

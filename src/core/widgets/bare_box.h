@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QBoxLayout>
+
+class QWidget;
+
+namespace zp {
+
+// A plain widget holding a box layout with no margins: the building block of most rows and
+// columns of the pages.
+QWidget *bareBox(QBoxLayout::Direction direction, int spacing, QWidget *parent);
+
+} // namespace zp
