@@ -2,6 +2,7 @@
 
 #include "core/font_data.h"
 #include "core/resident_memory.h"
+#include "source_tree.h"
 #include "ui_kit.h"
 
 #include <QApplication>
@@ -172,8 +173,8 @@ private Q_SLOTS:
     void fontWithFamilyRenamesTheFace_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("WOFF") << QFINDTESTDATA(
-            "../../src/core/assets/fonts/mukta-devanagari-600-normal.woff");
+        QTest::newRow("WOFF") << test::sourceFile(
+            QStringLiteral("src/core/assets/fonts/mukta-devanagari-600-normal.woff"));
         QTest::newRow("OpenType") << QStringLiteral(":/fonts/Inter-Medium.otf");
     }
     void fontWithFamilyRenamesTheFace()
@@ -194,7 +195,8 @@ private Q_SLOTS:
 
     void fontWithFamilyRefusesDamagedData_data()
     {
-        QFile in(QFINDTESTDATA("../../src/core/assets/fonts/mukta-devanagari-400-normal.woff"));
+        QFile in(test::sourceFile(
+            QStringLiteral("src/core/assets/fonts/mukta-devanagari-400-normal.woff")));
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QByteArray woff = in.readAll();
         QTest::addColumn<QByteArray>("data");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/json_readers.h"
+#include "source_tree.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -33,7 +34,7 @@ inline Json parse(const QByteArray &text)
 
 inline Json loadFixture(const QString &name)
 {
-    QFile file(QStringLiteral(ZP_FIXTURE_DIR "/") + name + QStringLiteral(".json"));
+    QFile file(sourceFile(QStringLiteral("tests/data/fixtures/") + name + QStringLiteral(".json")));
     if (!file.open(QIODevice::ReadOnly)) {
         qFatal("missing fixture %s", qPrintable(name));
     }
