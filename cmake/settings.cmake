@@ -3,11 +3,6 @@ add_library(zp_settings INTERFACE)
 target_compile_features(zp_settings INTERFACE cxx_std_20)
 target_compile_options(zp_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers
                        -Woverloaded-virtual -Wnon-virtual-dtor -Wimplicit-fallthrough)
-if(ZP_UNITY)
-    # A batch includes its files, so GCC takes a coroutine's frame in one of them for a type of a
-    # header and warns when it holds a file-local type; within one translation unit that is sound.
-    target_compile_options(zp_settings INTERFACE -Wno-subobject-linkage)
-endif()
 if(ZP_WERROR)
     target_compile_options(zp_settings INTERFACE -Werror)
 endif()
@@ -117,4 +112,7 @@ function(zp_unity target base)
     # The files leave this target only: another target of the folder may compile one itself.
     set_property(TARGET ${target} PROPERTY SOURCES ${_others} ${_batches})
     target_include_directories(${target} PRIVATE ${base})
+    # A batch includes its files, so GCC takes a coroutine's frame in one of them for a type of a
+    # header and warns when it holds a file-local type; within one translation unit that is sound.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
