@@ -18,6 +18,16 @@ if(ZP_SANITIZE)
     target_link_options(zp_settings INTERFACE ${_zp_san})
 endif()
 
+# Relative relocations packed (DT_RELR): the dynamic linker reads a few kB at start where the
+# program's plain table held half a megabyte, which stayed resident after it.
+if(NOT WIN32)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" ZP_HAVE_PACKED_RELOCS)
+    if(ZP_HAVE_PACKED_RELOCS)
+        target_link_options(zp_settings INTERFACE "-Wl,-z,pack-relative-relocs")
+    endif()
+endif()
+
 if(ZP_SHARED_LAYERS)
     set(ZP_LAYER_KIND SHARED)
 else()
