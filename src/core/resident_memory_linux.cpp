@@ -1,11 +1,94 @@
 #include "core/resident_memory.h"
 
-#include <cstdint>
+#include <QFile>
 
+#include <cstdint>
+#include <cstring>
+
+#include <elf.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace zp {
+
+namespace {
+
+// The names a program's section table may take; far more than any linker writes.
+constexpr quint64 kMaxNames = 1 << 20;
+
+bool inFile(quint64 offset, quint64 size, quint64 fileSize)
+{
+    return offset <= fileSize && size <= fileSize - offset;
+}
+
+template <typename T> bool readAt(QFile &file, quint64 offset, T &out)
+{
+    return inFile(offset, sizeof(T), quint64(file.size())) && file.seek(qint64(offset)) &&
+           file.read(reinterpret_cast<char *>(&out), sizeof(T)) == qint64(sizeof(T));
+}
+
+struct MainImage {
+    quint64 bias = 0;
+    const ElfW(Phdr) *headers = nullptr;
+    int count = 0;
+};
+
+std::optional<MainImage> mainImage()
+{
+    MainImage image;
+    // The main program comes first, with an empty name.
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            if (!info->dlpi_name || !*info->dlpi_name) {
+                auto *image = static_cast<MainImage *>(data);
+                image->bias = info->dlpi_addr;
+                image->headers = info->dlpi_phdr;
+                image->count = info->dlpi_phnum;
+            }
+            return 1;
+        },
+        &image);
+    if (!image.headers)
+        return std::nullopt;
+    return image;
+}
+
+// The file is the program that was loaded: the same segments in the same places. Started through
+// the dynamic linker by hand, /proc/self/exe is the linker.
+bool isLoadedProgram(const QString &path, const MainImage &image)
+{
+    QFile file(path);
+    Elf64_Ehdr header;
+    if (!file.open(QIODevice::ReadOnly) || !readAt(file, 0, header) ||
+        header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum != image.count ||
+        !inFile(header.e_phoff, quint64(header.e_phnum) * sizeof(ElfW(Phdr)),
+                quint64(file.size())) ||
+        !file.seek(qint64(header.e_phoff)))
+        return false;
+    const QByteArray headers = file.read(qint64(header.e_phnum) * qint64(sizeof(ElfW(Phdr))));
+    return headers.size() == qsizetype(header.e_phnum * sizeof(ElfW(Phdr))) &&
+           std::memcmp(headers.constData(), image.headers, size_t(headers.size())) == 0;
+}
+
+// The section has to sit in a read-only segment at the place the file says, or nothing is
+// released.
+bool inReadOnlySegment(const MainImage &image, const ProgramSection &section)
+{
+    for (int i = 0; i < image.count; ++i) {
+        const ElfW(Phdr) &segment = image.headers[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) ||
+            section.address < segment.p_vaddr)
+            continue;
+        const quint64 into = section.address - segment.p_vaddr;
+        if (into <= segment.p_filesz && section.size <= segment.p_filesz - into &&
+            section.offset == segment.p_offset + into)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void releaseReadPages(const void *data, qsizetype size)
 {
@@ -15,6 +98,71 @@ void releaseReadPages(const void *data, qsizetype size)
     // Only whole pages inside the data: a neighbour's page may be written or in use.
     if (end > begin)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+}
+
+std::optional<ProgramSection> startupRelocations(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto fileSize = quint64(file.size());
+    Elf64_Ehdr header;
+    if (!readAt(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        header.e_ident[EI_DATA] != (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB) ||
+        header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0 ||
+        header.e_shstrndx >= header.e_shnum ||
+        !inFile(header.e_shoff, quint64(header.e_shnum) * sizeof(Elf64_Shdr), fileSize))
+        return std::nullopt;
+
+    Elf64_Shdr namesHeader;
+    if (!readAt(file, header.e_shoff + quint64(header.e_shstrndx) * sizeof(Elf64_Shdr),
+                namesHeader) ||
+        namesHeader.sh_type != SHT_STRTAB || namesHeader.sh_size > kMaxNames ||
+        !inFile(namesHeader.sh_offset, namesHeader.sh_size, fileSize) ||
+        !file.seek(qint64(namesHeader.sh_offset)))
+        return std::nullopt;
+    const QByteArray names = file.read(qint64(namesHeader.sh_size));
+    if (quint64(names.size()) != namesHeader.sh_size)
+        return std::nullopt;
+
+    static constexpr char kName[] = ".rela.dyn";
+    std::optional<ProgramSection> found;
+    for (quint64 i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr s;
+        if (!readAt(file, header.e_shoff + i * sizeof(Elf64_Shdr), s))
+            return std::nullopt;
+        // The name with its terminating zero, inside the table.
+        if (s.sh_name >= quint64(names.size()) ||
+            quint64(names.size()) - s.sh_name < sizeof(kName) ||
+            std::memcmp(names.constData() + s.sh_name, kName, sizeof(kName)) != 0)
+            continue;
+        // Two tables of that name: not a file this knows.
+        if (found || s.sh_type != SHT_RELA || !(s.sh_flags & SHF_ALLOC) ||
+            (s.sh_flags & SHF_WRITE) || s.sh_size == 0 ||
+            !inFile(s.sh_offset, s.sh_size, fileSize) || s.sh_addr > ~quint64(0) - s.sh_size)
+            return std::nullopt;
+        found = ProgramSection{s.sh_addr, s.sh_offset, s.sh_size};
+    }
+    return found;
+}
+
+qsizetype releaseStartupRelocations()
+{
+    const QString exe = QStringLiteral("/proc/self/exe");
+    const std::optional<ProgramSection> section = startupRelocations(exe);
+    const std::optional<MainImage> image = mainImage();
+    if (!section || !image || !isLoadedProgram(exe, *image) || !inReadOnlySegment(*image, *section))
+        return 0;
+    const auto page = quint64(sysconf(_SC_PAGESIZE));
+    const quint64 start = image->bias + section->address;
+    const quint64 begin = (start + page - 1) & ~(page - 1);
+    const quint64 end = (start + section->size) & ~(page - 1);
+    // The table's first and last pages are shared with .rela.plt and the like, and stay.
+    if (end <= begin ||
+        madvise(reinterpret_cast<void *>(std::uintptr_t(begin)), end - begin, MADV_DONTNEED) != 0)
+        return 0;
+    return qsizetype(end - begin);
 }
 
 } // namespace zp

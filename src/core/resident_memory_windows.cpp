@@ -7,4 +7,14 @@ void releaseReadPages(const void *, qsizetype)
     // The working-set manager ages clean pages out of memory by itself.
 }
 
+std::optional<ProgramSection> startupRelocations(const QString &)
+{
+    return std::nullopt;
+}
+
+qsizetype releaseStartupRelocations()
+{
+    return 0;
+}
+
 } // namespace zp
