@@ -154,6 +154,10 @@ private Q_SLOTS:
         QVERIFY2(shares.size() >= 3, qPrintable(QString::number(shares.size())));
         QVERIFY(std::is_sorted(shares.begin(), shares.end()));
         QVERIFY(std::any_of(shares.begin(), shares.end(), [](double s) { return s > 0 && s < 1; }));
+        // The installer runs detached and writes into the folder last: the folder may go only
+        // once it has.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(rig.installerPath() + QStringLiteral(".args")),
+                                 10000);
     }
 
     void damagedDownloadIsDeleted()
