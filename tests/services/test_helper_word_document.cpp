@@ -492,11 +492,12 @@ private slots:
     // Closed while the document is still opening: the exit follows the open, never overtakes it.
     void closeWhileOpening()
     {
-        // The exit alone would time out long before the open is done.
+        // The exit alone would time out long before the open is done, and still leaves a loaded
+        // machine's helper the time to clean up and leave.
         WordHelperTimeouts timeouts = quickTimeouts();
-        timeouts.open = 3000ms;
-        timeouts.exit = 300ms;
-        auto doc = document(ops(QStringLiteral("open"), JA(R"([{"delayMs":1000}])")),
+        timeouts.open = 5000ms;
+        timeouts.exit = 1000ms;
+        auto doc = document(ops(QStringLiteral("open"), JA(R"([{"delayMs":2500}])")),
                             QStringLiteral(FAKE_HELPER), timeouts);
         auto opened =
             test::start(doc->open(TypingLanguage::english, docPath(), NepaliStyle::unicode));
