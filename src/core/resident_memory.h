@@ -9,9 +9,10 @@ namespace zp {
 
 // Pages the program holds without needing them. One file per platform.
 
-// Drops the pages of read-only data (a resource compiled into the program) from memory; they come
-// back from the file when read again. `data` need not be page-aligned.
-void releaseReadPages(const void *data, qsizetype size);
+// Drops the pages of read-only data (a resource compiled into the program, a table read once at
+// start) from memory; they come back from the file when read again. `data` need not be
+// page-aligned. Returns how many bytes were dropped: the whole pages inside the data only.
+qsizetype releaseReadPages(const void *data, qsizetype size);
 
 // Where a section of a program file lies: `address` in its image before the load bias is added,
 // `offset` in the file.

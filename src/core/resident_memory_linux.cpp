@@ -56,12 +56,11 @@ std::optional<MainImage> mainImage()
 
 // The file is the program that was loaded: the same segments in the same places. Started through
 // the dynamic linker by hand, /proc/self/exe is the linker.
-bool isLoadedProgram(const QString &path, const MainImage &image)
+bool isLoadedProgram(QFile &file, const MainImage &image)
 {
-    QFile file(path);
     Elf64_Ehdr header;
-    if (!file.open(QIODevice::ReadOnly) || !readAt(file, 0, header) ||
-        header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum != image.count ||
+    if (!readAt(file, 0, header) || header.e_phentsize != sizeof(ElfW(Phdr)) ||
+        header.e_phnum != image.count ||
         !inFile(header.e_phoff, quint64(header.e_phnum) * sizeof(ElfW(Phdr)),
                 quint64(file.size())) ||
         !file.seek(qint64(header.e_phoff)))
@@ -88,23 +87,8 @@ bool inReadOnlySegment(const MainImage &image, const ProgramSection &section)
     return false;
 }
 
-} // namespace
-
-void releaseReadPages(const void *data, qsizetype size)
+std::optional<ProgramSection> startupRelocationsIn(QFile &file)
 {
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
-    const auto end = (std::uintptr_t(data) + std::uintptr_t(size)) & ~(page - 1);
-    // Only whole pages inside the data: a neighbour's page may be written or in use.
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
-}
-
-std::optional<ProgramSection> startupRelocations(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
     const auto fileSize = quint64(file.size());
     Elf64_Ehdr header;
     if (!readAt(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
@@ -147,22 +131,39 @@ std::optional<ProgramSection> startupRelocations(const QString &path)
     return found;
 }
 
+} // namespace
+
+qsizetype releaseReadPages(const void *data, qsizetype size)
+{
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
+    const auto end = (std::uintptr_t(data) + std::uintptr_t(size)) & ~(page - 1);
+    // Only whole pages inside the data: a neighbour's page may be written or in use.
+    if (end <= begin || madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED) != 0)
+        return 0;
+    return qsizetype(end - begin);
+}
+
+std::optional<ProgramSection> startupRelocations(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return startupRelocationsIn(file);
+}
+
 qsizetype releaseStartupRelocations()
 {
-    const QString exe = QStringLiteral("/proc/self/exe");
-    const std::optional<ProgramSection> section = startupRelocations(exe);
+    QFile exe(QStringLiteral("/proc/self/exe"));
+    if (!exe.open(QIODevice::ReadOnly))
+        return 0;
+    const std::optional<ProgramSection> section = startupRelocationsIn(exe);
     const std::optional<MainImage> image = mainImage();
     if (!section || !image || !isLoadedProgram(exe, *image) || !inReadOnlySegment(*image, *section))
         return 0;
-    const auto page = quint64(sysconf(_SC_PAGESIZE));
-    const quint64 start = image->bias + section->address;
-    const quint64 begin = (start + page - 1) & ~(page - 1);
-    const quint64 end = (start + section->size) & ~(page - 1);
     // The table's first and last pages are shared with .rela.plt and the like, and stay.
-    if (end <= begin ||
-        madvise(reinterpret_cast<void *>(std::uintptr_t(begin)), end - begin, MADV_DONTNEED) != 0)
-        return 0;
-    return qsizetype(end - begin);
+    return releaseReadPages(reinterpret_cast<const void *>(image->bias + section->address),
+                            qsizetype(section->size));
 }
 
 } // namespace zp

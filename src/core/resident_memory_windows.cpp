@@ -2,9 +2,10 @@
 
 namespace zp {
 
-void releaseReadPages(const void *, qsizetype)
+qsizetype releaseReadPages(const void *, qsizetype)
 {
     // The working-set manager ages clean pages out of memory by itself.
+    return 0;
 }
 
 std::optional<ProgramSection> startupRelocations(const QString &)
