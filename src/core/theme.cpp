@@ -293,6 +293,11 @@ bool loadBundledFonts()
             u":/fonts/Mukta-SemiBold.ttf",
             u":/fonts/Mukta-Bold.ttf",
         };
+        // Qt reads the installed fonts on its first query and lets a face registered later
+        // take the place of one of the same family and style. Registered first, the bundled
+        // faces lose to installed copies, such as the system's WOFF2 icon font, which FreeType
+        // decompresses at every start.
+        (void)QFontDatabase::families();
         for (const QStringView file : files) {
             // Read in place from the program's resources: no copy of the face, and only the
             // pages the font database touches come into memory.

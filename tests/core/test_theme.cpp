@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRawFont>
 #include <QResource>
 #include <QScrollBar>
 #include <QStyle>
@@ -100,6 +101,23 @@ private Q_SLOTS:
         QVERIFY(unmerged("Mukta").inFontUcs4(0x0915));
         QVERIFY(unmerged("Inter").inFontUcs4(U'A'));
         QVERIFY(!unmerged("Inter").inFontUcs4(0x0915));
+    }
+
+    // Where the computer has a font of the same family, the program still draws with its own.
+    void bundledIconFaceWinsOverAnInstalledOne()
+    {
+        const QResource bundled(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        QVERIFY(bundled.isValid());
+        const QRawFont ownFace(
+            QByteArray(reinterpret_cast<const char *>(bundled.data()), qsizetype(bundled.size())),
+            24);
+        QVERIFY(ownFace.isValid());
+        QFont icons(theme::kIconFamily.toString());
+        icons.setPixelSize(24);
+        const QRawFont drawn = QRawFont::fromFont(icons);
+        QCOMPARE(drawn.familyName(), theme::kIconFamily.toString());
+        QCOMPARE(drawn.fontTable("head"), ownFace.fontTable("head"));
+        QCOMPARE(drawn.fontTable("glyf"), ownFace.fontTable("glyf"));
     }
 
     // The faces are registered in place and their pages dropped after: they must read back whole.
