@@ -22,11 +22,37 @@ bool inFile(quint64 offset, quint64 size, quint64 fileSize)
     return offset <= fileSize && size <= fileSize - offset;
 }
 
-template <typename T> bool readAt(QFile &file, quint64 offset, T &out)
-{
-    return inFile(offset, sizeof(T), quint64(file.size())) && file.seek(qint64(offset)) &&
-           file.read(reinterpret_cast<char *>(&out), sizeof(T)) == qint64(sizeof(T));
-}
+// A program file read in a few large reads: its size taken once, each table whole.
+class ProgramFile {
+public:
+    explicit ProgramFile(QFile &file) : m_file(file), m_size(quint64(file.size())) {}
+
+    [[nodiscard]] quint64 size() const { return m_size; }
+
+    // `size` bytes at `offset`, or nothing when they are not all in the file.
+    [[nodiscard]] std::optional<QByteArray> bytesAt(quint64 offset, quint64 size)
+    {
+        if (!inFile(offset, size, m_size) || !m_file.seek(qint64(offset)))
+            return std::nullopt;
+        QByteArray bytes = m_file.read(qint64(size));
+        if (quint64(bytes.size()) != size)
+            return std::nullopt;
+        return bytes;
+    }
+
+    template <typename T> bool readAt(quint64 offset, T &out)
+    {
+        const std::optional<QByteArray> bytes = bytesAt(offset, sizeof(T));
+        if (!bytes)
+            return false;
+        std::memcpy(&out, bytes->constData(), sizeof(T));
+        return true;
+    }
+
+private:
+    QFile &m_file;
+    quint64 m_size;
+};
 
 struct MainImage {
     quint64 bias = 0;
@@ -56,18 +82,16 @@ std::optional<MainImage> mainImage()
 
 // The file is the program that was loaded: the same segments in the same places. Started through
 // the dynamic linker by hand, /proc/self/exe is the linker.
-bool isLoadedProgram(QFile &file, const MainImage &image)
+bool isLoadedProgram(ProgramFile &file, const MainImage &image)
 {
     Elf64_Ehdr header;
-    if (!readAt(file, 0, header) || header.e_phentsize != sizeof(ElfW(Phdr)) ||
-        header.e_phnum != image.count ||
-        !inFile(header.e_phoff, quint64(header.e_phnum) * sizeof(ElfW(Phdr)),
-                quint64(file.size())) ||
-        !file.seek(qint64(header.e_phoff)))
+    if (!file.readAt(0, header) || header.e_phentsize != sizeof(ElfW(Phdr)) ||
+        header.e_phnum != image.count)
         return false;
-    const QByteArray headers = file.read(qint64(header.e_phnum) * qint64(sizeof(ElfW(Phdr))));
-    return headers.size() == qsizetype(header.e_phnum * sizeof(ElfW(Phdr))) &&
-           std::memcmp(headers.constData(), image.headers, size_t(headers.size())) == 0;
+    const std::optional<QByteArray> headers =
+        file.bytesAt(header.e_phoff, quint64(header.e_phnum) * sizeof(ElfW(Phdr)));
+    return headers &&
+           std::memcmp(headers->constData(), image.headers, size_t(headers->size())) == 0;
 }
 
 // The section has to sit in a read-only segment at the place the file says, or nothing is
@@ -87,44 +111,46 @@ bool inReadOnlySegment(const MainImage &image, const ProgramSection &section)
     return false;
 }
 
-std::optional<ProgramSection> startupRelocationsIn(QFile &file)
+std::optional<ProgramSection> startupRelocationsIn(ProgramFile &file)
 {
-    const auto fileSize = quint64(file.size());
     Elf64_Ehdr header;
-    if (!readAt(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+    if (!file.readAt(0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64 ||
         header.e_ident[EI_DATA] != (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB) ||
         header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0 ||
-        header.e_shstrndx >= header.e_shnum ||
-        !inFile(header.e_shoff, quint64(header.e_shnum) * sizeof(Elf64_Shdr), fileSize))
+        header.e_shstrndx >= header.e_shnum)
         return std::nullopt;
+    const std::optional<QByteArray> table =
+        file.bytesAt(header.e_shoff, quint64(header.e_shnum) * sizeof(Elf64_Shdr));
+    if (!table)
+        return std::nullopt;
+    const auto sectionAt = [&table](quint64 i) {
+        Elf64_Shdr s;
+        std::memcpy(&s, table->constData() + i * sizeof(Elf64_Shdr), sizeof(s));
+        return s;
+    };
 
-    Elf64_Shdr namesHeader;
-    if (!readAt(file, header.e_shoff + quint64(header.e_shstrndx) * sizeof(Elf64_Shdr),
-                namesHeader) ||
-        namesHeader.sh_type != SHT_STRTAB || namesHeader.sh_size > kMaxNames ||
-        !inFile(namesHeader.sh_offset, namesHeader.sh_size, fileSize) ||
-        !file.seek(qint64(namesHeader.sh_offset)))
+    const Elf64_Shdr namesHeader = sectionAt(header.e_shstrndx);
+    if (namesHeader.sh_type != SHT_STRTAB || namesHeader.sh_size > kMaxNames)
         return std::nullopt;
-    const QByteArray names = file.read(qint64(namesHeader.sh_size));
-    if (quint64(names.size()) != namesHeader.sh_size)
+    const std::optional<QByteArray> names =
+        file.bytesAt(namesHeader.sh_offset, namesHeader.sh_size);
+    if (!names)
         return std::nullopt;
 
     static constexpr char kName[] = ".rela.dyn";
     std::optional<ProgramSection> found;
     for (quint64 i = 0; i < header.e_shnum; ++i) {
-        Elf64_Shdr s;
-        if (!readAt(file, header.e_shoff + i * sizeof(Elf64_Shdr), s))
-            return std::nullopt;
+        const Elf64_Shdr s = sectionAt(i);
         // The name with its terminating zero, inside the table.
-        if (s.sh_name >= quint64(names.size()) ||
-            quint64(names.size()) - s.sh_name < sizeof(kName) ||
-            std::memcmp(names.constData() + s.sh_name, kName, sizeof(kName)) != 0)
+        if (s.sh_name >= quint64(names->size()) ||
+            quint64(names->size()) - s.sh_name < sizeof(kName) ||
+            std::memcmp(names->constData() + s.sh_name, kName, sizeof(kName)) != 0)
             continue;
         // Two tables of that name: not a file this knows.
         if (found || s.sh_type != SHT_RELA || !(s.sh_flags & SHF_ALLOC) ||
             (s.sh_flags & SHF_WRITE) || s.sh_size == 0 ||
-            !inFile(s.sh_offset, s.sh_size, fileSize) || s.sh_addr > ~quint64(0) - s.sh_size)
+            !inFile(s.sh_offset, s.sh_size, file.size()) || s.sh_addr > ~quint64(0) - s.sh_size)
             return std::nullopt;
         found = ProgramSection{s.sh_addr, s.sh_offset, s.sh_size};
     }
@@ -149,7 +175,8 @@ std::optional<ProgramSection> startupRelocations(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return startupRelocationsIn(file);
+    ProgramFile program(file);
+    return startupRelocationsIn(program);
 }
 
 qsizetype releaseStartupRelocations()
@@ -157,9 +184,11 @@ qsizetype releaseStartupRelocations()
     QFile exe(QStringLiteral("/proc/self/exe"));
     if (!exe.open(QIODevice::ReadOnly))
         return 0;
-    const std::optional<ProgramSection> section = startupRelocationsIn(exe);
+    ProgramFile program(exe);
+    const std::optional<ProgramSection> section = startupRelocationsIn(program);
     const std::optional<MainImage> image = mainImage();
-    if (!section || !image || !isLoadedProgram(exe, *image) || !inReadOnlySegment(*image, *section))
+    if (!section || !image || !isLoadedProgram(program, *image) ||
+        !inReadOnlySegment(*image, *section))
         return 0;
     // The table's first and last pages are shared with .rela.plt and the like, and stay.
     return releaseReadPages(reinterpret_cast<const void *>(image->bias + section->address),
