@@ -71,6 +71,23 @@ private slots:
         QCOMPARE(m_script.contains(needle), present);
     }
 
+    // Open serves reopen too: the cursor goes to the end of the opened document (wdStory), after
+    // the document is open and before the reply, so the next keys follow the old text.
+    void opensWithTheCursorAtTheEnd()
+    {
+        const qsizetype begin = m_script.indexOf(QStringLiteral("function Open-Word("));
+        QVERIFY(begin >= 0);
+        const qsizetype end = m_script.indexOf(QStringLiteral("\nfunction "), begin);
+        const QString body = m_script.mid(begin, end < 0 ? -1 : end - begin);
+        const qsizetype opened = body.indexOf(QStringLiteral("$script:word.Documents.Open($p)"));
+        const qsizetype toEnd =
+            body.indexOf(QStringLiteral("$script:doc.ActiveWindow.Selection.EndKey(6)"));
+        const qsizetype replied = body.indexOf(QStringLiteral("return @{ ok = $true"));
+        QVERIFY(opened >= 0);
+        QVERIFY2(toEnd > opened, "the cursor is never put at the end");
+        QVERIFY(replied > toEnd);
+    }
+
     void commandLineFitsWindows()
     {
         const HelperCommand command = powerShellCommand(QStringLiteral("C:\\Windows\\system32"));

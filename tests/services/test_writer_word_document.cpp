@@ -1,13 +1,18 @@
 #include "processes.h"
 #include "services/helper_word_document.h"
 #include "services/word_helper_command.h"
+#include "services/x11_windows.h"
 #include "task_outcome.h"
+#include "x11_close.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,7 +39,39 @@ QJsonObject settingsOf(HelperWordDocument &doc)
         .toObject();
 }
 
+// Reads until a read tells the document is gone; false when one fails otherwise, or on time-out.
+bool readsClosed(HelperWordDocument &doc)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        auto read = test::start(doc.readText());
+        if (!QTest::qWaitFor([&read] { return read->done; }, 20000))
+            return false;
+        if (read->failedWith<WordException>())
+            return read->errorAs<WordException>().closed();
+        // Still answering: Writer is closing it meanwhile.
+    }
+    return false;
+}
+
+void type(HelperWordDocument &doc, const QString &text)
+{
+    (void)test::finish(doc.request(QStringLiteral("type"), {{QStringLiteral("text"), text}}, 30s));
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+enum class Leaving { closesWindow, quitsWriter, killsOffice };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Leaving)
 
 // The real Writer helper under a display: the typing test's road on Linux, end to end.
 class TestWriterWordDocument : public QObject {
@@ -130,6 +167,67 @@ private slots:
             QCOMPARE(after.value(QStringLiteral("/org.openoffice.Office.Recovery/"
                                                 "AutoSave.TimeIntervall")),
                      QJsonValue(10));
+            test::finish(doc.close(), 60000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processesNaming(profile).isEmpty(), 20000);
+    }
+
+    // However Writer goes, the document comes back with what was typed, and typing goes on
+    // after it.
+    void reopensWhereTheCandidateStopped_data()
+    {
+        QTest::addColumn<Leaving>("leaving");
+        QTest::newRow("window closed") << Leaving::closesWindow;
+        QTest::newRow("Writer quit") << Leaving::quitsWriter;
+        QTest::newRow("office killed") << Leaving::killsOffice;
+    }
+
+    void reopensWhereTheCandidateStopped()
+    {
+        QFETCH(Leaving, leaving);
+        if (leaving == Leaving::quitsWriter &&
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            QSKIP("needs xdotool (apt install xdotool)");
+        }
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString profile = root.filePath(QStringLiteral("profile"));
+        const QString path = root.filePath(QStringLiteral("Typing/english-9-20261217.docx"));
+        const QString first = QStringLiteral("The first words.\rA second line");
+        const QString more = QStringLiteral(" and what came after.");
+        {
+            HelperWordDocument doc(writerHelperCommand(profile));
+            const qint64 hwnd =
+                test::finish(doc.open(TypingLanguage::english, path, NepaliStyle::unicode), 90000);
+            QVERIFY(hwnd != 0);
+            type(doc, first);
+            test::finish(doc.save());
+
+            switch (leaving) {
+            case Leaving::closesWindow:
+                QVERIFY(test::askWindowToClose(std::uint64_t(hwnd)));
+                break;
+            case Leaving::quitsWriter:
+                // Clicked into first, as the candidate would, then quit with its shortcut.
+                QVERIFY(x11::raise(std::uint64_t(hwnd)));
+                QVERIFY(
+                    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                             QString::number(hwnd), QStringLiteral("300"), QStringLiteral("300"),
+                             QStringLiteral("click"), QStringLiteral("1")}));
+                QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                 QStringLiteral("ctrl+q")}));
+                break;
+            case Leaving::killsOffice:
+                for (const qint64 pid : processesNaming(profile, QStringLiteral("/soffice.bin")))
+                    ::kill(static_cast<pid_t>(pid), SIGKILL);
+                break;
+            }
+            QVERIFY(readsClosed(doc));
+
+            QVERIFY(test::finish(doc.reopen(), 90000) != 0);
+            QCOMPARE(test::finish(doc.readText()), first);
+            type(doc, more);
+            QCOMPARE(test::finish(doc.readText()), first + more);
             test::finish(doc.close(), 60000);
         }
         QTRY_VERIFY_WITH_TIMEOUT(processesNaming(profile).isEmpty(), 20000);

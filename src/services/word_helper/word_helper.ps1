@@ -186,6 +186,8 @@ function Open-Word($req) {
     }
     try { [void]$script:doc.Activate() } catch {}
     Prepare-Doc ([string]$req.language) ([string]$req.font)
+    # A reopened document goes on after what was typed (6: wdStory), not before it.
+    try { [void]$script:doc.ActiveWindow.Selection.EndKey(6) } catch {}
     return @{ ok = $true; hwnd = (Window-Handle); fontMissing = $script:fontMissing }
 }
 

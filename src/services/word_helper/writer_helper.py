@@ -237,6 +237,7 @@ class Writer:
                 self.close_writer()
                 raise RuntimeError(message)
         self.prepare(str(req.get('language')), str(req.get('font')))
+        self.cursor_to_end()
         self.focus()
         return {'ok': True, 'hwnd': self.handle(), 'fontMissing': self.font_missing}
 
@@ -275,6 +276,13 @@ class Writer:
             window = self.window()
             window.IsMinimized = False
             window.IsMaximized = False
+        except Exception:
+            pass
+
+    def cursor_to_end(self):
+        # A reopened document goes on after what was typed, not before it.
+        try:
+            self.doc.getCurrentController().getViewCursor().gotoEnd(False)
         except Exception:
             pass
 
@@ -372,8 +380,12 @@ def is_closed(error, writer):
         return True
     if isinstance(error, (BrokenPipeError, ConnectionError)):
         return True
-    kind = type(error).__name__
-    return kind == 'DisposedException' or 'disposed' in str(error).lower()
+    # UNO's exception classes are named by their full type name
+    # (com.sun.star.lang.DisposedException), and the message need not say "disposed".
+    for kind in type(error).__mro__:
+        if kind.__name__.rsplit('.', 1)[-1] == 'DisposedException':
+            return True
+    return 'disposed' in str(error).lower()
 
 
 def handle(writer, req):
@@ -388,7 +400,15 @@ def handle(writer, req):
             writer.desktop.getComponents()
         except Exception:
             writer.kill_office()
-        return writer.open(req)
+        try:
+            return writer.open(req)
+        except Exception as error:
+            # A Writer the candidate quit may still answer while it ends, and then drop the
+            # open half way: a new one opens the document.
+            if not is_closed(error, writer):
+                raise
+            writer.kill_office()
+            return writer.open(req)
     if op == 'text':
         return writer.text()
     if op == 'save':
