@@ -25,6 +25,9 @@ public:
     int readsEnded = 0;
 
     std::exception_ptr openError;
+    // Once set, thrown by every call but open: a helper whose program went away mid-test.
+    std::exception_ptr everyCallError;
+    std::exception_ptr closeError;
     QList<std::exception_ptr> readErrors;
     QList<WordException> reopenErrors;
     QList<WordException> saveErrors;
@@ -53,6 +56,7 @@ public:
     {
         calls << QStringLiteral("reopen");
         co_await pass(reopenGate);
+        rethrowAny();
         if (!reopenErrors.isEmpty())
             throw reopenErrors.takeFirst();
         co_return reopenedWindow;
@@ -62,6 +66,7 @@ public:
         calls << QStringLiteral("read");
         co_await pass(readGate);
         ++readsEnded;
+        rethrowAny();
         if (!readErrors.isEmpty())
             std::rethrow_exception(readErrors.takeFirst());
         // A copy: the task moves what it is given.
@@ -70,6 +75,7 @@ public:
     QCoro::Task<void> save() override
     {
         calls << QStringLiteral("save");
+        rethrowAny();
         if (!saveErrors.isEmpty())
             throw saveErrors.takeFirst();
         co_return;
@@ -77,14 +83,24 @@ public:
     QCoro::Task<void> focus() override
     {
         calls << QStringLiteral("focus");
+        rethrowAny();
         co_return;
     }
     QCoro::Task<void> close() override
     {
         calls << QStringLiteral("close");
+        rethrowAny();
+        if (closeError)
+            std::rethrow_exception(closeError);
         co_return;
     }
     [[nodiscard]] bool fontMissing() const override { return missingFont; }
+
+    void rethrowAny() const
+    {
+        if (everyCallError)
+            std::rethrow_exception(everyCallError);
+    }
 
     // Queues `times` read failures.
     void failReads(int times, bool closed = false)

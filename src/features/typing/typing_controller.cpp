@@ -31,6 +31,16 @@ QString openProblemFor(const WordException &e)
     return QStringLiteral("Word could not be opened: ") + m;
 }
 
+// What a failed step of the editor says, whichever kind of failure it was.
+QString reasonOf(const std::exception &e)
+{
+    if (const auto *word = dynamic_cast<const WordException *>(&e))
+        return word->message();
+    if (const auto *launch = dynamic_cast<const HelperLaunchError *>(&e))
+        return launch->message();
+    return QString::fromUtf8(e.what());
+}
+
 QString couldNotCreate(const QString &message, const QString &path)
 {
     return QStringLiteral("Could not create the document: %1 (%2)").arg(message, path);
@@ -273,6 +283,11 @@ QCoro::Task<void> TypingController::poll()
         text = co_await m_word.readText();
     } catch (const WordException &e) {
         failure = e;
+    } catch (const HelperLaunchError &e) {
+        // Without its program the document is as gone as a closed one.
+        failure = WordException(e.message(), true);
+    } catch (const std::exception &e) {
+        failure = WordException(reasonOf(e), false);
     } catch (...) {
         if (self)
             m_polling = false;
@@ -344,7 +359,8 @@ QCoro::Task<void> TypingController::reopenWord()
         try {
             wordWindow = co_await word.reopen();
             reopened = true;
-        } catch (const WordException &) {
+        } catch (const std::exception &e) {
+            qCDebug(lcTyping) << "reopening the document failed:" << reasonOf(e);
         }
         if (!self || m_disposed) {
             // Let go of the editor it opened for a controller that is gone.
@@ -354,7 +370,8 @@ QCoro::Task<void> TypingController::reopenWord()
         }
         if (reopened) {
             m_wordWindow = wordWindow;
-            co_await m_window.placeBeside(WId(wordWindow));
+            co_await awaitLogged(m_window.placeBeside(WId(wordWindow)), lcTyping(),
+                                 "placing the reopened document");
             if (!self || m_disposed)
                 co_return;
             startDetached(m_word.focus(), lcTyping(), "focusing the typing document");
@@ -376,9 +393,9 @@ QCoro::Task<void> TypingController::saveQuietly()
 {
     try {
         co_await m_word.save();
-    } catch (const WordException &e) {
+    } catch (const std::exception &e) {
         // The next save comes in five seconds, and the final one at the end.
-        qCDebug(lcTyping) << "periodic save failed:" << e.message();
+        qCDebug(lcTyping) << "periodic save failed:" << reasonOf(e);
     }
 }
 
@@ -410,8 +427,8 @@ QCoro::Task<void> TypingController::finish()
         std::optional<QString> text;
         try {
             text = co_await m_word.readText();
-        } catch (const WordException &e) {
-            qCDebug(lcTyping) << "final read" << attempt << "failed:" << e.message();
+        } catch (const std::exception &e) {
+            qCDebug(lcTyping) << "final read" << attempt << "failed:" << reasonOf(e);
         }
         if (!self || m_disposed)
             co_return;
@@ -430,16 +447,16 @@ QCoro::Task<void> TypingController::finish()
 
     try {
         co_await m_word.save();
-    } catch (const WordException &e) {
-        qCDebug(lcTyping) << "final save failed:" << e.message();
+    } catch (const std::exception &e) {
+        qCDebug(lcTyping) << "final save failed:" << reasonOf(e);
     }
     if (!self || m_disposed)
         co_return;
     // The attempt goes on even when the editor is already gone.
     try {
         co_await m_word.close();
-    } catch (const WordException &e) {
-        qCDebug(lcTyping) << "closing the document failed:" << e.message();
+    } catch (const std::exception &e) {
+        qCDebug(lcTyping) << "closing the document failed:" << reasonOf(e);
     }
     if (!self || m_disposed)
         co_return;
@@ -495,8 +512,8 @@ QCoro::Task<void> TypingController::abort()
     m_ticker->stop();
     try {
         co_await m_word.close();
-    } catch (const WordException &e) {
-        qCDebug(lcTyping) << "closing the document failed:" << e.message();
+    } catch (const std::exception &e) {
+        qCDebug(lcTyping) << "closing the document failed:" << reasonOf(e);
     }
     if (!self || m_disposed)
         co_return;
