@@ -122,8 +122,14 @@ constexpr Key kKeys[] = {
     {u'\u00CC', u"\u0928\u094D\u0928"},
     {u'\u00DF', u"\u0926\u094D\u092E"},
     {u'\u00F7', u"/"},
+    // Conjuncts the font draws on keys of the usual layout beyond the basic table.
+    {u'\u00E5', u"\u0926\u094D\u0935"},
+    {u'\u00AB', u"\u094D\u0930"},
+    {u'\u00CD', u"\u0919\u094D\u0915"},
+    {u'\u00CB', u"\u0919\u094D\u0917"},
+    {u'\u00CE', u"\u0919\u094D\u0916"},
 };
-static_assert(std::size(kKeys) == 105);
+static_assert(std::size(kKeys) == 110);
 
 // Every key is below U+0100, so a flat table indexed by the key finds it.
 using KeyTable = std::array<std::u16string_view, 256>;
@@ -140,6 +146,10 @@ constexpr KeyTable kKeyTable = makeKeyTable();
 
 constexpr char16_t kVirama = 0x094D;
 constexpr char16_t kInvisibleSeparator = 0x2063;
+// The reph of the { key until it is moved: a half ra typed as / and \ is drawn where it is
+// typed and must not move, so the two are told apart until then (a private-use character).
+constexpr char16_t kReph = 0xE000;
+constexpr std::u16string_view kRephMark = u"\uE000";
 
 // The m key is a hook that joins the key typed before it into one letter; elsewhere it stays
 // the half pha of the table. Replaced before the keys are mapped, as "pm" is.
@@ -162,6 +172,7 @@ constexpr std::pair<std::u16string_view, std::u16string_view> kReplacements[] = 
     {u"\u093E\u0947", u"\u094B"},
     {u"\u093E\u0948", u"\u094C"},
     {u"\u0907\u0930\u094D", u"\u0908"},
+    {u"\u0907\uE000", u"\u0908"},
     {u"\u090F\u0948", u"\u0910"},
 };
 
@@ -190,9 +201,12 @@ QString mapKeys(const QString &text)
         const QStringView key = QStringView(text).mid(i, width);
         const char16_t unit = key.at(0).unicode();
         const bool mapped = width == 1 && unit < kKeyTable.size() && !kKeyTable[unit].empty();
-        const QStringView output = mapped ? view(kKeyTable[unit]) : key;
+        const QStringView output = unit == u'{' && width == 1 ? view(kRephMark)
+                                   : mapped                   ? view(kKeyTable[unit])
+                                                              : key;
         // A ra after a half letter, or a u sign after a ra, is drawn apart by the font rather
-        // than as the conjunct; the separator keeps the word from passing as the right one.
+        // than as the conjunct; the separator keeps the word from passing as the right one. A
+        // reph is no half letter: it belongs to the letters before it.
         const bool apart =
             (unit == u'/' && width == 1 && !previousOutput.isEmpty() &&
              previousOutput.back() == QChar(kVirama)) ||
@@ -223,8 +237,10 @@ QString preetiToUnicode(const QString &text)
     static const QRegularExpression reph(QStringLiteral(
         "((?:[\u0915-\u0939]\u094D)*[\u0915-\u0939])"
         "([\u093E\u093F\u0940\u0941\u0942\u0943\u0947\u0948\u094B\u094C\u0902\u0901\u0903]*)"
-        "\u0930\u094D"));
+        "\uE000"));
     s.replace(reph, QStringLiteral("\u0930\u094D\\1\\2"));
+    // A reph with no letter before it stays where it was typed.
+    s.replace(QChar(kReph), QStringLiteral("\u0930\u094D"));
     return s;
 }
 

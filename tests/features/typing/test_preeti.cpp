@@ -33,6 +33,8 @@ private Q_SLOTS:
     void converts();
     void joinsTheHookToTheLetterBefore_data();
     void joinsTheHookToTheLetterBefore();
+    void readsWordsAsTheFontDrawsThem_data();
+    void readsWordsAsTheFontDrawsThem();
     void tellsPreetiText_data();
     void tellsPreetiText();
     void readsANepaliPassageTypedInPreeti_data();
@@ -159,6 +161,16 @@ void TestPreeti::mapsEveryKey_data()
     QTest::newRow("key latin small letter sharp s")
         << QString(QChar(0x00DF)) << QStringLiteral("U+0926 U+094D U+092E");
     QTest::newRow("key division sign") << QString(QChar(0x00F7)) << QStringLiteral("U+002F");
+    QTest::newRow("key latin small letter a with ring above")
+        << QString(QChar(0x00E5)) << QStringLiteral("U+0926 U+094D U+0935");
+    QTest::newRow("key left-pointing double angle quotation mark")
+        << QString(QChar(0x00AB)) << QStringLiteral("U+094D U+0930");
+    QTest::newRow("key latin capital letter i with acute")
+        << QString(QChar(0x00CD)) << QStringLiteral("U+0919 U+094D U+0915");
+    QTest::newRow("key latin capital letter e with diaeresis")
+        << QString(QChar(0x00CB)) << QStringLiteral("U+0919 U+094D U+0917");
+    QTest::newRow("key latin capital letter i with circumflex")
+        << QString(QChar(0x00CE)) << QStringLiteral("U+0919 U+094D U+0916");
 }
 
 void TestPreeti::mapsEveryKey()
@@ -222,8 +234,8 @@ void TestPreeti::converts_data()
                                  << "ऐ";
     QTest::newRow("pm is uu, before any key is mapped") << "kpm"
                                                         << "पऊ";
-    QTest::newRow("spaces, line ends and unknown keys stay") << "a b\n\u00AB"
-                                                             << "ब द\n\u00AB";
+    QTest::newRow("spaces, line ends and unknown keys stay") << "a b\n\u00A9"
+                                                             << "ब द\n\u00A9";
     QTest::newRow("a character above U+FFFF stays") << "\U0001F600"
                                                     << "\U0001F600";
     QTest::newRow("a lone surrogate stays")
@@ -282,6 +294,54 @@ void TestPreeti::joinsTheHookToTheLetterBefore()
     QCOMPARE(preetiToUnicode(keys), unicode);
     // Word holds the keys, so the text must read as Preeti for the conversion to run at all.
     QVERIFY(looksLikePreeti(keys));
+}
+
+void TestPreeti::readsWordsAsTheFontDrawsThem_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("unicode");
+    // A reph right before ra is no half letter: the ra after it is not drawn apart.
+    QTest::newRow("nirbhar") << "lge{/"
+                             << "निर्भर";
+    QTest::newRow("nirdharan") << "lgwf{/0f"
+                               << "निर्धारण";
+    QTest::newRow("atmanirbhar") << "cfTdlge{/"
+                                 << "आत्मनिर्भर";
+    QTest::newRow("ardar") << "c8{/"
+                           << "अर्डर";
+    // Keys of the layout's conjuncts.
+    QTest::newRow("dwara, with the dva key") << "åf/f"
+                                             << "द्वारा";
+    QTest::newRow("dwitiya") << "låtLo"
+                             << "द्वितीय";
+    QTest::newRow("rashtriya, with the ra-below key") << "/fli6«o"
+                                                      << "राष्ट्रिय";
+    QTest::newRow("truck") << "6«s"
+                           << "ट्रक";
+    QTest::newRow("anka, with the nga-ka key") << "cÍ"
+                                               << "अङ्क";
+    QTest::newRow("ganga, with the full nga-ga key") << "uËf"
+                                                     << "गङ्गा";
+    QTest::newRow("shankha, with the nga-kha key") << "zÎ"
+                                                   << "शङ्ख";
+    // A half ra typed as ra and virama stays where it is drawn; only the reph key moves.
+    QTest::newRow("a word-final half ra") << "tf/\\"
+                                          << "तार्";
+    QTest::newRow("a half ra before a letter") << "/\\o"
+                                               << "र्य";
+    QTest::newRow("the reph key after the same word") << "tf{"
+                                                      << "र्ता";
+    QTest::newRow("a reph with no letter before it") << "{s"
+                                                     << "र्क";
+    QTest::newRow("two rephs") << "wd{sd{"
+                               << "धर्मकर्म";
+}
+
+void TestPreeti::readsWordsAsTheFontDrawsThem()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, unicode);
+    QCOMPARE(preetiToUnicode(keys), unicode);
 }
 
 void TestPreeti::tellsPreetiText_data()
