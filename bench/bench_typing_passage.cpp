@@ -1,8 +1,9 @@
 // The typing panel repaints its passage every time a reading changes the words' states, on the
 // UI thread beside the candidate's typing: a whole frame of a 300-word Nepali passage (every word
 // shaped Devanagari, a mix of all five looks) must paint in under 4 ms (median), and a reading
-// that moves the current word by one must repaint far less than the whole. The program fails
-// over budget.
+// that moves the current word by one must repaint far less than the whole. Opening a test builds
+// the view of its whole passage: 10,000 words (some thousand of them different) within 100 ms.
+// The program fails over budget.
 #include "budget_reporter.h"
 #include "core/theme.h"
 #include "features/typing/typing_passage_view.h"
@@ -20,6 +21,7 @@ using namespace zp;
 namespace {
 
 constexpr double kBudgetFrameMs = 4.0;
+constexpr double kBudgetBuildMs = 100.0;
 constexpr int kWidth = 360;
 
 const char16_t kNepali[] = u"हाम्रो देश नेपाल हो । यहाँ धेरै जातजातिका मानिसहरु बस्छन् ।";
@@ -40,6 +42,49 @@ QStringList passage(int words)
         paragraphs << current.join(u' ');
     return paragraphs;
 }
+
+// `words` words of a long passage: joined pairs and triples of the sentence's words make some
+// thousand different ones, taken in a scattered order.
+QStringList longPassage(int words)
+{
+    const QStringList base = QString::fromUtf16(kNepali).split(u' ', Qt::SkipEmptyParts);
+    QStringList distinct = base;
+    for (const QString &a : base) {
+        for (const QString &b : base) {
+            distinct << a + b;
+            for (const QString &c : base)
+                distinct << a + b + c;
+        }
+    }
+    QStringList paragraphs;
+    QStringList current;
+    for (int i = 0; i < words; ++i) {
+        current << distinct.at(int((qint64(i) * 7919) % distinct.size()));
+        if (current.size() == 120) {
+            paragraphs << current.join(u' ');
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        paragraphs << current.join(u' ');
+    return paragraphs;
+}
+
+void BM_PassageBuild(benchmark::State &state)
+{
+    const QStringList paragraphs = longPassage(int(state.range(0)));
+    for (auto _ : state) {
+        zp::TypingPassageView view(paragraphs, TypingLanguage::nepali);
+        view.layoutFor(kWidth);
+        benchmark::DoNotOptimize(view.wordCount());
+    }
+}
+BENCHMARK(BM_PassageBuild)
+    ->ArgNames({"words"})
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Half the passage read: mostly correct, some wrong and skipped, the current word, the rest
 // untouched.
@@ -105,5 +150,11 @@ int main(int argc, char **argv)
     const std::string name = "BM_PassageFrame/words:300/repeats:9_median";
     const double ms = reporter.time(name);
     std::printf("%s: %.3f ms median (budget < %.0f ms)\n", name.c_str(), ms, kBudgetFrameMs);
-    return ms > 0.0 && ms < kBudgetFrameMs && share < 0.2 ? 0 : 1;
+    const std::string build = "BM_PassageBuild/words:10000/repeats:5_median";
+    const double buildMs = reporter.time(build);
+    std::printf("%s: %.3f ms median (budget %.0f ms)\n", build.c_str(), buildMs, kBudgetBuildMs);
+    return ms > 0.0 && ms < kBudgetFrameMs && share < 0.2 && buildMs > 0.0 &&
+                   buildMs <= kBudgetBuildMs
+               ? 0
+               : 1;
 }

@@ -1,7 +1,9 @@
 // One live reading of a typing test (the Preeti conversion when the text is in Preeti keys, then
 // the word alignment) runs on the UI thread every half second, so it must stay far below the
 // 250 ms tick: at most 1 ms (median) for 300 words typed against a 300-word passage and 10 ms for
-// 1000 against 1000, and under 8 MB for one reading. The program fails over budget.
+// 1000 against 1000, and under 8 MB for one reading. A candidate's document can hold anything:
+// a whole 1 MiB of it (the passage's words again and again, and words of no passage) read against
+// 300 words must stay within 20 ms and 8 MB. The program fails over budget.
 #include "budget_reporter.h"
 #include "features/typing/preeti.h"
 #include "features/typing/typing_scoring.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr double kBudgetMs300 = 1.0;
 constexpr double kBudgetMs1000 = 10.0;
 constexpr double kBudgetMb = 8.0;
+constexpr double kBudgetMsHuge = 20.0;
+constexpr qsizetype kHugeChars = qsizetype(1) << 20;
 
 // A Nepali sentence of 11 words and the same typed on the Preeti layout.
 const char16_t kNepali[] = u"हाम्रो देश नेपाल हो । यहाँ धेरै जातजातिका मानिसहरु बस्छन् ।";
@@ -70,6 +74,26 @@ Case makeCase(bool preeti, int words)
     return {passage.join(u' '), typedFrom(passage), false};
 }
 
+// A 1 MiB document: the passage's words over and over with faults, or words of no passage.
+Case hugeCase(bool passageWords)
+{
+    const QStringList passage = cycled(QString::fromUtf16(kEnglish), 300);
+    QString document;
+    document.reserve(kHugeChars + 64);
+    for (qsizetype i = 0; document.size() < kHugeChars; ++i) {
+        if (passageWords) {
+            document += passage.at(i % passage.size());
+            if (i % 25 == 24)
+                document += u'x';
+        } else {
+            document += QStringLiteral("w%1").arg(i % 100000);
+        }
+        document += u' ';
+    }
+    document.truncate(kHugeChars);
+    return {passage.join(u' '), document, false};
+}
+
 zp::TypingReading liveReading(const Case &c)
 {
     const QString unicode =
@@ -85,6 +109,22 @@ void BM_LiveReading(benchmark::State &state)
         benchmark::DoNotOptimize(r);
     }
 }
+void BM_HugeDocument(benchmark::State &state)
+{
+    const Case c = hugeCase(state.range(0) != 0);
+    for (auto _ : state) {
+        zp::TypingReading r = liveReading(c);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_HugeDocument)
+    ->ArgNames({"passagewords"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_LiveReading)
     ->ArgNames({"preeti", "words"})
     ->Args({0, 300})
@@ -112,14 +152,25 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // Warm up once so that the first reading's figure is the reading, not the libraries.
     (void)liveReading(makeCase(true, 20));
+    // The huge documents first: their figures are above anything freed before them.
+    const double hugeMb = std::max(readingMb(hugeCase(true)), readingMb(hugeCase(false)));
     const double mb = std::max(readingMb(makeCase(false, 1000)), readingMb(makeCase(true, 1000)));
 
     benchmark::Initialize(&argc, argv);
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    bool ok = mb < kBudgetMb;
+    bool ok = mb < kBudgetMb && hugeMb <= kBudgetMb;
     std::printf("memory of one 1000-word reading: %.2f MB (budget < %.0f)\n", mb, kBudgetMb);
+    std::printf("memory of one 1 MiB document's reading: %.2f MB (budget %.0f)\n", hugeMb,
+                kBudgetMb);
+    for (const char *passageWords : {"1", "0"}) {
+        const std::string name =
+            std::string("BM_HugeDocument/passagewords:") + passageWords + "/repeats:5_median";
+        const double ms = reporter.time(name);
+        std::printf("%s: %.3f ms median (budget %.0f ms)\n", name.c_str(), ms, kBudgetMsHuge);
+        ok = ok && ms > 0.0 && ms <= kBudgetMsHuge;
+    }
     for (const char *preeti : {"0", "1"}) {
         for (const auto &[words, budget] :
              {std::pair{"300", kBudgetMs300}, {"1000", kBudgetMs1000}}) {

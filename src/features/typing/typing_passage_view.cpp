@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,7 +53,11 @@ TypingPassageView::TypingPassageView(const QStringList &paragraphs, TypingLangua
     TextStyle style = TextStyles::body().withSize(kFontPx);
     m_regular = style.font();
     m_bold = style.withWeight(QFont::DemiBold).font();
+    // Widths by text: a passage repeats most of its words. Shaping for the paint waits until a
+    // word is first painted, so a long passage costs what is shown, not what it holds.
+    const QFontMetricsF regularMetrics(m_regular);
     const QFontMetricsF boldMetrics(m_bold);
+    QHash<QString, qreal> widths;
     for (const QString &paragraph : paragraphs) {
         const QStringList words = typingWords(paragraph);
         if (words.isEmpty())
@@ -62,11 +67,13 @@ TypingPassageView::TypingPassageView(const QStringList &paragraphs, TypingLangua
         for (const QString &text : words) {
             Word word;
             word.text = text;
-            word.regular = shaped(text, m_regular);
-            word.bold = shaped(text, m_bold);
-            word.width = std::max(word.regular->lineAt(0).naturalTextWidth(),
-                                  word.bold->lineAt(0).naturalTextWidth()) +
-                         2 * kBoxPad;
+            auto known = widths.constFind(text);
+            if (known == widths.constEnd()) {
+                known = widths.insert(text, std::max(regularMetrics.horizontalAdvance(text),
+                                                     boldMetrics.horizontalAdvance(text)) +
+                                                2 * kBoxPad);
+            }
+            word.width = known.value();
             m_words.push_back(std::move(word));
         }
     }
@@ -181,7 +188,10 @@ void TypingPassageView::paintWords(QPainter &painter, const QRect &clip) const
             painter.setBrush(withAlpha(Palette::blue, 0.25));
             painter.drawRoundedRect(box, 4, 4);
         }
-        const QTextLayout &layout = current ? *word.bold : *word.regular;
+        std::unique_ptr<QTextLayout> &shapedLayout = current ? word.bold : word.regular;
+        if (!shapedLayout)
+            shapedLayout = shaped(word.text, current ? m_bold : m_regular);
+        const QTextLayout &layout = *shapedLayout;
         const QTextLine line = layout.lineAt(0);
         const qreal textWidth = line.naturalTextWidth();
         const qreal top = word.rect.top() + (m_lineHeight - line.height()) / 2.0;

@@ -16,10 +16,10 @@ class QTextLayout;
 
 namespace zp {
 
-// The passage of a typing test, each word painted by its state. Words are shaped and placed
-// once per width (wide enough for their semi-bold look, so a state change never reflows), and a
-// new reading repaints only the words whose state changed: hundreds of labels would relayout on
-// every read.
+// The passage of a typing test, each word painted by its state. Words are measured once, shaped
+// when first painted and placed once per width (wide enough for their semi-bold look, so a state
+// change never reflows), and a new reading repaints only the words whose state changed: hundreds of
+// labels would relayout on every read.
 class TypingPassageView final : public QWidget {
     Q_OBJECT
 public:
@@ -64,8 +64,9 @@ protected:
 private:
     struct Word {
         QString text;
-        std::unique_ptr<QTextLayout> regular;
-        std::unique_ptr<QTextLayout> bold;
+        // Shaped when first painted.
+        mutable std::unique_ptr<QTextLayout> regular;
+        mutable std::unique_ptr<QTextLayout> bold;
         qreal width = 0;
         QRectF rect;
         WordState state = WordState::untouched;
