@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,6 +64,9 @@ QCoro::Task<> start(Program *program)
 
 int main(int argc, char *argv[])
 {
+    // The program's own debug messages are for developers, who turn them on with
+    // QT_LOGGING_RULES (which wins over this); a candidate's machine gets none of them.
+    QLoggingCategory::setFilterRules(QStringLiteral("zp.*.debug=false"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorim-pelvar"));
     zp::applyTheme(app);

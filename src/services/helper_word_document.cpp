@@ -150,6 +150,7 @@ QCoro::Task<void> HelperWordDocument::start()
     auto *process = new QProcess(this);
     m_process = process;
     m_buffer.clear();
+    m_scanned = 0;
     m_launchError.reset();
     process->setStandardErrorFile(QProcess::nullDevice());
     // The ready line is awaited under id 0, registered before anything can be read.
@@ -245,18 +246,35 @@ void HelperWordDocument::onOutput(QProcess *process)
         return;
     }
     m_buffer += process->readAllStandardOutput();
+    // Each byte is looked at once: the search goes on where the last chunk's ended.
     QList<QByteArray> lines;
+    qsizetype begin = 0;
     qsizetype end = 0;
-    while ((end = m_buffer.indexOf('\n')) >= 0) {
-        lines.append(m_buffer.left(end));
-        m_buffer.remove(0, end + 1);
+    bool tooLong = false;
+    while ((end = m_buffer.indexOf('\n', m_scanned)) >= 0) {
+        if (end - begin > kMaxLineBytes) {
+            tooLong = true;
+            break;
+        }
+        lines.append(m_buffer.mid(begin, end - begin));
+        begin = m_scanned = end + 1;
     }
+    m_buffer.remove(0, begin);
+    m_scanned = m_buffer.size();
+    tooLong = tooLong || m_buffer.size() > kMaxLineBytes;
     // A completed call may kill or replace the helper; the rest of its lines are then stale.
     for (const QByteArray &line : std::as_const(lines)) {
         if (process != m_process) {
             return;
         }
         onLine(line);
+    }
+    if (tooLong && process == m_process) {
+        // No answer is this long: the helper is broken. Its calls end as a helper that
+        // stopped, and the next request starts a new one.
+        qCDebug(lcWordHelper) << "the helper wrote a line over" << kMaxLineBytes
+                              << "bytes; it is restarted";
+        kill();
     }
 }
 
@@ -304,6 +322,7 @@ void HelperWordDocument::kill()
     QProcess *process = m_process.data();
     m_process.clear();
     m_buffer.clear();
+    m_scanned = 0;
     if (!process) {
         return;
     }

@@ -53,6 +53,10 @@ public:
     QCoro::Task<void> close() override;
     [[nodiscard]] bool fontMissing() const override { return m_fontMissing; }
 
+    // The longest line a helper may write; a longer one ends the helper. The largest real answer
+    // is a document's text, far below this.
+    static constexpr qsizetype kMaxLineBytes = qsizetype(4) << 20;
+
     // An op the interface has no call for ("type", "handle"): tests and tools drive the helper
     // with it. Fails as every request does; returns the whole reply.
     QCoro::Task<QJsonObject> request(QString op, QJsonObject arguments,
@@ -81,6 +85,8 @@ private:
     WordHelperTimeouts m_timeouts;
     QPointer<QProcess> m_process;
     QByteArray m_buffer;
+    // How much of the buffer is known to hold no line end.
+    qsizetype m_scanned = 0;
     QHash<qint64, std::shared_ptr<Pending>> m_pending;
     qint64 m_nextId = 1;
     std::optional<QString> m_path;

@@ -6,7 +6,8 @@
 //   "ops": {"<op>": [step, ...]}, the steps used in turn, the last one again and again; a step:
 //     "delayMs", "reply" (keys merged into {"id", "ok": true}), "raw" (lines written first),
 //     "bom" (a byte-order mark before the reply), "lf" (LF instead of CR LF), "drop" (keys left
-//     out), "silent" (no reply), "exit" (leave with this code instead of replying)
+//     out), "silent" (no reply), "exit" (leave with this code instead of replying),
+//     "longLine" (a line of that many bytes first), "endless" (bytes without a line end, for ever)
 // Without a step an op answers as a helper would: "text" gives what "type" typed.
 #include <QByteArray>
 #include <QFile>
@@ -128,6 +129,19 @@ int main(int argc, char **argv)
         sleepMs(step.value(QStringLiteral("delayMs")).toInt());
         for (const QJsonValue &raw : step.value(QStringLiteral("raw")).toArray()) {
             writeLine(raw.toString().toUtf8());
+        }
+        const QByteArray chunk(64 * 1024, 'A');
+        if (step.contains(QStringLiteral("longLine"))) {
+            for (qint64 left = step.value(QStringLiteral("longLine")).toInteger(); left > 0;
+                 left -= chunk.size()) {
+                std::fwrite(chunk.constData(), 1, size_t(std::min<qint64>(left, chunk.size())),
+                            stdout);
+            }
+            writeLine({});
+        }
+        while (step.value(QStringLiteral("endless")).toBool()) {
+            if (std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout) == 0)
+                return 3;
         }
         if (step.contains(QStringLiteral("exit"))) {
             return step.value(QStringLiteral("exit")).toInt();

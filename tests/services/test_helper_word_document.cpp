@@ -388,6 +388,45 @@ private slots:
         QCOMPARE(test::finish(doc->readText()), QStringLiteral("good"));
     }
 
+    // A line without an end, or one longer than any answer, ends the helper instead of filling
+    // the memory; the next request starts a new one.
+    void anOverlongLineRestartsTheHelper_data()
+    {
+        QTest::addColumn<QJsonObject>("step");
+        QTest::newRow("endless") << J(R"({"endless":true})");
+        QTest::newRow("past the cap")
+            << QJsonObject{{u"longLine"_s, HelperWordDocument::kMaxLineBytes + 1}};
+    }
+
+    void anOverlongLineRestartsTheHelper()
+    {
+        QFETCH(QJsonObject, step);
+        QJsonObject script = ops(QStringLiteral("text"), {step});
+        script.insert(QStringLiteral("restarted"),
+                      ops(QStringLiteral("text"), JA(R"([{"reply":{"text":"good"}}])")));
+        WordHelperTimeouts timeouts = quickTimeouts();
+        timeouts.text = 20s; // the refusal, not the time-out, must end the read
+        auto doc = document(script, QStringLiteral(FAKE_HELPER), timeouts);
+        auto read = test::start(doc->readText());
+        QTRY_VERIFY_WITH_TIMEOUT(read->done, 15000);
+        QCOMPARE(wordError(read).message(), QStringLiteral("The Word helper stopped."));
+        QVERIFY(wordError(read).closed());
+        QCOMPARE(test::finish(doc->readText(), 15000), QStringLiteral("good"));
+        QCOMPARE(starts(), 2);
+    }
+
+    void aLongLineBelowTheCapIsOnlyNoise()
+    {
+        const QJsonObject step{{u"longLine"_s, HelperWordDocument::kMaxLineBytes - 2},
+                               {u"reply"_s, J(R"({"text":"good"})")}};
+        WordHelperTimeouts timeouts = quickTimeouts();
+        timeouts.text = 20s;
+        auto doc =
+            document(ops(QStringLiteral("text"), {step}), QStringLiteral(FAKE_HELPER), timeouts);
+        QCOMPARE(test::finish(doc->readText(), 15000), QStringLiteral("good"));
+        QCOMPARE(starts(), 1);
+    }
+
     void openSendsItsArguments_data()
     {
         QTest::addColumn<int>("language");
