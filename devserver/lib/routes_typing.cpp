@@ -1,10 +1,11 @@
 #include "features/typing/preeti.h"
+#include "features/typing/typing_scoring.h"
 #include "route_helpers.h"
 #include "routes.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace dev {
 
@@ -46,48 +47,44 @@ const Json &openSet(const SeedStore &store, qint64 userId, qint64 id)
     return *set;
 }
 
-QStringList words(const QString &text)
-{
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return text.split(space, Qt::SkipEmptyParts);
-}
-
 double rounded(double value)
 {
     return std::round(value * 10.0) / 10.0;
 }
 
-// Marks typed text word by word against the set's paragraphs and its bands of speed. Nepali
-// typed in Preeti keys is marked as the Unicode it stands for, as the real backend does; a word
-// the keys drew apart carries the invisible separator and never matches.
+// Marks typed text against the set's paragraphs and its bands of speed, with the client's own
+// final reading, so the result agrees with the live panel: a missing word costs that word only.
+// Nepali typed in Preeti keys is marked as the Unicode it stands for, as the real backend does;
+// a word the keys drew apart carries the invisible separator and never matches.
 Json mark(const Json &set, const QString &typed, qint64 seconds, const Json &integrity)
 {
-    QString expectedText;
+    QStringList paragraphs;
     for (const Json &p : set.at("paragraphs"))
-        expectedText += QString::fromStdString(p.get<std::string>()) + QLatin1Char(' ');
-    const QStringList expected = words(expectedText);
+        paragraphs << QString::fromStdString(p.get<std::string>());
     const bool preeti =
         set.at("language").get<std::string>() == "nepali" && zp::looksLikePreeti(typed);
-    const QStringList got = words(preeti ? zp::preetiToUnicode(typed) : typed);
+    const zp::TypingReading reading = zp::readTyping(
+        paragraphs.join(QLatin1Char('\n')), preeti ? zp::preetiToUnicode(typed) : typed, false);
     constexpr char16_t kDrawnApart = 0x2063;
 
     Json diff = Json::array();
-    qint64 correct = 0;
-    for (qsizetype i = 0; i < got.size(); ++i) {
-        const bool inText = i < expected.size();
-        const bool ok = inText && got[i] == expected[i];
-        correct += ok ? 1 : 0;
-        const bool drawnApart = got[i].contains(QChar(kDrawnApart));
-        QString shown = got[i];
-        shown.remove(QChar(kDrawnApart));
-        Json word{{"op", ok ? "ok" : "wrong"}, {"typed", shown.toStdString()}};
-        word["expected"] = inText ? Json(expected[i].toStdString()) : Json(nullptr);
-        if (!ok)
-            word["hint"] = drawnApart ? "drawn_apart" : inText ? "spelling" : "extra word";
+    for (const zp::TypingDiffWord &w : reading.diff) {
+        std::optional<QString> shown = w.typed;
+        if (shown)
+            shown->remove(QChar(kDrawnApart));
+        Json word{{"op", w.op.toStdString()},
+                  {"typed", textOrNull(shown)},
+                  {"expected", textOrNull(w.expected)}};
+        if (w.op == QStringLiteral("wrong"))
+            word["hint"] = w.hint ? "drawn_apart" : w.expected ? "spelling" : "extra word";
         diff.push_back(word);
     }
-    const qint64 total = got.size();
-    const qint64 unreached = std::max<qint64>(0, expected.size() - got.size());
+    const qint64 total = reading.typedWords;
+    const qint64 correct = reading.correctWords;
+    const qint64 unreached =
+        std::count_if(reading.states.cbegin(), reading.states.cend(), [](zp::WordState state) {
+            return state == zp::WordState::untouched || state == zp::WordState::current;
+        });
     const double minutes = double(std::max<qint64>(seconds, 1)) / 60.0;
     const double wpm = rounded(double(correct) / minutes);
 

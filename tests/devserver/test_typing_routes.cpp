@@ -1,4 +1,6 @@
 #include "api_fixture.h"
+#include "features/typing/preeti.h"
+#include "features/typing/typing_scoring.h"
 #include "task_outcome.h"
 
 #include <QRegularExpression>
@@ -14,6 +16,7 @@ private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void marksWordByWord_data();
     void marksWordByWord();
+    void setsCarryTheTabsFullMarks();
 };
 
 void TestTypingRoutes::marksWordByWord_data()
@@ -39,6 +42,16 @@ void TestTypingRoutes::marksWordByWord_data()
     QTest::newRow("english is never converted")
         << qint64(21) << QStringLiteral("The ofice opens") << qint64(2) << QString()
         << QStringList{QStringLiteral("spelling")};
+    // Aligned as the live panel reads it: a missing word costs that word only.
+    QTest::newRow("a word left out")
+        << qint64(21) << QStringLiteral("The opens at ten in the morning.\nPlease bring your card.")
+        << qint64(11) << QString() << QStringList{};
+    QTest::newRow("a word put in")
+        << qint64(21) << QStringLiteral("The office opens at ten in the early morning.")
+        << qint64(8) << QString() << QStringList{QStringLiteral("extra word")};
+    QTest::newRow("a reph before ra in preeti keys")
+        << qint64(22) << QStringLiteral("g]kfn Ps ;'Gb/ b]z xf] . lge{/") << qint64(6)
+        << QStringLiteral("preeti") << QStringList{QStringLiteral("extra word")};
 }
 
 void TestTypingRoutes::marksWordByWord()
@@ -54,6 +67,16 @@ void TestTypingRoutes::marksWordByWord()
     const TypingAttempt attempt =
         zp::test::finish(backend.api().submitTyping(setId, typed, 60, TypingIntegrity{}));
     QCOMPARE(attempt.correctWords, correct);
+    // The same figures as the live panel's final reading.
+    QStringList paragraphs;
+    for (const Json &p : backend.store.catalog.typingSet(setId)->at("paragraphs"))
+        paragraphs << QString::fromStdString(p.get<std::string>());
+    const TypingReading live = readTyping(
+        paragraphs.join(u'\n'), encoding.isEmpty() ? typed : preetiToUnicode(typed), false);
+    QCOMPARE(attempt.correctWords, live.correctWords);
+    QCOMPARE(attempt.wrongWords, live.wrongWords);
+    QCOMPARE(attempt.totalWords, live.typedWords);
+    QCOMPARE(attempt.diff.size(), live.diff.size());
     QStringList wrongHints;
     for (const TypingDiffWord &word : attempt.diff)
         if (word.op == u"wrong")
@@ -69,6 +92,19 @@ void TestTypingRoutes::marksWordByWord()
                  ? QString()
                  : QString::fromStdString(kept.at("typed_encoding").get<std::string>()),
              encoding);
+}
+
+// The typing tab shows every set out of 2.5 marks: the sets' tables end there.
+void TestTypingRoutes::setsCarryTheTabsFullMarks()
+{
+    ApiBackend backend;
+    for (const Json &set : backend.store.catalog.typingSets) {
+        QCOMPARE(set.at("max_marks").get<double>(), 2.5);
+        double top = 0;
+        for (const Json &band : set.at("bands"))
+            top = std::max(top, band.at("marks").get<double>());
+        QCOMPARE(top, 2.5);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTypingRoutes)
