@@ -384,7 +384,7 @@ QCoro::Task<void> TypingController::reopenWord()
     } else {
         m_notice =
             QStringLiteral("Word was closed. Open the saved document again to keep typing: ") +
-            m_documentPath.value_or(QString());
+            QDir::toNativeSeparators(m_documentPath.value_or(QString()));
     }
     notify();
 }

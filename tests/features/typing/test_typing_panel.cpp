@@ -28,6 +28,8 @@ QColor colourOf(const QString &key, QWidget *root)
     auto *fit = qobject_cast<FitText *>(findVisible(key, root));
     if (fit)
         return fit->colour();
+    if (auto *clock = qobject_cast<TypingClock *>(findVisible(key, root)))
+        return clock->color();
     auto *label = qobject_cast<PlainLabel *>(findVisible(key, root));
     return label ? label->color() : QColor();
 }
@@ -84,6 +86,21 @@ private Q_SLOTS:
         QCOMPARE(progress->colour(), bar);
         QCOMPARE(progress->value(), 0.0);
         QCOMPARE(typingTimerColour(remaining), timer);
+    }
+
+    // Tabular figures: whatever the digits, the clock is as wide and its colon stays put.
+    void clockDigitsKeepTheirPlaces()
+    {
+        TypingClock clock;
+        clock.setText(u"11:11"_s);
+        const int width = clock.sizeHint().width();
+        const qreal colon = clock.charLeft(2);
+        for (const QString &time : {u"00:00"_s, u"44:44"_s, u"07:59"_s, u"10:01"_s}) {
+            clock.setText(time);
+            QCOMPARE(clock.sizeHint().width(), width);
+            QCOMPARE(clock.charLeft(2), colon);
+        }
+        QVERIFY(width > 0);
     }
 
     void theBarFillsWithTheTimeUsed()
