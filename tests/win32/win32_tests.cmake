@@ -26,3 +26,9 @@ zp_add_win32_test(win_files_test SOURCES win_files_test.cpp)
 zp_add_win32_test(win_process_test SOURCES win_process_test.cpp)
 # crypt32 only for the test's own calls: the layer binds DPAPI at run time.
 zp_add_win32_test(windows_dpapi_test SOURCES windows_dpapi_test.cpp LIBS crypt32)
+# A planted library beside the test program, which the binding must not take.
+add_library(zp_fake_crypt SHARED ${ZP_WIN32_TEST_DIR}/fake_crypt_dll.cpp)
+set_target_properties(zp_fake_crypt PROPERTIES PREFIX "" OUTPUT_NAME zp-planted-crypt
+                      RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:windows_dpapi_test>)
+target_link_options(zp_fake_crypt PRIVATE -static)
+add_dependencies(windows_dpapi_test zp_fake_crypt)
