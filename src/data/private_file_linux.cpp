@@ -2,16 +2,13 @@
 
 #include <QFile>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 namespace zp {
 
 namespace private_file::os {
-
-std::filesystem::path fsPath(const QString &path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 void restrictFolder(const QString &folder)
 {
@@ -19,9 +16,28 @@ void restrictFolder(const QString &folder)
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-bool syncToDisk(int handle)
+bool writeFlushed(const QString &path, const QByteArray &bytes)
 {
-    return ::fsync(handle) == 0;
+    QFile file(path);
+    // Permissions given at open apply only to a new file; a left-over one would keep its own.
+    if (file.exists() && !file.remove()) {
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFile::ReadOwner | QFile::WriteOwner)) {
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        return false;
+    }
+    const bool synced = ::fsync(file.handle()) == 0;
+    file.close();
+    return synced && file.error() == QFileDevice::NoError;
+}
+
+bool replace(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace private_file::os

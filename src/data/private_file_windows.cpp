@@ -2,23 +2,36 @@
 
 #include "platform/win32/win_files.h"
 
+#include <QDir>
+
 namespace zp {
 
 namespace private_file::os {
 
-std::filesystem::path fsPath(const QString &path)
+namespace {
+
+std::wstring native(const QString &path)
 {
-    return std::filesystem::path(path.toStdWString());
+    return QDir::toNativeSeparators(path).toStdWString();
 }
+
+} // namespace
 
 void restrictFolder(const QString &)
 {
     // Windows profiles are per user already.
 }
 
-bool syncToDisk(int handle)
+bool writeFlushed(const QString &path, const QByteArray &bytes)
 {
-    return zp::win32::commitToDisk(handle);
+    // Through Win32 handles, never Qt's C runtime descriptor: Qt and the program need not share
+    // one runtime.
+    return win32::writeFileFlushed(native(path), bytes.constData(), size_t(bytes.size()));
+}
+
+bool replace(const QString &from, const QString &to)
+{
+    return win32::replaceFile(native(from), native(to));
 }
 
 } // namespace private_file::os

@@ -32,6 +32,8 @@ public:
     // Reserves a strip `width` wide at the right edge of the window's monitor and puts the window
     // there; none when the platform refuses or has no such mechanism.
     virtual std::optional<QRectF> dockRight(WId window, double width) = 0;
+    // Releases the strip dockRight reserved, if any, and ends the stay-on-top state that dockRight
+    // or a topmost place gave the window.
     virtual void undock(WId window) = 0;
     // The program's own main window, 0 when there is none.
     [[nodiscard]] virtual WId ownWindow() = 0;

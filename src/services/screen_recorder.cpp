@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <coroutine>
 #include <utility>
@@ -14,6 +15,22 @@
 namespace zp {
 
 namespace {
+
+// ffmpeg in a folder of the search path, as an absolute path: started by its bare name, Windows
+// would look in the current folder first (and an empty or relative entry would on Linux).
+QString onSearchPath(const QString &name)
+{
+    QStringList folders;
+    const QStringList entries =
+        qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    for (QString entry : entries) {
+        if (entry.size() > 1 && entry.startsWith(u'"') && entry.endsWith(u'"'))
+            entry = entry.mid(1, entry.size() - 2);
+        if (QDir::isAbsolutePath(entry))
+            folders << entry;
+    }
+    return folders.isEmpty() ? QString() : QStandardPaths::findExecutable(name, folders);
+}
 
 // Something a coroutine waits for once; the first fire() decides the result and resumes it.
 template <typename T> class Wakeup {
@@ -157,7 +174,10 @@ QCoro::Task<std::optional<QString>> FfmpegScreenRecorder::resolveFfmpeg()
     if (!m_options.ffmpegPath.isEmpty()) {
         candidates << m_options.ffmpegPath;
     }
-    candidates << QDir(folder).filePath(exe) << QStringLiteral("ffmpeg");
+    candidates << QDir(folder).filePath(exe);
+    if (const QString found = onSearchPath(QStringLiteral("ffmpeg")); !found.isEmpty()) {
+        candidates << found;
+    }
 
     const QPointer<FfmpegScreenRecorder> self(this);
     for (const QString &candidate : std::as_const(candidates)) {

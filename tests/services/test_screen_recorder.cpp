@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -295,13 +296,35 @@ private Q_SLOTS:
         }
         QVERIFY(first->value);
         QCOMPARE(*first->value, std::nullopt);
-        const QString expected =
-            resolved == QStringLiteral("path") ? QStringLiteral("ffmpeg") : paths[resolved];
+        const QString expected = paths[resolved];
         QCOMPARE(recorder.resolvedFfmpeg(), std::optional<QString>(expected));
         // A found ffmpeg is kept: no further probes.
         auto second = start(recorder.checkAvailable());
         QVERIFY(second->done);
         QCOMPARE(f.probes(), expectedProbes);
+    }
+
+    // The search path's ffmpeg is taken by its absolute path from absolute folders only: neither
+    // the current folder nor an empty or relative entry of the path is searched.
+    void searchPathSkipsTheCurrentFolder()
+    {
+        Fixture f;
+        const QString body = recordsUntilQ(2048, 0);
+        const QString here = f.script(QStringLiteral("here/ffmpeg"), 0, body);
+        f.script(QStringLiteral("here/bin/ffmpeg"), 0, body);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(f.dir.filePath(QStringLiteral("here"))));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        qputenv("PATH", ":bin:/nonexistent-zp-bin");
+
+        FfmpegScreenRecorder recorder(f.options(QString()), f.clock);
+        auto check = start(recorder.checkAvailable());
+        QTRY_VERIFY(check->done);
+        QVERIFY(check->value && *check->value);
+        QVERIFY(check->value->value().startsWith(QStringLiteral("ffmpeg was not found.")));
+        QCOMPARE(f.probes(), QStringList());
+        QCOMPARE(recorder.resolvedFfmpeg(), std::nullopt);
+        QVERIFY(QFileInfo::exists(here));
     }
 
     // Both desktops' captures, the Windows one included: its values are only Qt, so they are

@@ -1,6 +1,8 @@
+#include "services/helper_word_document.h"
 #include "services/word_helper_command.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace zp;
@@ -86,6 +88,64 @@ private slots:
         QVERIFY(opened >= 0);
         QVERIFY2(toEnd > opened, "the cursor is never put at the end");
         QVERIFY(replied > toEnd);
+    }
+
+    // Word refuses calls while it starts or shows a dialog; the script tries such calls again.
+    void retriesWhileWordIsBusy()
+    {
+        const QRegularExpression codes(QStringLiteral("\\$script:busyCodes = @\\(([-0-9, ]+)\\)"));
+        const QRegularExpressionMatch match = codes.match(m_script);
+        QVERIFY(match.hasMatch());
+        QSet<qint32> found;
+        for (const QString &code : match.captured(1).split(QLatin1Char(','))) {
+            bool ok = false;
+            found.insert(code.trimmed().toInt(&ok));
+            QVERIFY2(ok, qPrintable(code));
+        }
+        // RPC_E_CALL_REJECTED and RPC_E_SERVERCALL_RETRYLATER as PowerShell reads an HResult.
+        QCOMPARE(found, (QSet<qint32>{qint32(0x80010001u), qint32(0x8001010Au)}));
+        // The exception PowerShell throws wraps Word's own.
+        QVERIFY(m_script.contains(QStringLiteral("$e = $e.InnerException")));
+
+        // A few tries, whose pauses (doubling) end well within the shortest request's time-out.
+        const auto number = [this](const char *name) {
+            const QRegularExpression line(
+                QStringLiteral("\\$script:%1 = (\\d+)\\n").arg(QLatin1String(name)));
+            return line.match(m_script).captured(1).toInt();
+        };
+        const int tries = number("busyTries");
+        const int pauseMs = number("busyPauseMs");
+        QVERIFY2(tries >= 3 && tries <= 6, qPrintable(QString::number(tries)));
+        QVERIFY(pauseMs > 0);
+        const qint64 pausesMs = qint64(pauseMs) * ((qint64(1) << (tries - 1)) - 1);
+        QVERIFY2(pausesMs * 2 < WordHelperTimeouts{}.text.count(),
+                 qPrintable(QString::number(pausesMs)));
+    }
+
+    void wordCallsGoThroughTheRetry_data()
+    {
+        QTest::addColumn<QString>("call");
+        for (const char *call :
+             {"$script:word.Visible = $true", "Documents.Open(", "Documents.Add(", "SaveAs2(",
+              "Content.Text", "$script:doc.Saved", "$script:doc.Save()", "Selection.TypeText(", "Selection.EndKey(",
+              "$script:doc.Activate()", "ActiveWindow.Hwnd", "$owner.$name = $value",
+              "$owner.($e.name) = $e.value", "$old = "}) {
+            QTest::newRow(call) << QString::fromLatin1(call);
+        }
+    }
+
+    // Every line that makes the call makes it inside Retry-Busy.
+    void wordCallsGoThroughTheRetry()
+    {
+        QFETCH(QString, call);
+        int lines = 0;
+        for (const QString &line : m_script.split(QLatin1Char('\n'))) {
+            if (!line.contains(call) || line.trimmed().startsWith(QLatin1Char('#')))
+                continue;
+            ++lines;
+            QVERIFY2(line.contains(QStringLiteral("Retry-Busy {")), qPrintable(line));
+        }
+        QVERIFY2(lines > 0, qPrintable(call));
     }
 
     void commandLineFitsWindows()

@@ -1,30 +1,162 @@
-// The C runtime's flush of a written file to the disk, on Wine.
+// Protected files written, flushed and replaced through Win32 handles, on Wine.
 
 #include "platform/win32/win_files.h"
 #include "win32_test.h"
 
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-
 #include <string>
+#include <vector>
 
-ZP_TEST(writtenFileIsCommittedAndReadBack)
+using zp::win32::replaceFile;
+using zp::win32::writeFileFlushed;
+
+namespace {
+
+// A folder of its own under the temporary folder, with a Devanagari name as profiles can have.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        wchar_t base[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, base);
+        m_path = std::wstring(base) + L"zp-files-\u0930\u093e\u092e-" +
+                 std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(m_path.c_str(), nullptr);
+    }
+    ~TempFolder()
+    {
+        for (const std::wstring &name : m_made)
+            DeleteFileW(name.c_str());
+        RemoveDirectoryW(m_path.c_str());
+    }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    std::wstring file(const wchar_t *name)
+    {
+        m_made.push_back(m_path + L"\\" + name);
+        return m_made.back();
+    }
+
+private:
+    std::wstring m_path;
+    std::vector<std::wstring> m_made;
+};
+
+std::string contentOf(const std::wstring &path)
 {
-    wchar_t folder[MAX_PATH] = {};
-    ZP_REQUIRE(GetTempPathW(MAX_PATH, folder) > 0);
-    const std::wstring path = std::wstring(folder) + L"zp-commit-test.bin";
-    const int fd =
-        _wopen(path.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-    ZP_REQUIRE(fd >= 0);
-    ZP_CHECK_EQ(_write(fd, "secret", 6), 6);
-    ZP_CHECK(zp::win32::commitToDisk(fd));
-    _close(fd);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string text(4096, '\0');
+    DWORD read = 0;
+    ReadFile(file, text.data(), DWORD(text.size()), &read, nullptr);
+    CloseHandle(file);
+    text.resize(read);
+    return text;
+}
 
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    ZP_REQUIRE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
-    ZP_CHECK_EQ(data.nFileSizeLow, DWORD(6));
-    DeleteFileW(path.c_str());
+bool write(const std::wstring &path, const std::string &text)
+{
+    return writeFileFlushed(path, text.data(), text.size());
+}
+
+// Opened as a scanner opens a file it looks into: without sharing delete, so it cannot be moved.
+HANDLE holdOpen(const std::wstring &path)
+{
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+} // namespace
+
+ZP_TEST(writeCreatesTruncatesAndFails)
+{
+    TempFolder folder;
+    const std::wstring path = folder.file(L"session.new");
+    ZP_CHECK(write(path, "a longer first content"));
+    ZP_CHECK_EQ(contentOf(path), std::string("a longer first content"));
+    // An existing file is truncated, not overwritten in place.
+    ZP_CHECK(write(path, "short"));
+    ZP_CHECK_EQ(contentOf(path), std::string("short"));
+    ZP_CHECK(write(path, ""));
+    ZP_CHECK_EQ(contentOf(path), std::string());
+    const std::string binary("\0\xFF\r\n\x1A", 5);
+    ZP_CHECK(write(path, binary));
+    ZP_CHECK_EQ(contentOf(path), binary);
+
+    // A folder that is not there, and a file another process holds unshared.
+    ZP_CHECK(!write(folder.file(L"no-such-folder\\session.new"), "x"));
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ZP_REQUIRE(held != INVALID_HANDLE_VALUE);
+    ZP_CHECK(!write(path, "other"));
+    CloseHandle(held);
+    ZP_CHECK_EQ(contentOf(path), binary);
+}
+
+ZP_TEST(replaceMovesOverTheOldFile)
+{
+    TempFolder folder;
+    const std::wstring from = folder.file(L"session.new");
+    const std::wstring to = folder.file(L"session");
+    // Into a place that is free, then over an existing file.
+    ZP_REQUIRE(write(from, "first"));
+    ZP_CHECK(replaceFile(from, to));
+    ZP_CHECK_EQ(contentOf(to), std::string("first"));
+    ZP_REQUIRE(write(from, "second"));
+    int pauses = 0;
+    ZP_CHECK(replaceFile(from, to, [&](int, unsigned long) { ++pauses; }));
+    ZP_CHECK_EQ(pauses, 0);
+    ZP_CHECK_EQ(contentOf(to), std::string("second"));
+    ZP_CHECK(GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES);
+}
+
+ZP_TEST(replaceIsTriedAgainWhileTheNewFileIsHeld)
+{
+    for (const bool holdNew : {true, false}) {
+        TempFolder folder;
+        const std::wstring from = folder.file(L"session.new");
+        const std::wstring to = folder.file(L"session");
+        ZP_REQUIRE(write(to, "old"));
+        ZP_REQUIRE(write(from, "new"));
+        HANDLE held = holdOpen(holdNew ? from : to);
+        ZP_REQUIRE(held != INVALID_HANDLE_VALUE);
+        // The holder lets go during the second pause.
+        std::vector<unsigned long> pauses;
+        const bool replaced = replaceFile(from, to, [&](int attempt, unsigned long pauseMs) {
+            pauses.push_back(pauseMs);
+            if (attempt == 2)
+                CloseHandle(held);
+        });
+        ZP_CHECK(replaced);
+        ZP_CHECK(pauses == (std::vector<unsigned long>{10, 20}));
+        ZP_CHECK_EQ(contentOf(to), std::string("new"));
+    }
+}
+
+ZP_TEST(replaceGivesUpAfterItsTries)
+{
+    TempFolder folder;
+    const std::wstring from = folder.file(L"session.new");
+    const std::wstring to = folder.file(L"session");
+    ZP_REQUIRE(write(to, "old"));
+    ZP_REQUIRE(write(from, "new"));
+    HANDLE held = holdOpen(from);
+    ZP_REQUIRE(held != INVALID_HANDLE_VALUE);
+    std::vector<unsigned long> pauses;
+    ZP_CHECK(
+        !replaceFile(from, to, [&](int, unsigned long pauseMs) { pauses.push_back(pauseMs); }));
+    ZP_CHECK(pauses == (std::vector<unsigned long>{10, 20, 40, 80, 160}));
+    CloseHandle(held);
+    ZP_CHECK_EQ(contentOf(to), std::string("old"));
+    ZP_CHECK_EQ(contentOf(from), std::string("new"));
+
+    // A failure that waiting does not mend ends at once.
+    pauses.clear();
+    ZP_CHECK(!replaceFile(folder.file(L"missing.new"), to,
+                          [&](int, unsigned long pauseMs) { pauses.push_back(pauseMs); }));
+    ZP_CHECK(pauses.empty());
 }

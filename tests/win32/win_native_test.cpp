@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using zp::win32::Rect;
 using zp::win32::WindowBox;
@@ -89,6 +90,37 @@ ZP_TEST(placeRoundsAndSetsTopmostState)
     ZP_CHECK(WinNative::place(window.handle(), {0, 0, 500, 400}));
     ZP_CHECK(!isTopmost(window.hwnd()));
     ZP_CHECK_EQ(windowRect(window.hwnd()).right, 500L);
+}
+
+ZP_TEST(childHandlesActOnTheirTopLevelWindow)
+{
+    TestWindow top;
+    TestWindow other;
+    HWND child = CreateWindowExW(0, L"ZpTestWindow", L"document", WS_CHILD | WS_VISIBLE, 5, 6, 50,
+                                 40, top.hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ZP_REQUIRE(child != nullptr);
+    const auto handle = reinterpret_cast<WindowHandle>(child);
+    const auto childOffset = [&] {
+        const RECT parent = windowRect(top.hwnd());
+        const RECT own = windowRect(child);
+        return std::pair(own.left - parent.left, own.top - parent.top);
+    };
+    const auto offset = childOffset();
+
+    ZP_CHECK(WinNative::place(handle, {200, 100, 900, 700}));
+    const RECT placed = windowRect(top.hwnd());
+    ZP_CHECK_EQ(placed.left, 200L);
+    ZP_CHECK_EQ(placed.bottom, 700L);
+    ZP_CHECK(WinNative::move(handle, {210, 110, 810, 610}));
+    ZP_CHECK_EQ(windowRect(top.hwnd()).right, 810L);
+    // The child kept its place inside the window.
+    ZP_CHECK(childOffset() == offset);
+
+    ShowWindow(top.hwnd(), SW_MINIMIZE);
+    SetForegroundWindow(other.hwnd());
+    ZP_CHECK(WinNative::bringToFront(handle));
+    ZP_CHECK(!IsIconic(top.hwnd()));
+    ZP_CHECK(GetForegroundWindow() == top.hwnd());
 }
 
 ZP_TEST(placeShowsAHiddenWindowWithoutActivatingIt)
@@ -190,6 +222,27 @@ ZP_TEST(dockRightRegistersAStripAtTheRightEdge)
     WinNative::undock(window.handle());
     ZP_CHECK(WinNative::dockRight(window.handle(), 480).has_value());
     WinNative::undock(window.handle());
+}
+
+ZP_TEST(undockClearsTopmostAndKeepsThePlace)
+{
+    // Docked (an app bar, topmost) and placed topmost without an app bar.
+    for (const bool docked : {true, false}) {
+        TestWindow window;
+        if (docked)
+            ZP_REQUIRE(WinNative::dockRight(window.handle(), 320).has_value());
+        else
+            ZP_REQUIRE(WinNative::place(window.handle(), {600, 0, 920, 700}, true));
+        ZP_REQUIRE(isTopmost(window.hwnd()));
+        const RECT before = windowRect(window.hwnd());
+        WinNative::undock(window.handle());
+        ZP_CHECK(!isTopmost(window.hwnd()));
+        const RECT after = windowRect(window.hwnd());
+        ZP_CHECK_EQ(after.left, before.left);
+        ZP_CHECK_EQ(after.right, before.right);
+        ZP_CHECK_EQ(after.bottom, before.bottom);
+        ZP_CHECK(IsWindowVisible(window.hwnd()));
+    }
 }
 
 ZP_TEST(undockOfAWindowThatIsNoAppBarIsHarmless)

@@ -61,6 +61,17 @@ ZP_TEST(bindingFailsWhenALibraryOrFunctionIsMissing)
     ZP_CHECK(!WindowsDpapi::bind({L"crypt32.dll", L"user32.dll"}).has_value());
 }
 
+ZP_TEST(libraryBesideTheProgramIsNotTaken)
+{
+    // The planted library is there and loadable by bare name from the program's folder...
+    HMODULE planted = LoadLibraryW(L"zp-planted-crypt.dll");
+    ZP_REQUIRE(planted != nullptr);
+    ZP_CHECK(GetProcAddress(planted, "CryptProtectData") != nullptr);
+    FreeLibrary(planted);
+    // ...but the binding looks in the system folder only.
+    ZP_CHECK(!WindowsDpapi::bind({L"zp-planted-crypt.dll", L"kernel32.dll"}).has_value());
+}
+
 ZP_TEST(roundTripGivesTheBytesBack)
 {
     const WindowsDpapi dpapi = bound();

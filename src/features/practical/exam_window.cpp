@@ -139,7 +139,9 @@ QCoro::Task<> WindowManagerExamWindow::placeBeside(WId window)
 
 QCoro::Task<> WindowManagerExamWindow::exitHud()
 {
-    if (m_docked)
+    // The docked and the placed strip were made topmost natively, which the window layer's own
+    // stay-on-top flag does not know of: undocking gives both the strip and that state up.
+    if (m_layout)
         m_natives.undock(m_hwnd);
     m_docked = false;
     m_layout.reset();

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <climits>
 #include <cmath>
 #include <string>
@@ -16,24 +14,17 @@ HWND toHwnd(WindowHandle hwnd)
     return reinterpret_cast<HWND>(hwnd);
 }
 
+// The top-level window a handle belongs to: a handle another program reports (Word's) can be
+// one of its child windows, which SetWindowPos would move inside its parent.
+HWND topLevel(WindowHandle hwnd)
+{
+    HWND root = GetAncestor(toHwnd(hwnd), GA_ROOT);
+    return root ? root : toHwnd(hwnd);
+}
+
 Rect fromRect(const RECT &rc)
 {
     return {double(rc.left), double(rc.top), double(rc.right), double(rc.bottom)};
-}
-
-constexpr UINT kAppBarCallbackMessage = WM_APP + 1;
-static_assert(sizeof(void *) != 8 || sizeof(APPBARDATA) == 48);
-
-APPBARDATA appBarData(WindowHandle hwnd, const Rect &rect)
-{
-    APPBARDATA data{};
-    data.cbSize = sizeof(APPBARDATA);
-    data.hWnd = toHwnd(hwnd);
-    data.uCallbackMessage = kAppBarCallbackMessage;
-    data.uEdge = ABE_RIGHT;
-    data.rc = {roundCoordinate(rect.left), roundCoordinate(rect.top), roundCoordinate(rect.right),
-               roundCoordinate(rect.bottom)};
-    return data;
 }
 
 // Input-method windows: Wine's hidden "IME" window and the text services one of Windows.
@@ -118,19 +109,21 @@ bool WinNative::bringToFront(WindowHandle hwnd)
 {
     if (!windowExists(hwnd))
         return false;
-    if (IsIconic(toHwnd(hwnd)))
-        ShowWindow(toHwnd(hwnd), SW_RESTORE);
-    return SetForegroundWindow(toHwnd(hwnd)) != 0;
+    HWND window = topLevel(hwnd);
+    if (IsIconic(window))
+        ShowWindow(window, SW_RESTORE);
+    return SetForegroundWindow(window) != 0;
 }
 
 bool WinNative::place(WindowHandle hwnd, const Rect &rect, bool topmost)
 {
     if (!windowExists(hwnd))
         return false;
-    if (IsIconic(toHwnd(hwnd)))
-        ShowWindow(toHwnd(hwnd), SW_RESTORE);
+    HWND window = topLevel(hwnd);
+    if (IsIconic(window))
+        ShowWindow(window, SW_RESTORE);
     const WindowBox box = windowBox(rect);
-    return SetWindowPos(toHwnd(hwnd), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, box.x, box.y, box.cx,
+    return SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, box.x, box.y, box.cx,
                         box.cy, SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW) != 0;
 }
 
@@ -139,7 +132,7 @@ bool WinNative::move(WindowHandle hwnd, const Rect &rect)
     if (!windowExists(hwnd))
         return false;
     const WindowBox box = windowBox(rect);
-    return MoveWindow(toHwnd(hwnd), box.x, box.y, box.cx, box.cy, TRUE) != 0;
+    return MoveWindow(topLevel(hwnd), box.x, box.y, box.cx, box.cy, TRUE) != 0;
 }
 
 std::optional<MonitorAreas> WinNative::monitorOf(WindowHandle hwnd)
@@ -152,34 +145,6 @@ std::optional<MonitorAreas> WinNative::monitorOf(WindowHandle hwnd)
     if (!GetMonitorInfoW(monitor, &info))
         return std::nullopt;
     return MonitorAreas{fromRect(info.rcMonitor), fromRect(info.rcWork)};
-}
-
-std::optional<Rect> WinNative::dockRight(WindowHandle hwnd, double width)
-{
-    // MonitorFromWindow answers the nearest monitor even for a handle that is gone; an app bar
-    // registered for such a handle would hold its strip until the shell notices.
-    if (!windowExists(hwnd))
-        return std::nullopt;
-    const std::optional<MonitorAreas> areas = monitorOf(hwnd);
-    if (!areas)
-        return std::nullopt;
-    const Rect &mon = areas->monitor;
-    APPBARDATA data = appBarData(hwnd, {mon.right - width, mon.top, mon.right, mon.bottom});
-    if (SHAppBarMessage(ABM_NEW, &data) == 0)
-        return std::nullopt;
-    SHAppBarMessage(ABM_QUERYPOS, &data);
-    data.rc.left = data.rc.right - roundCoordinate(width);
-    SHAppBarMessage(ABM_SETPOS, &data);
-    const Rect granted = fromRect(data.rc);
-    place(hwnd, granted, true);
-    move(hwnd, granted);
-    return granted;
-}
-
-void WinNative::undock(WindowHandle hwnd)
-{
-    APPBARDATA data = appBarData(hwnd, {});
-    SHAppBarMessage(ABM_REMOVE, &data);
 }
 
 WindowHandle WinNative::ownWindow(std::wstring_view className)

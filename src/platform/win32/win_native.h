@@ -52,6 +52,7 @@ public:
     // The primary monitor's work area.
     [[nodiscard]] static std::optional<Rect> workArea();
     [[nodiscard]] static bool windowExists(WindowHandle hwnd);
+    // bringToFront, place and move act on the top-level window of the handle they are given.
     // Restores a minimised window, then asks for the foreground.
     static bool bringToFront(WindowHandle hwnd);
     // Shown, frame recalculated, not activated; without topmost a topmost window loses that state.
@@ -59,8 +60,12 @@ public:
     static bool move(WindowHandle hwnd, const Rect &rect);
     [[nodiscard]] static std::optional<MonitorAreas> monitorOf(WindowHandle hwnd);
     // Registers the window as an app bar on the right edge of its monitor, `width` physical pixels
-    // wide, places it topmost there and returns the strip Windows granted.
+    // wide, places it topmost there and returns the strip Windows granted. Until undock the window
+    // takes the strip anew when the shell says the screen's layout changed; the strip is given back
+    // when the window is destroyed or the program crashes (an unhandled exception).
     static std::optional<Rect> dockRight(WindowHandle hwnd, double width);
+    // Removes the app bar, if the window is one, and clears its topmost state (HWND_NOTOPMOST):
+    // Qt never does that for a state it did not set itself.
     static void undock(WindowHandle hwnd);
     // The first top-level window of this process with that window class, 0 when none.
     [[nodiscard]] static WindowHandle ownWindow(std::wstring_view className);

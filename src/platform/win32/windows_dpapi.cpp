@@ -97,9 +97,11 @@ std::optional<WindowsDpapi> WindowsDpapi::bind()
 
 std::optional<WindowsDpapi> WindowsDpapi::bind(const Libraries &libraries)
 {
-    // Libraries stay loaded for the life of the process.
-    HMODULE crypt = LoadLibraryW(libraries.crypt);
-    HMODULE kernel = LoadLibraryW(libraries.kernel);
+    // From System32 only: by bare name the program's own folder would be searched first, where
+    // anyone who can write there could plant a crypt32.dll. Libraries stay loaded for the life
+    // of the process.
+    HMODULE crypt = LoadLibraryExW(libraries.crypt, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE kernel = LoadLibraryExW(libraries.kernel, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     void *protectFn = lookUp(crypt, "CryptProtectData");
     void *unprotectFn = lookUp(crypt, "CryptUnprotectData");
     void *localFreeFn = lookUp(kernel, "LocalFree");

@@ -16,7 +16,8 @@ public:
     // Optional entropy given to every call; not a secret (the user's master key protects).
     static constexpr std::string_view kEntropy = "MirthPolkaVendorKits/holders/q7";
 
-    // Where the three functions are looked up; other names only to exercise a failed binding.
+    // Where the three functions are looked up, in the system folder only; other names only to
+    // exercise a failed binding.
     struct Libraries {
         const wchar_t *crypt = L"crypt32.dll";
         const wchar_t *kernel = L"kernel32.dll";

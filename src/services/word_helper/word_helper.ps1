@@ -14,6 +14,11 @@ $script:memory = [ordered]@{}
 # The same memory on disk, so a helper that was killed is made good by the next one.
 $script:memoryFile = $null
 $script:noDoc = 'The Word document is not open.'
+# Word refuses calls while it is busy (still starting, a dialog open): RPC_E_CALL_REJECTED and
+# RPC_E_SERVERCALL_RETRYLATER. A refused call was not carried out, so it is safe to make again.
+$script:busyCodes = @(-2147418111, -2147417846)
+$script:busyTries = 4
+$script:busyPauseMs = 200
 
 function Send($reply) {
     $json = ConvertTo-Json -InputObject $reply -Compress -Depth 4
@@ -24,6 +29,32 @@ function Send($reply) {
 function Reply($id, $reply) {
     $reply['id'] = $id
     Send $reply
+}
+
+function Is-Busy($record) {
+    $e = $record.Exception
+    while ($e) {
+        if ($script:busyCodes -contains [int]$e.HResult) { return $true }
+        $e = $e.InnerException
+    }
+    return $false
+}
+
+# Runs the call, again after a growing pause while Word is busy; any other error, or the last
+# refusal, goes to the caller.
+function Retry-Busy([scriptblock]$call) {
+    $pause = $script:busyPauseMs
+    $try = 1
+    while ($true) {
+        try {
+            return (& $call)
+        } catch {
+            if ($try -ge $script:busyTries -or -not (Is-Busy $_)) { throw }
+            Start-Sleep -Milliseconds $pause
+            $pause = $pause * 2
+            $try = $try + 1
+        }
+    }
 }
 
 function Owner($prefix) {
@@ -60,13 +91,14 @@ function Load-Memory {
 
 function Remember-And-Set($prefix, $name, $value) {
     try {
-        $owner = Owner $prefix
+        $owner = Retry-Busy { Owner $prefix }
         $key = $prefix + '.' + $name
         if (-not $script:memory.Contains($key)) {
-            $script:memory[$key] = @{ prefix = $prefix; name = $name; value = $owner.$name }
+            $old = Retry-Busy { $owner.$name }
+            $script:memory[$key] = @{ prefix = $prefix; name = $name; value = $old }
             Save-Memory
         }
-        $owner.$name = $value
+        Retry-Busy { $owner.$name = $value }
     } catch {}
 }
 
@@ -76,8 +108,8 @@ function Restore-Settings {
     foreach ($key in @($script:memory.Keys)) {
         $e = $script:memory[$key]
         try {
-            $owner = Owner $e.prefix
-            $owner.($e.name) = $e.value
+            $owner = Retry-Busy { Owner $e.prefix }
+            Retry-Busy { $owner.($e.name) = $e.value }
         } catch {}
     }
     $script:memory = [ordered]@{}
@@ -105,7 +137,7 @@ function Quiet-Word {
 }
 
 function Window-Handle {
-    try { return [int64]$script:doc.ActiveWindow.Hwnd } catch { return [int64]0 }
+    try { return [int64](Retry-Busy { $script:doc.ActiveWindow.Hwnd }) } catch { return [int64]0 }
 }
 
 function Prepare-Doc($language, $font) {
@@ -166,17 +198,17 @@ function Open-Word($req) {
     $script:path = $p
     $script:memoryFile = [IO.Path]::Combine([IO.Path]::GetDirectoryName($p), '.editor-settings.json')
     $script:word = New-Object -ComObject Word.Application
-    $script:word.Visible = $true
-    try { $script:word.DisplayAlerts = 0 } catch {}
+    Retry-Busy { $script:word.Visible = $true }
+    try { Retry-Busy { $script:word.DisplayAlerts = 0 } } catch {}
     # Values left by a helper that could not restore them are the candidate's real ones.
     Load-Memory
     Quiet-Word
     if (Test-Path -LiteralPath $p) {
-        $script:doc = $script:word.Documents.Open($p)
+        $script:doc = Retry-Busy { $script:word.Documents.Open($p) }
     } else {
-        $script:doc = $script:word.Documents.Add()
+        $script:doc = Retry-Busy { $script:word.Documents.Add() }
         try {
-            [void]$script:doc.SaveAs2($p)
+            Retry-Busy { [void]$script:doc.SaveAs2($p) }
         } catch {
             $message = $_.Exception.Message
             if ($_.Exception.InnerException) { $message = $_.Exception.InnerException.Message }
@@ -184,10 +216,10 @@ function Open-Word($req) {
             throw $message
         }
     }
-    try { [void]$script:doc.Activate() } catch {}
+    try { Retry-Busy { [void]$script:doc.Activate() } } catch {}
     Prepare-Doc ([string]$req.language) ([string]$req.font)
     # A reopened document goes on after what was typed (6: wdStory), not before it.
-    try { [void]$script:doc.ActiveWindow.Selection.EndKey(6) } catch {}
+    try { Retry-Busy { [void]$script:doc.ActiveWindow.Selection.EndKey(6) } } catch {}
     return @{ ok = $true; hwnd = (Window-Handle); fontMissing = $script:fontMissing }
 }
 
@@ -213,18 +245,19 @@ foreach ($line in $input) {
             }
             'text' {
                 Need-Doc
-                $text = [string]$script:doc.Content.Text
+                $text = Retry-Busy { [string]$script:doc.Content.Text }
                 if ($text.EndsWith("`r")) { $text = $text.Substring(0, $text.Length - 1) }
-                Reply $id @{ ok = $true; text = $text; saved = [bool]$script:doc.Saved }
+                $saved = Retry-Busy { [bool]$script:doc.Saved }
+                Reply $id @{ ok = $true; text = $text; saved = $saved }
             }
             'save' {
                 Need-Doc
-                if (-not $script:doc.Saved) { [void]$script:doc.Save() }
+                Retry-Busy { if (-not $script:doc.Saved) { [void]$script:doc.Save() } }
                 Reply $id @{ ok = $true }
             }
             'focus' {
                 Need-Doc
-                try { [void]$script:doc.Activate() } catch {}
+                try { Retry-Busy { [void]$script:doc.Activate() } } catch {}
                 Reply $id @{ ok = $true; hwnd = (Window-Handle) }
             }
             'handle' {
@@ -233,7 +266,7 @@ foreach ($line in $input) {
             }
             'type' {
                 Need-Doc
-                [void]$script:word.Selection.TypeText([string]$req.text)
+                Retry-Busy { [void]$script:word.Selection.TypeText([string]$req.text) }
                 Reply $id @{ ok = $true }
             }
             'close' {

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void placeBesideUsesTheShrunkWorkAreaWhenDocked();
     void placeBesideDoesNothingWithoutPanel();
     void exitHudRestoresInOrder();
+    void exitHudGivesUpTheNativeStrip_data();
+    void exitHudGivesUpTheNativeStrip();
     void exitHudWithoutEnterGivesTheDefault();
     void redrawsAfterExit();
     void redrawsSkippedWhileMinimised();
@@ -278,6 +280,36 @@ void TestExamWindow::exitHudRestoresInOrder()
                     "titleBarHidden off", "min 960x640", "bounds 320,120 1280x800", "focus"}));
     QVERIFY(!exam.docked());
     QVERIFY(!exam.layout().has_value());
+}
+
+void TestExamWindow::exitHudGivesUpTheNativeStrip_data()
+{
+    QTest::addColumn<bool>("dockGranted");
+    QTest::addColumn<bool>("hasMonitor");
+    QTest::addColumn<QStringList>("natives");
+    // Both strips were made topmost natively; the window layer's flag cannot clear that.
+    QTest::newRow("docked") << true << true << lines({"undock 42"});
+    QTest::newRow("placed strip") << false << true << lines({"undock 42"});
+    QTest::newRow("fallback panel") << true << false << QStringList();
+}
+
+void TestExamWindow::exitHudGivesUpTheNativeStrip()
+{
+    QFETCH(bool, dockGranted);
+    QFETCH(bool, hasMonitor);
+    QFETCH(QStringList, natives);
+    zp::test::FakeClock clock;
+    FakeWindowLayer window;
+    FakeNativeWindows native;
+    native.dockGranted = dockGranted;
+    if (!hasMonitor)
+        native.monitor.reset();
+    WindowManagerExamWindow exam(window, native, clock);
+    run(exam.enterHud());
+    native.log.clear();
+    run(exam.exitHud());
+    QCOMPARE(native.log, natives);
+    QVERIFY(window.log.contains(QStringLiteral("onTop off")));
 }
 
 void TestExamWindow::exitHudWithoutEnterGivesTheDefault()
