@@ -2,7 +2,6 @@
 #include "app/live_session_wiring.h"
 #include "app/mavrel_app.h"
 #include "app/platform_services.h"
-#include "app/startup_probe.h"
 #include "core/resident_memory.h"
 #include "core/theme.h"
 #include "data/auth_provider.h"
@@ -54,7 +53,6 @@ QCoro::Task<> start(Program *program)
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new MavrelApp(*program->container, &window);
-    installStartupProbe(view);
     layout->addWidget(view);
 }
 
