@@ -2,7 +2,6 @@
 #include "app/live_session_wiring.h"
 #include "app/mavrel_app.h"
 #include "app/platform_services.h"
-#include "core/resident_memory.h"
 #include "core/theme.h"
 #include "data/auth_provider.h"
 #include "features/update/update_controller.h"
@@ -64,8 +63,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorim-pelvar"));
     zp::applyTheme(app);
-    // The dynamic linker read this table once before main; nothing reads it again.
-    zp::releaseStartupRelocations();
 
     zp::Program program;
     (void)zp::start(&program);
