@@ -1,8 +1,8 @@
 // Coming back to the dashboard section must cost under 50 ms on the window's thread with the
 // development backend's seeded dashboard (the median of the rounds: the switch, the layout and a
-// full repaint of the window), and a refresh that brings the same dashboard must make or drop no
-// widget. Beside them: what building the section afresh costs, and what a refresh with one new
-// activity costs. The program fails over budget.
+// full repaint of the window), a refresh with one new activity under 16 ms (one frame), and a
+// refresh that brings the same dashboard must make or drop no widget. Beside them: what building
+// the section afresh costs. The program fails over budget.
 #include "api_fixture.h"
 #include "figures.h"
 
@@ -26,6 +26,7 @@ using zp::bench::waitFor;
 namespace {
 
 constexpr double kBudgetMs = 50.0;
+constexpr double kRefreshBudgetMs = 16.0;
 constexpr int kRounds = 15;
 
 // Lets queued work (layouts, deferred deletes, fetch answers) run for a moment.
@@ -153,9 +154,10 @@ int main(int argc, char **argv)
     const bool held = bench::report({"dashboard section shown again", backMs, "ms", kBudgetMs, true,
                                      bench::format("built afresh %.2f ms", freshMs)});
     bench::note("dashboard section built afresh", freshMs, "ms", "median of the rounds");
-    bench::note("refresh, one new activity", bench::median(changed), "ms",
-                "applied in place, with a repaint");
+    const bool refreshHeld =
+        bench::report({"refresh, one new activity", bench::median(changed), "ms", kRefreshBudgetMs,
+                       true, "applied in place, with a repaint"});
     bench::note("widgets made on an equal refresh", made, "", "budget 0");
     bench::note("widgets dropped on an equal refresh", dropped, "", "budget 0");
-    return held && made == 0 && dropped == 0 ? 0 : 1;
+    return held && refreshHeld && made == 0 && dropped == 0 ? 0 : 1;
 }

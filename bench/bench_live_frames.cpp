@@ -1,7 +1,10 @@
 // The live room stays smooth: the interview screen's room on a real window, the panel speaking
 // for the whole measured minute (its voice from espeak-ng, as the development backend speaks,
 // played by the PCM player through the speakers when an audio server is there), and no gap of
-// more than 50 ms between two painted frames of the soundwave. The program fails over budget.
+// more than 50 ms between two painted frames of the soundwave. Over the same run the heap
+// (anonymous memory) is sampled every 5 s: its growth per minute (the least-squares slope),
+// extrapolated to a 10-minute room, may be at most 2 MB; --seconds=600 measures the 10 minutes
+// themselves. The program fails over budget.
 //
 //   bench_live_frames [--seconds=N]   or ZP_FRAMES_SECONDS=N; 60 by default
 //
@@ -11,6 +14,7 @@
 // it, then the slowest deliveries of the run and the receivers that cost most in all.
 #include "fake_live_source.h"
 #include "figures.h"
+#include "heap_growth.h"
 
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"
@@ -52,6 +56,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcBench, "zp.bench")
 
 constexpr double kBudgetGapMs = 50.0;
+constexpr double kHeapBudgetMb = 2.0;
+constexpr int kHeapSampleMs = 5000;
 constexpr int kDefaultSeconds = 60;
 constexpr int kWarmUpMs = 1500;
 constexpr int kVoiceRate = 22050; // what espeak-ng speaks
@@ -490,7 +496,13 @@ int main(int argc, char **argv)
 
     app.record();
     frames.start();
-    runFor(seconds * 1000);
+    bench::HeapGrowth heap;
+    heap.sample(0);
+    for (int ms = 0; ms < seconds * 1000; ms += kHeapSampleMs) {
+        const int chunk = std::min(kHeapSampleMs, seconds * 1000 - ms);
+        runFor(chunk);
+        heap.sample(double(ms + chunk) / 60000.0);
+    }
     frames.stop();
     app.stop();
     const double measuredS = double(frames.elapsedNs()) / 1e9;
@@ -532,8 +544,17 @@ int main(int argc, char **argv)
     bench::note("mean interval between frames", mean, "ms", "the ticker's 16 ms");
     bench::note("p99 interval between frames", p99, "ms", "");
     bench::note("gaps over 50 ms", double(over), "", "budget 0");
-    const bool held = bench::report(
+    const bool framesHeld = bench::report(
         {"largest gap between frames", maxGap, "ms", kBudgetGapMs, true, "the ticker's 16 ms"});
+    bench::note("live room, heap growth per minute", heap.slope(), "MB",
+                bench::format("%.1f MB at the start", heap.first()) +
+                    bench::format(", %.1f MB at the end", heap.last()));
+    const double tenMinutes = heap.slope() * 10.0;
+    const bool heapHeld = bench::report(
+        {"live room, heap after 10 min", tenMinutes, "MB", kHeapBudgetMb, true,
+         heap.minutes() >= 10.0 ? std::string("measured")
+                                : bench::format("extrapolated from %.1f min", heap.minutes())});
+    const bool held = framesHeld && heapHeld;
     for (const Gap &g : gaps) {
         if (g.ms <= kBudgetGapMs)
             continue;

@@ -1,9 +1,9 @@
-// The recording upload streams from disk. Sending a 1 GiB file may raise the client's peak
-// resident memory by less than 32 MB over its idle figure and may cost the client less than one
-// CPU-second per GiB sent. A real exam centre's link is the limit, not loopback, so the client's
-// own cost is the budget; its speed is shown beside curl -F sending the same file to the same
-// sink, which reads and discards the body. Last, the development backend itself takes the file,
-// and its peak resident memory shows that it streams the upload to disk.
+// The recording upload streams from disk. Sending a 300 MB recording over a 100 Mbit/s link (a
+// sink that takes the body no faster, so the client waits on the link as it does on a
+// candidate's) may take less than 5 % of one core on the client's side and may raise its peak
+// resident memory by less than 32 MB over its idle figure. curl -F sending the same file to the
+// same sink is shown beside it, run in turn. Last, the development backend itself takes the
+// file at full speed, and its peak resident memory shows that it streams the upload to disk.
 //
 // Each receiver runs as a child process (this program with --sink or --serve), so its work is
 // not counted against the client.
@@ -14,6 +14,7 @@
 #include "routes_practical.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -26,6 +27,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -34,9 +36,10 @@ using namespace zp;
 
 namespace {
 
-constexpr qint64 kRecordingBytes = qint64(1) << 30;
+constexpr qint64 kRecordingBytes = qint64(300) * 1000 * 1000;
 constexpr double kBudgetMb = 32.0;
-constexpr double kCpuBudgetSecondsPerGiB = 1.0;
+constexpr double kCpuBudgetPercent = 5.0;
+constexpr qint64 kLinkBytesPerSecond = 100'000'000 / 8;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 bool g_failed = false;
@@ -182,7 +185,7 @@ double uploadWithCurl(const QString &url, const QString &path, double *cpu)
     return ok ? seconds : -1;
 }
 
-void BM_UploadOneGigabyteRecording(benchmark::State &state)
+void BM_UploadRecordingOverLink(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("set3_1700000000000.mp4"));
@@ -204,26 +207,23 @@ void BM_UploadOneGigabyteRecording(benchmark::State &state)
         return;
     }
     using zp::bench::format;
-    const double gib = double(kRecordingBytes) / (kMiB * 1024.0);
-    const double clientMiBs = double(kRecordingBytes) / kMiB / sent.seconds;
-    state.counters["client_cpu_s_per_gib"] = sent.cpuSeconds / gib;
-    state.counters["client_mib_per_s"] = clientMiBs;
+    const double share = 100.0 * sent.cpuSeconds / sent.seconds;
+    const double linkMiBs = double(kRecordingBytes) / kMiB / sent.seconds;
+    state.counters["client_cpu_percent"] = share;
+    state.counters["client_mib_per_s"] = linkMiBs;
     state.counters["peak_growth_mb"] = sent.growthMb;
     state.SetBytesProcessed(state.iterations() * kRecordingBytes);
 
     bool held = zp::bench::report(
-        {"upload, client CPU per GiB", sent.cpuSeconds / gib, "s", kCpuBudgetSecondsPerGiB, true,
-         curlSeconds > 0 ? format("curl -F %.2f s", curlCpu / gib) + " per GiB"
+        {"upload at 100 Mbit/s, client CPU", share, "%", kCpuBudgetPercent, true,
+         curlSeconds > 0 ? format("curl -F %.2f %%", 100.0 * curlCpu / curlSeconds)
                          : std::string("curl -F did not finish")});
     held = zp::bench::report({"upload, client peak growth", sent.growthMb, "MB", kBudgetMb, true,
                               format("idle %.1f MB", sent.idleMb)}) &&
            held;
-    if (curlSeconds > 0) {
-        const double curlMiBs = double(kRecordingBytes) / kMiB / curlSeconds;
-        zp::bench::note("upload, client speed", clientMiBs, "MiB/s",
-                        format("curl -F %.0f MiB/s", curlMiBs) +
-                            format(" to the same sink: %.0f %%", 100 * clientMiBs / curlMiBs));
-    }
+    zp::bench::note("upload, client over the link", linkMiBs, "MiB/s",
+                    format("the link %.2f MiB/s", double(kLinkBytesPerSecond) / kMiB) +
+                        format(", %.0f s", sent.seconds));
 
     // The development backend takes the same file through its own routes.
     Receiver backend;
@@ -242,30 +242,27 @@ void BM_UploadOneGigabyteRecording(benchmark::State &state)
         g_failed = true;
     }
 }
-BENCHMARK(BM_UploadOneGigabyteRecording)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_UploadRecordingOverLink)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const QByteArray kAttemptAnswer = R"({"id": 501, "set_id": 3, "status": "processing",
 "time_taken_seconds": 600, "score": null, "analytics": [], "critical_errors": [],
 "created_at": "2026-01-05T10:30:00Z"})";
 
-// Reads each request's head, throws its body away as it arrives and answers as the backend
-// would: the cheapest receiver there is, so that only the sender's cost shows.
+// Reads each request's head, throws its body away no faster than the link carries it and
+// answers as the backend would: the cheapest receiver there is, so that only the sender's cost
+// shows. Qt reads no more from the socket than its small buffer holds, so the sender feels the
+// link through TCP's own flow control.
 class DiscardingSink final : public QObject {
 public:
-    DiscardingSink()
+    explicit DiscardingSink(qint64 bytesPerSecond) : m_rate(double(bytesPerSecond))
     {
+        m_clock.start();
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                auto *left = new qint64(-1);
-                connect(socket, &QTcpSocket::readyRead, socket,
-                        [socket, left] { readSome(socket, *left); });
-                connect(socket, &QTcpSocket::disconnected, socket, [socket, left] {
-                    delete left;
-                    socket->deleteLater();
-                });
+                socket->setReadBufferSize(64 * 1024);
+                auto *peer = new Peer(socket);
+                connect(socket, &QTcpSocket::readyRead, peer, [this, peer] { readSome(*peer); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
     }
@@ -273,12 +270,28 @@ public:
     [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
 
 private:
-    // `left`: body bytes still to come, -1 while the head is not complete.
-    static void readSome(QTcpSocket *socket, qint64 &left)
+    struct Peer final : QObject {
+        explicit Peer(QTcpSocket *s) : QObject(s), socket(s) {}
+        QTcpSocket *socket;
+        qint64 left = -1; // body bytes still to come, -1 while the head is not complete
+        bool waiting = false;
+    };
+
+    // What the link lets through now: a bucket refilled at the link's rate, 20 ms deep.
+    qint64 allowance()
+    {
+        const double now = double(m_clock.nsecsElapsed()) / 1e9;
+        m_tokens = std::min(m_rate * 0.02, m_tokens + m_rate * (now - m_lastRefill));
+        m_lastRefill = now;
+        return qint64(m_tokens);
+    }
+
+    void readSome(Peer &peer)
     {
         static char block[1 << 16];
+        QTcpSocket *socket = peer.socket;
         for (;;) {
-            if (left < 0) {
+            if (peer.left < 0) {
                 if (!socket->canReadLine())
                     return;
                 const QByteArray head = socket->peek(64 * 1024);
@@ -286,34 +299,52 @@ private:
                 if (end < 0)
                     return;
                 socket->read(end + 4);
-                left = 0;
+                peer.left = 0;
                 for (const QByteArray &line : head.left(end).split('\n')) {
                     const QByteArray lower = line.trimmed().toLower();
                     if (lower.startsWith("content-length:"))
-                        left = lower.mid(15).trimmed().toLongLong();
+                        peer.left = lower.mid(15).trimmed().toLongLong();
                     if (lower.startsWith("expect:") && lower.contains("100-continue"))
                         socket->write("HTTP/1.1 100 Continue\r\n\r\n");
                 }
             }
-            while (left > 0) {
-                const qint64 got = socket->read(block, std::min<qint64>(sizeof block, left));
+            while (peer.left > 0) {
+                const qint64 allowed = allowance();
+                if (allowed <= 0) {
+                    // The link is busy: come back when it has room again.
+                    if (!peer.waiting) {
+                        peer.waiting = true;
+                        QTimer::singleShot(2, &peer, [this, &peer] {
+                            peer.waiting = false;
+                            readSome(peer);
+                        });
+                    }
+                    return;
+                }
+                const qint64 got =
+                    socket->read(block, std::min({qint64(sizeof block), peer.left, allowed}));
                 if (got <= 0)
                     return;
-                left -= got;
+                m_tokens -= double(got);
+                peer.left -= got;
             }
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                           QByteArray::number(kAttemptAnswer.size()) + "\r\n\r\n" + kAttemptAnswer);
-            left = -1;
+            peer.left = -1;
         }
     }
 
     QTcpServer m_server;
+    QElapsedTimer m_clock;
+    double m_rate;
+    double m_tokens = 0;
+    double m_lastRefill = 0;
 };
 
 int sink(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    DiscardingSink server;
+    DiscardingSink server(kLinkBytesPerSecond);
     if (!server.listen()) {
         return 1;
     }

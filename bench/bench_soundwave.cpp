@@ -1,7 +1,7 @@
 // The soundwave repaints about 60 times a second on the UI thread, beside the live session's audio
 // and socket: one frame at 1200 x 300 (49 bars, three waves, their blurred glow) must paint in
-// under 2 ms (median), measured against filling the same image alone. The program fails over
-// budget.
+// under 2 ms (median) at device pixel ratios 1 and 2 (a scaled laptop screen has four times the
+// pixels), each measured against filling the same image alone. The program fails over budget.
 #include "budget_reporter.h"
 #include "core/theme.h"
 #include "features/live/soundwave.h"
@@ -30,12 +30,20 @@ double voice(int frame)
     return 0.45 + 0.35 * std::sin(frame * 0.21) * std::sin(frame * 0.037);
 }
 
+// The image a widget of kWidth x kHeight paints into on a screen of this ratio.
+QImage frameImage(int ratio)
+{
+    QImage image(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
 void BM_SoundwaveFrame(benchmark::State &state)
 {
     const auto mode = WaveMode(state.range(0));
     SoundwaveModel model;
     SoundwavePainter painter;
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage image = frameImage(int(state.range(1)));
     int frame = 0;
     const auto step = [&] {
         ++frame;
@@ -55,9 +63,8 @@ void BM_SoundwaveFrame(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SoundwaveFrame)
-    ->ArgNames({"mode"})
-    ->Arg(int(WaveMode::idle))
-    ->Arg(int(WaveMode::speaking))
+    ->ArgNames({"mode", "ratio"})
+    ->ArgsProduct({{int(WaveMode::idle), int(WaveMode::speaking)}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
@@ -65,7 +72,7 @@ BENCHMARK(BM_SoundwaveFrame)
 // The floor: the same image filled and a painter opened on it, nothing drawn.
 void BM_EmptyFrame(benchmark::State &state)
 {
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage image = frameImage(int(state.range(0)));
     for (auto _ : state) {
         image.fill(Palette::panel);
         QPainter p(&image);
@@ -73,7 +80,13 @@ void BM_EmptyFrame(benchmark::State &state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmptyFrame)
+    ->ArgNames({"ratio"})
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -86,15 +99,19 @@ int main(int argc, char **argv)
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double floor = reporter.time("BM_EmptyFrame/repeats:9_median");
     bool held = true;
-    for (const auto &[name, mode] :
-         {std::pair{"idle", WaveMode::idle}, std::pair{"speaking", WaveMode::speaking}}) {
-        const double ms = reporter.time("BM_SoundwaveFrame/mode:" + std::to_string(int(mode)) +
-                                        "/repeats:9_median");
-        held = bench::report({std::string("soundwave frame 1200x300, ") + name, ms, "ms",
-                              kBudgetFrameMs, true, bench::format("empty frame %.3f ms", floor)}) &&
-               ms > 0.0 && held;
+    for (const int ratio : {1, 2}) {
+        const std::string r = std::to_string(ratio);
+        const double floor = reporter.time("BM_EmptyFrame/ratio:" + r + "/repeats:9_median");
+        for (const auto &[name, mode] :
+             {std::pair{"idle", WaveMode::idle}, std::pair{"speaking", WaveMode::speaking}}) {
+            const double ms = reporter.time("BM_SoundwaveFrame/mode:" + std::to_string(int(mode)) +
+                                            "/ratio:" + r + "/repeats:9_median");
+            held =
+                bench::report({"soundwave 1200x300 @" + r + "x, " + name, ms, "ms", kBudgetFrameMs,
+                               true, bench::format("empty frame %.3f ms", floor)}) &&
+                ms > 0.0 && held;
+        }
     }
     return held ? 0 : 1;
 }

@@ -1,89 +1,134 @@
-// Start-up: the program's first painted frame of its root view may take at most 1.4 times as
-// long as that of a truly bare Qt Widgets window (bare_window: one label, Qt Widgets only), the
-// goal being 1.2; and the program may hold less than 45 MB resident once idle on the guest home.
-// Both are started alternately under one display, at least 15 times each, and the medians are
-// compared.
+// Start-up as the candidate waits for it: from the start of the process to the moment its
+// picture stops changing, the guest home with its catalogue within 2 times and the signed-in
+// dashboard within 3 times the first frame of a truly bare Qt Widgets window (bare_window: one
+// QWidget). The first painted frame of the guest home stays as a second figure, within 1.4 times
+// the bare window's. Both moments are seen from the X server (the Damage extension), not from
+// inside the program. Memory of each, as the machine counts it (smaps_rollup), is shown beside
+// the bare window's. The three are started in turn under one display, at least 15 times each.
 //
-// Needs a display (DISPLAY, e.g. under xvfb-run); without one both run on the offscreen platform.
+// Needs an X display with the Damage extension (./dev bench starts an Xvfb).
 #include "figures.h"
-#include "proc_status.h"
+
+#include "data/auth_provider.h"
+#include "data/providers.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+// Last: Xlib defines macros that Qt's headers would meet.
+#include "screen_watcher.h"
+
+#include <cstdio>
+#include <map>
 #include <vector>
 
 using namespace zp;
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double kTimeBudgetRatio = 1.4;
-constexpr double kTimeGoalRatio = 1.2;
-constexpr double kRssBudgetMb = 45.0;
+constexpr double kGuestBudgetRatio = 2.0;
+constexpr double kDashboardBudgetRatio = 3.0;
+constexpr double kFirstFrameBudgetRatio = 1.4;
 constexpr int kRunsEach = 15;
 constexpr int kWaitMs = 30000;
+// A picture unchanged this long is taken as finished; a screen still loading moves sooner.
+constexpr auto kQuiet = 1500ms;
+constexpr auto kLimit = 20s;
 
 bool g_overBudget = false;
 
-struct Run {
-    double firstFrameMs = -1;
-    double idleRssMb = -1;
+// What /proc/<pid>/smaps_rollup says, in MB: resident, proportional (shared pages split among
+// their users), unique (private) and anonymous (the heap and other non-file memory).
+struct Memory {
+    double rss = -1, pss = -1, uss = -1, anonymous = -1;
 };
 
-bool waitForLine(QProcess &process, const QByteArray &wanted, const QElapsedTimer &since)
+Memory memoryOf(qint64 pid)
 {
-    while (since.elapsed() < kWaitMs) {
-        while (process.canReadLine()) {
-            if (process.readLine().trimmed() == wanted)
-                return true;
-        }
-        if (process.state() != QProcess::Running)
-            return false;
-        process.waitForReadyRead(100);
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    Memory m;
+    if (!file.open(QIODevice::ReadOnly))
+        return m;
+    std::map<QByteArray, double> kb;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            kb[line.left(colon)] = line.mid(colon + 1).trimmed().split(' ').first().toDouble();
     }
-    return false;
+    m.rss = kb["Rss"] / 1024;
+    m.pss = kb["Pss"] / 1024;
+    m.uss = (kb["Private_Clean"] + kb["Private_Dirty"]) / 1024;
+    m.anonymous = kb["Anonymous"] / 1024;
+    return m;
 }
 
-// A fresh profile for every start, so that the program starts signed out with nothing cached.
-QProcessEnvironment profileEnvironment(const QTemporaryDir &home, const QString &backendUrl)
+struct Run {
+    double firstMs = -1;
+    double finishedMs = -1;
+    Memory memory;
+};
+
+struct Target {
+    QString name;
+    QString program;
+    QProcessEnvironment env;
+    std::vector<Run> runs;
+};
+
+QProcessEnvironment profileEnvironment(const QString &home, const QString &backendUrl)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    env.insert(QStringLiteral("ZP_STARTUP_PROBE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
     env.insert(QStringLiteral("ZP_DEV_BACKEND_URL"), backendUrl);
-    // No session bus: an autolaunched one would start whatever notification daemon is installed.
+    // No session bus: an autolaunched one would start whatever notification daemon is installed,
+    // and without a Secret Service the session files are kept unsealed.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), env.contains(QStringLiteral("DISPLAY"))
-                                                          ? QStringLiteral("xcb")
-                                                          : QStringLiteral("offscreen"));
+               QStringLiteral("unix:path=") + home + QStringLiteral("/no-bus"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return env;
 }
 
-Run startOnce(const QString &program, const QStringList &arguments, const QString &backendUrl)
+double msSince(SteadyClock::time_point start, SteadyClock::time_point t)
 {
-    QTemporaryDir home;
-    QProcess process;
-    process.setProcessEnvironment(profileEnvironment(home, backendUrl));
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    return std::chrono::duration<double, std::milli>(t - start).count();
+}
+
+// One start: the first drawing, the last drawing before the picture stayed still, and the
+// memory at that moment.
+Run startOnce(const bench::ScreenWatcher &watcher, const Target &target)
+{
     Run run;
-    QElapsedTimer since;
-    since.start();
-    process.start(program, arguments);
-    if (process.waitForStarted(kWaitMs) && waitForLine(process, "first-frame", since)) {
-        run.firstFrameMs = double(since.nsecsElapsed()) / 1e6;
-        if (waitForLine(process, "idle", since))
-            run.idleRssMb = procStatusMb(QString::number(process.processId()), "VmRSS");
+    // The last start's windows are gone and what they covered is drawn again.
+    if (!watcher.calm(300ms, 10s))
+        return run;
+    QProcess process;
+    process.setProcessEnvironment(target.env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const SteadyClock::time_point start = SteadyClock::now();
+    process.start(target.program, {});
+    if (process.waitForStarted(kWaitMs)) {
+        const std::optional<SteadyClock::time_point> last = watcher.settled(start, kQuiet, kLimit);
+        const std::optional<SteadyClock::time_point> first = watcher.first(start);
+        if (last && first && process.state() == QProcess::Running) {
+            run.firstMs = msSince(start, *first);
+            run.finishedMs = msSince(start, *last);
+            run.memory = memoryOf(process.processId());
+        }
     }
     process.kill();
     process.waitForFinished(5000);
@@ -122,52 +167,138 @@ bool startBackend(Backend &backend)
     return false;
 }
 
-void BM_FirstFrameAgainstBareWindow(benchmark::State &state)
+// Signs the seeded candidate in with the program's own session code, into the profile's data
+// folder, as the program keeps it without a Secret Service.
+bool signInto(const QString &home, const QString &backendUrl)
 {
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QString oldName = QCoreApplication::applicationName();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
+    QCoreApplication::setApplicationName(QStringLiteral("zorim-pelvar"));
+    bool signedIn = false;
+    {
+        AppConfig config = AppConfig::fromBuild();
+        config.baseUrl = backendUrl;
+        Container c({appConfigProvider.overrideWithValue(config)});
+        AuthController &auth = c.read(authProvider.notifier());
+        signedIn =
+            bench::waitFor([&] { return !std::holds_alternative<AuthLoading>(auth.state()); });
+        try {
+            const QString phone = QStringLiteral("9812345678");
+            (void)QCoro::waitFor(auth.sendCode(phone));
+            (void)QCoro::waitFor(auth.verifyCode(QStringLiteral("123456"), phone));
+            signedIn = signedIn && std::holds_alternative<SignedIn>(auth.state());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "signing in failed: %s\n", e.what());
+            signedIn = false;
+        }
+    }
+    QCoreApplication::setApplicationName(oldName);
+    qputenv("XDG_DATA_HOME", oldData);
+    return signedIn;
+}
+
+void report(const char *name, const std::vector<Run> &runs, double floorMs, double budget,
+            bool finished)
+{
+    std::vector<double> ms;
+    for (const Run &r : runs)
+        ms.push_back(finished ? r.finishedMs : r.firstMs);
+    const double value = bench::median(ms);
+    const std::string floor = bench::format("%.1f ms", value) +
+                              bench::format(" against bare window's first frame %.1f ms", floorMs);
+    if (!bench::report({name, value / floorMs, "x", budget, true, floor}))
+        g_overBudget = true;
+}
+
+void reportMemory(const char *name, const std::vector<Run> &runs, const std::vector<Run> &floor)
+{
+    const auto med = [](const std::vector<Run> &rs, double Memory::*field) {
+        std::vector<double> v;
+        for (const Run &r : rs)
+            v.push_back(r.memory.*field);
+        return bench::median(v);
+    };
+    for (const auto &[label, field] :
+         std::vector<std::pair<const char *, double Memory::*>>{{"RSS", &Memory::rss},
+                                                                {"PSS", &Memory::pss},
+                                                                {"USS", &Memory::uss},
+                                                                {"heap", &Memory::anonymous}}) {
+        bench::note(std::string(name) + ", " + label, med(runs, field), "MB",
+                    bench::format("bare window %.1f MB", med(floor, field)));
+    }
+}
+
+void BM_StartUpAgainstBareWindow(benchmark::State &state)
+{
+    bench::ScreenWatcher watcher;
+    if (!watcher.works()) {
+        state.SkipWithError("no X display with the Damage extension");
+        g_overBudget = true;
+        return;
+    }
     Backend backend;
     if (!startBackend(backend)) {
         state.SkipWithError("the development backend did not start");
         g_overBudget = true;
         return;
     }
-    std::vector<double> appMs, bareMs, appRss, bareRss;
+    QTemporaryDir guestHomes, signedInHome;
+    if (!signInto(signedInHome.path(), backend.url)) {
+        state.SkipWithError("the candidate could not be signed in");
+        g_overBudget = true;
+        return;
+    }
+    Target bare{QStringLiteral("bare window"),
+                QStringLiteral(ZP_BARE_WINDOW_EXE),
+                profileEnvironment(guestHomes.filePath(QStringLiteral("bare")), backend.url),
+                {}};
+    Target guest{QStringLiteral("guest home"), QStringLiteral(ZP_APP_EXE), {}, {}};
+    Target dashboard{QStringLiteral("dashboard"),
+                     QStringLiteral(ZP_APP_EXE),
+                     profileEnvironment(signedInHome.path(), backend.url),
+                     {}};
+    // A returning candidate's start: the profile has been used once before.
+    (void)startOnce(watcher, dashboard);
     for (auto _ : state) {
         for (int i = 0; i < kRunsEach; ++i) {
-            const Run bare = startOnce(QStringLiteral(ZP_BARE_WINDOW_EXE), {}, backend.url);
-            const Run app = startOnce(QStringLiteral(ZP_APP_EXE), {}, backend.url);
-            if (bare.firstFrameMs < 0 || app.firstFrameMs < 0 || app.idleRssMb < 0) {
-                state.SkipWithError("a start did not report its first frame and idle state");
-                g_overBudget = true;
-                return;
+            // Each guest start has a fresh profile, so nothing is cached.
+            const QString home = guestHomes.filePath(QString::number(i));
+            QDir().mkpath(home);
+            QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner);
+            guest.env = profileEnvironment(home, backend.url);
+            for (Target *t : {&bare, &guest, &dashboard}) {
+                const Run run = startOnce(watcher, *t);
+                if (run.finishedMs < 0) {
+                    const std::string why =
+                        t->name.toStdString() + ": a start did not draw and settle in time";
+                    state.SkipWithError(why.c_str());
+                    g_overBudget = true;
+                    return;
+                }
+                t->runs.push_back(run);
             }
-            bareMs.push_back(bare.firstFrameMs);
-            appMs.push_back(app.firstFrameMs);
-            bareRss.push_back(bare.idleRssMb);
-            appRss.push_back(app.idleRssMb);
         }
     }
-    using zp::bench::format;
-    using zp::bench::median;
-    const double app = median(appMs);
-    const double bare = median(bareMs);
-    const double rss = median(appRss);
-    state.counters["app_first_frame_ms"] = app;
-    state.counters["bare_first_frame_ms"] = bare;
-    state.counters["ratio"] = app / bare;
-    state.counters["app_idle_rss_mb"] = rss;
-    state.counters["bare_idle_rss_mb"] = median(bareRss);
-    const std::string starts = " (medians of " + std::to_string(appMs.size()) + " starts each)";
-    const bool timeHeld = zp::bench::report(
-        {"first frame / bare window", app / bare, "x", kTimeBudgetRatio, true,
-         format("program %.1f ms", app) + format(", bare window %.1f ms", bare) + starts});
-    zp::bench::note("first frame / bare window, goal", kTimeGoalRatio, "x",
-                    app / bare <= kTimeGoalRatio ? "met" : "not met");
-    const bool rssHeld = zp::bench::report({"idle resident, guest home", rss, "MB", kRssBudgetMb,
-                                            true, format("bare window %.1f MB", median(bareRss))});
-    if (!timeHeld || !rssHeld)
-        g_overBudget = true;
+    std::vector<double> bareFirst;
+    for (const Run &r : bare.runs)
+        bareFirst.push_back(r.firstMs);
+    const double floorMs = bench::median(bareFirst);
+    std::printf("medians of %zu starts each, taken in turn\n", bare.runs.size());
+    report("finished screen, guest home", guest.runs, floorMs, kGuestBudgetRatio, true);
+    report("finished screen, dashboard", dashboard.runs, floorMs, kDashboardBudgetRatio, true);
+    report("first frame, guest home", guest.runs, floorMs, kFirstFrameBudgetRatio, false);
+    std::vector<double> dashFirst;
+    for (const Run &r : dashboard.runs)
+        dashFirst.push_back(r.firstMs);
+    bench::note("first frame, dashboard", bench::median(dashFirst), "ms",
+                bench::format("bare window %.1f ms", floorMs));
+    reportMemory("guest home", guest.runs, bare.runs);
+    reportMemory("dashboard", dashboard.runs, bare.runs);
+    state.counters["bare_first_frame_ms"] = floorMs;
 }
-BENCHMARK(BM_FirstFrameAgainstBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpAgainstBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,8 +2,6 @@
 #include "app/live_session_wiring.h"
 #include "app/mavrel_app.h"
 #include "app/platform_services.h"
-#include "app/startup_probe.h"
-#include "core/resident_memory.h"
 #include "core/theme.h"
 #include "data/auth_provider.h"
 #include "features/update/update_controller.h"
@@ -55,7 +53,6 @@ QCoro::Task<> start(Program *program)
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new MavrelApp(*program->container, &window);
-    installStartupProbe(view);
     layout->addWidget(view);
 }
 
@@ -70,8 +67,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorim-pelvar"));
     zp::applyTheme(app);
-    // The dynamic linker read this table once before main; nothing reads it again.
-    zp::releaseStartupRelocations();
 
     zp::Program program;
     (void)zp::start(&program);

@@ -1,7 +1,5 @@
 #include "core/theme.h"
 
-#include "core/resident_memory.h"
-
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLoggingCategory>
@@ -312,9 +310,6 @@ bool loadBundledFonts()
             if (data.isEmpty() || QFontDatabase::addApplicationFontFromData(data) < 0)
                 qCWarning(lcTheme, "Could not load the bundled font %s",
                           qPrintable(file.toString()));
-            // Registering reads the whole face; drawing later reads only its glyphs' pages.
-            if (inPlace)
-                releaseReadPages(data.constData(), data.size());
         }
         // When a family is missing anyway, Qt falls back to the system's sans-serif font: the
         // program stays usable with a plainer look.

@@ -1,7 +1,6 @@
 #include "core/theme.h"
 
 #include "core/font_data.h"
-#include "core/resident_memory.h"
 #include "source_tree.h"
 #include "ui_kit.h"
 
@@ -118,19 +117,6 @@ private Q_SLOTS:
         QCOMPARE(drawn.familyName(), theme::kIconFamily.toString());
         QCOMPARE(drawn.fontTable("head"), ownFace.fontTable("head"));
         QCOMPARE(drawn.fontTable("glyf"), ownFace.fontTable("glyf"));
-    }
-
-    // The faces are registered in place and their pages dropped after: they must read back whole.
-    void releasedFontPagesReadBackFromTheProgram()
-    {
-        const QResource resource(QStringLiteral(":/fonts/Mukta-Regular.ttf"));
-        QVERIFY(resource.isValid());
-        QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
-        const auto *bytes = reinterpret_cast<const char *>(resource.data());
-        const QByteArray copy(bytes, qsizetype(resource.size()));
-        QVERIFY(copy.size() > 3 * 4096);
-        releaseReadPages(bytes, copy.size());
-        QCOMPARE(QByteArray::fromRawData(bytes, copy.size()), copy);
     }
 
     void everyStyleDrawsDevanagariInItsWeight_data()

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -109,13 +110,29 @@ qreal PlainLabel::linePitch() const
     return info.pixelSize() * m_lineHeight;
 }
 
-std::vector<PlainLabel::Line> PlainLabel::layoutLines(int width, bool *elided) const
+const std::vector<PlainLabel::Line> &PlainLabel::layoutLines(int width, bool *elided) const
 {
-    std::vector<Line> lines;
+    auto hit = std::find_if(m_laid.begin(), m_laid.end(),
+                            [width](const Laid &l) { return l.width == width; });
+    if (hit == m_laid.end()) {
+        if (m_laid.size() == kLaidWidths)
+            m_laid.pop_back();
+        m_laid.insert(m_laid.begin(), layOut(width));
+    } else if (hit != m_laid.begin()) {
+        std::rotate(m_laid.begin(), hit, hit + 1);
+    }
     if (elided)
-        *elided = false;
+        *elided = m_laid.front().elided;
+    return m_laid.front().lines;
+}
+
+PlainLabel::Laid PlainLabel::layOut(int width) const
+{
+    Laid laid{width, false, {}};
+    std::vector<Line> &lines = laid.lines;
+    bool *elided = &laid.elided;
     if (m_text.isEmpty())
-        return lines;
+        return laid;
     const QFontMetricsF fm(font());
     const qreal room = std::max(1, width);
     QString text = m_text;
@@ -128,7 +145,7 @@ std::vector<PlainLabel::Line> PlainLabel::layoutLines(int width, bool *elided) c
         if (elided)
             *elided = shown != flat;
         lines.push_back({shown, fm.horizontalAdvance(shown)});
-        return lines;
+        return laid;
     }
 
     QTextLayout layout(text, font());
@@ -173,7 +190,7 @@ std::vector<PlainLabel::Line> PlainLabel::layoutLines(int width, bool *elided) c
         lines.push_back({part, fm.horizontalAdvance(part)});
     }
     layout.endLayout();
-    return lines;
+    return laid;
 }
 
 namespace {
@@ -198,10 +215,14 @@ qreal layoutWidth(const QString &paragraph, const QFont &font)
 
 QSize PlainLabel::sizeHint() const
 {
-    qreal natural = 0;
-    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
-    for (const QString &p : paragraphs)
-        natural = std::max(natural, layoutWidth(p, font()));
+    if (!m_naturalWidth) {
+        qreal natural = 0;
+        const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+        for (const QString &p : paragraphs)
+            natural = std::max(natural, layoutWidth(p, font()));
+        m_naturalWidth = natural;
+    }
+    const qreal natural = *m_naturalWidth;
     // Long texts ask for a reasonable width and wrap below it.
     const int w = int(std::ceil(m_wrap ? std::min<qreal>(natural, 480) : natural));
     return {w, m_wrap ? heightForWidth(std::max(w, 1)) : int(std::ceil(linePitch()))};
@@ -217,7 +238,7 @@ QSize PlainLabel::minimumSizeHint() const
 
 int PlainLabel::heightForWidth(int width) const
 {
-    const auto lines = layoutLines(width);
+    const auto &lines = layoutLines(width);
     return int(std::ceil(linePitch() * std::max<std::size_t>(1, lines.size())));
 }
 
@@ -228,7 +249,7 @@ void PlainLabel::paintEvent(QPaintEvent *)
     p.setPen(color());
     const QFontMetricsF fm(font());
     const qreal pitch = linePitch();
-    const auto lines = layoutLines(width());
+    const auto &lines = layoutLines(width());
     const qreal total = pitch * qreal(lines.size());
     qreal top = 0;
     if (m_alignment & Qt::AlignVCenter)
@@ -251,13 +272,15 @@ void PlainLabel::paintEvent(QPaintEvent *)
 
 void PlainLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         relayout();
     QWidget::changeEvent(event);
 }
 
 void PlainLabel::relayout()
 {
+    m_laid.clear();
+    m_naturalWidth.reset();
     updateGeometry();
     update();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QTextLayout;
 
@@ -69,7 +70,16 @@ private:
         QString text;
         qreal width;
     };
-    [[nodiscard]] std::vector<Line> layoutLines(int width, bool *elided = nullptr) const;
+    struct Laid {
+        int width;
+        bool elided;
+        std::vector<Line> lines;
+    };
+    // Layouts ask for the same few widths over and over (size hints, height for width, paint):
+    // the last few are kept until the text, the font or the wrapping changes.
+    static constexpr std::size_t kLaidWidths = 4;
+    [[nodiscard]] const std::vector<Line> &layoutLines(int width, bool *elided = nullptr) const;
+    [[nodiscard]] Laid layOut(int width) const;
     [[nodiscard]] qreal linePitch() const;
     void relayout();
     void applyTextStyle();
@@ -81,6 +91,8 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     QColor m_color;
     std::optional<TextStyle> m_style;
+    mutable std::vector<Laid> m_laid; // most recently used first
+    mutable std::optional<qreal> m_naturalWidth;
 };
 
 } // namespace zp

@@ -1,0 +1,147 @@
+#include "core/theme.h"
+#include "core/widgets/plain_label.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace zp;
+
+namespace {
+
+const QString kLong = QStringLiteral(
+    "The practical test records the screen while the candidate works through the tasks; "
+    "the recording is uploaded when the last task is done.\nA second paragraph follows.");
+const QString kNepali = QStringLiteral("लोक सेवा आयोगको परीक्षाको तयारी गर्ने उम्मेदवारहरूका लागि");
+
+using Setup = std::function<void(PlainLabel &)>;
+
+// A label as the layouts use it, and one made afresh at every question: the first has answered
+// for other widths before, the second has nothing to remember.
+std::unique_ptr<PlainLabel> made(const QString &text, const Setup &setup)
+{
+    auto label = std::make_unique<PlainLabel>(text);
+    label->setTextStyle(TextStyles::body());
+    if (setup)
+        setup(*label);
+    return label;
+}
+
+QImage painted(PlainLabel &label, int width)
+{
+    label.resize(width, label.heightForWidth(width) + 6);
+    return label.grab().toImage();
+}
+
+// Everything a layout or a person sees of the label at `width`.
+struct Seen {
+    QSize hint;
+    QSize minimum;
+    int height;
+    QStringList lines;
+    QImage image;
+};
+
+Seen seen(PlainLabel &label, int width)
+{
+    Seen s{label.sizeHint(), label.minimumSizeHint(), label.heightForWidth(width),
+           label.visibleLines(width), painted(label, width)};
+    return s;
+}
+
+void compareWithFresh(PlainLabel &label, const QString &text, const Setup &setup, int width)
+{
+    const Seen kept = seen(label, width);
+    auto fresh = made(text, setup);
+    const Seen anew = seen(*fresh, width);
+    QCOMPARE(kept.hint, anew.hint);
+    QCOMPARE(kept.minimum, anew.minimum);
+    QCOMPARE(kept.height, anew.height);
+    QCOMPARE(kept.lines, anew.lines);
+    QCOMPARE(kept.image, anew.image);
+    QCOMPARE(label.isElided(), fresh->isElided());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TestPlainLabel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+    // Widths asked again, and more widths than are kept, give what a fresh label gives.
+    void remembersWidthsWithoutChangingThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Setup>("setup");
+        QTest::newRow("wrapped") << kLong << Setup();
+        QTest::newRow("two lines at most")
+            << kLong << Setup([](PlainLabel &l) { l.setMaxLines(2); });
+        QTest::newRow("one line, cut")
+            << kLong << Setup([](PlainLabel &l) { l.setWordWrap(false); });
+        QTest::newRow("Devanagari") << kNepali << Setup();
+        QTest::newRow("empty") << QString() << Setup();
+    }
+    void remembersWidthsWithoutChangingThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(Setup, setup);
+        auto label = made(text, setup);
+        for (const int width : {300, 120, 300, 80, 200, 460, 150, 120, 300}) {
+            compareWithFresh(*label, text, setup, width);
+            if (QTest::currentTestFailed()) {
+                qInfo("at width %d", width);
+                return;
+            }
+        }
+    }
+
+    // Whatever changes the lines drops what was kept for the old ones.
+    void changeLaysOutAgain_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<Setup>("change");
+        QTest::newRow("text") << QStringLiteral("Short") << Setup()
+                              << Setup([](PlainLabel &l) { l.setText(kLong); });
+        QTest::newRow("text to Devanagari")
+            << kLong << Setup() << Setup([](PlainLabel &l) { l.setText(kNepali); });
+        QTest::newRow("font") << kLong << Setup([](PlainLabel &l) {
+            QFont f = l.font();
+            f.setPixelSize(22);
+            l.setFont(f);
+        }) << Setup([](PlainLabel &l) {
+            QFont f = l.font();
+            f.setPixelSize(22);
+            l.setFont(f);
+        });
+        QTest::newRow("style") << kLong << Setup([](PlainLabel &l) {
+            l.setTextStyle(TextStyles::headline());
+        }) << Setup([](PlainLabel &l) { l.setTextStyle(TextStyles::headline()); });
+        QTest::newRow("line limit") << kLong << Setup([](PlainLabel &l) { l.setMaxLines(1); })
+                                    << Setup([](PlainLabel &l) { l.setMaxLines(1); });
+        QTest::newRow("wrapping") << kLong << Setup([](PlainLabel &l) { l.setWordWrap(false); })
+                                  << Setup([](PlainLabel &l) { l.setWordWrap(false); });
+    }
+    void changeLaysOutAgain()
+    {
+        QFETCH(QString, text);
+        QFETCH(Setup, setup);
+        QFETCH(Setup, change);
+        // The change is made to a label that has laid out its old lines at the widths asked.
+        auto label = made(text, {});
+        for (const int width : {300, 120})
+            (void)seen(*label, width);
+        change(*label);
+        for (const int width : {300, 120})
+            compareWithFresh(*label, label->text(), setup, width);
+    }
+};
+
+QTEST_MAIN(TestPlainLabel)
+#include "test_plain_label.moc"
