@@ -26,3 +26,4 @@ zp_add_win32_test(win_files_test SOURCES win_files_test.cpp)
 zp_add_win32_test(win_process_test SOURCES win_process_test.cpp)
 # crypt32 only for the test's own calls: the layer binds DPAPI at run time.
 zp_add_win32_test(windows_dpapi_test SOURCES windows_dpapi_test.cpp LIBS crypt32)
+zp_add_win32_test(win_mic_consent_test SOURCES win_mic_consent_test.cpp)
