@@ -138,6 +138,7 @@ QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidge
     row->addWidget(new IconGlyph(icon, Palette::muted, 16, frame));
     *text = keyedText(QString(), TextStyles::label().withSize(14), frame, key);
     (*text)->setWordWrap(false);
+    (*text)->setTabularFigures(true);
     row->addWidget(*text);
     return frame;
 }

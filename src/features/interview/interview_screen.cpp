@@ -65,6 +65,8 @@ QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidge
     *text = styledText(QString(), TextStyles::label(), frame);
     (*text)->setObjectName(key);
     (*text)->setWordWrap(false);
+    // The clock and the count tick: their figures keep their places.
+    (*text)->setTabularFigures(true);
     row->addWidget(*text);
     return frame;
 }
