@@ -119,6 +119,16 @@ LiveSession::LiveSession(QWebSocket *socket, bool discussion, QString language, 
         socket->close(QWebSocketProtocol::CloseCode(4503),
                       m_discussion ? QStringLiteral("no_topics") : QStringLiteral("not_ready"));
         return;
+    case LiveFault::noStart:
+        return;
+    case LiveFault::badStart: {
+        const QString text = m_script.startText;
+        QTimer::singleShot(0, this, [this, text] {
+            if (m_socket)
+                m_socket->sendTextMessage(text);
+        });
+        return;
+    }
     default:
         break;
     }

@@ -22,6 +22,8 @@ enum class LiveFault {
     dropMidway,  // abort the connection after the first question
     silentPanel, // the panel's lines come as text only, no audio
     badFrames,   // garbage frames before every real message
+    noStart,     // nothing at all after the handshake
+    badStart,    // LiveScript::startText in place of "session_started", then nothing
 };
 
 struct LiveScript {
@@ -33,6 +35,7 @@ struct LiveScript {
     int maxAnswerMs = 4000;  // an answer is cut here (a sine microphone never stops)
     int maxListenMs = 10000; // a turn with no speech at all ends here
     int prepSeconds = 20;
+    QString startText; // badStart: the frame sent as it is, JSON or not
 };
 
 // One live session of the development backend: a panel (interview) or a group (discussion)

@@ -110,6 +110,12 @@ private:
 
 } // namespace
 
+bool moduleSoundServerRunning()
+{
+    std::string error;
+    return PulseConnection::open(error) != nullptr;
+}
+
 QStringList moduleInputDevices()
 {
     std::string error;

@@ -21,6 +21,12 @@ private:
 
 } // namespace
 
+// Windows' audio service is part of the system; a missing device is told by the device list.
+bool moduleSoundServerRunning()
+{
+    return true;
+}
+
 QStringList moduleInputDevices()
 {
     QStringList labels;

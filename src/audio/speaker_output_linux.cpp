@@ -28,7 +28,7 @@ public:
         std::string error;
         std::unique_ptr<PulseConnection> connection = PulseConnection::open(error);
         if (!connection)
-            return -1;
+            return kNoSoundServer;
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(sampleRate), uint8_t(channels)};
         if (!pa_sample_spec_valid(&spec))
             return -1;

@@ -295,6 +295,46 @@ DiscussionFeedback DiscussionFeedback::fromJson(const Json &json)
     return fb;
 }
 
+DiscussionFeedback DiscussionFeedback::fromJsonByField(const Json &json)
+{
+    DiscussionFeedback fb;
+    if (!json.is_object())
+        return fb;
+    // The strict reader over an object holding only that field.
+    const auto read = [&json](const char *key) {
+        Json one = Json::object();
+        if (const auto it = json.find(key); it != json.end())
+            one[key] = *it;
+        return fromJson(one);
+    };
+    const auto take = [&read](const char *key, auto assign) {
+        try {
+            assign(read(key));
+        } catch (const JsonParseError &) {
+        }
+    };
+    take("scores", [&fb](DiscussionFeedback one) { fb.scores = std::move(one.scores); });
+    take("summary", [&fb](DiscussionFeedback one) { fb.summary = std::move(one.summary); });
+    take("strengths", [&fb](DiscussionFeedback one) { fb.strengths = std::move(one.strengths); });
+    take("improvements",
+         [&fb](DiscussionFeedback one) { fb.improvements = std::move(one.improvements); });
+    take("criteria", [&fb](DiscussionFeedback one) { fb.criteria = std::move(one.criteria); });
+    take("contributions",
+         [&fb](DiscussionFeedback one) { fb.contributions = std::move(one.contributions); });
+    take("coverage", [&fb](DiscussionFeedback one) { fb.coverage = std::move(one.coverage); });
+    take("score_notes",
+         [&fb](DiscussionFeedback one) { fb.scoreNotes = std::move(one.scoreNotes); });
+    take("missed_points",
+         [&fb](DiscussionFeedback one) { fb.missedPoints = std::move(one.missedPoints); });
+    take("model_contribution", [&fb](DiscussionFeedback one) {
+        fb.modelContribution = std::move(one.modelContribution);
+    });
+    take("participation",
+         [&fb](DiscussionFeedback one) { fb.participation = std::move(one.participation); });
+    take("metrics", [&fb](DiscussionFeedback one) { fb.metrics = std::move(one.metrics); });
+    return fb;
+}
+
 DiscussionRecord DiscussionRecord::fromJson(const Json &json)
 {
     const JsonFields f(json, "DiscussionRecord");

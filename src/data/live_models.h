@@ -184,6 +184,9 @@ struct DiscussionFeedback {
     Json metrics = Json::object();
 
     [[nodiscard]] static DiscussionFeedback fromJson(const Json &json);
+    // Each field read on its own: one of the wrong kind is left at its default and costs
+    // nothing else. For the marks of a session that has ended, where half is better than none.
+    [[nodiscard]] static DiscussionFeedback fromJsonByField(const Json &json);
 };
 
 struct DiscussionRecord {

@@ -42,9 +42,11 @@ struct AudioModule {
     // Null for a rate the library does not take.
     std::unique_ptr<EchoProcessor> (*makeEchoProcessor)(int rate, bool echoCancellation,
                                                         bool noiseSuppression, bool automaticGain);
+    // Whether the sound server answers (Linux); no devices and no server are told apart.
+    bool (*soundServerRunning)();
 };
 
-inline constexpr int kAudioModuleVersion = 1;
+inline constexpr int kAudioModuleVersion = 2;
 inline constexpr char kAudioModuleEntry[] = "zp_audio_module";
 
 // The module from the first of `dirs` that holds a usable one; null with `error` naming what

@@ -71,7 +71,10 @@ QCoro::Task<void> RecordMicChecker::open(QPointer<MicReadings> readings)
         if (stale())
             co_return;
         if (devices.isEmpty()) {
-            add(readings, {MicState::noDevice, 0.0, {}, {}});
+            const bool running = co_await m_recorder->soundSystemRunning();
+            if (stale())
+                co_return;
+            add(readings, {running ? MicState::noDevice : MicState::noSoundSystem, 0.0, {}, {}});
             co_return;
         }
         device = devices.first();

@@ -15,7 +15,8 @@
 // The lobby's two checks: is the candidate heard, and do the speakers play.
 namespace zp {
 
-enum class MicState { starting, noPermission, noDevice, silent, hearing, error };
+// noSoundSystem: no device because no sound server runs (Linux).
+enum class MicState { starting, noPermission, noDevice, silent, hearing, error, noSoundSystem };
 
 struct MicReading {
     MicState state = MicState::starting;

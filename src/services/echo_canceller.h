@@ -15,14 +15,15 @@ class EchoProcessor;
 struct EchoOptions {
     bool echoCancellation = true;
     bool noiseSuppression = true;
-    bool automaticGain = true;
+    // Off in a live session: what goes up keeps the microphone's own level.
+    bool automaticGain = false;
     // Time from a far-end frame being given to its echo reaching the capture; the canceller
     // also searches for the delay itself.
     int streamDelayMs = 40;
 };
 
-// Echo cancellation, noise suppression and gain for the live session's microphone (Qt has
-// none), with the panel's voice as the far-end reference. Capture rates other than 8, 16, 32
+// Echo cancellation, noise suppression and, when asked, gain for the live session's microphone (Qt
+// has none), with the panel's voice as the far-end reference. Capture rates other than 8, 16, 32
 // and 48 kHz pass through untouched.
 class EchoCanceller final {
 public:

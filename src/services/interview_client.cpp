@@ -7,7 +7,6 @@
 
 #include <QLoggingCategory>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QWebSocket>
 
 #include <QCoroSignal>
@@ -24,6 +23,12 @@ const QString kMicPermission =
     QStringLiteral("Microphone permission was denied. Enable it in system settings.");
 
 } // namespace
+
+QString InterviewClient::tooLargeText()
+{
+    return QStringLiteral("The server sent more than a live session can take at once. Please "
+                          "try again in a moment, or contact support if it keeps happening.");
+}
 
 InterviewClient::InterviewClient(QUrl address, std::optional<QString> token,
                                  InterviewClientOptions options, QObject *parent)
@@ -50,15 +55,18 @@ QCoro::Task<void> InterviewClient::connectToServer()
     if (m_token)
         request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
+    m_socket->setMaxAllowedIncomingFrameSize(kMaxIncomingBytes);
     m_handshakePending = true;
     connect(m_socket, &QWebSocket::connected, this, [this] { finishHandshake(true, {}); });
     connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             &InterviewClient::onSocketError);
     connect(m_socket, &QWebSocket::disconnected, this, &InterviewClient::onDisconnected);
-    m_handshakeTimer = new QTimer(this);
+    m_handshakeTimer = (m_options.clock ? *m_options.clock : Clock::system()).createTimer();
     m_handshakeTimer->setSingleShot(true);
-    connect(m_handshakeTimer, &QTimer::timeout, this,
-            [this] { finishHandshake(false, QString::fromUtf8(api_failure::kOffline)); });
+    // The network is there (the connection was taken); the server is what does not answer.
+    connect(m_handshakeTimer.get(), &Timer::timeout, this,
+            [this] { finishHandshake(false, QString::fromUtf8(api_failure::kTooSlow)); });
     m_handshakeTimer->start(m_options.handshakeTimeout);
     m_socket->open(request);
 
@@ -117,7 +125,9 @@ void InterviewClient::onDisconnected()
     if (code != QWebSocketProtocol::CloseCodeMissingStatusCode &&
         code != QWebSocketProtocol::CloseCodeAbnormalDisconnection)
         kept = code;
-    const QString reason = m_socket->closeReason();
+    // Qt's own words when a message past the cap ended it; the candidate gets ours.
+    const QString reason =
+        code == QWebSocketProtocol::CloseCodeTooMuchData ? tooLargeText() : m_socket->closeReason();
     closing(kept, reason.isEmpty() ? std::nullopt : std::optional<QString>(reason));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock.h"
 #include "services/echo_canceller.h"
 #include "services/interview_source.h"
 #include "services/mic_recorder.h"
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
 class QWebSocket;
 
 namespace zp {
@@ -22,11 +22,12 @@ struct InterviewClientOptions {
     InterviewParser parser = parseInterviewEvent; // the discussion gives parseDiscussionEvent
     MicRecorderFactory recorder;                  // empty: the microphone
     PcmOutputFactory output;                      // empty: the speakers
-    // Echo cancellation, noise suppression and gain on what goes up (the panel's voice as the
-    // reference); off, the microphone's bytes go up untouched.
+    // Echo cancellation and noise suppression on what goes up (the panel's voice as the
+    // reference), never gain; off, the microphone's bytes go up untouched.
     bool cleanCapture = true;
     // A server that accepts the connection and never completes the handshake.
     std::chrono::milliseconds handshakeTimeout{30000};
+    Clock *clock = nullptr; // of the handshake's time-out; none: the system clock
 };
 
 // The one client of both live sessions: one WebSocket, the microphone up as raw PCM, the
@@ -37,6 +38,12 @@ public:
     // Live audio outside this range is refused: the player's pieces and windows divide it.
     static constexpr int kMinRate = PcmStreamPlayer::kMinRate;
     static constexpr int kMaxRate = PcmStreamPlayer::kMaxRate;
+    // The server's events are a few kB and its audio comes in short frames; the marks of a
+    // long interview stay far below this. Qt's own cap is 2 GiB, held whole in memory.
+    static constexpr quint64 kMaxIncomingBytes = 4 * 1024 * 1024;
+
+    // The close reason when a message past the cap ended the connection.
+    [[nodiscard]] static QString tooLargeText();
 
     InterviewClient(QUrl address, std::optional<QString> token, InterviewClientOptions options = {},
                     QObject *parent = nullptr);
@@ -81,7 +88,7 @@ private:
     std::unique_ptr<PcmStreamPlayer> m_player;
     std::unique_ptr<EchoCanceller> m_echo;
     QWebSocket *m_socket = nullptr;
-    QTimer *m_handshakeTimer = nullptr;
+    std::unique_ptr<Timer> m_handshakeTimer;
     QMetaObject::Connection m_chunks;
     bool m_handshakePending = false;
     bool m_listening = false;

@@ -28,6 +28,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<bool> hasPermission() = 0;
     // The labels of the input devices, the system's order.
     [[nodiscard]] virtual QCoro::Task<QStringList> inputDevices() = 0;
+    // Asked when there are no input devices: false when that is because no sound server runs.
+    [[nodiscard]] virtual QCoro::Task<bool> soundSystemRunning() { co_return true; }
     // Completes once chunks flow; throws std::exception (its what() is shown) when it cannot.
     [[nodiscard]] virtual QCoro::Task<void> start(MicSettings settings) = 0;
     // Never throws; a recorder that is not running ignores it.

@@ -1,4 +1,5 @@
 #include "services/audio_module.h"
+#include "services/mic_consent.h"
 #include "services/mic_recorder.h"
 
 #include <QPointer>
@@ -13,13 +14,18 @@ class Microphone final : public MicRecorder {
 public:
     ~Microphone() override { stop(); }
 
-    // Linux has no per-application microphone permission.
-    QCoro::Task<bool> hasPermission() override { co_return true; }
+    QCoro::Task<bool> hasPermission() override { co_return microphoneConsent(); }
 
     QCoro::Task<QStringList> inputDevices() override
     {
         const AudioModule *audio = audioModule();
         co_return audio ? audio->inputDevices() : QStringList();
+    }
+
+    QCoro::Task<bool> soundSystemRunning() override
+    {
+        const AudioModule *audio = audioModule();
+        co_return !audio || audio->soundServerRunning();
     }
 
     QCoro::Task<void> start(MicSettings settings) override

@@ -11,6 +11,9 @@ class PcmOutput {
 public:
     virtual ~PcmOutput() = default;
 
+    // init's result when no sound server can be reached (Linux), apart from the device's codes.
+    static constexpr int kNoSoundServer = -100;
+
     // 0 on success, else the platform's result code. The start threshold may be ignored.
     [[nodiscard]] virtual int init(int bufferMs, int startThresholdMs, int channels,
                                    int sampleRate) = 0;

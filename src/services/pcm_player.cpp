@@ -13,7 +13,10 @@ namespace zp {
 
 AudioOutputError::AudioOutputError(int code)
     : m_code(code),
-      m_message(QStringLiteral("Could not open the audio output device (code %1).").arg(code)),
+      m_message(
+          code == PcmOutput::kNoSoundServer
+              ? QStringLiteral("The sound system is not running, so nothing can be played.")
+              : QStringLiteral("Could not open the audio output device (code %1).").arg(code)),
       m_utf8(m_message.toUtf8())
 {}
 

@@ -67,6 +67,8 @@ private Q_SLOTS:
                 out.append(int(h));
             return out;
         };
+        // The fake module is one version past the program's.
+        const QString otherVersion = u"version "_qs + QString::number(kAudioModuleVersion + 1);
         QTest::newRow("the module") << of({Holds::module}) << true << QStringList();
         QTest::newRow("after a folder without it")
             << of({Holds::nothing, Holds::module}) << true << QStringList();
@@ -80,9 +82,9 @@ private Q_SLOTS:
         QTest::newRow("another library under its name")
             << of({Holds::otherLibrary}) << false << QStringList{u"zp_audio_module"_qs};
         QTest::newRow("another version")
-            << of({Holds::otherVersion}) << false << QStringList{u"version 2"_qs};
+            << of({Holds::otherVersion}) << false << QStringList{otherVersion};
         QTest::newRow("every failure named") << of({Holds::nothing, Holds::otherVersion}) << false
-                                             << QStringList{u"folder0"_qs, u"version 2"_qs};
+                                             << QStringList{u"folder0"_qs, otherVersion};
     }
     void loadsTheFirstUsableModule()
     {

@@ -11,7 +11,8 @@ class TestAudioNoServer : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void withoutAServerThereIsNoDeviceAndNoOutput()
+    // Told as what it is: the sound system is not running, not a missing device.
+    void withoutAServerTheSoundSystemIsNotRunning()
     {
         if (qEnvironmentVariable("PULSE_SERVER") != QLatin1String("unix:/nonexistent"))
             QSKIP("needs PULSE_SERVER=unix:/nonexistent");
@@ -21,14 +22,14 @@ private Q_SLOTS:
         connect(stream, &MicReadings::reading, this,
                 [&readings](const MicReading &r) { readings.append(r); });
         QTRY_COMPARE(readings.size(), 2);
-        QCOMPARE(readings[1], (MicReading{MicState::noDevice, 0.0, {}, {}}));
+        QCOMPARE(readings[1], (MicReading{MicState::noSoundSystem, 0.0, {}, {}}));
 
         PcmSpeakerTester tester;
         auto outcome = start(tester.playTestTone());
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->messageOf<AudioOutputError>(),
                  std::optional<QString>(
-                     QStringLiteral("Could not open the audio output device (code -1).")));
+                     QStringLiteral("The sound system is not running, so nothing can be played.")));
     }
 };
 

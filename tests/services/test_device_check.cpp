@@ -58,17 +58,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("permission");
         QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<bool>("soundSystem");
         QTest::addColumn<QString>("startError");
         QTest::addColumn<QList<MicReading>>("expected");
         const MicReading starting{MicState::starting, 0.0, {}, {}};
         QTest::newRow("no permission")
-            << false << QStringList{QStringLiteral("Mic")} << QString()
+            << false << QStringList{QStringLiteral("Mic")} << true << QString()
             << QList<MicReading>{starting, {MicState::noPermission, 0.0, {}, {}}};
         QTest::newRow("no device")
-            << true << QStringList{} << QString()
+            << true << QStringList{} << true << QString()
             << QList<MicReading>{starting, {MicState::noDevice, 0.0, {}, {}}};
+        QTest::newRow("no device, as no sound server runs")
+            << true << QStringList{} << false << QString()
+            << QList<MicReading>{starting, {MicState::noSoundSystem, 0.0, {}, {}}};
         QTest::newRow("start throws")
-            << true << QStringList{QStringLiteral("USB mic"), QStringLiteral("Other")}
+            << true << QStringList{QStringLiteral("USB mic"), QStringLiteral("Other")} << true
             << QStringLiteral("busy")
             << QList<MicReading>{
                    starting,
@@ -78,11 +82,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, permission);
         QFETCH(QStringList, devices);
+        QFETCH(bool, soundSystem);
         QFETCH(QString, startError);
         QFETCH(QList<MicReading>, expected);
         Checker c;
         c.mic->permission = permission;
         c.mic->devices = devices;
+        c.mic->soundSystem = soundSystem;
         if (!startError.isEmpty())
             c.mic->startError = startError.toStdString();
         c.start();

@@ -91,8 +91,48 @@ private Q_SLOTS:
         QCOMPARE(canceller.process(QByteArray(1000, '\0')).size(), 960);
     }
 
+    // A live session's cleaning keeps a quiet voice as quiet as it came: no automatic gain. The
+    // same voice with gain on comes out louder, so the measure would see a gain.
+    void aQuietVoiceKeepsItsLevel_data()
+    {
+        QTest::addColumn<bool>("gain");
+        QTest::newRow("as a live session cleans") << false;
+        QTest::newRow("with gain, for contrast") << true;
+    }
+    void aQuietVoiceKeepsItsLevel()
+    {
+        QFETCH(bool, gain);
+        const std::vector<float> line = speech(
+            QStringLiteral("en-us"), QStringLiteral("I led a small team that rebuilt the office "
+                                                    "filing system over one summer."));
+        if (line.empty())
+            QSKIP("espeak-ng is not installed");
+        std::vector<float> mic = repeated(line, 8.0);
+        for (float &s : mic)
+            s *= 0.03f; // about -40 dBFS of speech: a headset held far away
+        // The client's own: the defaults.
+        EchoOptions options;
+        options.automaticGain = gain || options.automaticGain;
+        EchoCanceller canceller(kRate, options);
+        QByteArray in;
+        QByteArray out;
+        constexpr int kFrame = kRate / 100;
+        for (std::size_t at = 0; at + kFrame <= mic.size(); at += kFrame) {
+            const QByteArray frame = toPcm(mic.data() + at, kFrame);
+            in += frame;
+            out += canceller.process(frame);
+        }
+        // Past the first 3 s, where a gain has settled.
+        const double change = 10 * std::log10(energy(out, 3, 8) / energy(in, 3, 8));
+        qInfo("the voice changes by %.2f dB", change);
+        if (gain)
+            QVERIFY2(change > 3.0, qPrintable(QString::number(change)));
+        else
+            QVERIFY2(std::abs(change) <= 3.0, qPrintable(QString::number(change)));
+    }
+
     // A room: the far end comes back 48 ms and 75 ms late and quieter, while the near end
-    // talks alone later. No gain control here: it would move the level being measured.
+    // talks alone later, with the live session's cleaning.
     void theEchoFallsWhileTheNearEndKeepsItsLevel()
     {
         const std::vector<float> farLine = speech(
@@ -119,9 +159,7 @@ private Q_SLOTS:
         for (std::size_t i = 0; i < near.size(); ++i)
             mic[nearStart + i] += 0.5f * near[i];
 
-        EchoOptions options;
-        options.automaticGain = false;
-        EchoCanceller canceller(kRate, options);
+        EchoCanceller canceller(kRate);
         QByteArray in;
         QByteArray out;
         constexpr int kFrame = kRate / 100;

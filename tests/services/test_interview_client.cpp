@@ -324,13 +324,61 @@ private Q_SLOTS:
         QCOMPARE(rig.client->micLevel(), 0.0);
     }
 
+    // A message or a frame past the cap ends the connection before it is held whole; one at
+    // the cap is taken, and the session goes on.
+    void incomingMessagesAreCapped_data()
+    {
+        QTest::addColumn<bool>("binary");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("frameBytes"); // the server's frame size; 0: its default
+        QTest::addColumn<bool>("refused");
+        const auto cap = qint64(InterviewClient::kMaxIncomingBytes);
+        QTest::newRow("audio at the cap, in one frame") << true << cap << cap << false;
+        QTest::newRow("audio past the cap, in one frame") << true << cap + 2 << cap + 2 << true;
+        QTest::newRow("a text past the cap, in many frames") << false << cap + 1 << 0LL << true;
+        QTest::newRow("a text past the cap, in one frame") << false << cap + 1 << cap + 1 << true;
+    }
+    void incomingMessagesAreCapped()
+    {
+        QFETCH(bool, binary);
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, frameBytes);
+        QFETCH(bool, refused);
+        Rig rig;
+        QVERIFY(rig.open());
+        QVERIFY(rig.startSession());
+        QWebSocket *socket = rig.side().socket;
+        if (frameBytes > 0)
+            socket->setOutgoingFrameSize(quint64(frameBytes));
+        if (binary)
+            socket->sendBinaryMessage(QByteArray(bytes, '\0'));
+        else
+            socket->sendTextMessage(QString(bytes, u'x'));
+        // A message after it tells whether the connection went on.
+        rig.side().send(Json{{"type", "state"}, {"state", "speaking"}});
+        if (refused) {
+            QTRY_COMPARE(rig.count<ConnectionClosed>(), 1);
+            const ConnectionClosed *closed = rig.last<ConnectionClosed>();
+            QCOMPARE(closed->code, std::optional<int>(QWebSocketProtocol::CloseCodeTooMuchData));
+            QCOMPARE(closed->reason, std::optional<QString>(InterviewClient::tooLargeText()));
+            QCOMPARE(rig.count<StateChanged>(), 0);
+            QVERIFY(!rig.mic->running);
+        } else {
+            QTRY_COMPARE(rig.count<StateChanged>(), 1);
+            QCOMPARE(rig.count<ConnectionClosed>(), 0);
+            QTRY_VERIFY(!rig.out->samples.empty());
+        }
+    }
+
     void rejectedHandshakes_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::newRow("HTTP 503 on the upgrade") << QStringLiteral("503") << kRefused;
         QTest::newRow("nothing listens") << QStringLiteral("closed") << kOffline;
-        QTest::newRow("never answers") << QStringLiteral("silent") << kOffline;
+        // The connection was taken: it is the server, not the network, that does not answer.
+        QTest::newRow("never answers")
+            << QStringLiteral("silent") << QString::fromUtf8(api_failure::kTooSlow);
     }
     void rejectedHandshakes()
     {

@@ -16,6 +16,7 @@ namespace zp::test {
 struct MicScript {
     bool permission = true;
     QStringList devices{QStringLiteral("Fake microphone")};
+    bool soundSystem = true; // a sound server runs
     std::optional<std::string> startError;
     Gate *startGate = nullptr;
     int starts = 0;
@@ -34,6 +35,7 @@ public:
 
     QCoro::Task<bool> hasPermission() override { co_return m_script->permission; }
     QCoro::Task<QStringList> inputDevices() override { co_return m_script->devices; }
+    QCoro::Task<bool> soundSystemRunning() override { co_return m_script->soundSystem; }
     QCoro::Task<void> start(MicSettings settings) override
     {
         auto script = m_script;

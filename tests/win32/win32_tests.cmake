@@ -38,3 +38,4 @@ target_link_options(zp_fake_crypt PRIVATE -static)
 add_dependencies(windows_dpapi_test zp_fake_crypt)
 # Its own program: its first dock installs the crash guard in front of the test's filter.
 zp_add_win32_test(win_app_bar_test SOURCES win_app_bar_test.cpp APP_BAR)
+zp_add_win32_test(win_mic_consent_test SOURCES win_mic_consent_test.cpp)

@@ -81,6 +81,14 @@ void AppButton::setDanger(bool danger)
     update();
 }
 
+void AppButton::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
 void AppButton::setBusy(bool busy)
 {
     m_busy = busy;
@@ -169,6 +177,16 @@ AppButton::Look AppButton::look() const
         const QColor down = m_danger ? Palette::redHover : Palette::bluePressed;
         l.background = disabled ? Palette::raised : pressed ? down : hovered ? hover : rest;
         l.foreground = disabled ? Palette::muted : Palette::white;
+        return l;
+    }
+    if (m_variant == AppButtonVariant::segment) {
+        // The theme's segmented look: outlined always, the chosen one filled.
+        const bool lit = !disabled && (pressed || hovered);
+        l.outline = Palette::border;
+        l.background = m_selected ? Palette::raised
+                       : lit      ? withAlpha(Palette::raised, 0.5)
+                                  : QColor(Qt::transparent);
+        l.foreground = !disabled && (m_selected || lit) ? Palette::bright : Palette::muted;
         return l;
     }
     l.background = (!disabled && (pressed || hovered)) ? Palette::raised : QColor(Qt::transparent);

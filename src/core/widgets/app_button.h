@@ -9,7 +9,8 @@ class QVariantAnimation;
 
 namespace zp {
 
-enum class AppButtonVariant { solid, outline, ghost };
+// segment: one choice of a segmented control, outlined, filled while selected.
+enum class AppButtonVariant { solid, outline, ghost, segment };
 
 // The program's button. It paints itself in the theme's looks; it is disabled while it has no
 // action or is busy. A click does not take the keyboard focus (Tab does), so that Space keeps
@@ -31,6 +32,9 @@ public:
     void setVariant(AppButtonVariant variant);
     [[nodiscard]] AppButtonVariant variant() const { return m_variant; }
     void setDanger(bool danger);
+    // A segment's choice; the other variants ignore it.
+    void setSelected(bool selected);
+    [[nodiscard]] bool isSelected() const { return m_selected; }
     void setBusy(bool busy);
     [[nodiscard]] bool isBusy() const { return m_busy; }
     // No action (an empty function) disables the button.
@@ -66,6 +70,7 @@ private:
     bool m_iconAtEnd = false;
     AppButtonVariant m_variant = AppButtonVariant::solid;
     bool m_danger = false;
+    bool m_selected = false;
     bool m_busy = false;
     std::function<void()> m_onPressed;
     QVariantAnimation *m_spinner = nullptr;

@@ -22,12 +22,18 @@ IconCircle *IconCircle::withText(const QString &text, const QColor &colour, int 
     return circle;
 }
 
+void IconCircle::setFillOpacity(double opacity)
+{
+    m_fill = opacity;
+    update();
+}
+
 void IconCircle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(m_colour, 0.16));
+    p.setBrush(withAlpha(m_colour, m_fill));
     p.drawEllipse(rect());
     if (!m_iconName.isEmpty())
         icons::paint(p, rect(), m_iconName, m_colour, width() / 2);

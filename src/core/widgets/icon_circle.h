@@ -5,8 +5,8 @@
 
 namespace zp {
 
-// A disc of `diameter` px tinted with `colour` at 16 %, holding an icon at half the diameter, or
-// a short text (a step number) in the label style.
+// A disc of `diameter` px tinted with `colour` (at 16 % unless told otherwise), holding an icon
+// at half the diameter, or a short text (a step number) in the label style.
 class IconCircle final : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +18,8 @@ public:
     [[nodiscard]] QString iconName() const { return m_iconName; }
     [[nodiscard]] QString text() const { return m_text; }
     [[nodiscard]] QColor colour() const { return m_colour; }
+    [[nodiscard]] double fillOpacity() const { return m_fill; }
+    void setFillOpacity(double opacity);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -26,6 +28,7 @@ private:
     QString m_iconName;
     QString m_text;
     QColor m_colour;
+    double m_fill = 0.16;
 };
 
 } // namespace zp

@@ -48,6 +48,47 @@ void PlainLabel::applyTextStyle()
     m_lineHeight = s.effectiveLineHeight();
 }
 
+void PlainLabel::setTabularFigures(bool tabular)
+{
+    m_tabular = tabular;
+    relayout();
+}
+
+namespace {
+
+qreal figureCell(const QFontMetricsF &fm)
+{
+    qreal cell = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        cell = std::max(cell, fm.horizontalAdvance(QChar(d)));
+    return cell;
+}
+
+bool isFigure(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+qreal PlainLabel::advance(const QFontMetricsF &fm, const QString &text) const
+{
+    if (!tabularLine())
+        return fm.horizontalAdvance(text);
+    const qreal cell = figureCell(fm);
+    qreal width = 0;
+    QString run;
+    for (const QChar c : text) {
+        if (!isFigure(c)) {
+            run += c;
+            continue;
+        }
+        width += fm.horizontalAdvance(run) + cell;
+        run.clear();
+    }
+    return width + fm.horizontalAdvance(run);
+}
+
 void PlainLabel::setLineHeight(double multiplier)
 {
     m_lineHeight = std::max(0.0, multiplier);
@@ -141,10 +182,11 @@ PlainLabel::Laid PlainLabel::layOut(int width) const
 
     if (!m_wrap) {
         const QString flat = QString(text).replace(QChar::LineSeparator, QLatin1Char(' '));
-        const QString shown = fm.elidedText(flat, Qt::ElideRight, room);
+        const QString shown =
+            advance(fm, flat) <= room ? flat : fm.elidedText(flat, Qt::ElideRight, room);
         if (elided)
             *elided = shown != flat;
-        lines.push_back({shown, fm.horizontalAdvance(shown)});
+        lines.push_back({shown, advance(fm, shown)});
         return laid;
     }
 
@@ -215,6 +257,11 @@ qreal layoutWidth(const QString &paragraph, const QFont &font)
 
 QSize PlainLabel::sizeHint() const
 {
+    if (tabularLine()) {
+        QString flat = m_text;
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return {int(std::ceil(advance(QFontMetricsF(font()), flat))), int(std::ceil(linePitch()))};
+    }
     if (!m_naturalWidth) {
         qreal natural = 0;
         const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
@@ -265,8 +312,30 @@ void PlainLabel::paintEvent(QPaintEvent *)
             x = (width() - l.width) / 2;
         else if (h & Qt::AlignRight)
             x = width() - l.width;
-        p.drawText(QPointF(x, top + lead + fm.ascent()), l.text);
+        const qreal baseline = top + lead + fm.ascent();
         top += pitch;
+        if (!tabularLine()) {
+            p.drawText(QPointF(x, baseline), l.text);
+            continue;
+        }
+        // Each figure centred in its cell, the rest as it comes.
+        const qreal cell = figureCell(fm);
+        QString run;
+        const auto flush = [&] {
+            p.drawText(QPointF(x, baseline), run);
+            x += fm.horizontalAdvance(run);
+            run.clear();
+        };
+        for (const QChar c : l.text) {
+            if (!isFigure(c)) {
+                run += c;
+                continue;
+            }
+            flush();
+            p.drawText(QPointF(x + (cell - fm.horizontalAdvance(c)) / 2, baseline), QString(c));
+            x += cell;
+        }
+        flush();
     }
 }
 

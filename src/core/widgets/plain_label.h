@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QFontMetricsF;
 class QTextLayout;
 
 namespace zp {
@@ -39,6 +40,11 @@ public:
     // false: one line, cut with an ellipsis when too long.
     [[nodiscard]] bool wordWrap() const { return m_wrap; }
     void setWordWrap(bool wrap);
+
+    // One line only: every digit takes the width of the widest, so a clock or a count does not
+    // shift as its figures change (the font's tabular figures, which Qt 6.4 cannot ask for).
+    [[nodiscard]] bool tabularFigures() const { return m_tabular; }
+    void setTabularFigures(bool tabular);
 
     [[nodiscard]] Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);
@@ -81,6 +87,9 @@ private:
     [[nodiscard]] const std::vector<Line> &layoutLines(int width, bool *elided = nullptr) const;
     [[nodiscard]] Laid layOut(int width) const;
     [[nodiscard]] qreal linePitch() const;
+    // The text's advance, digits in cells when the figures are tabular.
+    [[nodiscard]] qreal advance(const QFontMetricsF &fm, const QString &text) const;
+    [[nodiscard]] bool tabularLine() const { return m_tabular && !m_wrap; }
     void relayout();
     void applyTextStyle();
 
@@ -88,6 +97,7 @@ private:
     double m_lineHeight = 0.0;
     int m_maxLines = 0;
     bool m_wrap = true;
+    bool m_tabular = false;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     QColor m_color;
     std::optional<TextStyle> m_style;

@@ -156,8 +156,11 @@ void DiscussionController::stateChanged(const StateChanged &e)
 void DiscussionController::finalPiece(const UserFinal &e)
 {
     setPartial(QString());
+    m_speakerLineOpen = false;
     if (!m_lines.isEmpty() && m_lines.last().fromYou()) {
-        m_lines.last().text += u' ' + e.text;
+        QString &line = m_lines.last().text;
+        line += u' ';
+        line += e.text;
         return;
     }
     m_lines.append(DiscussionLine{kYou, e.text});
@@ -166,11 +169,24 @@ void DiscussionController::finalPiece(const UserFinal &e)
 
 void DiscussionController::joinSpeakerText(const InterviewerText &e)
 {
-    m_speakerText = m_speakerText.isEmpty() ? e.text : m_speakerText + u' ' + e.text;
-    if (m_newTurn || m_lines.isEmpty() || m_lines.last().speaker != e.personaKey)
+    const bool goesOn = !m_speakerText.isEmpty();
+    if (goesOn) {
+        m_speakerText += u' ';
+        m_speakerText += e.text;
+    } else {
+        m_speakerText = e.text;
+    }
+    if (m_newTurn || m_lines.isEmpty() || m_lines.last().speaker != e.personaKey) {
         m_lines.append(DiscussionLine{e.personaKey, m_speakerText});
-    else
+    } else if (m_speakerLineOpen && goesOn) {
+        // The line holds the speaker text so far: it grows in place, piece by piece.
+        QString &line = m_lines.last().text;
+        line += u' ';
+        line += e.text;
+    } else {
         m_lines.last().text = m_speakerText;
+    }
+    m_speakerLineOpen = true;
     m_newTurn = false;
 }
 
@@ -216,12 +232,8 @@ void DiscussionController::room(const RoomEvent &e)
 void DiscussionController::sessionEnded(const SessionEnded &e)
 {
     applyEnded(e);
-    try {
-        m_feedback = DiscussionFeedback::fromJson(e.raw);
-    } catch (const std::exception &) {
-        // The marks that were read still end the session; the feedback view shows none.
-        m_feedback.reset();
-    }
+    // A field of the wrong kind costs that field, not the rest of the marks.
+    m_feedback = DiscussionFeedback::fromJsonByField(e.raw);
 }
 
 QString DiscussionController::closeTextWhileConnecting(const ConnectionClosed &closed) const

@@ -77,6 +77,7 @@ private:
     bool m_handRaised = false;
     QString m_speakerText;
     bool m_newTurn = true;
+    bool m_speakerLineOpen = false; // the last line is the one speakerText is written to
     QList<DiscussionLine> m_lines;
     int m_contributions = 0;
     std::optional<DiscussionFeedback> m_feedback;

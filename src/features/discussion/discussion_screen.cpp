@@ -49,6 +49,7 @@ LiveRoomTexts discussionTexts()
         QStringLiteral("discussion"),
         LobbyRoom::discussion,
         QStringLiteral("Taking your seat…"),
+        QStringLiteral("Waiting for the discussion server to open your session"),
         QStringLiteral("Marking your discussion…"),
         QStringLiteral("The panel is going through everything you said. This can take a minute or "
                        "two."),
@@ -137,6 +138,7 @@ QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidge
     row->addWidget(new IconGlyph(icon, Palette::muted, 16, frame));
     *text = keyedText(QString(), TextStyles::label().withSize(14), frame, key);
     (*text)->setWordWrap(false);
+    (*text)->setTabularFigures(true);
     row->addWidget(*text);
     return frame;
 }
@@ -575,7 +577,7 @@ void DiscussionScreen::updateRoom()
         m_status->setColor(colour);
 
     m_speakerLabel->setText(speakerLabel(c.speaker()));
-    m_speakerCaption->setText(orDash(c.speakerText()));
+    m_speakerCaption->setText(captionText(c.speakerText()));
     QString you = c.partial();
     if (you.isEmpty()) {
         for (auto it = c.lines().crbegin(); it != c.lines().crend(); ++it) {
@@ -585,7 +587,7 @@ void DiscussionScreen::updateRoom()
             }
         }
     }
-    m_youCaption->setText(orDash(you));
+    m_youCaption->setText(captionText(you));
 
     m_notice->setVisible(c.notice().has_value());
     m_noticeText->setText(c.notice().value_or(QString()));

@@ -55,11 +55,21 @@ void InterviewController::joinPanelText(const InterviewerText &piece)
 {
     // The first piece since "thinking" opens a turn: it never overwrites the member's last one.
     const bool goesOn = !m_panelText.isEmpty();
-    m_panelText = goesOn ? m_panelText + u' ' + piece.text : piece.text;
     const std::optional<QString> key = keyOf(piece.personaKey);
-    if (goesOn && !m_transcript.isEmpty() && !m_transcript.last().fromCandidate &&
-        m_transcript.last().personaKey == key) {
-        m_transcript.last().text = m_panelText;
+    // That line holds the panel text so far: both grow in place, so a long turn sent in many
+    // pieces costs each piece its own length, not the whole turn's.
+    const bool sameLine = goesOn && !m_transcript.isEmpty() && !m_transcript.last().fromCandidate &&
+                          m_transcript.last().personaKey == key;
+    if (goesOn) {
+        m_panelText += u' ';
+        m_panelText += piece.text;
+    } else {
+        m_panelText = piece.text;
+    }
+    if (sameLine) {
+        QString &line = m_transcript.last().text;
+        line += u' ';
+        line += piece.text;
         return;
     }
     m_transcript.append(TranscriptLine{false, m_panelText, key});

@@ -38,6 +38,7 @@ LiveRoomTexts interviewTexts()
         QStringLiteral("interview"),
         LobbyRoom::interview,
         QStringLiteral("Connecting to the panel…"),
+        QStringLiteral("Waiting for the interview server to open your session"),
         QStringLiteral("Scoring your interview…"),
         QStringLiteral("The panel is marking every answer. After a long interview this can take a "
                        "minute or two."),
@@ -64,6 +65,8 @@ QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidge
     *text = styledText(QString(), TextStyles::label(), frame);
     (*text)->setObjectName(key);
     (*text)->setWordWrap(false);
+    // The clock and the count tick: their figures keep their places.
+    (*text)->setTabularFigures(true);
     row->addWidget(*text);
     return frame;
 }
@@ -291,7 +294,7 @@ void InterviewScreen::updateRoom()
         m_stateFade->start();
     }
 
-    m_panelCaption->setText(orDash(c.panelText()));
+    m_panelCaption->setText(captionText(c.panelText()));
     applyTextStyle(*m_panelCaption, TextStyles::body());
     QString you = c.partial();
     if (you.isEmpty()) {
@@ -302,7 +305,7 @@ void InterviewScreen::updateRoom()
             }
         }
     }
-    m_youCaption->setText(orDash(you));
+    m_youCaption->setText(captionText(you));
     applyTextStyle(*m_youCaption, TextStyles::body());
 
     m_notice->setVisible(c.notice().has_value());

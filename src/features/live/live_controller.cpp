@@ -21,13 +21,31 @@ bool disturbsMarks(const InterviewEvent &event)
            std::holds_alternative<ConnectionClosed>(event);
 }
 
+// Words said: they belong to a running session, not to the wait before it or the marks after.
+bool isSpeech(const InterviewEvent &event)
+{
+    return std::holds_alternative<InterviewerText>(event) ||
+           std::holds_alternative<UserFinal>(event) || std::holds_alternative<UserPartial>(event);
+}
+
 } // namespace
 
 LiveController::LiveController(InterviewSource *client, Clock &clock, QObject *parent)
     : QObject(parent), m_client(client), m_clock(clock), m_watch(clock),
-      m_ticker(clock.createTimer())
+      m_ticker(clock.createTimer()), m_startTimeout(clock.createTimer())
 {
     connect(m_ticker.get(), &Timer::timeout, this, &LiveController::notify);
+    m_startTimeout->setSingleShot(true);
+    connect(m_startTimeout.get(), &Timer::timeout, this, [this] {
+        if (m_disposed || m_phase != InterviewPhase::connecting)
+            return;
+        // The connection is given up: a start that comes later must not reopen the session.
+        disconnect(m_subscription);
+        if (m_client)
+            m_client->dispose();
+        m_client = nullptr;
+        fail(QString::fromUtf8(api_failure::kSessionRefused));
+    });
 }
 
 LiveController::~LiveController()
@@ -60,9 +78,14 @@ QCoro::Task<void> LiveController::start()
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || m_disposed || !error)
+    if (!self || m_disposed)
         co_return;
-    fail(friendlyConnectError(error));
+    if (error) {
+        fail(friendlyConnectError(error));
+        co_return;
+    }
+    if (m_phase == InterviewPhase::connecting)
+        m_startTimeout->start(kStartTimeout);
 }
 
 void LiveController::end()
@@ -81,6 +104,7 @@ void LiveController::dispose()
         return;
     m_disposed = true;
     m_ticker->stop();
+    m_startTimeout->stop();
     if (m_markingTimeout)
         m_markingTimeout->stop();
     disconnect(m_subscription);
@@ -119,6 +143,9 @@ void LiveController::onEvent(const InterviewEvent &event)
         return;
     if (m_phase == InterviewPhase::ended && disturbsMarks(event))
         return;
+    if ((m_phase == InterviewPhase::connecting || m_phase == InterviewPhase::ended) &&
+        isSpeech(event))
+        return;
     m_failedInEvent = false;
     apply(event);
     // A failure has notified already.
@@ -131,6 +158,7 @@ void LiveController::beginLive(const SessionStarted &started)
     m_panel = started.panel;
     m_targetMinutes = started.targetMinutes;
     m_phase = InterviewPhase::live;
+    m_startTimeout->stop();
     m_ticker->setSingleShot(false);
     m_ticker->start(kTick);
 }
@@ -200,6 +228,7 @@ void LiveController::fail(const QString &text)
     m_failure = text;
     m_phase = InterviewPhase::failed;
     m_ticker->stop();
+    m_startTimeout->stop();
     m_watch.stop();
     if (m_client)
         m_client->stopCapture();

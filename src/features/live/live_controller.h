@@ -30,6 +30,9 @@ public:
     static constexpr std::chrono::seconds kTick{1};
     // The server marks in well under a minute; past this the candidate is not kept waiting.
     static constexpr std::chrono::seconds kMarkingTimeout{200};
+    // The server starts a session at once after the handshake; one that has not started by
+    // then is not going to, and the candidate is not left on the connecting page.
+    static constexpr std::chrono::seconds kStartTimeout{30};
 
     ~LiveController() override;
 
@@ -106,6 +109,7 @@ private:
     Stopwatch m_watch;
     std::unique_ptr<Timer> m_ticker;
     std::unique_ptr<Timer> m_markingTimeout; // made once, on the first entry into ending
+    std::unique_ptr<Timer> m_startTimeout;   // from the handshake to "session_started"
     QMetaObject::Connection m_subscription;
     bool m_started = false;
     bool m_failedInEvent = false;

@@ -40,6 +40,13 @@ QString orDash(const QString &text)
     return text.isEmpty() ? QStringLiteral("—") : text;
 }
 
+QString captionText(const QString &text)
+{
+    // Five lines of the widest caption hold well under this, even in the narrowest glyphs.
+    constexpr qsizetype kCaptionChars = 2000;
+    return orDash(text.size() > kCaptionChars ? text.left(kCaptionChars) : text);
+}
+
 QVariantAnimation *markFade(QObject *owner)
 {
     auto *fade = new QVariantAnimation(owner);
@@ -194,9 +201,8 @@ void LiveRoomScreen::showPhase()
     QWidget *next = nullptr;
     switch (phase) {
     case InterviewPhase::connecting:
-        next =
-            buildCentred(prefix + QStringLiteral("-connecting"), m_texts.connectingTitle,
-                         QStringLiteral("Opening microphone and speakers"), CentredMark::spinner);
+        next = buildCentred(prefix + QStringLiteral("-connecting"), m_texts.connectingTitle,
+                            m_texts.connectingMessage, CentredMark::waiting);
         break;
     case InterviewPhase::live:
         next = buildRoom();
@@ -255,7 +261,7 @@ QWidget *LiveRoomScreen::buildCentred(const QString &key, const QString &title,
         text->setWordWrap(true);
         column->addWidget(text);
     }
-    if (failed) {
+    if (mark != CentredMark::spinner) {
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         buttons->addStretch();
@@ -268,14 +274,16 @@ QWidget *LiveRoomScreen::buildCentred(const QString &key, const QString &title,
                 self->leave();
         });
         buttons->addWidget(back);
-        auto *checks = new AppButton(QStringLiteral("Run checks"), content);
-        checks->setObjectName(prefix + QStringLiteral("-run-checks"));
-        checks->setIconName(QStringLiteral("fact_check"));
-        checks->setOnPressed([self] {
-            if (self)
-                self->runChecks(self->m_postId);
-        });
-        buttons->addWidget(checks);
+        if (failed) {
+            auto *checks = new AppButton(QStringLiteral("Run checks"), content);
+            checks->setObjectName(prefix + QStringLiteral("-run-checks"));
+            checks->setIconName(QStringLiteral("fact_check"));
+            checks->setOnPressed([self] {
+                if (self)
+                    self->runChecks(self->m_postId);
+            });
+            buttons->addWidget(checks);
+        }
         buttons->addStretch();
         column->addLayout(buttons);
     }

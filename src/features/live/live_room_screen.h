@@ -23,6 +23,10 @@ namespace zp {
 [[nodiscard]] QColor mixColour(const QColor &from, const QColor &to, double t);
 // An em dash for a caption that has no words yet.
 [[nodiscard]] QString orDash(const QString &text);
+// The start of a text, as much as a caption of a few lines can show. A copy: the speaker's
+// text, which may grow to a whole long turn, goes on growing in place instead of being copied
+// whole for every piece the caption shows.
+[[nodiscard]] QString captionText(const QString &text);
 // The 150 ms highlight fade of a chip, a seat or a status line, owned by `owner`.
 [[nodiscard]] QVariantAnimation *markFade(QObject *owner);
 // Moves a mark's fade towards on (1) or off (0) from wherever it stands now.
@@ -57,6 +61,7 @@ struct LiveRoomTexts {
     QString prefix; // of the keys: "<prefix>-failed", "<prefix>-back", ...
     LobbyRoom lobby;
     QString connectingTitle;
+    QString connectingMessage;
     QString endingTitle;
     QString endingMessage;
     QString failedTitle;
@@ -102,7 +107,8 @@ protected:
     void runChecks(std::optional<qint64> postId);
 
 private:
-    enum class CentredMark { spinner, error };
+    // A waiting view can be left; a failure can be left or checked again.
+    enum class CentredMark { spinner, waiting, error };
 
     void onChanged();
     void showPhase();

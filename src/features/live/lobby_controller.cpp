@@ -57,7 +57,16 @@ LobbyRow micRow(const LobbyState &s, const lobby::PlaceTexts &places)
     LobbyRow row{u"mic"_s, u"Microphone"_s, RowStatus::checking, {}, {}, true, {}};
     switch (mic.state) {
     case MicState::starting:
-        row.detail = u"Opening the microphone…"_s;
+        if (s.micTimedOut) {
+            // Eight seconds without one chunk: the device is held or hung, never "ready".
+            row.status = RowStatus::fail;
+            row.detail = u"The microphone did not send any sound"_s + device + u"."_s;
+            row.fix = u"Close other apps that may be using it (Zoom, Meet, Teams), then press "
+                      u"\"Run checks again\". If it keeps happening, plug it in again or restart "
+                      u"the computer."_s;
+        } else {
+            row.detail = u"Opening the microphone…"_s;
+        }
         break;
     case MicState::noPermission:
         row.status = RowStatus::fail;
@@ -69,6 +78,11 @@ LobbyRow micRow(const LobbyState &s, const lobby::PlaceTexts &places)
         row.detail = u"No microphone was found."_s;
         row.fix = u"Plug in a headset or microphone (or enable the built-in one in Sound "
                   u"settings), then press \"Run checks again\"."_s;
+        break;
+    case MicState::noSoundSystem:
+        row.status = RowStatus::fail;
+        row.detail = u"The sound system is not running."_s;
+        row.fix = places.soundSystem;
         break;
     case MicState::error:
         row.status = RowStatus::fail;
@@ -274,6 +288,8 @@ PlaceTexts windowsPlaces()
         u"Turn the volume up and make sure the right output is selected (click the speaker icon "
         u"in the taskbar). With headphones, check they are plugged in all the way. Then play the "
         u"sound again."_s,
+        u"Restart the computer to start the Windows Audio service again, then press \"Run "
+        u"checks again\"."_s,
     };
 }
 
@@ -288,6 +304,8 @@ PlaceTexts linuxPlaces()
         u"Turn the volume up and make sure the right output is selected in the desktop's Sound "
         u"settings. With headphones, check they are plugged in all the way. Then play the sound "
         u"again."_s,
+        u"Start the desktop's sound service (PipeWire or PulseAudio; signing out and in again "
+        u"starts it), then press \"Run checks again\"."_s,
     };
 }
 

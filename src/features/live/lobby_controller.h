@@ -63,6 +63,7 @@ struct PlaceTexts {
     QString micPermission;
     QString mutedInput;
     QString speakerOutput;
+    QString soundSystem;
 };
 [[nodiscard]] PlaceTexts windowsPlaces();
 [[nodiscard]] PlaceTexts linuxPlaces();

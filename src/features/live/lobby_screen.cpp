@@ -470,7 +470,10 @@ void InterviewLobbyScreen::build(std::optional<PostPackage> post)
     column->addWidget(back, 0, Qt::AlignLeft);
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
-    header->addWidget(new IconCircle(serviceInfo(service).icon, colour, 44, content));
+    auto *circle = new IconCircle(serviceInfo(service).icon, colour, 44, content);
+    circle->setObjectName(u"lobby-kind"_s);
+    circle->setFillOpacity(0.20);
+    header->addWidget(circle);
     header->addWidget(
         styledText(interview ? u"Before the interview"_s : u"Before the group discussion"_s,
                    TextStyles::headline(), content, u"lobby-title"_s),
@@ -623,7 +626,8 @@ void InterviewLobbyScreen::refresh()
     for (const InterviewLanguage each : {InterviewLanguage::nepali, InterviewLanguage::english}) {
         AppButton *segment = m_languages[int(each)];
         const bool chosen = each == language;
-        segment->setVariant(chosen ? AppButtonVariant::solid : AppButtonVariant::outline);
+        segment->setVariant(AppButtonVariant::segment);
+        segment->setSelected(chosen);
         segment->setOnPressed([this, each] { m_controller->chooseLanguage(each); });
     }
     m_help->setText(helpText(m_kind, language));

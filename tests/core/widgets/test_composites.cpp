@@ -318,6 +318,38 @@ private Q_SLOTS:
         QCOMPARE(label->font().pixelSize(), 18);
         QCOMPARE(label->color(), Palette::bright);
     }
+
+    // A ticking clock keeps its width with tabular figures; the font's own figures differ, so
+    // without them it would shift.
+    void tabularFiguresKeepTheWidth_data()
+    {
+        QTest::addColumn<bool>("tabular");
+        QTest::newRow("tabular") << true;
+        QTest::newRow("the font's own, for contrast") << false;
+    }
+    void tabularFiguresKeepTheWidth()
+    {
+        QFETCH(bool, tabular);
+        const auto widthOf = [tabular](const QString &text) {
+            std::unique_ptr<PlainLabel> label(styledText(text, TextStyles::label()));
+            label->setWordWrap(false);
+            label->setTabularFigures(tabular);
+            return label->sizeHint().width();
+        };
+        const int ones = widthOf(QStringLiteral("11:11 / ~11 min"));
+        const int eights = widthOf(QStringLiteral("08:48 / ~38 min"));
+        QCOMPARE(ones == eights, tabular);
+        if (tabular) {
+            // Its own width holds it whole.
+            std::unique_ptr<PlainLabel> label(
+                styledText(QStringLiteral("11:11 / ~11 min"), TextStyles::label()));
+            label->setWordWrap(false);
+            label->setTabularFigures(true);
+            label->resize(label->sizeHint());
+            QCOMPARE(label->visibleLines(label->width()),
+                     QStringList{QStringLiteral("11:11 / ~11 min")});
+        }
+    }
 };
 
 QTEST_MAIN(TestComposites)

@@ -83,27 +83,42 @@ private Q_SLOTS:
     void sessionEndedReadsTheFeedback_data()
     {
         QTest::addColumn<Json>("message");
-        QTest::addColumn<bool>("feedback");
+        QTest::addColumn<std::optional<double>>("overall");
+        QTest::addColumn<int>("voluntary");
+        QTest::addColumn<QStringList>("improvements");
         QTest::newRow("marks") << Json{{"type", "session_ended"},
                                        {"scores", {{"overall", 64}, {"content", 60}}},
-                                       {"participation", {{"voluntary", 1}, {"contributions", 3}}}}
-                               << true;
-        QTest::newRow("feedback keys of the wrong kinds still end it")
-            << Json{{"type", "session_ended"}, {"scores", "high"}, {"strengths", 4}} << false;
+                                       {"participation", {{"voluntary", 1}, {"contributions", 3}}},
+                                       {"improvements", {"Speak up"}}}
+                               << std::optional<double>(64) << 1
+                               << QStringList{QStringLiteral("Speak up")};
+        QTest::newRow("a field of the wrong kind costs only that field")
+            << Json{{"type", "session_ended"},
+                    {"scores", {{"overall", 64}}},
+                    {"strengths", 4},
+                    {"participation", {{"voluntary", "once"}}},
+                    {"improvements", {"Speak up"}}}
+            << std::optional<double>(64) << 0 << QStringList{QStringLiteral("Speak up")};
+        QTest::newRow("every field of the wrong kind still ends it")
+            << Json{{"type", "session_ended"}, {"scores", "high"}, {"strengths", 4}}
+            << std::optional<double>() << 0 << QStringList();
     }
     void sessionEndedReadsTheFeedback()
     {
         QFETCH(Json, message);
-        QFETCH(bool, feedback);
+        QFETCH(std::optional<double>, overall);
+        QFETCH(int, voluntary);
+        QFETCH(QStringList, improvements);
         Rig rig;
         rig.run({live::started(), stage("round1"), Wait{7s}, PressEnd{}, Wait{2s},
                  live::ended(64, message)});
         QCOMPARE(rig.controller->phase(), InterviewPhase::ended);
-        QCOMPARE(rig.controller->feedback().has_value(), feedback);
-        if (feedback) {
-            QCOMPARE(rig.controller->feedback()->scores->overall, 64.0);
-            QCOMPARE(rig.controller->feedback()->participation.voluntary, 1);
-        }
+        QVERIFY(rig.controller->feedback());
+        const DiscussionFeedback &fb = *rig.controller->feedback();
+        QCOMPARE(fb.scores ? std::optional<double>(fb.scores->overall) : std::nullopt, overall);
+        QCOMPARE(fb.participation.voluntary, voluntary);
+        QCOMPARE(fb.improvements, improvements);
+        QVERIFY(fb.strengths.isEmpty());
         rig.clock.advance(300s);
         QCOMPARE(rig.controller->elapsed(), 9s);
         QCOMPARE(rig.clock.activeTimers(), 0);
@@ -220,6 +235,54 @@ private Q_SLOTS:
             << QList<DiscussionLine>{line("ram", "Yes."), line("you", "Hm."),
                                      line("ram", "Yes. And.")}
             << 1;
+        QTest::newRow("a seat keyed as the candidate writes what it said, not their words")
+            << Script{live::said("you", "A."), live::answer("B."), live::said("you", "C.")}
+            << QList<DiscussionLine>{line("you", "A. C.")} << 0;
+    }
+
+    void wordsOutsideTheSessionAreNotKept_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<QList<DiscussionLine>>("lines");
+        QTest::addColumn<int>("contributions");
+        QTest::newRow("before the start")
+            << Script{live::said("sita", "Early."), live::partial("Hm"), live::answer("Early."),
+                      live::started()}
+            << QList<DiscussionLine>{} << 0;
+        QTest::newRow("after the marks") << Script{live::started(),     live::said("sita", "One."),
+                                                   live::ended(70),     live::said("sita", "Late."),
+                                                   live::partial("Hm"), live::answer("Late.")}
+                                         << QList<DiscussionLine>{line("sita", "One.")} << 0;
+    }
+    void wordsOutsideTheSessionAreNotKept()
+    {
+        QFETCH(Script, script);
+        QFETCH(QList<DiscussionLine>, lines);
+        QFETCH(int, contributions);
+        Rig rig;
+        rig.run(script);
+        QCOMPARE(rig.controller->lines(), lines);
+        QCOMPARE(rig.controller->contributions(), contributions);
+        QCOMPARE(rig.controller->partial(), QString());
+    }
+
+    // Long turns in many pieces, the seat's and the candidate's: each one join of them all.
+    void longTurnsJoinEveryPiece()
+    {
+        Rig rig;
+        rig.feed(live::started());
+        QStringList pieces;
+        for (int i = 0; i < 2000; ++i) {
+            pieces << QString::number(i);
+            rig.feed(live::said("sita", qPrintable(pieces.last())));
+        }
+        for (const QString &piece : pieces)
+            rig.feed(UserFinal{piece});
+        const QString whole = pieces.join(u' ');
+        QCOMPARE(rig.controller->speakerText(), whole);
+        QCOMPARE(rig.controller->lines(), (QList<DiscussionLine>{line("sita", qPrintable(whole)),
+                                                                 line("you", qPrintable(whole))}));
+        QCOMPARE(rig.controller->contributions(), 1);
     }
     void lines()
     {

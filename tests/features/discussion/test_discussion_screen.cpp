@@ -154,7 +154,10 @@ private Q_SLOTS:
         DiscussionScreen *screen = open();
         QVERIFY(waitForVisible(u"discussion-connecting"_s, 5000, m_window.get()));
         QCOMPARE(shown("discussion-title"), u"Taking your seat…"_s);
-        QCOMPARE(shown("discussion-message"), u"Opening microphone and speakers"_s);
+        QCOMPARE(shown("discussion-message"),
+                 u"Waiting for the discussion server to open your session"_s);
+        QVERIFY(findVisible(u"discussion-back"_s, m_window.get()));
+        QVERIFY(!findVisible(u"discussion-run-checks"_s, m_window.get()));
         QVERIFY(screen->canPop());
         QVERIFY(shot(u"discussion-connecting"_s));
 

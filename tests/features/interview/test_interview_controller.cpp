@@ -75,6 +75,39 @@ private Q_SLOTS:
         QCOMPARE(rig.notifications(), 1);
     }
 
+    // From the handshake the server has 30 s to start the session; after that the connection
+    // is given up, and a start that comes late changes nothing.
+    void theSessionMustStartWithinThirtySeconds_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<InterviewPhase>("phase");
+        QTest::addColumn<bool>("givenUp");
+        using P = InterviewPhase;
+        QTest::newRow("started just in time")
+            << Script{Wait{29999ms}, live::started(), Wait{60s}} << P::live << false;
+        QTest::newRow("never started") << Script{Wait{30s}} << P::failed << true;
+        QTest::newRow("started too late")
+            << Script{Wait{30s}, live::started()} << P::failed << true;
+        QTest::newRow("closed meanwhile: its own text stays")
+            << Script{live::closed(4403), Wait{60s}} << P::failed << false;
+    }
+    void theSessionMustStartWithinThirtySeconds()
+    {
+        QFETCH(Script, script);
+        QFETCH(InterviewPhase, phase);
+        QFETCH(bool, givenUp);
+        Rig rig;
+        rig.run(script);
+        QCOMPARE(rig.controller->phase(), phase);
+        QCOMPARE(rig.source->disposed, givenUp);
+        if (givenUp)
+            QCOMPARE(rig.controller->failure(),
+                     std::optional<QString>(QString::fromUtf8(api_failure::kSessionRefused)));
+        else if (phase == InterviewPhase::failed)
+            QCOMPARE(rig.controller->failure(), std::optional<QString>(QStringLiteral(
+                                                    "You have no mock interviews remaining.")));
+    }
+
     void aFailedConnectFailsTheSession_data()
     {
         QTest::addColumn<bool>("apiError");
@@ -312,6 +345,49 @@ private Q_SLOTS:
         QCOMPARE(rig.controller->panelText(), panelText);
         QCOMPARE(rig.controller->answers(), answers);
         QCOMPARE(rig.controller->partial(), QString());
+    }
+
+    void wordsOutsideTheSessionAreNotKept_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<QList<TranscriptLine>>("lines");
+        QTest::addColumn<int>("answers");
+        QTest::newRow("before the start")
+            << Script{live::said("chair", "Early."), live::partial("Hm"), live::answer("Early."),
+                      live::started()}
+            << QList<TranscriptLine>{} << 0;
+        QTest::newRow("after the marks")
+            << Script{live::started(),     live::said("chair", "Why?"),
+                      live::ended(70),     live::said("chair", "Late."),
+                      live::partial("Hm"), live::answer("Late.")}
+            << QList<TranscriptLine>{panelLine("chair", "Why?")} << 0;
+    }
+    void wordsOutsideTheSessionAreNotKept()
+    {
+        QFETCH(Script, script);
+        QFETCH(QList<TranscriptLine>, lines);
+        QFETCH(int, answers);
+        Rig rig;
+        rig.run(script);
+        QCOMPARE(rig.controller->transcript(), lines);
+        QCOMPARE(rig.controller->answers(), answers);
+        QCOMPARE(rig.controller->partial(), QString());
+    }
+
+    // A long turn in many pieces: the line and the panel text end as one join of them all.
+    void aLongTurnJoinsEveryPiece()
+    {
+        Rig rig;
+        rig.feed(live::started());
+        QStringList pieces;
+        for (int i = 0; i < 2000; ++i) {
+            pieces << QString::number(i);
+            rig.feed(live::said("chair", qPrintable(pieces.last())));
+        }
+        const QString whole = pieces.join(u' ');
+        QCOMPARE(rig.controller->panelText(), whole);
+        QCOMPARE(rig.controller->transcript(),
+                 QList<TranscriptLine>{panelLine("chair", qPrintable(whole))});
     }
 
     void endOnlyWhileLive_data()

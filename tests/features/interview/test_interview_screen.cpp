@@ -86,7 +86,10 @@ private Q_SLOTS:
         InterviewScreen *screen = open();
         QVERIFY(waitForVisible(u"interview-connecting"_s, 5000, m_window.get()));
         QCOMPARE(shown("interview-title"), u"Connecting to the panel…"_s);
-        QCOMPARE(shown("interview-message"), u"Opening microphone and speakers"_s);
+        QCOMPARE(shown("interview-message"),
+                 u"Waiting for the interview server to open your session"_s);
+        QVERIFY(findVisible(u"interview-back"_s, m_window.get()));
+        QVERIFY(!findVisible(u"interview-run-checks"_s, m_window.get()));
         QVERIFY(screen->canPop());
         QVERIFY(shot(u"interview-connecting"_s));
 

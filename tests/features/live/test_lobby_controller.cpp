@@ -324,6 +324,9 @@ private Q_SLOTS:
         QTest::newRow("never heard")
             << QList<M>{M::starting, M::silent} << 8000 << true << int(RowStatus::warn)
             << u"We cannot hear you yet (Desk mic)."_s;
+        QTest::newRow("never delivered a sound")
+            << QList<M>{M::starting} << 8000 << true << int(RowStatus::fail)
+            << u"The microphone did not send any sound (Desk mic)."_s;
         QTest::newRow("heard in time") << QList<M>{M::silent, M::hearing} << 8000 << false
                                        << int(RowStatus::ok) << u"We can hear you (Desk mic)."_s;
         QTest::newRow("heard, then quiet, stays heard")
@@ -350,8 +353,10 @@ private Q_SLOTS:
         QTEST(mic.detail, "detail");
         // A quiet chunk after hearing keeps its own level.
         QCOMPARE(rig.lobby->mic().level, level);
-        QCOMPARE(mic.blocking, !timedOut);
-        QCOMPARE(rig.lobby->canStart(), timedOut || mic.status == RowStatus::ok);
+        // Only a quiet microphone lets the candidate start anyway; one that sent nothing blocks.
+        QCOMPARE(mic.blocking, mic.status != RowStatus::warn);
+        QCOMPARE(rig.lobby->canStart(),
+                 mic.status == RowStatus::warn || mic.status == RowStatus::ok);
     }
 
     void quietReadingKeepsHeardDevice()

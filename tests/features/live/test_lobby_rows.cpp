@@ -168,6 +168,16 @@ private Q_SLOTS:
              u"then press \"Run checks again\"."_s,
              true,
              {}});
+        row("no sound server is not a missing device",
+            fineWith([](LobbyState &s) { s.mic = reading(MicState::noSoundSystem); }),
+            {u"mic"_s,
+             mic,
+             S::fail,
+             u"The sound system is not running."_s,
+             u"Restart the computer to start the Windows Audio service again, then press \"Run "
+             u"checks again\"."_s,
+             true,
+             {}});
         row("mic error adds its text", fineWith([](LobbyState &s) {
                 s.mic = reading(MicState::error, kDevice, u"Device busy"_s);
             }),
@@ -193,6 +203,18 @@ private Q_SLOTS:
              S::checking,
              u"Microphone open (USB headset). Say a sentence out loud and watch the bar."_s,
              {},
+             true,
+             {}});
+        row("mic still opening after the limit fails", fineWith([](LobbyState &s) {
+                s.mic = reading(MicState::starting);
+                s.micTimedOut = true;
+            }),
+            {u"mic"_s,
+             mic,
+             S::fail,
+             u"The microphone did not send any sound."_s,
+             u"Close other apps that may be using it (Zoom, Meet, Teams), then press \"Run checks "
+             u"again\". If it keeps happening, plug it in again or restart the computer."_s,
              true,
              {}});
         row("mic quiet after the limit stops blocking", fineWith([](LobbyState &s) {
@@ -385,6 +407,12 @@ private Q_SLOTS:
         }) << O::warnings << true;
         QTest::newRow("mic opening waits")
             << fineWith([](LobbyState &s) { s.mic = {}; }) << O::checking << false;
+        QTest::newRow("mic that never sent sound by the limit blocks")
+            << fineWith([](LobbyState &s) {
+                   s.mic = {};
+                   s.micTimedOut = true;
+               })
+            << O::blocked << false;
         QTest::newRow("no mic blocks")
             << fineWith([](LobbyState &s) { s.mic = reading(MicState::noDevice); }) << O::blocked
             << false;
@@ -482,6 +510,8 @@ private Q_SLOTS:
             QVERIFY(text.contains(u"Sound settings"_s));
         }
         QVERIFY(windows.mutedInput.contains(u"Windows volume mixer"_s));
+        QVERIFY(!linux.soundSystem.contains(u"Windows"_s));
+        QVERIFY(linux.soundSystem.contains(u"PulseAudio"_s));
         QVERIFY(windows.speakerOutput.contains(u"taskbar"_s));
 #ifdef Q_OS_WIN
         QCOMPARE(lobby::platformPlaces().speakerOutput, windows.speakerOutput);

@@ -9,6 +9,7 @@
 #include "core/navigation/snack_host.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/icon_circle.h"
 #include "core/widgets/icon_glyph.h"
 #include "data/providers.h"
 #include "features/live/lobby_screen.h"
@@ -352,7 +353,14 @@ private Q_SLOTS:
         QVERIFY(rig.begin());
         QVERIFY(rig.open(RoomKind::interview, 12));
         QCOMPARE(rig.text(u"lobby-post"_s), u"Computer Operator · Fifth level"_s);
-        QCOMPARE(rig.button(u"language-ne"_s)->variant(), AppButtonVariant::solid);
+        // The header's circle is the kind's colour at 20 %.
+        auto *circle = findVisibleAs<IconCircle>(u"lobby-kind"_s, rig.window.get());
+        QVERIFY(circle);
+        QCOMPARE(circle->fillOpacity(), 0.20);
+        QCOMPARE(rig.button(u"language-ne"_s)->variant(), AppButtonVariant::segment);
+        QVERIFY(rig.button(u"language-ne"_s)->isSelected());
+        QCOMPARE(rig.button(u"language-ne"_s)->look().background, Palette::raised);
+        QCOMPARE(rig.button(u"language-en"_s)->look().outline, std::optional(Palette::border));
         QCOMPARE(rig.text(u"lobby-language-help"_s),
                  u"The panel speaks Nepali and listens for Nepali: answer in Nepali."_s);
         QVERIFY(!rig.shown(u"lobby-language-note"_s));
@@ -360,8 +368,8 @@ private Q_SLOTS:
         QVERIFY(click(u"language-ne"_s, rig.window.get()));
         QCOMPARE(rig.checks(), 1);
         QVERIFY(click(u"language-en"_s, rig.window.get()));
-        QCOMPARE(rig.button(u"language-en"_s)->variant(), AppButtonVariant::solid);
-        QCOMPARE(rig.button(u"language-ne"_s)->variant(), AppButtonVariant::outline);
+        QVERIFY(rig.button(u"language-en"_s)->isSelected());
+        QVERIFY(!rig.button(u"language-ne"_s)->isSelected());
         QCOMPARE(rig.text(u"lobby-language-help"_s),
                  u"The panel speaks English and listens for English: answer in English."_s);
         QCOMPARE(rig.text(u"lobby-language-note"_s),

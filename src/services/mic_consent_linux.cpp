@@ -1,0 +1,10 @@
+#include "services/mic_consent.h"
+
+namespace zp {
+
+bool microphoneConsent()
+{
+    return true;
+}
+
+} // namespace zp

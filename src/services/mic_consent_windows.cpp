@@ -1,0 +1,13 @@
+#include "services/mic_consent.h"
+
+#include "platform/win32/win_mic_consent.h"
+
+namespace zp {
+
+bool microphoneConsent()
+{
+    // Two registry values of the current user: quick enough to read on every check.
+    return win32::microphoneAllowed();
+}
+
+} // namespace zp
