@@ -1,6 +1,7 @@
 #include "app/dev_backend.h"
 #include "app/live_session_wiring.h"
 #include "app/mavrel_app.h"
+#include "app/orderly_quit.h"
 #include "app/platform_services.h"
 #include "app/startup_probe.h"
 #include "core/resident_memory.h"
@@ -22,6 +23,7 @@ namespace {
 struct Program {
     std::unique_ptr<QWidget> window;
     std::unique_ptr<Container> container;
+    OrderlyQuit *quit = nullptr;
 };
 
 // The window shows at once at its first rectangle; the root view starts inside it once the
@@ -54,6 +56,7 @@ QCoro::Task<> start(Program *program)
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new MavrelApp(*program->container, &window);
+    program->quit->setNavigator(view->navigator());
     installStartupProbe(view);
     layout->addWidget(view);
 }
@@ -69,7 +72,14 @@ int main(int argc, char *argv[])
     // The dynamic linker read this table once before main; nothing reads it again.
     zp::releaseStartupRelocations();
 
+    // Every way out of the event loop closes the pages down first.
+    zp::OrderlyQuit quit;
+    quit.install();
+    zp::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &zp::QuitSignals::received, &quit, &zp::OrderlyQuit::request);
+
     zp::Program program;
+    program.quit = &quit;
     (void)zp::start(&program);
     const int code = app.exec();
     program.window.reset();
