@@ -79,6 +79,9 @@ struct Response {
     static Response raw(int status, QByteArray body, QByteArray contentType = "text/plain");
     static Response error(int status, const QString &detail); // {"detail": detail}
     static Response file(const QString &path, QByteArray contentType = "application/octet-stream");
+    // A gzip body ("Content-Encoding: gzip") that inflates to this many zero bytes: about a
+    // thousandth of that on the wire.
+    static Response gzipBomb(qint64 inflatedBytes, QByteArray contentType = "application/json");
 };
 
 // Thrown by a handler to answer with {"detail": detail} and the status; the detail may be any

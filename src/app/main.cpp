@@ -1,6 +1,7 @@
 #include "app/dev_backend.h"
 #include "app/live_session_wiring.h"
 #include "app/mavrel_app.h"
+#include "app/orderly_quit.h"
 #include "app/platform_services.h"
 #include "core/theme.h"
 #include "data/auth_provider.h"
@@ -21,6 +22,7 @@ namespace {
 struct Program {
     std::unique_ptr<QWidget> window;
     std::unique_ptr<Container> container;
+    OrderlyQuit *quit = nullptr;
 };
 
 // The window shows at once at its first rectangle; the root view starts inside it once the
@@ -53,6 +55,7 @@ QCoro::Task<> start(Program *program)
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new MavrelApp(*program->container, &window);
+    program->quit->setNavigator(view->navigator());
     layout->addWidget(view);
 }
 
@@ -68,7 +71,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("zorim-pelvar"));
     zp::applyTheme(app);
 
+    // Every way out of the event loop closes the pages down first.
+    zp::OrderlyQuit quit;
+    quit.install();
+    zp::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &zp::QuitSignals::received, &quit, &zp::OrderlyQuit::request);
+
     zp::Program program;
+    program.quit = &quit;
     (void)zp::start(&program);
     const int code = app.exec();
     program.window.reset();

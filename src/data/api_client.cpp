@@ -248,6 +248,9 @@ ApiClient::Prepared ApiClient::prepare(const Request &request, const QString &do
         http.setRawHeader(kAuthorization, QByteArray());
     }
     prepared.carriesAuthorization = backend && !http.rawHeader(kAuthorization).isEmpty();
+    // The answer caps count inflated bytes and cut a compressed answer off as soon as it passes
+    // them; Qt's own ratio check would end it with a second error and no finish.
+    http.setDecompressedSafetyCheckThreshold(-1);
     // A redirect must not carry the token to another origin.
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                       backend ? QNetworkRequest::SameOriginRedirectPolicy
@@ -415,6 +418,9 @@ QCoro::Task<QByteArray> ApiClient::fetchBytes(Request request)
 QCoro::Task<void> ApiClient::download(Request request, QString targetPath,
                                       DownloadProgress progress)
 {
+    if (!request.expectedBytes) {
+        request.expectedBytes = m_maxDownloadBytes;
+    }
     Exchange into;
     into.downloadTarget = std::move(targetPath);
     into.downloadProgress = std::move(progress);

@@ -51,17 +51,19 @@ public:
     using DownloadProgress =
         std::function<void(qint64 received, qint64 total)>; // total -1: unknown
 
-    // Time-outs of the different kinds of call; tests shorten them.
+    // Time-outs of the different kinds of call; tests shorten them. The whole-request deadlines
+    // leave room for a slow but moving connection: a 1 GB recording at 1 MB/s, a starter file or
+    // an installer at a few hundred kB/s.
     struct Timeouts {
         RequestTimeouts standard;
         RequestTimeouts upload{std::chrono::seconds(8), std::chrono::seconds(900),
-                               std::chrono::seconds(120)};
+                               std::chrono::seconds(120), std::chrono::seconds(1200)};
         RequestTimeouts assetDownload{std::chrono::seconds(8), std::nullopt,
-                                      std::chrono::seconds(120)};
+                                      std::chrono::seconds(120), std::chrono::minutes(30)};
         RequestTimeouts installerDownload{std::chrono::seconds(8), std::nullopt,
-                                          std::chrono::seconds(600)};
-        RequestTimeouts systemCheck{std::chrono::seconds(8), std::nullopt,
-                                    std::chrono::seconds(40)};
+                                          std::chrono::seconds(600), std::chrono::hours(2)};
+        RequestTimeouts systemCheck{std::chrono::seconds(8), std::nullopt, std::chrono::seconds(40),
+                                    std::chrono::seconds(120)};
     };
 
     // One call as the endpoint operations describe it.
@@ -72,7 +74,8 @@ public:
         std::optional<Json> body;                // sent as JSON, keys in their order
         std::optional<RequestTimeouts> timeouts; // none: Timeouts::standard
         QList<std::pair<QByteArray, QByteArray>> headers;
-        // A download that passes this many bytes stops and fails at once (an offer's size).
+        // A download that passes this many bytes stops and fails at once (an offer's or an
+        // asset's size); none: maxDownloadBytes().
         std::optional<qint64> expectedBytes;
         // Sent without the token even to the backend (public images).
         bool anonymous = false;
@@ -87,6 +90,8 @@ public:
     // What a reply may hold before the network waits for it to be read, so a download's memory
     // stays flat however fast the network is and however slow the disk.
     static constexpr qint64 kReadBufferBytes = 256 << 10;
+    // Far above any starter file or installer, far below what fills a disk.
+    static constexpr qint64 kMaxDownloadBytes = qint64(512) << 20;
 
     ApiClient(AppConfig config, TokenProvider tokenProvider, UnauthorizedHook onUnauthorized,
               OutdatedHook onOutdated, Clock &clock = Clock::system(), QObject *parent = nullptr);
@@ -95,6 +100,9 @@ public:
     [[nodiscard]] const AppConfig &config() const { return m_config; }
     [[nodiscard]] const Timeouts &timeouts() const { return m_timeouts; }
     void setTimeouts(const Timeouts &timeouts) { m_timeouts = timeouts; }
+    // The most a download of unknown size may write; tests lower it.
+    [[nodiscard]] qint64 maxDownloadBytes() const { return m_maxDownloadBytes; }
+    void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
 
     // Session endpoints.
     QCoro::Task<OtpSent> sendCode(QString deviceId, QString phone);
@@ -117,8 +125,10 @@ public:
                                                     QString recordingPath,
                                                     UploadProgress progress = {});
     QCoro::Task<SetDetail> setDetail(qint64 id);
+    // sizeBytes is the asset's (none: not given); a download that passes it fails at once.
     QCoro::Task<void> downloadAsset(qint64 setId, qint64 assetId, QString targetPath,
-                                    DownloadProgress progress = {});
+                                    DownloadProgress progress = {},
+                                    std::optional<qint64> sizeBytes = std::nullopt);
 
     // Catalogue, notices and help.
     QCoro::Task<QList<CatalogPost>> catalogPosts();
@@ -255,6 +265,7 @@ private:
     OutdatedHook m_onOutdated;
     Clock &m_clock;
     Timeouts m_timeouts;
+    qint64 m_maxDownloadBytes = kMaxDownloadBytes;
     QNetworkAccessManager *m_network;
     bool m_closing = false;
 };

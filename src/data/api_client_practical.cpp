@@ -85,11 +85,15 @@ QCoro::Task<SetDetail> ApiClient::setDetail(qint64 id)
 }
 
 QCoro::Task<void> ApiClient::downloadAsset(qint64 setId, qint64 assetId, QString targetPath,
-                                           DownloadProgress progress)
+                                           DownloadProgress progress,
+                                           std::optional<qint64> sizeBytes)
 {
     Request request =
         Request::call("GET", QStringLiteral("/sets/%1/assets/%2").arg(setId).arg(assetId));
     request.timeouts = m_timeouts.assetDownload;
+    if (sizeBytes && *sizeBytes >= 0) {
+        request.expectedBytes = sizeBytes;
+    }
     return download(std::move(request), std::move(targetPath), std::move(progress));
 }
 

@@ -108,7 +108,7 @@ SetAsset setAssetFromJson(const Json &json)
     SetAsset a;
     a.id = f.whole("id");
     a.filename = f.text("filename");
-    (void)f.optWhole("size_bytes");
+    a.sizeBytes = f.optWhole("size_bytes");
     return a;
 }
 

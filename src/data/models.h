@@ -96,6 +96,8 @@ struct PracticalAttempt {
 struct SetAsset {
     qint64 id = 0;
     QString filename;
+    // The download is held to it when the backend gives it.
+    std::optional<qint64> sizeBytes;
 };
 
 struct SetTask {

@@ -6,10 +6,17 @@ namespace zp {
 
 RequestPhases::RequestPhases(QNetworkReply *reply, Clock &clock, RequestTimeouts timeouts,
                              QObject *parent)
-    : QObject(parent), m_reply(reply), m_timer(clock.createTimer()), m_timeouts(timeouts)
+    : QObject(parent), m_reply(reply), m_timer(clock.createTimer()),
+      m_deadline(clock.createTimer()), m_timeouts(timeouts)
 {
     m_timer->setSingleShot(true);
     connect(m_timer.get(), &Timer::timeout, this, &RequestPhases::timedOut);
+    m_deadline->setSingleShot(true);
+    // Told as the phase it cuts short, as a phase's own time-out would be.
+    connect(m_deadline.get(), &Timer::timeout, this, &RequestPhases::timedOut);
+    if (m_timeouts.whole) {
+        m_deadline->start(*m_timeouts.whole);
+    }
     connect(reply, &QNetworkReply::encrypted, this, &RequestPhases::connected);
     connect(reply, &QNetworkReply::requestSent, this, &RequestPhases::requestWritten);
     connect(reply, &QNetworkReply::uploadProgress, this, &RequestPhases::uploaded);
@@ -75,6 +82,9 @@ void RequestPhases::enter(Phase phase)
 {
     m_phase = phase;
     m_timer->stop();
+    if (phase == Phase::done) {
+        m_deadline->stop();
+    }
     std::optional<std::chrono::milliseconds> limit;
     switch (phase) {
     case Phase::connecting:
@@ -110,6 +120,8 @@ void RequestPhases::timedOut()
         return;
     }
     m_phase = Phase::done;
+    m_timer->stop();
+    m_deadline->stop();
     if (m_reply && m_reply->isRunning()) {
         m_reply->abort();
     }

@@ -14,18 +14,22 @@ class QNetworkReply;
 
 namespace zp {
 
-// The three time-outs of one request; none means that phase may take as long as it likes.
+// The time-outs of one request; none means that phase may take as long as it likes. Beside the
+// three phases, the whole request has a deadline that no activity restarts, so an answer that
+// trickles a byte now and then still ends.
 struct RequestTimeouts {
     std::optional<std::chrono::milliseconds> connect = std::chrono::seconds(8);
     std::optional<std::chrono::milliseconds> send;
     std::optional<std::chrono::milliseconds> receive = std::chrono::seconds(30);
+    std::optional<std::chrono::milliseconds> whole = std::chrono::seconds(120);
 };
 
 // Watches one reply through its phases and aborts it when a phase runs out of time.
 // Qt offers a single inactivity timer per request; the failure mapping needs to know whether
 // the connection, the upload or the answer was too slow, so each phase has its own timer:
 // connect until the first sign of a live connection, send until the body is out, and receive
-// as an idle time that every bit of the answer restarts.
+// as an idle time that every bit of the answer restarts. The deadline of the whole request runs
+// beside them.
 class RequestPhases final : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +52,7 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<Timer> m_timer;
+    std::unique_ptr<Timer> m_deadline;
     RequestTimeouts m_timeouts;
     Phase m_phase = Phase::connecting;
     bool m_answered = false;

@@ -137,7 +137,9 @@ private Q_SLOTS:
         FakeClock clock;
         Fixture f(silent.url(), clock);
         ApiClient::Timeouts t;
-        t.standard.connect = std::nullopt; // only the receive phase may end this request
+        // Only the receive phase may end this request.
+        t.standard.connect = std::nullopt;
+        t.standard.whole = std::nullopt;
         f.client.setTimeouts(t);
         auto out = start(f.client.dashboard());
         QTRY_COMPARE(silent.accepted(), 1);

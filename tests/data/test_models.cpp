@@ -66,6 +66,8 @@ QVariantMap fields(const SetDetail &d)
     m[QStringLiteral("assets")] = d.assets.size();
     m[QStringLiteral("assets[1].id")] = d.assets[1].id;
     m[QStringLiteral("assets[1].filename")] = d.assets[1].filename;
+    m[QStringLiteral("assets[0].sizeBytes")] = opt(d.assets[0].sizeBytes);
+    m[QStringLiteral("assets[1].sizeBytes")] = opt(d.assets[1].sizeBytes);
     return m;
 }
 
@@ -243,7 +245,9 @@ private Q_SLOTS:
         fails("post name absent fails", "{'/post_name': '<absent>'}");
         fails("time limit as text fails", "{'/time_limit_seconds': '2700'}");
         fails("assets absent fails", "{'/assets': '<absent>'}");
-        fails("asset size as text fails though not kept", "{'/assets/0/size_bytes': '20 KB'}");
+        gives("asset size kept", "", "assets[0].sizeBytes", qint64(20480));
+        gives("asset without size has none", "", "assets[1].sizeBytes", QVariant());
+        fails("asset size as text fails", "{'/assets/0/size_bytes': '20 KB'}");
         fails("asset without filename fails", "{'/assets/1/filename': '<absent>'}");
         fails("task without instructions fails", "{'/tasks/0/instructions': '<absent>'}");
         fails("task number as text fails", "{'/tasks/0/number': '1'}");

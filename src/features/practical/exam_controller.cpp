@@ -450,6 +450,27 @@ QCoro::Task<void> ExamController::openStarterFile(QString name)
     co_await opening;
 }
 
+QCoro::Task<void> ExamController::closeDown()
+{
+    if (m_disposed) {
+        co_return;
+    }
+    m_disposed = true;
+    stopTicker();
+    if (!m_recorder.isRecording()) {
+        co_return;
+    }
+    const QPointer<ExamController> self(this);
+    QCoro::Task<void> stopping =
+        zp::awaitLogged(m_recorder.abort(), lcPractical(), "aborting the recording");
+    co_await stopping;
+    if (!self) {
+        co_return;
+    }
+    QCoro::Task<void> leaving = exitHud();
+    co_await leaving;
+}
+
 void ExamController::dispose()
 {
     if (m_disposed) {

@@ -63,6 +63,9 @@ public:
     [[nodiscard]] QCoro::Task<void> openStarterFile(QString name);
     [[nodiscard]] std::optional<QString> starterFilePath(const QString &name) const;
     void dispose();
+    // dispose() for a program that quits: ends once a running recording is stopped and its file
+    // removed, as an abort does, and the window given back.
+    [[nodiscard]] QCoro::Task<void> closeDown();
 
     [[nodiscard]] const SetDetail &set() const { return m_set; }
     [[nodiscard]] ExamPhase phase() const { return m_phase; }

@@ -106,6 +106,12 @@ bool PracticalExamScreen::canPop() const
     }
 }
 
+QCoro::Task<void> PracticalExamScreen::closeDown()
+{
+    // The controller outlives this await: the page goes only after its close-down.
+    co_await m_controller->closeDown();
+}
+
 QString PracticalExamScreen::percentText(double share)
 {
     return QString::number(std::lround(share * 100.0)) + u'%';

@@ -35,6 +35,7 @@ public:
     ~PracticalExamScreen() override;
 
     [[nodiscard]] bool canPop() const override;
+    [[nodiscard]] QCoro::Task<void> closeDown() override;
     [[nodiscard]] ExamController &controller() const { return *m_controller; }
     [[nodiscard]] bool handedOff() const { return m_handedOff; }
     // "0%", "13%", "100%".

@@ -10,8 +10,10 @@ namespace zp {
 AssetDownload assetDownloadThrough(ApiClient &api)
 {
     ApiClient *client = &api;
-    return [client](qint64 setId, qint64 assetId, QString target, DownloadProgress onProgress) {
-        return client->downloadAsset(setId, assetId, std::move(target), std::move(onProgress));
+    return [client](qint64 setId, qint64 assetId, std::optional<qint64> sizeBytes, QString target,
+                    DownloadProgress onProgress) {
+        return client->downloadAsset(setId, assetId, std::move(target), std::move(onProgress),
+                                     sizeBytes);
     };
 }
 
@@ -67,7 +69,7 @@ DesktopStarterFiles::prepare(SetDetail set, std::function<void(double)> onProgre
             onProgress((position + part) / count);
         };
         QCoro::Task<void> saving =
-            download(set.id, asset.id, QDir(folder).filePath(name), progress);
+            download(set.id, asset.id, asset.sizeBytes, QDir(folder).filePath(name), progress);
         co_await saving;
     }
     onProgress(1.0);

@@ -33,9 +33,11 @@ private:
 class ApiClient;
 
 using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
-// Saves one asset of a set to target; throws the backend's ApiException or a file failure.
-using AssetDownload = std::function<QCoro::Task<void>(qint64 setId, qint64 assetId, QString target,
-                                                      DownloadProgress onProgress)>;
+// Saves one asset of a set to target, no larger than its size when known; throws the backend's
+// ApiException or a file failure.
+using AssetDownload =
+    std::function<QCoro::Task<void>(qint64 setId, qint64 assetId, std::optional<qint64> sizeBytes,
+                                    QString target, DownloadProgress onProgress)>;
 
 // ApiClient::downloadAsset: streamed through "<target>.part", 120 s without data ends it.
 [[nodiscard]] AssetDownload assetDownloadThrough(ApiClient &api);

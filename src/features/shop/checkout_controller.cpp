@@ -39,7 +39,7 @@ CheckoutController::CheckoutController(Container &container, qint64 postId,
       m_pollInterval(pollInterval), m_pollTimer(container.read(clockProvider)->createTimer())
 {
     connect(m_pollTimer.get(), &Timer::timeout, this,
-            [this] { startDetached(check(), lcCheckout(), "asking for the order"); });
+            [this] { startDetached(askOrder(false), lcCheckout(), "asking for the order"); });
 }
 
 CheckoutController::~CheckoutController()
@@ -226,13 +226,20 @@ QCoro::Task<void> CheckoutController::tryAgain()
 
 QCoro::Task<void> CheckoutController::check()
 {
-    if (!m_state.order || m_state.order->isPaid() || m_pollInFlight || m_disposed)
+    // A poll stalled on a slow connection must not keep the button dead until its time-out.
+    return askOrder(true);
+}
+
+QCoro::Task<void> CheckoutController::askOrder(bool supersede)
+{
+    if (!m_state.order || m_state.order->isPaid() || m_disposed || (m_askOut && !supersede))
         co_return;
     const QPointer<CheckoutController> self(this);
     const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     const quint64 generation = m_generation;
     const QString publicId = m_state.order->publicId;
-    m_pollInFlight = true;
+    const quint64 ask = ++m_asks;
+    m_askOut = ask;
     std::optional<OrderInfo> fresh;
     try {
         fresh = co_await api->order(publicId);
@@ -241,9 +248,9 @@ QCoro::Task<void> CheckoutController::check()
     } catch (const std::exception &e) {
         qCWarning(lcCheckout) << "The order could not be read:" << e.what();
     }
-    if (!self)
-        co_return;
-    m_pollInFlight = false;
+    if (!self || m_askOut != ask)
+        co_return; // superseded: a later request's answer counts
+    m_askOut.reset();
     if (!fresh || m_disposed || m_generation != generation || !m_state.order ||
         m_state.order->isPaid() || fresh->publicId != m_state.order->publicId)
         co_return;

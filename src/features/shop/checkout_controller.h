@@ -24,10 +24,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcCheckout)
 // and what a paid order makes stale. Every operation is safe to start at any time: one that does
 // not fit the present state does nothing.
 //
-// The poll keeps one request in flight; every answer is checked against the generation it was
-// asked in (a new payment, giving up and the paid order each start a new one) and against the
-// order it was asked for, so a late answer can never bring back an order the screen has left or
-// turn a paid order back into a waiting one.
+// The poll keeps one request in flight; "check now" asks afresh even then, and the answer of the
+// request it supersedes is dropped. Every answer is checked against the generation it was asked
+// in (a new payment, giving up and the paid order each start a new one) and against the order it
+// was asked for, so a late answer can never bring back an order the screen has left or turn a
+// paid order back into a waiting one.
 class CheckoutController final : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +60,7 @@ public:
     [[nodiscard]] QCoro::Task<void> pay();
     // "Try again" after a failed gateway payment: the same order and method.
     [[nodiscard]] QCoro::Task<void> tryAgain();
+    // "I have paid: check now": a fresh request, whatever the poll has out.
     [[nodiscard]] QCoro::Task<void> check();
     [[nodiscard]] QCoro::Task<void> anotherWay();
     // Back: gives up an open payment first (not a transfer under review). False when the page
@@ -82,6 +84,8 @@ private:
     void restartPoll();
     void stopPoll();
     void finished(const OrderInfo &order);
+    // One request for the order; a poll tick asks nothing while another request is out.
+    [[nodiscard]] QCoro::Task<void> askOrder(bool supersede);
     void openAddress(const std::optional<QString> &address);
     // Throws what payOrder and manualPayInfo throw; stores the payment only when both answered.
     [[nodiscard]] QCoro::Task<void> startPayment(OrderInfo order, PayMethod method);
@@ -95,7 +99,9 @@ private:
     CheckoutState m_state;
     std::unique_ptr<Timer> m_pollTimer;
     quint64 m_generation = 0;
-    bool m_pollInFlight = false;
+    // The latest request for the order, while it is out; only its answer is applied.
+    std::optional<quint64> m_askOut;
+    quint64 m_asks = 0;
     bool m_finished = false;
     bool m_disposed = false;
 };

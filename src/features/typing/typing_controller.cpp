@@ -541,6 +541,28 @@ void TypingController::resetAfterAbort()
     m_phase = TypingPhase::ready;
 }
 
+QCoro::Task<void> TypingController::closeDown()
+{
+    if (m_disposed)
+        co_return;
+    const bool running = m_phase == TypingPhase::typing || m_phase == TypingPhase::finishing;
+    m_disposed = true;
+    m_ticker->stop();
+    disconnect(this, &TypingController::changed, nullptr, nullptr);
+    if (!running)
+        co_return;
+    m_clipboard.stop();
+    const QPointer<TypingController> self(this);
+    try {
+        co_await m_word.close();
+    } catch (const WordException &e) {
+        qCDebug(lcTyping) << "closing the document failed:" << e.message();
+    }
+    if (!self)
+        co_return;
+    co_await awaitLogged(m_window.exitHud(), lcTyping(), "leaving the timer panel");
+}
+
 void TypingController::dispose()
 {
     if (m_disposed)

@@ -70,6 +70,9 @@ public:
     [[nodiscard]] QCoro::Task<void> abort();
     // No more notifications; a running test lets go of the clipboard, the editor and the panel.
     void dispose();
+    // dispose() for a program that quits: ends once the document is closed and the editor's
+    // settings put back, and the window given back.
+    [[nodiscard]] QCoro::Task<void> closeDown();
 
     [[nodiscard]] const TypingSetDetail &set() const { return m_set; }
     [[nodiscard]] const QString &passage() const { return m_passage; }

@@ -134,6 +134,12 @@ TypingExamScreen::~TypingExamScreen()
     m_controller->dispose();
 }
 
+QCoro::Task<void> TypingExamScreen::closeDown()
+{
+    // The controller outlives this await: the page goes only after its close-down.
+    co_await m_controller->closeDown();
+}
+
 bool TypingExamScreen::canPop() const
 {
     switch (m_controller->phase()) {

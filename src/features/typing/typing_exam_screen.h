@@ -32,6 +32,7 @@ public:
     ~TypingExamScreen() override;
 
     [[nodiscard]] bool canPop() const override;
+    [[nodiscard]] QCoro::Task<void> closeDown() override;
     [[nodiscard]] TypingController &controller() const { return *m_controller; }
 
     // The window was asked to close; acted on only while typing.

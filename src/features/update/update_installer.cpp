@@ -66,7 +66,9 @@ bool isAcceptableInstallerName(const QString &name)
     if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) {
         return false;
     }
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
+    // A colon names an alternate data stream on NTFS ("x.exe:zone"), not the file itself.
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':'))) {
         return false;
     }
     for (const QChar c : name) {

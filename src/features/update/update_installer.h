@@ -38,7 +38,8 @@ inline constexpr qsizetype kMaxInstallerNameLength = 128;
 // Whether a file name (no folder part) may be saved and started as the installer. The same rules
 // hold on every platform, so an offer refused on Windows is refused everywhere: no "." or "..",
 // no Windows device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, with or without an extension), no
-// dot or space at the end, no control character, at most kMaxInstallerNameLength.
+// dot or space at the end, no control character, no folder separator or colon, at most
+// kMaxInstallerNameLength.
 [[nodiscard]] bool isAcceptableInstallerName(const QString &name);
 
 // The installer as a desktop program: a per-user download folder, started with

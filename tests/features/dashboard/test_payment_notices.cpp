@@ -216,8 +216,10 @@ void TestPaymentNotices::card()
     QVERIFY(titleLabel);
     QCOMPARE(titleLabel->text(), title);
     QCOMPARE(titleLabel->color(), colour);
-    QCOMPARE(textOf(QStringLiteral("payment-notice-what-ORD-7"), n),
-             QStringLiteral("Computer Operator: Complete plan · NPR 12,500"));
+    // Every card, the neutral one of an unknown status too, says what was bought.
+    auto *whatLabel = findVisibleAs<PlainLabel>(QStringLiteral("payment-notice-what-ORD-7"), n);
+    QVERIFY(whatLabel);
+    QCOMPARE(whatLabel->text(), QStringLiteral("Computer Operator: Complete plan · NPR 12,500"));
     if (text.isEmpty())
         QVERIFY(!findVisible(QStringLiteral("payment-notice-text-ORD-7"), n));
     else

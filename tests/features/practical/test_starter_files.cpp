@@ -19,6 +19,7 @@ namespace {
 struct Download {
     qint64 setId;
     qint64 assetId;
+    std::optional<qint64> sizeBytes;
     QString target;
 };
 
@@ -29,16 +30,18 @@ struct FakeBackend {
 
     AssetDownload download()
     {
-        return [this](qint64 setId, qint64 assetId, QString target, DownloadProgress progress) {
-            return fetch(this, setId, assetId, std::move(target), std::move(progress));
+        return [this](qint64 setId, qint64 assetId, std::optional<qint64> sizeBytes, QString target,
+                      DownloadProgress progress) {
+            return fetch(this, setId, assetId, sizeBytes, std::move(target), std::move(progress));
         };
     }
 
-    static QCoro::Task<void> fetch(FakeBackend *self, qint64 setId, qint64 assetId, QString target,
+    static QCoro::Task<void> fetch(FakeBackend *self, qint64 setId, qint64 assetId,
+                                   std::optional<qint64> sizeBytes, QString target,
                                    DownloadProgress progress)
     {
         const auto index = self->calls.size();
-        self->calls.append({setId, assetId, target});
+        self->calls.append({setId, assetId, sizeBytes, target});
         if (index == self->failAt) {
             throw ApiException(QStringLiteral("The file is not available."));
         }
@@ -160,14 +163,19 @@ private Q_SLOTS:
     void downloadsInOrderWithProgress()
     {
         m_backend.reports = {{{100, 100}}, {{50, 100}, {0, 0}, {100, 100}}};
-        auto out = prepare(setWith(QStringLiteral("T"),
-                                   {QStringLiteral("one:1.xlsx"), QStringLiteral("two.docx")}));
+        SetDetail set = setWith(QStringLiteral("T"),
+                                {QStringLiteral("one:1.xlsx"), QStringLiteral("two.docx")});
+        set.assets[1].sizeBytes = 4096;
+        auto out = prepare(set);
         QVERIFY(out->done);
         QVERIFY(out->folder);
         QCOMPARE(m_backend.calls.size(), 2);
         QCOMPARE(m_backend.calls[0].setId, 42);
         QCOMPARE(m_backend.calls[0].assetId, 100);
         QCOMPARE(m_backend.calls[1].assetId, 101);
+        // Each download is held to its asset's size when the backend gave one.
+        QCOMPARE(m_backend.calls[0].sizeBytes, std::nullopt);
+        QCOMPARE(m_backend.calls[1].sizeBytes, std::optional<qint64>(4096));
         QCOMPARE(m_backend.calls[0].target,
                  QDir(*out->folder).filePath(QStringLiteral("one_1.xlsx")));
         // 100/100 of the first, then 50/100 of the second is 0.75; an unknown total counts as 0.

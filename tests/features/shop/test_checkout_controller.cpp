@@ -351,8 +351,6 @@ private Q_SLOTS:
         // One poll at a time: the next ticks ask nothing while it is held.
         m_f->backend->clock.advance(CheckoutController::kPollInterval * 2);
         QCOMPARE(allPolls(), 1);
-        QVERIFY(succeeds(m_c->check()));
-        QCOMPARE(allPolls(), 1);
 
         if (move == u"another") {
             QVERIFY(succeeds(m_c->anotherWay()));
@@ -376,6 +374,50 @@ private Q_SLOTS:
             // Paid once: nothing made stale a second time.
             QCOMPARE(staleFetches(), stale);
         }
+    }
+
+    // "Check now" while a poll is held asks afresh and shows that answer; the held one, when it
+    // comes, is dropped, and the poll goes on without waiting for it.
+    void checkNowSupersedesAHeldPoll_data()
+    {
+        QTest::addColumn<QString>("late");
+        QTest::addColumn<QString>("fresh");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("found paid now") << u"pending"_s << u"paid"_s << u"paid"_s;
+        QTest::newRow("a late paid does not undo the fresh answer")
+            << u"paid"_s << u"pending"_s << u"waiting"_s;
+        QTest::newRow("a late failure does not cover the fresh answer")
+            << u"failed"_s << u"pending"_s << u"waiting"_s;
+    }
+    void checkNowSupersedesAHeldPoll()
+    {
+        QFETCH(QString, late);
+        QFETCH(QString, fresh);
+        QFETCH(QString, view);
+        checkout();
+        QVERIFY(pay(PayMethod::khalti));
+        const QString id = m_c->state().order->publicId;
+        m_f->server().script("GET", kOrderPath,
+                             held(orderJson(qPrintable(id), qPrintable(late)), u"stall"_s));
+        m_f->server().script("GET", kOrderPath,
+                             answer(orderJson(qPrintable(id), qPrintable(fresh))));
+        m_f->backend->clock.advance(CheckoutController::kPollInterval);
+        QTRY_COMPARE(m_f->server().heldCount(u"stall"_s), 1);
+
+        QVERIFY(succeeds(m_c->check()));
+        QCOMPARE(allPolls(), 2);
+        QCOMPARE(this->view(), view);
+        QCOMPARE(this->status(), fresh);
+        QCOMPARE(m_f->server().heldCount(u"stall"_s), 1);
+        if (view == u"waiting") {
+            // The held request no longer holds the poll back.
+            m_f->backend->clock.advance(CheckoutController::kPollInterval);
+            QVERIFY(waitUntil([this] { return allPolls() == 3 && m_f->backend->inFlight() == 1; }));
+        }
+        m_f->server().release(u"stall"_s);
+        QVERIFY(waitUntil([this] { return m_f->backend->inFlight() == 0; }));
+        QCOMPARE(this->view(), view);
+        QCOMPARE(this->status(), fresh);
     }
 
     // A paid order never goes back to waiting, and a second "paid" changes nothing.

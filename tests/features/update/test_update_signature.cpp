@@ -138,6 +138,8 @@ private Q_SLOTS:
         QTest::newRow("C1 control") << QStringLiteral("set\u0085up.exe") << false;
         QTest::newRow("slash") << QStringLiteral("a/b.exe") << false;
         QTest::newRow("backslash") << QStringLiteral("a\\b.exe") << false;
+        QTest::newRow("alternate data stream") << QStringLiteral("x.exe:zone") << false;
+        QTest::newRow("drive-relative") << QStringLiteral("C:setup.exe") << false;
         QTest::newRow("128 characters")
             << QString(QString(kMaxInstallerNameLength - 4, u'a') + QStringLiteral(".exe")) << true;
         QTest::newRow("129 characters")
