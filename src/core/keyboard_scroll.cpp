@@ -1,12 +1,15 @@
 #include "core/keyboard_scroll.h"
 
+#include "core/navigation/dialog_host.h"
 #include "core/widgets/visible_scrollbar.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QVariantAnimation>
@@ -28,6 +31,114 @@ bool isTextField(const QWidget *w)
         return !edit->isReadOnly();
     return false;
 }
+
+// A dialog over the window keeps the focus inside it.
+bool dialogOpenOver(const QWidget *w)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != w->window())
+        return true;
+    const auto *host = w->window()->findChild<DialogHost *>();
+    return host && host->count() > 0;
+}
+
+// Tells the focus the candidate gave from the keyboard (Tab, a key used on a control) from the
+// focus Qt hands out by itself: the first control of a window being activated, or the next one in
+// the chain when the control that held it is hidden with its page. Only the latter goes to the
+// page.
+class FocusWatch final : public QObject {
+public:
+    static FocusWatch &instance()
+    {
+        static auto *watch = [] {
+            auto *w = new FocusWatch(qApp);
+            qApp->installEventFilter(w);
+            return w;
+        }();
+        return *watch;
+    }
+
+    [[nodiscard]] bool chosen(const QWidget *w) const { return w && w == m_chosen; }
+
+    void firstShown(KeyboardScrollArea *area)
+    {
+        m_areas.removeAll(nullptr);
+        m_areas.append(area);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                m_tabDown = true;
+            if (watched == QApplication::focusWidget())
+                m_chosen = QApplication::focusWidget();
+            break;
+        }
+        case QEvent::KeyRelease: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                m_tabDown = false;
+            break;
+        }
+        case QEvent::FocusOut:
+            if (watched->isWidgetType())
+                m_lastHolder = static_cast<QWidget *>(watched);
+            break;
+        case QEvent::FocusIn:
+            if (watched->isWidgetType())
+                arrived(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    void arrived(QWidget *w, const QFocusEvent *event)
+    {
+        const Qt::FocusReason reason = event->reason();
+        const bool byTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        // A click that focuses a button is not a choice to keep the keys there: a page opened by
+        // it still takes them, as a page opened from the keyboard leaves them on the control.
+        if (reason == Qt::ShortcutFocusReason || (byTab && m_tabDown)) {
+            m_chosen = w;
+            return;
+        }
+        const bool holderHidden = byTab && m_lastHolder && !m_lastHolder->isVisible();
+        const bool activation = reason == Qt::ActiveWindowFocusReason && w != m_chosen;
+        if ((!holderHidden && !activation) || isTextField(w))
+            return;
+        // After the move has settled: the page swap that hid the holder may still be running.
+        QMetaObject::invokeMethod(
+            this, [this, w = QPointer<QWidget>(w)] { handBack(w); }, Qt::QueuedConnection);
+    }
+
+    void handBack(const QPointer<QWidget> &w)
+    {
+        if (!w || QApplication::focusWidget() != w || w == m_chosen)
+            return;
+        for (auto it = m_areas.crbegin(); it != m_areas.crend(); ++it) {
+            KeyboardScrollArea *area = *it;
+            if (area && area->isVisible() && area->window() == w->window()) {
+                if (area != w && !dialogOpenOver(area))
+                    area->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+
+    QPointer<QWidget> m_chosen;
+    QPointer<QWidget> m_lastHolder;
+    bool m_tabDown = false;
+    QList<QPointer<KeyboardScrollArea>> m_areas;
+};
 
 } // namespace
 
@@ -195,13 +306,16 @@ void KeyboardScrollArea::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    // Keys work on a freshly opened page, but an open dialog keeps its focus.
-    QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != window())
+    FocusWatch &watch = FocusWatch::instance();
+    watch.firstShown(this);
+    // Keys work on a freshly opened page, but an open dialog keeps its focus, and so do a text
+    // field and a control the candidate moved to.
+    if (dialogOpenOver(this))
         return;
     QWidget *focus = window()->focusWidget();
-    if (!focus || focus == window())
-        setFocus(Qt::OtherFocusReason);
+    if (focus && focus != window() && (isTextField(focus) || watch.chosen(focus)))
+        return;
+    setFocus(Qt::OtherFocusReason);
 }
 
 void KeyboardScrollArea::keyPressEvent(QKeyEvent *event)

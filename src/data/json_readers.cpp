@@ -1,8 +1,8 @@
 #include "data/json_readers.h"
 
 #include <QElapsedTimer>
-#include <QTimeZone>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -232,81 +232,58 @@ std::optional<qint64> wireInstantMs(std::string_view iso)
     return seconds * 1000 + ms;
 }
 
-// The local zone's offset over a stretch of instants with no transition in it. Qt's own local
-// conversion asks the C library, which checks the zone file on disk each time it is asked; a
-// dashboard's thousands of times mostly fall in one stretch, so that costs one look-up.
-class LocalOffsetSpan {
+// Local date-times of instants read lately. Qt makes a local time through the C library, which
+// checks the zone file on disk each time it is asked; a dashboard repeats its instants (an
+// attempt's time stands in its set, its result and the recent activity), so each distinct
+// instant costs that once. A changed zone setting, or a second gone by (the system's zone file
+// may have been edited), starts afresh.
+class LocalTimes {
 public:
-    // The offset in seconds at `ms`, or none when the zone cannot be read this way.
-    std::optional<int> offsetAt(qint64 ms)
+    QDateTime at(qint64 ms)
     {
         const char *zone = std::getenv("TZ");
         const bool zoneChanged =
             (zone != nullptr) != m_zoneSet || (zone != nullptr && m_zone != zone);
-        // A changed zone setting, or the system's zone file edited while running.
         if (!m_age.isValid() || zoneChanged || m_age.elapsed() > kRecheckMs) {
-            m_known = false;
+            for (Slot &slot : m_slots)
+                slot.time = QDateTime();
             m_zoneSet = zone != nullptr;
             m_zone = zone != nullptr ? zone : "";
             m_age.start();
         }
-        if (!m_known || ms < m_fromMs || ms >= m_toMs) {
-            learn(ms);
+        Slot &slot = m_slots[std::size_t(quint64(ms / 1000) % kSlots)];
+        if (!slot.time.isValid() || slot.ms != ms) {
+            slot.ms = ms;
+            slot.time = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
         }
-        if (!m_known) {
-            return std::nullopt;
-        }
-        return m_offset;
+        return slot.time;
     }
 
 private:
     static constexpr qint64 kRecheckMs = 1000;
+    static constexpr std::size_t kSlots = 64;
 
-    void learn(qint64 ms)
-    {
-        m_known = false;
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-        const QTimeZone zone = QTimeZone::systemTimeZone();
-        // Only where the zone database and the C library agree on this very instant.
-        if (!local.isValid() || !zone.isValid() ||
-            zone.offsetFromUtc(local) != local.offsetFromUtc()) {
-            return;
-        }
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-        const QTimeZone::OffsetData before = zone.previousTransition(at.addMSecs(1));
-        const QTimeZone::OffsetData after = zone.nextTransition(at);
-        m_fromMs = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch()
-                                          : std::numeric_limits<qint64>::min();
-        m_toMs = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch()
-                                       : std::numeric_limits<qint64>::max();
-        if (ms < m_fromMs || ms >= m_toMs) {
-            return; // transitions that do not bracket the instant: trust neither
-        }
-        m_offset = local.offsetFromUtc();
-        m_known = true;
-    }
+    struct Slot {
+        qint64 ms = 0;
+        QDateTime time;
+    };
 
     std::string m_zone;
     bool m_zoneSet = false;
     QElapsedTimer m_age;
-    qint64 m_fromMs = 0;
-    qint64 m_toMs = 0;
-    int m_offset = 0;
-    bool m_known = false;
+    std::array<Slot, kSlots> m_slots;
 };
 
 } // namespace
 
 std::optional<QDateTime> parseTime(std::string_view iso)
 {
-    // A dashboard holds thousands of these: the usual form skips the general reader, and the
-    // instant takes the local offset of its stretch without asking the system each time.
+    // A dashboard holds thousands of these: the usual form skips the general reader. Every time
+    // is held as a local date-time, whatever zone the server wrote it in, so adding days across
+    // a change to or from summer time keeps the hour the clock on the wall shows.
     if (const std::optional<qint64> instant = wireInstantMs(iso)) {
-        thread_local LocalOffsetSpan span;
-        if (const std::optional<int> offset = span.offsetAt(*instant)) {
-            return QDateTime::fromMSecsSinceEpoch(*instant, Qt::OffsetFromUTC, *offset);
-        }
-        return QDateTime::fromMSecsSinceEpoch(*instant, Qt::LocalTime);
+        thread_local LocalTimes localTimes;
+        return localTimes.at(*instant);
     }
     const QDateTime parsed = QDateTime::fromString(
         QString::fromUtf8(iso.data(), qsizetype(iso.size())), Qt::ISODateWithMs);

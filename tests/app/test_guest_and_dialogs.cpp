@@ -269,6 +269,20 @@ void TestGuestAndDialogs::howItWorksColumns()
         QCOMPARE(rowOf("typing")->height(), rowOf("practical")->height());
     else
         QTRY_VERIFY(rowOf("practical")->y() > rowOf("typing")->bottom());
+    // A line runs from each step's circle down to the next one's; none below the last.
+    QVERIFY(waitUntilLaidOut(&dialog));
+    // Below the 22-px circle: the line's column against the bare background beside it.
+    const auto lineBelowCircle = [&dialog](int step) {
+        QWidget *row = findVisible(QStringLiteral("help-step-typing-%1").arg(step), &dialog);
+        const QImage shot = row->grab().toImage();
+        for (int y = 26; y < shot.height(); ++y)
+            if (shot.pixelColor(11, y) != shot.pixelColor(19, y))
+                return true;
+        return false;
+    };
+    QVERIFY(lineBelowCircle(1));
+    QVERIFY(lineBelowCircle(2));
+    QVERIFY(!lineBelowCircle(3));
 }
 
 void TestGuestAndDialogs::consentAskedOnceAndSaved()

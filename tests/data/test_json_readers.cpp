@@ -215,6 +215,40 @@ private Q_SLOTS:
         QCOMPARE(ours->date(), local.date());
         QCOMPARE(ours->time(), local.time());
         QCOMPARE(ours->offsetFromUtc(), local.offsetFromUtc());
+        // A local date-time, however the server wrote the zone.
+        QCOMPARE(ours->timeSpec(), Qt::LocalTime);
+    }
+
+    // Days added to a time keep its wall-clock hour across a change to or from summer time,
+    // whether the server wrote the time with a zone or without.
+    void daysAcrossSummerTime_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QDateTime>("dayAfter"); // in UTC
+        // London: 29 March 2025 is winter time (UTC), the 30th summer time (UTC+1).
+        QTest::newRow("into summer time, zone Z")
+            << QStringLiteral("2025-03-29T10:30:00Z")
+            << QDateTime(QDate(2025, 3, 30), QTime(9, 30), Qt::UTC);
+        QTest::newRow("into summer time, an offset")
+            << QStringLiteral("2025-03-29T16:15:00+05:45")
+            << QDateTime(QDate(2025, 3, 30), QTime(9, 30), Qt::UTC);
+        QTest::newRow("into summer time, no zone")
+            << QStringLiteral("2025-03-29T10:30:00")
+            << QDateTime(QDate(2025, 3, 30), QTime(9, 30), Qt::UTC);
+        QTest::newRow("out of summer time, zone Z")
+            << QStringLiteral("2025-10-25T09:30:00Z")
+            << QDateTime(QDate(2025, 10, 26), QTime(10, 30), Qt::UTC);
+    }
+    void daysAcrossSummerTime()
+    {
+        QFETCH(QString, iso);
+        QFETCH(QDateTime, dayAfter);
+        qputenv("TZ", "Europe/London");
+        const std::optional<QDateTime> read = jsonread::parseTime(iso.toStdString());
+        QVERIFY(read);
+        const QDateTime next = read->addDays(1);
+        QCOMPARE(next.time(), read->time());
+        QCOMPARE(next.toUTC(), dayAfter);
     }
 
     // Presence rules on one object: null is absent, defaults replace it, required fails on it.

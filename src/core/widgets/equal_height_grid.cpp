@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zp {
@@ -30,7 +31,9 @@ int EqualHeightGridLayout::columnsFor(qreal width, int count, qreal minTileWidth
 
 int EqualHeightGridLayout::columnsFor(qreal width) const
 {
-    return columnsFor(width, count(), m_minTileWidth, m_maxTileWidth, m_gap, m_maxColumns);
+    const auto shown = std::count_if(m_items.cbegin(), m_items.cend(),
+                                     [](const QLayoutItem *item) { return !item->isEmpty(); });
+    return columnsFor(width, int(shown), m_minTileWidth, m_maxTileWidth, m_gap, m_maxColumns);
 }
 
 void EqualHeightGridLayout::addItem(QLayoutItem *item)
@@ -67,26 +70,54 @@ QSize EqualHeightGridLayout::minimumSize() const
 {
     if (m_items.isEmpty())
         return {0, 0};
-    return {0, heightForWidth(int(m_minTileWidth))};
+    // The real height follows the width (heightForWidth); a minimum that stacked every tile in
+    // one column would stretch a scrolling page far below its last row.
+    int height = 0;
+    for (const QLayoutItem *item : m_items)
+        if (!item->isEmpty())
+            height = std::max(height, item->minimumSize().height());
+    const QMargins m = contentsMargins();
+    return {m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 int EqualHeightGridLayout::heightForWidth(int width) const
 {
-    return layoutIn(QRect(0, 0, width, 0), false);
+    // Asked many times per layout pass with the same width; every tile is measured once.
+    if (width != m_cachedWidth) {
+        const QMargins m = contentsMargins();
+        m_cachedHeight =
+            layoutIn(QRect(0, 0, std::max(0, width - m.left() - m.right()), 0), false) + m.top() +
+            m.bottom();
+        m_cachedWidth = width;
+    }
+    return m_cachedHeight;
+}
+
+void EqualHeightGridLayout::invalidate()
+{
+    m_cachedWidth = -1;
+    QLayout::invalidate();
 }
 
 void EqualHeightGridLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    layoutIn(rect, true);
+    layoutIn(rect.marginsRemoved(contentsMargins()), true);
 }
 
 int EqualHeightGridLayout::layoutIn(const QRect &rect, bool apply) const
 {
-    const int n = int(m_items.size());
+    // A hidden tile takes no cell.
+    QList<QLayoutItem *> items;
+    items.reserve(m_items.size());
+    for (QLayoutItem *item : m_items)
+        if (!item->isEmpty())
+            items.append(item);
+    const int n = int(items.size());
     if (n == 0)
         return 0;
-    const int columns = columnsFor(rect.width());
+    const int columns =
+        columnsFor(rect.width(), n, m_minTileWidth, m_maxTileWidth, m_gap, m_maxColumns);
     const qreal cellWidth = (rect.width() - (columns - 1) * m_gap) / columns;
     // Edges are rounded from exact positions, so fractions never add up into a drift.
     const auto exactLeft = [&](int column) { return rect.left() + column * (cellWidth + m_gap); };
@@ -97,7 +128,7 @@ int EqualHeightGridLayout::layoutIn(const QRect &rect, bool apply) const
         const int end = std::min(n, start + columns);
         int rowHeight = 0;
         for (int i = start; i < end; ++i) {
-            QLayoutItem *item = m_items[i];
+            QLayoutItem *item = items[i];
             const int w = right(i - start) - left(i - start);
             const int h =
                 item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
@@ -106,7 +137,7 @@ int EqualHeightGridLayout::layoutIn(const QRect &rect, bool apply) const
         if (apply) {
             for (int i = start; i < end; ++i) {
                 const int l = left(i - start);
-                m_items[i]->setGeometry(QRect(l, y, right(i - start) - l, rowHeight));
+                items[i]->setGeometry(QRect(l, y, right(i - start) - l, rowHeight));
             }
         }
         y += rowHeight;

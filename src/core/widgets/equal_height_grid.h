@@ -30,6 +30,7 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     void setGeometry(const QRect &rect) override;
+    void invalidate() override;
 
 private:
     // Lays out (or only measures when `apply` is off) in `rect`; returns the height used.
@@ -40,6 +41,8 @@ private:
     qreal m_maxTileWidth;
     qreal m_gap;
     int m_maxColumns;
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
 };
 
 // A widget holding an EqualHeightGridLayout; every use in the program passes 230, 400, 16, 4.

@@ -35,9 +35,9 @@ public:
     // Fill at the top left and the bottom right (equal without an accent).
     [[nodiscard]] std::pair<QColor, QColor> fillColours() const;
 
-    // Room for the shadow: most of the blur falls below the card (offset 6), little to the sides,
-    // so cards still line up with their neighbours.
-    static constexpr QMargins kShadowMargin{6, 4, 6, 14};
+    // Room for the shadow: the blur falls below the card (offset 6). None to the sides, so the
+    // card's edges are its column's edges, as every other card's are.
+    static constexpr QMargins kShadowMargin{0, 4, 0, 14};
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -12,6 +12,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_glyph.h"
+#include "core/widgets/lazy_column.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/service_tiles.h"
@@ -38,6 +39,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -569,8 +571,7 @@ void ExplorePage::showCatalogue(const AsyncValue<QList<CatalogPost>> &catalogue)
         showOnly(m_error);
         return;
     }
-    m_posts = catalogue.value();
-    m_hasPosts = true;
+    takeCatalogue(catalogue.value());
     if (m_content) {
         m_reveal = Reveal::none;
         rebuildCards();
@@ -686,11 +687,11 @@ void ExplorePage::buildContent()
     column->addWidget(m_empty);
     m_noMatch = noMatch([this] { clear(); }, list);
     column->addWidget(m_noMatch);
-    m_cards =
-        bareBox(QBoxLayout::TopToBottom,
-                16 - HoverCard::kShadowMargin.top() - HoverCard::kShadowMargin.bottom(), list);
+    // Only the cards in and near the view are made: a catalogue of thousands costs a screenful.
+    m_cards = new LazyColumn(
+        16 - HoverCard::kShadowMargin.top() - HoverCard::kShadowMargin.bottom(),
+        [this](qint64 postId, QWidget *parent) { return makeCard(postId, parent); }, list);
     m_cards->setObjectName(QStringLiteral("explore-posts"));
-    m_cardColumn = static_cast<QBoxLayout *>(m_cards->layout());
     column->addWidget(m_cards);
     column->addStretch(1);
     // Shown once laid out: the layout would otherwise show it on the next turn.
@@ -698,29 +699,40 @@ void ExplorePage::buildContent()
     m_column->addWidget(m_content, 1);
 }
 
+void ExplorePage::takeCatalogue(QList<CatalogPost> posts)
+{
+    m_posts = std::move(posts);
+    m_hasPosts = true;
+    m_haystacks.clear();
+    m_haystacks.reserve(m_posts.size());
+    m_indexOf.clear();
+    for (qsizetype i = 0; i < m_posts.size(); ++i) {
+        m_haystacks.append(haystackOf(m_posts.at(i)));
+        // A post listed twice has one card, the first.
+        if (!m_indexOf.contains(m_posts.at(i).id))
+            m_indexOf.insert(m_posts.at(i).id, i);
+    }
+    m_levels = levelsOf(m_posts);
+    m_commissions = commissionsOf(m_posts);
+}
+
+QWidget *ExplorePage::makeCard(qint64 postId, QWidget *parent)
+{
+    const CatalogPost &post = m_posts.at(m_indexOf.value(postId));
+    const QPointer<ExplorePage> self(this);
+    return postCard(
+        post, m_own.contains(post.id),
+        [self, post] {
+            if (self)
+                self->openPost(post);
+        },
+        parent);
+}
+
 void ExplorePage::rebuildCards()
 {
-    // A new catalogue or another set of own posts: new cards; a search only hides and shows.
-    for (QWidget *card : std::as_const(m_cardOf)) {
-        m_cardColumn->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
-    m_cardOf.clear();
-    const QPointer<ExplorePage> self(this);
-    for (const CatalogPost &post : std::as_const(m_posts)) {
-        if (m_cardOf.contains(post.id))
-            continue;
-        QWidget *card = postCard(
-            post, m_own.contains(post.id),
-            [self, post] {
-                if (self)
-                    self->openPost(post);
-            },
-            m_cards);
-        m_cardColumn->addWidget(card);
-        m_cardOf.insert(post.id, card);
-    }
+    // A new catalogue or another set of own posts: new cards; a search only picks other keys.
+    m_cards->clear();
     refresh();
 }
 
@@ -728,26 +740,38 @@ void ExplorePage::refresh()
 {
     if (!m_content)
         return;
-    const QStringList levels = levelsOf(m_posts);
-    const QStringList commissions = commissionsOf(m_posts);
-    const QString level = effectiveFilter(m_levelFilter, levels);
-    const QString commission = effectiveFilter(m_commissionFilter, commissions);
-    m_pscMenu->setState(commissions, commission);
-    m_levelMenu->setState(levels, level);
-    m_searchBar->arrange(!commissions.isEmpty(), !levels.isEmpty());
+    const QString level = effectiveFilter(m_levelFilter, m_levels);
+    const QString commission = effectiveFilter(m_commissionFilter, m_commissions);
+    m_pscMenu->setState(m_commissions, commission);
+    m_levelMenu->setState(m_levels, level);
+    m_searchBar->arrange(!m_commissions.isEmpty(), !m_levels.isEmpty());
 
-    const QList<CatalogPost> shown = filterPosts(m_posts, commission, level, m_search->text());
-    QSet<qint64> shownIds;
-    for (const CatalogPost &post : shown)
-        shownIds.insert(post.id);
-    for (auto it = m_cardOf.cbegin(); it != m_cardOf.cend(); ++it)
-        it.value()->setVisible(shownIds.contains(it.key()));
+    // As filterPosts, over the texts worked out with the catalogue.
+    const QString needle = m_search->text().trimmed().toLower();
+    qsizetype matching = 0;
+    QList<qint64> keys;
+    QSet<qint64> seen;
+    for (qsizetype i = 0; i < m_posts.size(); ++i) {
+        const CatalogPost &post = m_posts.at(i);
+        if (!needle.isEmpty() && !m_haystacks.at(i).contains(needle))
+            continue;
+        if (!level.isEmpty() && post.level != level)
+            continue;
+        if (!commission.isEmpty() && post.commission != commission)
+            continue;
+        ++matching;
+        if (!seen.contains(post.id)) {
+            seen.insert(post.id);
+            keys.append(post.id);
+        }
+    }
+    m_cards->setKeys(std::move(keys));
 
-    m_count->setText(postCountLine(shown.size(), m_posts.size()));
+    m_count->setText(postCountLine(matching, m_posts.size()));
     m_clear->setVisible(isFiltered());
     m_empty->setVisible(m_posts.isEmpty());
-    m_noMatch->setVisible(!m_posts.isEmpty() && shown.isEmpty());
-    m_cards->setVisible(!shown.isEmpty());
+    m_noMatch->setVisible(!m_posts.isEmpty() && matching == 0);
+    m_cards->setVisible(matching > 0);
 }
 
 void ExplorePage::clear()

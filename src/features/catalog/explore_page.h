@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace zp {
 
 class AppButton;
+class LazyColumn;
 class PlainLabel;
 
 // The distinct levels in the order they first occur.
@@ -70,6 +71,8 @@ private:
     void revealStep();
     void buildContent();
     void rebuildCards();
+    void takeCatalogue(QList<CatalogPost> posts);
+    [[nodiscard]] QWidget *makeCard(qint64 postId, QWidget *parent);
     void refresh();
     void clear();
     void openPost(const CatalogPost &post);
@@ -86,17 +89,20 @@ private:
     explore::FilterMenu *m_levelMenu = nullptr;
     PlainLabel *m_count = nullptr;
     AppButton *m_clear = nullptr;
-    QWidget *m_cards = nullptr;
-    QBoxLayout *m_cardColumn = nullptr;
+    LazyColumn *m_cards = nullptr;
     PlainLabel *m_empty = nullptr;
     QWidget *m_noMatch = nullptr;
-    QHash<qint64, QWidget *> m_cardOf;
     // The steps of the first list's showing still to come.
     enum class Reveal { none, build, polish, show };
     Reveal m_reveal = Reveal::none;
     QTimer *m_revealTimer = nullptr;
 
     QList<CatalogPost> m_posts;
+    // Worked out once per catalogue, so a keystroke only compares texts.
+    QStringList m_haystacks;
+    QHash<qint64, qsizetype> m_indexOf;
+    QStringList m_levels;
+    QStringList m_commissions;
     bool m_hasPosts = false;
     QSet<qint64> m_own;
     QString m_levelFilter;

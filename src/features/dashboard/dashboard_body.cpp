@@ -299,8 +299,11 @@ DashboardBody::DashboardBody(QWidget *parent) : QWidget(parent)
             [this](const zp::AsyncValue<Dashboard> &d) { showDashboard(d); });
 }
 
-void DashboardBody::setBody(QWidget *body)
+void DashboardBody::setBody(QWidget *body, QVBoxLayout *noticesAbove)
 {
+    // Out of the body going away first, so the notices and their state live on.
+    if (m_notices->parentWidget() != this)
+        m_column->insertWidget(0, m_notices);
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();
@@ -308,6 +311,9 @@ void DashboardBody::setBody(QWidget *body)
     m_content = nullptr;
     m_body = body;
     m_column->addWidget(body, 1);
+    // Any number of notices leaves the dashboard reachable at the smallest window.
+    if (noticesAbove)
+        noticesAbove->insertWidget(0, m_notices);
     body->show();
 }
 
@@ -364,7 +370,10 @@ void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
     auto *scroll = new KeyboardScrollArea(this);
     scroll->setObjectName(QStringLiteral("dashboard-scroll"));
     auto *page = new QWidget(scroll);
-    auto *centre = new QHBoxLayout(page);
+    auto *stack = new QVBoxLayout(page);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto *centre = new QHBoxLayout;
     centre->setContentsMargins(0, 0, 0, 0);
     auto *content = new DashboardContent(dashboard, page);
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -372,8 +381,9 @@ void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
     centre->addStretch(0);
     centre->addWidget(content, 1, Qt::AlignTop);
     centre->addStretch(0);
+    stack->addLayout(centre, 1);
     scroll->setChild(page);
-    setBody(scroll);
+    setBody(scroll, stack);
     m_content = content;
 }
 

@@ -79,7 +79,9 @@ public:
 
 private:
     void showDashboard(const zp::AsyncValue<Dashboard> &dashboard);
-    void setBody(QWidget *body);
+    // `noticesAbove`: the column inside `body` the payment notices move to, so that they scroll
+    // with the dashboard; without one they stay above the body.
+    void setBody(QWidget *body, QVBoxLayout *noticesAbove = nullptr);
     void track(const Dashboard &dashboard);
 
     QVBoxLayout *m_column;

@@ -147,8 +147,9 @@ QList<RecentItem> recentItems(const QList<RecentActivity> &recent,
 }
 
 RecentRow::RecentRow(const RecentItem &item, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_onTap(item.tappable ? std::move(onTap) : std::function<void()>())
+    : TapButton(parent)
 {
+    setOnTap(item.tappable ? std::move(onTap) : std::function<void()>());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(12);
@@ -168,44 +169,24 @@ RecentRow::RecentRow(const RecentItem &item, std::function<void()> onTap, QWidge
     score->setObjectName(QStringLiteral("recent-score"));
     score->setWordWrap(false);
     row->addWidget(score, 0, Qt::AlignVCenter);
-    if (m_onTap) {
+    if (isTappable()) {
         auto *chevron = new IconGlyph(QStringLiteral("chevron_right"), Palette::muted, 18, this);
         chevron->setObjectName(QStringLiteral("recent-chevron"));
         row->addWidget(chevron, 0, Qt::AlignVCenter);
-        setCursor(Qt::PointingHandCursor);
     }
-}
-
-void RecentRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_onTap && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint()))
-        m_onTap();
-    else
-        QWidget::mouseReleaseEvent(event);
-}
-
-void RecentRow::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void RecentRow::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
+    setAccessibleName(item.title);
 }
 
 void RecentRow::paintEvent(QPaintEvent *)
 {
-    if (!m_onTap || !m_hovered)
+    if (!isTappable() || (!isHovered() && !hasFocus()))
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    painting::roundedBox(p, rect(), theme::kRadius, Palette::hoverTint, std::nullopt);
+    // The focused row carries a ring, as the sidebar's rows do.
+    painting::roundedBox(p, QRectF(rect()).adjusted(1, 1, -1, -1), theme::kRadius,
+                         Palette::hoverTint,
+                         hasFocus() ? std::optional<QColor>(Palette::blue) : std::nullopt);
 }
 
 RecentCard::RecentCard(QList<RecentActivity> recent, std::optional<qint64> postId,

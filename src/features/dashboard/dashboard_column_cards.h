@@ -4,6 +4,7 @@
 // about-post facts.
 
 #include "core/widgets/app_card.h"
+#include "core/widgets/tap_button.h"
 #include "data/live_models.h"
 #include "data/models.h"
 #include "features/dashboard/dashboard_equality.h"
@@ -68,21 +69,14 @@ struct RecentItem {
                                             const QList<DiscussionRecord> &marked,
                                             qsizetype limit = 6);
 
-class RecentRow final : public QWidget {
+// One entry; a tappable one opens with a click, Space, Return or Enter.
+class RecentRow final : public TapButton {
     Q_OBJECT
 public:
     RecentRow(const RecentItem &item, std::function<void()> onTap, QWidget *parent = nullptr);
-    [[nodiscard]] bool isTappable() const { return bool(m_onTap); }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::function<void()> m_onTap;
-    bool m_hovered = false;
 };
 
 // "Recent activity": the dashboard's recent entries and the marked discussions of the active

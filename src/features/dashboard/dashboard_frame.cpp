@@ -3,6 +3,7 @@
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/bare_box.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/share_bar.h"
@@ -95,10 +96,22 @@ DashboardHeader::DashboardHeader(const PostPackage &post, QList<UpcomingExam> up
     auto *name = styledText(post.name, TextStyles::pageTitle(), texts);
     name->setObjectName(QStringLiteral("dashboard-post"));
     texts->layout()->addWidget(name);
-    const QString facts = postFacts(post).join(QStringLiteral(" · "));
-    auto *factsLabel = styledText(facts, TextStyles::mutedBody(), texts);
-    factsLabel->setObjectName(QStringLiteral("dashboard-post-facts"));
-    texts->layout()->addWidget(factsLabel);
+    // One piece per fact, so a narrow header breaks between facts, never inside "40 days left".
+    const QStringList facts = postFacts(post);
+    auto *factsLine = new QWidget(texts);
+    factsLine->setObjectName(QStringLiteral("dashboard-post-facts"));
+    factsLine->setProperty("text", facts.join(QStringLiteral(" · ")));
+    // A space's width between the pieces.
+    auto *flow = new FlowLayout(factsLine, 4, 2);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (qsizetype i = 0; i < facts.size(); ++i) {
+        const QString piece =
+            i + 1 < facts.size() ? facts.at(i) + QStringLiteral(" ·") : facts.at(i);
+        auto *fact = styledText(piece, TextStyles::mutedBody(), factsLine);
+        fact->setWordWrap(false);
+        flow->addWidget(fact);
+    }
+    texts->layout()->addWidget(factsLine);
     row->addWidget(texts, 1);
     if (!upcoming.isEmpty()) {
         m_pill = new ExamPill(upcoming.constFirst(), this);

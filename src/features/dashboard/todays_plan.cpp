@@ -142,8 +142,9 @@ QWidget *TodaysPlan::buildTile(const PlanItem &item, QWidget *parent)
     startButton->setObjectName(QStringLiteral("plan-start-") + kind);
     const PlanItem copy = item;
     startButton->setOnPressed([this, copy] { start(copy); });
-    column->addWidget(startButton);
+    // Tiles of a row are as tall as the tallest; the buttons sit at their feet, in one line.
     column->addStretch(1);
+    column->addWidget(startButton);
     return tile;
 }
 

@@ -166,18 +166,81 @@ QFrame *captionBox(PlainLabel **label, const QString &caption, const QColor &col
     return box;
 }
 
+// A seat's outline, painted: the fade moves it every frame, and a style sheet set that often
+// would polish the seat's whole subtree again each time.
+class SeatFrame final : public QFrame {
+public:
+    using QFrame::QFrame;
+
+    void setLook(const QColor &outline, int width)
+    {
+        if (outline == m_outline && width == m_width)
+            return;
+        m_outline = outline;
+        m_width = width;
+        // What tests and assistive tools read.
+        setProperty("outline", outline);
+        setProperty("outlineWidth", width);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal inset = m_width / 2.0;
+        p.setPen(QPen(m_outline, m_width));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                          theme::kRadius - inset, theme::kRadius - inset);
+    }
+
+private:
+    QColor m_outline = Palette::border;
+    int m_width = 1;
+};
+
+// The round avatar with its initials, painted for the same reason.
+class SeatAvatar final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setColours(const QColor &fill, const QColor &text)
+    {
+        if (fill == m_fill && text == m_text)
+            return;
+        m_fill = fill;
+        m_text = text;
+        setProperty("fill", fill);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_fill);
+        p.drawEllipse(QRectF(rect()));
+        p.setPen(m_text);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor m_fill = Palette::raised;
+    QColor m_text = Palette::muted;
+};
+
 // A seat `on` of the way to active: green for the candidate's own seat, blue for the others.
-void paintSeat(QFrame *frame, QLabel *avatar, bool you, bool active, double on)
+void paintSeat(SeatFrame *frame, SeatAvatar *avatar, bool you, bool active, double on)
 {
     const QColor accent = you ? Palette::green : Palette::blue;
-    frame->setStyleSheet(QStringLiteral("#%1 { border: %2px solid %3; border-radius: %4px; }")
-                             .arg(frame->objectName())
-                             .arg(active ? 2 : 1)
-                             .arg(mixColour(Palette::border, accent, on).name())
-                             .arg(theme::kRadius));
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px;")
-                              .arg(mixColour(Palette::raised, accent, on).name(),
-                                   mixColour(Palette::muted, Palette::white, on).name()));
+    frame->setLook(mixColour(Palette::border, accent, on), active ? 2 : 1);
+    avatar->setColours(mixColour(Palette::raised, accent, on),
+                       mixColour(Palette::muted, Palette::white, on));
 }
 
 bool roundStarted(const QString &stage)
@@ -438,7 +501,8 @@ void DiscussionScreen::rebuildSeats()
         Seat seat;
         seat.key = p.key;
         seat.you = p.you;
-        seat.frame = new QFrame(m_seatRow);
+        auto *frame = new SeatFrame(m_seatRow);
+        seat.frame = frame;
         seat.frame->setObjectName(QStringLiteral("seat-") + p.key);
         auto *column = new QVBoxLayout(seat.frame);
         column->setContentsMargins(8, 10, 8, 8);
@@ -447,7 +511,8 @@ void DiscussionScreen::rebuildSeats()
         // The avatar with the place disc over its top-right corner.
         auto *face = new QWidget(seat.frame);
         face->setFixedSize(48, 44);
-        seat.avatar = new QLabel(p.you ? QStringLiteral("You") : p.initials(), face);
+        auto *avatar = new SeatAvatar(p.you ? QStringLiteral("You") : p.initials(), face);
+        seat.avatar = avatar;
         seat.avatar->setTextFormat(Qt::PlainText);
         seat.avatar->setGeometry(4, 4, 40, 40);
         seat.avatar->setAlignment(Qt::AlignCenter);
@@ -484,12 +549,11 @@ void DiscussionScreen::rebuildSeats()
 
         seat.fade = markFade(seat.frame);
         QObject::connect(seat.fade, &QVariantAnimation::valueChanged, seat.frame,
-                         [frame = seat.frame, avatar = seat.avatar, you = seat.you,
-                          fade = seat.fade](const QVariant &value) {
+                         [frame, avatar, you = seat.you, fade = seat.fade](const QVariant &value) {
                              paintSeat(frame, avatar, you, fade->endValue().toDouble() > 0.5,
                                        value.toDouble());
                          });
-        paintSeat(seat.frame, seat.avatar, seat.you, false, 0.0);
+        paintSeat(frame, avatar, seat.you, false, 0.0);
         row->addWidget(seat.frame, 1);
         m_seats.push_back(seat);
     }

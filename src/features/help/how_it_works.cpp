@@ -39,6 +39,48 @@ std::optional<QUrl> helpVideoUrl(const std::optional<QString> &text)
 
 namespace {
 
+// One step: its number in a circle, a line down to the next step unless it is the last, and
+// its text.
+class StepRow final : public QWidget {
+public:
+    static constexpr int kCircle = 22;
+    static constexpr int kGap = 8;
+
+    StepRow(int number, const QString &text, const QColor &colour, bool lineDown, QWidget *parent)
+        : QWidget(parent), m_number(QString::number(number)), m_colour(colour), m_lineDown(lineDown)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(kCircle + 10, 2, 0, lineDown ? kGap : 0);
+        row->addWidget(styledText(text, TextStyles::body(), this), 1);
+        setMinimumHeight(kCircle + (lineDown ? kGap : 0));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(0, 0, kCircle, kCircle);
+        if (m_lineDown) {
+            p.setPen(QPen(withAlpha(m_colour, 0.45), 2));
+            p.drawLine(QPointF(circle.center().x(), circle.bottom() + 2),
+                       QPointF(circle.center().x(), height()));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(m_colour, 0.25));
+        p.drawEllipse(circle);
+        const TextStyle style = TextStyles::smallText().withWeight(QFont::DemiBold);
+        p.setFont(style.font());
+        p.setPen(style.colour);
+        p.drawText(circle, Qt::AlignCenter, m_number);
+    }
+
+private:
+    QString m_number;
+    QColor m_colour;
+    bool m_lineDown;
+};
+
 // A card in the service's colour.
 class ServiceCard final : public QWidget {
 public:
@@ -60,20 +102,16 @@ public:
         titles->addWidget(styledText(info.description, TextStyles::mutedBody(), this));
         head->addLayout(titles, 1);
         column->addLayout(head);
+        // The steps touch, so each one's line runs on to the next one's circle.
+        auto *steps = new QVBoxLayout;
+        steps->setSpacing(0);
         for (int i = 0; i < 3; ++i) {
-            auto *row = new QHBoxLayout;
-            row->setSpacing(10);
-            auto *number = styledText(QString::number(i + 1),
-                                      TextStyles::smallText().withWeight(QFont::DemiBold), this);
-            number->setAlignment(Qt::AlignCenter);
-            number->setFixedSize(22, 22);
-            number->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;")
-                                      .arg(withAlpha(m_colour, 0.25).name(QColor::HexArgb)));
-            number->setAttribute(Qt::WA_StyledBackground);
-            row->addWidget(number, 0, Qt::AlignTop);
-            row->addWidget(styledText(info.steps[size_t(i)], TextStyles::body(), this), 1);
-            column->addLayout(row);
+            auto *step = new StepRow(i + 1, info.steps[size_t(i)], m_colour, i < 2, this);
+            step->setObjectName(QStringLiteral("help-step-") + name + QLatin1Char('-') +
+                                QString::number(i + 1));
+            steps->addWidget(step);
         }
+        column->addLayout(steps);
         if (inRow)
             column->addStretch(1);
         const std::optional<QUrl> url = helpVideoUrl(video);

@@ -161,12 +161,15 @@ public:
              QWidget *parent)
         : QWidget(parent), m_colour(colour)
     {
+        // Red text reads as light red on the dark tint; the icon keeps the chip's own red.
         const QColor fg =
             !colour ? Palette::bright : (*colour == Palette::red ? Palette::redSoft : *colour);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(10, 5, 12, 5);
         layout->setSpacing(6);
-        layout->addWidget(new IconGlyph(icon, colour ? fg : Palette::muted, 16, this));
+        auto *glyph = new IconGlyph(icon, colour ? *colour : Palette::muted, 16, this);
+        glyph->setObjectName(QStringLiteral("chip-icon"));
+        layout->addWidget(glyph);
         auto *label = styledText(value, TextStyles::smallText().withColour(fg), this);
         label->setObjectName(QStringLiteral("chip-text"));
         layout->addWidget(label);

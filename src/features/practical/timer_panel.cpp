@@ -7,8 +7,10 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
+#include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
+#include "core/widgets/tap_button.h"
 #include "core/widgets/visible_scrollbar.h"
 #include "features/practical/exam_controller.h"
 #include "features/practical/task_actions.h"
@@ -151,6 +153,24 @@ private:
 
 namespace {
 
+// The line that opens the exam folder: its text and icon, with a tint while hovered or focused.
+class FolderLine final : public TapButton {
+public:
+    using TapButton::TapButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!isHovered() && !hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        painting::roundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::kRadius,
+                             Palette::hoverTint,
+                             hasFocus() ? std::optional<QColor>(Palette::blue) : std::nullopt);
+    }
+};
+
 QWidget *taskList(ExamController &controller, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
@@ -253,19 +273,23 @@ TimerPanel::TimerPanel(ExamController &controller, std::function<void()> onFinis
     title->setWordWrap(true);
     layout->addWidget(title);
 
-    auto *folder = new QPushButton(this);
+    // The whole path, on as many lines as it takes: its last part, the time stamp, tells folders
+    // of the same day apart.
+    auto *folder = new FolderLine(this);
     folder->setObjectName(QStringLiteral("open-exam-folder"));
-    folder->setFlat(true);
-    folder->setCursor(Qt::PointingHandCursor);
-    folder->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    grows.setHeightForWidth(true);
+    folder->setSizePolicy(grows);
     auto *folderRow = new QHBoxLayout(folder);
     folderRow->setContentsMargins(0, 0, 0, 0);
     folderRow->setSpacing(6);
-    folderRow->addWidget(new IconGlyph(QStringLiteral("folder"), Palette::blue, 16, folder));
+    folderRow->addWidget(new IconGlyph(QStringLiteral("folder"), Palette::blue, 16, folder), 0,
+                         Qt::AlignTop);
     m_folderText = styledText(QString(), TextStyles::smallText().withColour(Palette::blue), folder);
+    m_folderText->setObjectName(QStringLiteral("open-exam-folder-text"));
     folderRow->addWidget(m_folderText, 1);
     QPointer<ExamController> guard(&controller);
-    connect(folder, &QPushButton::clicked, this, [guard] {
+    folder->setOnTap([guard] {
         if (guard)
             zp::startDetached(guard->openLocation(PlaceKind::examFolder), lcPractical(),
                               "opening the exam folder");
@@ -293,7 +317,6 @@ void TimerPanel::refresh()
     const std::optional<QString> &folder = m_controller.filesFolder();
     m_folder->setVisible(folder.has_value());
     m_folderText->setText(QStringLiteral("Files: ") + folder.value_or(QString()));
-    m_folder->setMinimumHeight(m_folderText->sizeHint().height());
 }
 
 void TimerPanel::mousePressEvent(QMouseEvent *event)

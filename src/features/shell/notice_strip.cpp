@@ -9,6 +9,7 @@
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
+#include "core/widgets/tab_order.h"
 #include "core/widgets/visibility.h"
 
 #include <QHBoxLayout>
@@ -190,6 +191,13 @@ void NoticeStrip::refresh()
             m_column->insertWidget(i, shown[i]);
         }
         shown[i]->show();
+    }
+    // Bars come after the page around them was made: Tab reaches them where they stand, first.
+    QWidget *anchor = tabStopBefore(this);
+    for (Bar *bar : std::as_const(shown)) {
+        tabAfter(anchor, bar);
+        if (QWidget *last = lastTabStopOf(bar))
+            anchor = last;
     }
     showWhen(this, !shown.isEmpty());
 }

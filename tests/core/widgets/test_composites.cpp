@@ -270,6 +270,35 @@ private Q_SLOTS:
         }
     }
 
+    // The visible cards reach the column's edges: four fit in one row from 968 px on.
+    void serviceTilesFillTheirColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("968: four in a row") << 968 << 4;
+        QTest::newRow("972: four in a row") << 972 << 4;
+        QTest::newRow("967: three") << 967 << 3;
+    }
+    void serviceTilesFillTheirColumn()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        ServiceTiles tiles(QList<ServiceKind>(kServiceKinds.begin(), kServiceKinds.end()),
+                           [](ServiceKind) {}, {});
+        tiles.resize(width, tiles.heightForWidth(width));
+        tiles.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tiles));
+        QTRY_COMPARE(tiles.grid()->width(), width);
+        QCOMPARE(tiles.grid()->columns(), columns);
+        const auto edgesOf = [&tiles](const char *name) {
+            auto *card = tiles.findChild<HoverCard *>(QLatin1String(name));
+            return QRect(card->mapTo(&tiles, card->cardRect().topLeft()), card->cardRect().size());
+        };
+        QCOMPARE(edgesOf("service-typing").left(), 0);
+        const QRect last = edgesOf(columns == 4 ? "service-interview" : "service-discussion");
+        QCOMPARE(last.right(), width - 1);
+    }
+
     void serviceTileBadgesUpdateInPlace()
     {
         std::optional<QString> left;

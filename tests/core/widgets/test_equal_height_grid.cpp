@@ -3,7 +3,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace zp;
 
@@ -105,6 +108,92 @@ private Q_SLOTS:
         EqualHeightGrid grid;
         QCOMPARE(grid.sizeHint(), QSize(0, 0));
         QCOMPARE(grid.heightForWidth(800), 0);
+    }
+
+    void minimumSize_data()
+    {
+        QTest::addColumn<QList<int>>("heights");
+        QTest::addColumn<int>("minimumHeight");
+        QTest::newRow("empty") << QList<int>{} << 0;
+        QTest::newRow("one tile") << QList<int>{50} << 50;
+        // Not the eight tiles stacked in one column: the height comes from heightForWidth.
+        QTest::newRow("eight tiles: the tallest")
+            << QList<int>{40, 70, 50, 60, 30, 40, 40, 40} << 70;
+    }
+    void minimumSize()
+    {
+        QFETCH(QList<int>, heights);
+        QFETCH(int, minimumHeight);
+        EqualHeightGrid grid;
+        for (int h : heights) {
+            auto *tile = new Tile(h);
+            tile->setMinimumHeight(h);
+            grid.addWidget(tile);
+        }
+        QCOMPARE(grid.layout()->minimumSize(), QSize(0, minimumHeight));
+    }
+
+    // A scrolling page ends at the grid's last row: no blank space below it at any width.
+    void pageEndsAtTheLastRow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("viewHeight");
+        QTest::addColumn<int>("pageHeight");
+        // 8 tiles of 100: four columns make 2 rows (216), two make 4 (448), one makes 8 (912).
+        QTest::newRow("1000 wide: two rows") << 1000 << 150 << 216;
+        QTest::newRow("500 wide: four rows") << 500 << 150 << 448;
+        QTest::newRow("300 wide: one column") << 300 << 150 << 912;
+        QTest::newRow("taller view than the grid") << 1000 << 600 << 600;
+    }
+    void pageEndsAtTheLastRow()
+    {
+        QFETCH(int, width);
+        QFETCH(int, viewHeight);
+        QFETCH(int, pageHeight);
+        QScrollArea area;
+        area.setFrameShape(QFrame::NoFrame);
+        area.setWidgetResizable(true);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *grid = new EqualHeightGrid;
+        for (int i = 0; i < 8; ++i)
+            grid->addWidget(new Tile(100));
+        column->addWidget(grid);
+        column->addStretch(1);
+        area.setWidget(page);
+        area.resize(width, viewHeight);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_COMPARE(page->height(), pageHeight);
+        QCOMPARE(area.verticalScrollBar()->maximum(), pageHeight - viewHeight);
+    }
+
+    void marginsCountInTheHeight()
+    {
+        EqualHeightGrid grid;
+        auto *tile = new Tile(100);
+        tile->setMinimumHeight(100);
+        grid.addWidget(tile);
+        grid.layout()->setContentsMargins(10, 5, 10, 7);
+        QCOMPARE(grid.heightForWidth(1000), 112);
+        QCOMPARE(grid.layout()->minimumSize(), QSize(20, 112));
+        grid.layout()->setGeometry(QRect(0, 0, 1000, 112));
+        QCOMPARE(grid.widgetAt(0)->geometry().topLeft(), QPoint(10, 5));
+    }
+
+    void hiddenTilesTakeNoCell()
+    {
+        EqualHeightGrid grid;
+        for (int h : {50, 90, 60})
+            grid.addWidget(new Tile(h));
+        grid.widgetAt(1)->hide();
+        // Two tiles left: they share the row as two would, and the tall hidden one counts not.
+        QCOMPARE(grid.heightForWidth(1000), 60);
+        grid.layout()->setGeometry(QRect(0, 0, 1000, 60));
+        QCOMPARE(grid.widgetAt(2)->geometry(), QRect(339, 0, 322, 60));
     }
 
     void wrappedTextGrowsTheRow()

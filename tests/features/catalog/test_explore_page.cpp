@@ -238,7 +238,7 @@ void TestExplorePage::searchAndFilters()
         choose(p, u"psc"_s, psc);
     if (!level.isEmpty())
         choose(p, u"level"_s, level);
-    QCOMPARE(shownIds(p), ids);
+    QTRY_COMPARE(shownIds(p), ids);
     QCOMPARE(textOf(u"explore-count"_s, p), count);
     const bool filtered = !query.isEmpty() || !psc.isEmpty() || !level.isEmpty();
     QCOMPARE(findVisible(u"explore-clear"_s, p) != nullptr, filtered);
@@ -250,7 +250,7 @@ void TestExplorePage::searchAndFilters()
 
     // Clear empties the search and both menus at once.
     QVERIFY(click(ids.isEmpty() ? u"explore-none-clear"_s : u"explore-clear"_s, p));
-    QCOMPARE(shownIds(p), (QList<qint64>{1, 2, 3, 4}));
+    QTRY_COMPARE(shownIds(p), (QList<qint64>{1, 2, 3, 4}));
     QCOMPARE(textOf(u"explore-search"_s, p), QString());
     QCOMPARE(textOf(u"explore-psc"_s, p), u"All PSC"_s);
     QCOMPARE(textOf(u"explore-level"_s, p), u"All levels"_s);

@@ -4,6 +4,7 @@
 #include "actions_fixture.h"
 #include "dashboard_records.h"
 
+#include "core/keyboard_scroll.h"
 #include "core/widgets/share_bar.h"
 #include "data/attempt_tracker.h"
 #include "data/auth_provider.h"
@@ -17,6 +18,7 @@
 #include "features/shell/shell_state.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <QtTest>
 #include <algorithm>
@@ -157,6 +159,7 @@ private Q_SLOTS:
     void aboutPostTakesNoGap();
     void emptyCardsTakeNoGap();
     void sectionSwitchKeepsTheDashboard();
+    void paymentNoticesScrollWithThePage();
 };
 
 void TestDashboardBody::firstLoadSpinsThenShowsThePost()
@@ -743,6 +746,47 @@ void TestDashboardBody::emptyCardsTakeNoGap()
     QCOMPARE(child(b, "dashboard-right")->height(), bottomOf(child(b, "dashboard-mastery")));
     delete a;
     delete b;
+}
+
+void TestDashboardBody::paymentNoticesScrollWithThePage()
+{
+    // Four notices at the smallest window: as many as would cover the whole view above it.
+    Json notices = Json::array();
+    for (int i = 1; i <= 4; ++i)
+        notices.push_back({{"public_id", "ORD-" + std::to_string(i)},
+                           {"status", "awaiting_review"},
+                           {"summary", "Computer Operator: Complete plan"},
+                           {"amount_npr", 12500},
+                           {"note", nullptr},
+                           {"when", nullptr}});
+    m_f->backend->server.script("GET", QStringLiteral("/me/payment-notices"),
+                                dev::Response::json(notices));
+    m_f->window->resize(900, 640);
+    DashboardBody *b = body();
+    QVERIFY(waitForVisible(QStringLiteral("dashboard-content"), 5000, b));
+    QVERIFY(waitForVisible(QStringLiteral("payment-notice-ORD-4"), 5000, b));
+    QVERIFY(waitUntilLaidOut(m_f->window.get()));
+    auto *scroll = findVisibleAs<KeyboardScrollArea>(QStringLiteral("dashboard-scroll"), b);
+    QVERIFY(scroll);
+    QWidget *shown = findVisible(QStringLiteral("payment-notices"), b);
+    QVERIFY(shown && scroll->isAncestorOf(shown));
+    // The notices take none of the view: the page scrolls under the whole body.
+    QCOMPARE(scroll->geometry(), b->rect());
+    QScrollBar *bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QWidget *last = findVisible(QStringLiteral("dashboard-right"), b);
+    const QRect inView(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+    QVERIFY2(inView.bottom() < scroll->viewport()->height(), "the dashboard's end is out of reach");
+
+    // Over a failure the notices stay, above the error view.
+    m_f->backend->server.script("GET", QStringLiteral("/me/dashboard"),
+                                dev::Response::error(500, QStringLiteral("down")));
+    m_f->backend->c().invalidate(dashboardProvider);
+    QWidget *error = waitForVisible(QStringLiteral("dashboard-error"), 5000, b);
+    QVERIFY(error);
+    shown = waitForVisible(QStringLiteral("payment-notice-ORD-1"), 5000, b);
+    QVERIFY(shown && !error->isAncestorOf(shown));
+    QVERIFY(shown->mapTo(b, QPoint(0, 0)).y() < error->y());
 }
 
 QTEST_MAIN(TestDashboardBody)

@@ -808,6 +808,16 @@ void TestDashboardCards::recentCardTaps()
     QTest::mouseClick(second, Qt::LeftButton);
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().attemptId, std::optional<qint64>(41));
+    // The keyboard opens it as well: Tab reaches only the row that opens something.
+    QCOMPARE(first->focusPolicy(), Qt::NoFocus);
+    QVERIFY(second->focusPolicy() & Qt::TabFocus);
+    second->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(second, Qt::Key_Return);
+    QCOMPARE(opened.size(), 2);
+    QTest::keyClick(second, Qt::Key_Space);
+    QCOMPARE(opened.size(), 3);
+    QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(opened.size(), 4);
     QVERIFY(!saveScreenshot(m_f->window.get(), QStringLiteral("recent-card")).isEmpty());
 }
 

@@ -37,6 +37,20 @@ Q_DECLARE_METATYPE(zp::WaveMode)
 
 namespace {
 
+// Counts the restyling a style sheet set on a widget sends it and its children.
+class StyleChanges final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish)
+            ++count;
+        return false;
+    }
+};
+
 // The room of the development backend: the chair, two members and the candidate's seat last.
 Json seats()
 {
@@ -405,8 +419,25 @@ private Q_SLOTS:
         if (!active.isEmpty()) {
             QWidget *seat = findVisible(active, m_window.get());
             const QColor accent = active == u"seat-you"_s ? Palette::green : Palette::blue;
-            QTRY_VERIFY(seat->styleSheet().contains(u"2px solid "_s + accent.name()));
+            QTRY_COMPARE(seat->property("outline").value<QColor>(), accent);
+            QCOMPARE(seat->property("outlineWidth").toInt(), 2);
         }
+    }
+
+    // A fade repaints the seat; it never sets a style sheet that would polish its subtree again.
+    void aSeatFadesWithoutRestyling()
+    {
+        QVERIFY(openRoom());
+        QWidget *seat = findVisible(u"seat-sita"_s, m_window.get());
+        QVERIFY(seat);
+        StyleChanges changes;
+        seat->installEventFilter(&changes);
+        for (QWidget *w : seat->findChildren<QWidget *>())
+            w->installEventFilter(&changes);
+        feed({speaker("sita", "Sita Sharma"), live::state("speaking")});
+        QTRY_COMPARE(seat->property("outline").value<QColor>(), Palette::blue);
+        QCOMPARE(changes.count, 0);
+        QVERIFY(seat->styleSheet().isEmpty());
     }
 
     void theSeatsInTheirOrder()

@@ -441,6 +441,13 @@ private Q_SLOTS:
         QCOMPARE(textOf(u"open-file-1-letter.docx"_s, m_window.get()), u"Open letter.docx"_s);
         QVERIFY(findVisible(u"open-exam-folder"_s, m_window.get()));
         QVERIFY(findVisible(u"exam-task-list"_s, m_window.get()));
+        // The whole folder path shows, its time stamp at the end included, at the panel's width.
+        QVERIFY(zp::test::waitUntilLaidOut(m_window.get()));
+        auto *folderText =
+            zp::test::findVisibleAs<PlainLabel>(u"open-exam-folder-text"_s, m_window.get());
+        QVERIFY(folderText && folderText->text().startsWith(u"Files: "_s));
+        QVERIFY(!folderText->isElided());
+        QCOMPARE(folderText->height(), folderText->heightForWidth(folderText->width()));
         m_clock.advance(std::chrono::seconds(1800 - 45));
         QCOMPARE(panel->timeText(), u"00:45"_s);
         QCOMPARE(panel->timeColour(), Palette::amber);

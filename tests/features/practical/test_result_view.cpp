@@ -1,6 +1,7 @@
 #include "features/practical/result_view.h"
 
 #include "core/theme.h"
+#include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "ui_kit.h"
 
@@ -226,15 +227,20 @@ private Q_SLOTS:
         PracticalAttempt a = graded();
         a.analytics = {subtask(u"a"_s, 5, 5, 70, 60), subtask(u"b"_s, 5, 5, 200, 60)};
         PracticalResultView red(a, QStringLiteral("t"), std::nullopt);
-        QCOMPARE(red.findChild<QWidget *>(QStringLiteral("late-tasks-chip"))
-                     ->property("tint")
-                     .value<QColor>(),
+        auto *redChip = red.findChild<QWidget *>(QStringLiteral("late-tasks-chip"));
+        QCOMPARE(redChip->property("tint").value<QColor>(), Palette::red);
+        // The icon in red, its text in light red.
+        QCOMPARE(redChip->findChild<IconGlyph *>(QStringLiteral("chip-icon"))->colour(),
                  Palette::red);
+        QCOMPARE(redChip->findChild<PlainLabel *>(QStringLiteral("chip-text"))->color(),
+                 Palette::redSoft);
         a.analytics.removeLast();
         PracticalResultView amber(a, QStringLiteral("t"), std::nullopt);
-        QCOMPARE(amber.findChild<QWidget *>(QStringLiteral("late-tasks-chip"))
-                     ->property("tint")
-                     .value<QColor>(),
+        auto *amberChip = amber.findChild<QWidget *>(QStringLiteral("late-tasks-chip"));
+        QCOMPARE(amberChip->property("tint").value<QColor>(), Palette::amber);
+        QCOMPARE(amberChip->findChild<IconGlyph *>(QStringLiteral("chip-icon"))->colour(),
+                 Palette::amber);
+        QCOMPARE(amberChip->findChild<PlainLabel *>(QStringLiteral("chip-text"))->color(),
                  Palette::amber);
     }
 

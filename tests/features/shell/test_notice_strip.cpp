@@ -7,9 +7,11 @@
 #include "core/widgets/plain_label.h"
 #include "features/shell/notice_strip.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace zp;
 
@@ -213,6 +215,33 @@ private Q_SLOTS:
         QCOMPARE(strip.barCount(), 0);
         QVERIFY(strip.isHidden());
         QVERIFY(!strip.isVisibleTo(&page));
+    }
+
+    // Notices arrive after the page was made; Tab still reaches their buttons where they stand.
+    void tabReachesBarsInPlace()
+    {
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *before = new AppButton(QStringLiteral("Before"), &page);
+        column->addWidget(before);
+        auto *strip = new NoticeStrip(QStringLiteral("posts"), &page);
+        column->addWidget(strip);
+        auto *after = new AppButton(QStringLiteral("After"), &page);
+        column->addWidget(after);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        strip->setNotices({notice(1, NoticeLevel::info), notice(2, NoticeLevel::warning)});
+        QList<QString> order;
+        before->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        // Right after the control before the strip, in the bars' order.
+        QCOMPARE(order, (QList<QString>{QStringLiteral("notice-close-1"),
+                                        QStringLiteral("notice-close-2")}));
+        QVERIFY(after->isVisible());
     }
 };
 
