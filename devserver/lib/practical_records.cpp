@@ -59,12 +59,15 @@ Json analytics(const SeedStore &store, const SeedPracticalAttempt &a)
         weights += t.at("max_points").get<double>();
     Json list = Json::array();
     qint64 start = 0;
+    std::size_t left = tasks.size();
     for (const Json &t : tasks) {
         const double max = t.at("max_points").get<double>();
         const double awarded = t.at("awarded").get<double>();
         const qint64 share =
             weights > 0 ? qint64(double(a.timeTakenSeconds) * max / weights) : qint64(0);
-        const qint64 end = std::min(a.timeTakenSeconds, start + share);
+        // The last task ends when the recording does.
+        const qint64 end =
+            --left == 0 ? a.timeTakenSeconds : std::min(a.timeTakenSeconds, start + share);
         const qint64 expected = qint64(2700.0 * max / std::max(weights, 1.0));
         list.push_back({{"subtask_id", t.at("id").get<std::string>() + "-a"},
                         {"title", t.at("instructions")},

@@ -120,6 +120,7 @@ private Q_SLOTS:
         QCOMPARE(now.score, std::optional(sum));
         QCOMPARE(double(now.maxScore), max);
         QCOMPARE(now.timeTakenSeconds, sent);
+        QCOMPARE(now.analytics.last().endTime, std::optional(u"00:03:35"_s));
         // The set page's tasks are the result's, and their marks the set's total.
         const SetDetail set = finish(b.api().setDetail(dev::PracticalRoutes::kOpenSet));
         double setTotal = 0.0;
