@@ -75,8 +75,8 @@ Json package(const SeedStore &store, qint64 userId, const Json &post)
     return out;
 }
 
-// The exams still ahead of the held posts, soonest first.
-Json upcoming(const SeedStore &store, qint64 userId)
+// The exams of the active post still ahead, soonest first, once the post is held.
+Json upcoming(const SeedStore &store, qint64 userId, std::optional<qint64> active)
 {
     struct Exam {
         QDate date;
@@ -85,6 +85,8 @@ Json upcoming(const SeedStore &store, qint64 userId)
     std::vector<Exam> exams;
     const QDate today = store.today();
     for (const qint64 postId : heldPosts(store, userId)) {
+        if (postId != active)
+            continue;
         const Json &post = *store.catalog.post(postId);
         const struct {
             const char *kind, *from, *to;
@@ -281,7 +283,7 @@ Json dashboardJson(SeedStore &store, const Json &user, qint64 userId, std::optio
         out["discussion_mastery"] = d;
     out["posts"] = posts;
     out["recent"] = recent;
-    out["upcoming"] = upcoming(store, userId);
+    out["upcoming"] = upcoming(store, userId, active);
     out["typing"] = typing(store, userId);
     return out;
 }
