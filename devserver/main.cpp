@@ -22,7 +22,8 @@ int main(int argc, char *argv[])
     parser.addOption(portOption);
     const QCommandLineOption stateOption(
         QStringLiteral("state"),
-        QStringLiteral("Keep accounts and sessions in this JSON file across restarts."),
+        QStringLiteral("Keep what candidates make (accounts, orders, attempts, records) in this "
+                       "JSON file across restarts."),
         QStringLiteral("file"));
     parser.addOption(stateOption);
     const QCommandLineOption updateOption(
@@ -30,6 +31,19 @@ int main(int argc, char *argv[])
         QStringLiteral("Offer a signed update %1 to every older client.")
             .arg(dev::SeedStore().updateVersion));
     parser.addOption(updateOption);
+    const QCommandLineOption mandatoryOption(
+        QStringLiteral("mandatory-update"),
+        QStringLiteral("Offer the update as mandatory and answer 426 to older clients."));
+    parser.addOption(mandatoryOption);
+    const QCommandLineOption relaunchOption(
+        QStringLiteral("update-relaunches"),
+        QStringLiteral("The update's installer starts this program again."),
+        QStringLiteral("program"));
+    parser.addOption(relaunchOption);
+    const QCommandLineOption instantOption(
+        QStringLiteral("instant-grading"),
+        QStringLiteral("Grade practical attempts at once instead of in about a minute."));
+    parser.addOption(instantOption);
     parser.process(app);
 
     bool ok = false;
@@ -40,7 +54,11 @@ int main(int argc, char *argv[])
     }
 
     dev::SeedStore store;
-    store.updateOffered = parser.isSet(updateOption);
+    store.updateOffered = parser.isSet(updateOption) || parser.isSet(mandatoryOption);
+    store.updateMandatory = parser.isSet(mandatoryOption);
+    store.refuseOutdated = parser.isSet(mandatoryOption);
+    store.instantGrading = parser.isSet(instantOption);
+    store.updateRelaunches = parser.value(relaunchOption);
     std::optional<dev::StateFile> state;
     if (parser.isSet(stateOption)) {
         state.emplace(parser.value(stateOption));
@@ -69,11 +87,15 @@ int main(int argc, char *argv[])
         std::printf("  %s  code %s  (%s)\n", qPrintable(phone.phone), qPrintable(phone.code),
                     qPrintable(phone.note));
     }
-    if (store.updateOffered)
+    if (store.refuseOutdated)
+        std::printf("Clients older than %s must update: their requests are answered 426.\n",
+                    qPrintable(store.updateVersion));
+    else if (store.updateOffered)
         std::printf("Clients older than %s are offered it as a signed update.\n",
                     qPrintable(store.updateVersion));
     if (state)
-        std::printf("Accounts and sessions are kept in %s\n", qPrintable(state->path()));
+        std::printf("Accounts, orders, attempts and records are kept in %s\n",
+                    qPrintable(state->path()));
     std::printf("Any other number 97XXXXXXXX or 98XXXXXXXX gets a new account; its code is in "
                 "the answer (dev_code).\n");
     std::fflush(stdout);

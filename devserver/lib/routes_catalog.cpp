@@ -1,3 +1,4 @@
+#include "accounts.h"
 #include "routes.h"
 
 #include <algorithm>
@@ -34,26 +35,19 @@ Json summary(const Json &post)
     return out;
 }
 
-// What the candidate holds for the post: the seeded plan of the held post plus paid orders.
-Json holding(const SeedStore &store, qint64 userId, qint64 postId)
+// What the candidate holds for the post: the credits of its paid orders still to use.
+Json holdingJson(const SeedStore &store, qint64 userId, qint64 postId)
 {
-    bool holds = userId == SeedStore::kCandidateId && postId == 12;
-    qint64 interviews = holds ? 2 : 0;
-    qint64 practicals = holds ? 10 : 0;
-    qint64 discussions = holds ? 1 : 0;
-    for (const SeedOrder &o : store.catalog.orders) {
-        if (o.userId == userId && o.postId == postId && o.status == QStringLiteral("paid")) {
-            holds = true;
-            interviews += o.interview;
-            practicals += o.practical;
-            discussions += o.discussion;
-        }
-    }
-    if (!holds)
+    const Holding h = holdingOf(store, userId, postId);
+    if (!h.holds)
         return nullptr;
-    return Json{{"holding", true},          {"expires_at", "2027-06-30T00:00:00Z"},
-                {"days_left", 197},         {"interviews", interviews},
-                {"practicals", practicals}, {"discussions", discussions}};
+    const CreditCounts left = h.remaining();
+    return Json{{"holding", true},
+                {"expires_at", timeText(h.expiresAt).toStdString()},
+                {"days_left", h.daysLeft},
+                {"interviews", left.interview},
+                {"practicals", left.practical},
+                {"discussions", left.discussion}};
 }
 
 qint64 pathId(const Request &request, const char *name)
@@ -95,7 +89,7 @@ void installCatalogRoutes(DevServer &server, SeedStore &store)
             throw HttpError(404, QStringLiteral("Post not found"));
         Json detail = *post;
         if (const auto user = store.signedInUser(request))
-            detail["you"] = holding(store, *user, detail.at("id").get<qint64>());
+            detail["you"] = holdingJson(store, *user, detail.at("id").get<qint64>());
         else
             detail["you"] = nullptr;
         return Response::json(detail);

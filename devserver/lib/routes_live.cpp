@@ -1,3 +1,4 @@
+#include "accounts.h"
 #include "routes.h"
 
 #include "live_session.h"
@@ -78,23 +79,20 @@ void installLiveRoutes(DevServer &server, SeedStore &store)
             request.query.queryItemValue(QStringLiteral("kind")) != QStringLiteral("discussion"))
             throw HttpError(422, QStringLiteral("kind must be discussion"));
         std::string postName = "any post";
+        std::optional<qint64> postId;
         if (request.query.hasQueryItem(QStringLiteral("post_id"))) {
             bool ok = false;
-            const qint64 postId =
-                request.query.queryItemValue(QStringLiteral("post_id")).toLongLong(&ok);
-            const Json *post = ok ? store.catalog.post(postId) : nullptr;
+            postId = request.query.queryItemValue(QStringLiteral("post_id")).toLongLong(&ok);
+            const Json *post = ok ? store.catalog.post(*postId) : nullptr;
             if (!post)
                 throw HttpError(404, QStringLiteral("Post not found"));
             postName = post->at("name").get<std::string>();
         }
 
-        const qint64 total =
-            user.id == SeedStore::kCandidateId
-                ? (discussion ? store.catalog.discussionsTotal : store.catalog.interviewsTotal)
-                : 0;
-        const Json &done = discussion ? store.catalog.discussions : store.catalog.interviews;
-        const qint64 used = qint64(ownedBy(done, user.id).size());
-        const qint64 remaining = std::max<qint64>(0, total - used);
+        const CreditSummary credits = creditsOf(store, user.id, postId);
+        const qint64 total = discussion ? credits.total.discussion : credits.total.interview;
+        const qint64 remaining =
+            discussion ? credits.remaining.discussion : credits.remaining.interview;
         const std::string what = discussion ? "group discussion" : "mock interview";
 
         // The outside services the lobby shows by these ids; the panel's voice never blocks.
@@ -137,14 +135,14 @@ void installLiveRoutes(DevServer &server, SeedStore &store)
                 const SeedUser &user = store.authenticate(upgrade);
                 userId = user.id;
                 candidate = user.fullName.isEmpty() ? user.email : user.fullName;
-                const qint64 total = user.id == SeedStore::kCandidateId
-                                         ? (discussion ? store.catalog.discussionsTotal
-                                                       : store.catalog.interviewsTotal)
-                                         : 0;
-                const Json &done =
-                    discussion ? store.catalog.discussions : store.catalog.interviews;
-                if (script.fault == LiveFault::none &&
-                    total - qint64(ownedBy(done, user.id).size()) <= 0)
+                bool ok = false;
+                const qint64 post =
+                    upgrade.query.queryItemValue(QStringLiteral("post_id")).toLongLong(&ok);
+                const CreditSummary credits =
+                    creditsOf(store, user.id, ok ? std::optional(post) : std::nullopt);
+                const qint64 left =
+                    discussion ? credits.remaining.discussion : credits.remaining.interview;
+                if (script.fault == LiveFault::none && left <= 0)
                     script.fault = LiveFault::noCredits;
             } catch (const HttpError &) {
                 script.fault = LiveFault::expired;

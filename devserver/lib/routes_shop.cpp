@@ -316,7 +316,7 @@ void installShopRoutes(DevServer &server, SeedStore &store)
         SeedOrder o = priced(store, body::object(request));
         o.userId = user.id;
         o.publicId = QStringLiteral("ORD-%1").arg(store.catalog.nextOrder++);
-        o.createdAt = nowText();
+        o.createdAt = timeText(store.now());
         o.payToken = QString::fromLatin1(SeedStore::randomToken(12));
         store.catalog.orders.push_back(o);
         return Response::json(orderJson(store, o));
@@ -383,7 +383,7 @@ void installShopRoutes(DevServer &server, SeedStore &store)
                 return paymentPage(store, *o, 409);
             if (pays) {
                 o->status = QStringLiteral("paid");
-                o->paidAt = nowText();
+                o->paidAt = timeText(store.now());
             } else {
                 o->status = QStringLiteral("failed");
             }

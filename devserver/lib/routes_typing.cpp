@@ -1,3 +1,4 @@
+#include "accounts.h"
 #include "features/typing/preeti.h"
 #include "features/typing/typing_scoring.h"
 #include "route_helpers.h"
@@ -10,17 +11,6 @@
 namespace dev {
 
 namespace {
-
-bool holdsPost(const SeedStore &store, qint64 userId, qint64 postId)
-{
-    if (userId == SeedStore::kCandidateId && postId == 12)
-        return true;
-    for (const SeedOrder &o : store.catalog.orders) {
-        if (o.userId == userId && o.postId == postId && o.status == QStringLiteral("paid"))
-            return true;
-    }
-    return false;
-}
 
 // A set is open when it is not locked or the candidate holds its post.
 bool isOpen(const SeedStore &store, qint64 userId, const Json &set)

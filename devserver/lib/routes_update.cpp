@@ -18,6 +18,17 @@ const QByteArray kTestInstaller = "#!/bin/sh\n"
                                   "printf '%s\\n' \"$@\" > \"$0.args.part\" && "
                                   "mv \"$0.args.part\" \"$0.args\"\n";
 
+// The demo's installer: the same, then the program again once the old one has gone.
+QByteArray installerFor(const SeedStore &store)
+{
+    if (store.updateRelaunches.isEmpty())
+        return kTestInstaller;
+    QString quoted = store.updateRelaunches;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return kTestInstaller + "(sleep 2; exec '" + quoted.toUtf8() +
+           "') </dev/null >/dev/null 2>&1 &\n";
+}
+
 QString installerName(const QString &version)
 {
     return QStringLiteral("ZorimPelvarSetup-%1.sh").arg(version);
@@ -70,7 +81,7 @@ void installUpdateRoutes(DevServer &server, SeedStore &store)
         }
         const QString name = installerName(store.updateVersion);
         const QString sha256 = QString::fromLatin1(
-            QCryptographicHash::hash(kTestInstaller, QCryptographicHash::Sha256).toHex());
+            QCryptographicHash::hash(installerFor(store), QCryptographicHash::Sha256).toHex());
         QUrl url = server.url();
         url.setPath(QStringLiteral("/app/update/installer/") + name);
         Json notes = Json::array();
@@ -84,18 +95,19 @@ void installUpdateRoutes(DevServer &server, SeedStore &store)
             {"notes", notes},
             {"url", url.toString().toStdString()},
             {"sha256", sha256.toStdString()},
-            {"size", kTestInstaller.size()},
-            {"signature",
-             signOffer(store.updateVersion, name, sha256, kTestInstaller.size()).toStdString()}});
+            {"size", installerFor(store).size()},
+            {"signature", signOffer(store.updateVersion, name, sha256, installerFor(store).size())
+                              .toStdString()}});
     });
 
-    server.on("GET", QStringLiteral("/app/update/installer/{name}"), [](const Request &request) {
-        if (!request.params.value(QStringLiteral("name"))
-                 .startsWith(QStringLiteral("ZorimPelvarSetup-"))) {
-            throw HttpError(404, QStringLiteral("Not Found"));
-        }
-        return Response::raw(200, kTestInstaller, "application/octet-stream");
-    });
+    server.on("GET", QStringLiteral("/app/update/installer/{name}"),
+              [&store](const Request &request) {
+                  if (!request.params.value(QStringLiteral("name"))
+                           .startsWith(QStringLiteral("ZorimPelvarSetup-"))) {
+                      throw HttpError(404, QStringLiteral("Not Found"));
+                  }
+                  return Response::raw(200, installerFor(store), "application/octet-stream");
+              });
 }
 
 } // namespace dev

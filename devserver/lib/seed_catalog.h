@@ -2,8 +2,10 @@
 
 #include "dev_server.h"
 
+#include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,13 +37,37 @@ struct SeedOrder {
     qint64 receiptBytes = 0;
 
     [[nodiscard]] bool settled() const;
+    [[nodiscard]] Json toJson() const;                         // every field, for the state file
+    [[nodiscard]] static SeedOrder fromJson(const Json &json); // throws on a missing field
 };
 
-// The catalogue, shop, typing and live-session data of the development backend.
-// Post 12 "Computer Operator" is the candidate's held post; post 7 "Nayab Subba" is
-// interview-only; post 15 "Kharidar" has every service and nothing bought yet.
+// One recorded practical attempt. Grading runs through the stages from gradingStarted; a
+// re-evaluation starts it again.
+struct SeedPracticalAttempt {
+    qint64 id = 0;
+    qint64 userId = 0;
+    qint64 setId = 0;
+    QString status = QStringLiteral("processing");
+    qint64 timeTakenSeconds = 0;
+    QDateTime createdAt;
+    QDateTime gradingStarted;
+    std::optional<QDateTime> evaluatedAt;
+    int polls = 0; // fetches while processing, for instant grading
+
+    [[nodiscard]] Json toJson() const;
+    [[nodiscard]] static SeedPracticalAttempt fromJson(const Json &json);
+};
+
+// The catalogue, shop, typing and live-session data of the development backend: one catalogue for
+// every account, and each account's own orders, attempts and records (with "user_id").
+// Post 12 "Computer Operator" is held by the seeded candidate through a paid order; post 7
+// "Nayab Subba" is interview-only; post 15 "Kharidar" sells no plan yet. The seeds' dates are
+// days from `now`, so the demo reads the same whatever day it runs.
 struct SeedCatalog {
-    SeedCatalog();
+    explicit SeedCatalog(const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+    // The backend's clock (SeedStore::setClock), for what the catalogue dates itself.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 
     Json posts;         // the posts' detail objects; the list shows their summary keys
     Json notices;       // each with "screens" and, for one post only, "post_id"
@@ -56,11 +82,15 @@ struct SeedCatalog {
 
     Json interviews;  // interview records, each with "user_id"; newest first
     Json discussions; // discussion records, each with "user_id"; newest first
-    qint64 interviewsTotal = 5;
-    qint64 discussionsTotal = 3;
+
+    Json practicalSets; // set details with their tasks, marks, assets, post and "locked"
+    std::vector<SeedPracticalAttempt> practicalAttempts; // oldest first
+    qint64 nextPracticalAttempt = 100;
 
     [[nodiscard]] const Json *post(qint64 id) const;
     [[nodiscard]] const Json *typingSet(qint64 id) const;
+    [[nodiscard]] const Json *practicalSet(qint64 id) const;
+    [[nodiscard]] SeedPracticalAttempt *practicalAttempt(qint64 id);
     [[nodiscard]] SeedOrder *order(const QString &publicId);
     // The reviewer's verdict on a manual transfer; false when the order is not waiting.
     bool review(const QString &publicId, bool approve, const std::optional<QString> &note);
@@ -71,5 +101,10 @@ struct SeedCatalog {
 // Entries whose "user_id" is the user's, without that key.
 [[nodiscard]] Json ownedBy(const Json &list, qint64 userId);
 [[nodiscard]] QString nowText();
+// A moment as the wire writes it: "2026-12-17T09:30:00Z".
+[[nodiscard]] QString timeText(const QDateTime &moment);
+// Seeded texts "@+12" (a day, 12 days from now) and "@-3T09:30" (a moment 3 days ago, UTC)
+// replaced by the real day and moment, anywhere in the value.
+void placeInTime(Json &value, const QDateTime &now);
 
 } // namespace dev

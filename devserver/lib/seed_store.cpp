@@ -1,5 +1,7 @@
 #include "seed_store.h"
 
+#include <QVersionNumber>
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -41,6 +43,23 @@ SeedStore::SeedStore()
     };
 }
 
+void SeedStore::setClock(Now now)
+{
+    m_now = std::move(now);
+    catalog = SeedCatalog(this->now());
+    catalog.clock = m_now;
+}
+
+QDateTime SeedStore::now() const
+{
+    return m_now().toUTC();
+}
+
+QDate SeedStore::today() const
+{
+    return now().date();
+}
+
 SeedUser *SeedStore::user(qint64 id)
 {
     auto it =
@@ -75,6 +94,12 @@ QByteArray SeedStore::openSession(qint64 userId, const QString &deviceId)
 
 SeedUser &SeedStore::authenticate(const Request &request)
 {
+    const QString running = QString::fromUtf8(request.header("X-App-Version"));
+    if (refuseOutdated &&
+        QVersionNumber::fromString(running) < QVersionNumber::fromString(updateVersion))
+        throw HttpError(426, Json{{"message", "Please update the app to go on."},
+                                  {"latest_version", updateVersion.toStdString()},
+                                  {"min_version", updateVersion.toStdString()}});
     const QByteArray token = request.bearerToken();
     if (token.isEmpty())
         throw HttpError(401, QStringLiteral("Not authenticated"));

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,7 +45,26 @@ struct SeedSession {
 // Each area keeps its members together; add yours in a block of its own.
 class SeedStore {
 public:
+    using Now = std::function<QDateTime()>;
+
+private:
+    // First, as the seeds below are dated by it.
+    Now m_now = [] { return QDateTime::currentDateTimeUtc(); };
+
+public:
     SeedStore();
+
+    // --- the backend's clock: every date it answers is counted from it ---
+    // Seeds the catalogue again in the clock's time: set it before the first request.
+    void setClock(Now now);
+    [[nodiscard]] QDateTime now() const;
+    [[nodiscard]] QDate today() const; // in UTC
+
+    // --- practical grading (routes_practical.cpp) ---
+    // Paced grading takes about a minute of the clock through its stages. Instant grading is
+    // for suites that wait for a result: an attempt is graded on its pollsUntilGraded-th fetch.
+    bool instantGrading = false;
+    int pollsUntilGraded = 2;
 
     // --- accounts and sessions ---
     std::deque<SeedUser> users;             // a deque: references stay valid while users are added
@@ -73,7 +93,7 @@ public:
     [[nodiscard]] static QByteArray randomToken(int bytes = 24);
 
     // --- catalogue, shop, typing and live sessions ---
-    SeedCatalog catalog;
+    SeedCatalog catalog{now()};
     // The signed-in user's id, none without a valid token (routes open to everyone).
     [[nodiscard]] std::optional<qint64> signedInUser(const Request &request) const;
 
@@ -87,6 +107,12 @@ public:
     // GET /app/update offers this version to every older client while updateOffered is set.
     bool updateOffered = false;
     bool updateMandatory = false;
+    // Signed-in requests of clients older than updateVersion are answered 426, as the real
+    // backend answers a client it no longer serves.
+    bool refuseOutdated = false;
+    // The demo's client, which its installer starts again once the old one has closed; empty
+    // for the test installer, which only records its arguments.
+    QString updateRelaunches;
     QString updateVersion = QStringLiteral("1.4.0");
     QStringList updateNotes{QStringLiteral("Faster uploads of practical tests"),
                             QStringLiteral("Clearer typing results")};

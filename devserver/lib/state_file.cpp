@@ -28,6 +28,38 @@ SeedUser userFromJson(const Json &j)
     return u;
 }
 
+// What a candidate made besides the account: orders with their receipts, attempts and records.
+struct Made {
+    std::vector<SeedOrder> orders;
+    qint64 nextOrder = 0;
+    std::vector<SeedPracticalAttempt> practical;
+    qint64 nextPractical = 0;
+    Json typing;
+    qint64 nextTyping = 0;
+    Json interviews;
+    Json discussions;
+};
+
+Made madeFromJson(const Json &state)
+{
+    Made m;
+    for (const Json &o : state.at("orders"))
+        m.orders.push_back(SeedOrder::fromJson(o));
+    m.nextOrder = state.at("next_order").get<qint64>();
+    for (const Json &a : state.at("practical_attempts"))
+        m.practical.push_back(SeedPracticalAttempt::fromJson(a));
+    m.nextPractical = state.at("next_practical_attempt").get<qint64>();
+    m.typing = state.at("typing_attempts");
+    m.nextTyping = state.at("next_typing_attempt").get<qint64>();
+    m.interviews = state.at("interviews");
+    m.discussions = state.at("discussions");
+    for (const Json *list : {&m.typing, &m.interviews, &m.discussions}) {
+        if (!list->is_array())
+            (void)list->get<Json::array_t>(); // throws: records come as a list
+    }
+    return m;
+}
+
 QByteArray serialise(const SeedStore &store)
 {
     Json users = Json::array();
@@ -40,7 +72,24 @@ QByteArray serialise(const SeedStore &store)
     Json secrets = Json::object();
     for (auto it = store.deviceSecrets.cbegin(); it != store.deviceSecrets.cend(); ++it)
         secrets[it.key().toStdString()] = it->toStdString();
-    const Json state{{"users", users}, {"sessions", sessions}, {"device_secrets", secrets}};
+    Json orders = Json::array();
+    for (const SeedOrder &o : store.catalog.orders)
+        orders.push_back(o.toJson());
+    Json practical = Json::array();
+    for (const SeedPracticalAttempt &a : store.catalog.practicalAttempts)
+        practical.push_back(a.toJson());
+    const Json state{{"version", StateFile::kVersion},
+                     {"users", users},
+                     {"sessions", sessions},
+                     {"device_secrets", secrets},
+                     {"orders", orders},
+                     {"next_order", store.catalog.nextOrder},
+                     {"practical_attempts", practical},
+                     {"next_practical_attempt", store.catalog.nextPracticalAttempt},
+                     {"typing_attempts", store.catalog.typingAttempts},
+                     {"next_typing_attempt", store.catalog.nextTypingAttempt},
+                     {"interviews", store.catalog.interviews},
+                     {"discussions", store.catalog.discussions}};
     return QByteArray::fromStdString(state.dump(2)) + '\n';
 }
 
@@ -57,8 +106,15 @@ std::optional<QString> StateFile::load(SeedStore &store)
     std::deque<SeedUser> users;
     QMap<QByteArray, SeedSession> sessions;
     QMap<QString, QString> secrets;
+    std::optional<Made> made;
     try {
         const Json state = Json::parse(bytes.toStdString());
+        // The first files had no version and kept the accounts alone.
+        const qint64 version = state.is_object() ? state.value("version", qint64(1)) : 1;
+        if (version > kVersion)
+            return QStringLiteral("written by a newer backend (version %1)").arg(version);
+        if (version >= 2)
+            made = madeFromJson(state);
         for (const Json &u : state.at("users"))
             users.push_back(userFromJson(u));
         for (const auto &[token, session] : state.at("sessions").items())
@@ -74,6 +130,16 @@ std::optional<QString> StateFile::load(SeedStore &store)
     store.users = std::move(users);
     store.sessions = std::move(sessions);
     store.deviceSecrets = std::move(secrets);
+    if (made) {
+        store.catalog.orders = std::move(made->orders);
+        store.catalog.nextOrder = made->nextOrder;
+        store.catalog.practicalAttempts = std::move(made->practical);
+        store.catalog.nextPracticalAttempt = made->nextPractical;
+        store.catalog.typingAttempts = std::move(made->typing);
+        store.catalog.nextTypingAttempt = made->nextTyping;
+        store.catalog.interviews = std::move(made->interviews);
+        store.catalog.discussions = std::move(made->discussions);
+    }
     m_written = serialise(store);
     return std::nullopt;
 }

@@ -277,6 +277,8 @@ void TestDashboardRoad::approvedPaymentLeaves(AppBackend &backend, MavrelApp &ap
 void TestDashboardRoad::signInToTheDashboardAndFollowIt()
 {
     AppBackend backend;
+    // Graded over the tracker's polls, not the backend's minute of paced stages.
+    backend.store.instantGrading = true;
     MavrelApp app(backend.c());
     app.resize(1280, 860);
     app.show();

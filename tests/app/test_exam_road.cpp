@@ -56,6 +56,8 @@ void TestExamRoad::setToResult()
 {
     // Real time throughout: the 250 ms panel clock, the 3 s polls, the paced grading.
     AppBackend backend({clockProvider.overrideWithValue(&Clock::system())});
+    // Graded over the polls, not the backend's minute of paced stages.
+    backend.store.instantGrading = true;
     backend.storeSessionOf(dev::SeedStore::kCandidateId);
     MavrelApp app(backend.c());
     app.resize(1280, 800);

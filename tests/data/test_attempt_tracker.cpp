@@ -53,6 +53,8 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_b = std::make_unique<ApiBackend>(practicalBackend());
+        // Graded over the tracker's polls, not the backend's minute of paced stages.
+        m_b->store.instantGrading = true;
         QVERIFY(m_b->signIn());
     }
     void cleanup() { m_b.reset(); }

@@ -378,7 +378,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("unreached");
         QTest::newRow("whole text at 30 words a minute")
             << u"The office opens at ten in the morning. Please bring your card."_s << 24 << 0
-            << 2.0 << 30.0 << 2 << false << 12 << 0 << 0;
+            << 2.5 << 30.0 << 2 << false << 12 << 0 << 0;
         QTest::newRow("a slip, unreached words and a paste")
             << u"The ofice opens"_s << 60 << 1 << 0.0 << 2.0 << 0 << true << 2 << 1 << 9;
     }

@@ -54,6 +54,77 @@ private Q_SLOTS:
         QVERIFY(third.sessions.isEmpty());
     }
 
+    // Orders with their receipts, attempts and records come back as they were.
+    void restartKeepsWhatCandidatesMade()
+    {
+        dev::SeedStore first;
+        dev::SeedOrder order;
+        order.publicId = QStringLiteral("ORD-2001");
+        order.userId = 3;
+        order.postId = 7;
+        order.planId = 41;
+        order.summary = QStringLiteral("Nayab Subba: Interview pack plan");
+        order.amountNpr = 1000;
+        order.status = QStringLiteral("awaiting_review");
+        order.gateway = QStringLiteral("manual");
+        order.createdAt = QStringLiteral("2026-12-15T08:00:00Z");
+        order.payToken = QStringLiteral("secret");
+        order.receiptBytes = 48213;
+        first.catalog.orders.push_back(order);
+        first.catalog.nextOrder = 2002;
+        dev::SeedPracticalAttempt attempt;
+        attempt.id = 120;
+        attempt.userId = 3;
+        attempt.setId = 3;
+        attempt.timeTakenSeconds = 215;
+        attempt.createdAt = QDateTime(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
+        attempt.gradingStarted = attempt.createdAt;
+        first.catalog.practicalAttempts.push_back(attempt);
+        first.catalog.nextPracticalAttempt = 121;
+        first.catalog.typingAttempts.insert(first.catalog.typingAttempts.begin(),
+                                            dev::Json{{"id", 777}, {"user_id", 3}});
+        first.catalog.nextTypingAttempt = 778;
+        first.catalog.interviews.insert(first.catalog.interviews.begin(),
+                                        dev::Json{{"id", 501}, {"user_id", 3}});
+        first.catalog.discussions.clear();
+        QVERIFY(dev::StateFile(m_path).save(first));
+
+        dev::SeedStore second;
+        QCOMPARE(dev::StateFile(m_path).load(second), std::nullopt);
+        const dev::SeedOrder *kept = second.catalog.order(QStringLiteral("ORD-2001"));
+        QVERIFY(kept);
+        QVERIFY(kept->toJson() == order.toJson());
+        QCOMPARE(second.catalog.orders.size(), first.catalog.orders.size());
+        QCOMPARE(second.catalog.nextOrder, 2002);
+        QCOMPARE(second.catalog.practicalAttempts.size(), first.catalog.practicalAttempts.size());
+        QVERIFY(second.catalog.practicalAttempt(120)->toJson() == attempt.toJson());
+        QCOMPARE(second.catalog.nextPracticalAttempt, 121);
+        QVERIFY(second.catalog.typingAttempts == first.catalog.typingAttempts);
+        QCOMPARE(second.catalog.nextTypingAttempt, 778);
+        QVERIFY(second.catalog.interviews == first.catalog.interviews);
+        QVERIFY(second.catalog.discussions.empty());
+    }
+
+    // A file of the first version kept the accounts alone: they load, the rest is seeded.
+    void firstVersionFileStillLoads()
+    {
+        QFile out(m_path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(R"({"users": [{"id": 1, "email": "a@example.com", "full_name": "Old Name",)"
+                  R"( "role": "student", "target_exam": null, "phone": "9779812345678",)"
+                  R"( "consent_version": null}], "sessions": {"dev.t": {"user_id": 1,)"
+                  R"( "device_id": "d"}}, "device_secrets": {}})");
+        out.close();
+        dev::SeedStore store;
+        const dev::SeedStore seeds;
+        QCOMPARE(dev::StateFile(m_path).load(store), std::nullopt);
+        QCOMPARE(store.user(1)->fullName, QStringLiteral("Old Name"));
+        QCOMPARE(store.sessions.value("dev.t").userId, 1);
+        QCOMPARE(store.catalog.orders.size(), seeds.catalog.orders.size());
+        QCOMPARE(store.catalog.practicalAttempts.size(), seeds.catalog.practicalAttempts.size());
+        QVERIFY(store.catalog.interviews == seeds.catalog.interviews);
+    }
+
     void unchangedStateIsNotWrittenAgain()
     {
         dev::SeedStore store;
@@ -80,6 +151,15 @@ private Q_SLOTS:
         QTest::newRow("session without device")
             << QByteArray(R"({"users": [], "sessions": {"dev.x": {"user_id": 1}},)"
                           R"( "device_secrets": {}})");
+        QTest::newRow("a newer backend's")
+            << QByteArray(R"({"version": 99, "users": [], "sessions": {}, "device_secrets": {}})");
+        QTest::newRow("second version without its orders")
+            << QByteArray(R"({"version": 2, "users": [], "sessions": {}, "device_secrets": {}})");
+        QTest::newRow("records that are not a list")
+            << QByteArray(R"({"version": 2, "users": [], "sessions": {}, "device_secrets": {},)"
+                          R"( "orders": [], "next_order": 1, "practical_attempts": [],)"
+                          R"( "next_practical_attempt": 1, "typing_attempts": {},)"
+                          R"( "next_typing_attempt": 1, "interviews": [], "discussions": []})");
     }
     void damagedFileKeepsTheSeeds()
     {
@@ -95,6 +175,7 @@ private Q_SLOTS:
         QCOMPARE(store.users.size(), size_t(2));
         QCOMPARE(store.user(dev::SeedStore::kCandidateId)->fullName, QStringLiteral("Sita Sharma"));
         QVERIFY(store.sessions.isEmpty());
+        QCOMPARE(store.catalog.orders.size(), dev::SeedStore().catalog.orders.size());
     }
 
 private:

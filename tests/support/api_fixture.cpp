@@ -74,16 +74,18 @@ ClientFixture::ClientFixture(const QUrl &base, Clock &clock)
 
 ApiBackend::ApiBackend(BackendOptions options)
 {
+    // The backend's days are the client's: both read the suite's clock.
+    store.setClock([this] { return clock.now(); });
     switch (options.routes) {
     case BackendRoutes::All:
         dev::installAllRoutes(server, store);
         break;
     case BackendRoutes::AuthAndPractical:
         dev::installAuthRoutes(server, store);
-        practical = std::make_unique<dev::PracticalRoutes>(server);
+        practical = std::make_unique<dev::PracticalRoutes>(server, store);
         break;
     case BackendRoutes::Practical:
-        practical = std::make_unique<dev::PracticalRoutes>(server);
+        practical = std::make_unique<dev::PracticalRoutes>(server, store);
         break;
     }
     if (!server.listen())

@@ -105,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(u"record-line"_s, findVisible(u"interview-record-71"_s, page)),
                  u"2 answers · 18:00 · Scored · Nepali"_s);
         QCOMPARE(textOf(u"record-score"_s, findVisible(u"interview-record-71"_s, page)),
-                 u"72 / 100"_s);
+                 u"51 / 100"_s);
         QTRY_COMPARE(textOf(u"interview-credits"_s, page), u"2 of 3 interviews left."_s);
         QTRY_COMPARE(page->findChild<NoticeStrip *>()->barCount(), 1);
         const QList<dev::Request> asked = m_backend->server.log("GET", u"/me/interview-sessions"_s);
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QWidget *record = m_nav->top();
         auto *overall = qobject_cast<ScoreBarRow *>(findVisible(u"score-overall"_s, record));
         QVERIFY(overall);
-        QCOMPARE(overall->valueText(), u"72"_s);
+        QCOMPARE(overall->valueText(), u"51"_s);
         QVERIFY(findVisible(u"review-2"_s, record));
         QCOMPARE(textOf(u"review-question"_s, findVisible(u"review-2"_s, record)), u"Answer 2"_s);
         auto *print = qobject_cast<PrintButton *>(findVisible(u"record-print"_s, record));
@@ -143,6 +143,8 @@ private Q_SLOTS:
         InterviewPage *page = open<InterviewPage>();
         QVERIFY(page);
         QVERIFY(waitForVisible(u"interview-record-71"_s, 5000, page));
+        // The page is built again when the dashboard comes: its buttons are those of after.
+        QTRY_COMPARE(textOf(u"interview-credits"_s, page), u"2 of 3 interviews left."_s);
         QTRY_VERIFY(findVisible(u"interview-start"_s, page));
         const qsizetype dashboards = fetches("/me/dashboard");
         QVERIFY(click(u"interview-start"_s, page));
@@ -158,11 +160,12 @@ private Q_SLOTS:
     {
         DiscussionPage *page = open<DiscussionPage>();
         QVERIFY(page);
+        // The rows are built again when the dashboard comes: take those of after.
+        QTRY_COMPARE(textOf(u"discussion-credits"_s, page), u"1 of 2 group discussions left."_s);
         QWidget *row = waitForVisible(u"discussion-record-81"_s, 5000, page);
         QVERIFY(row);
         QVERIFY(findVisible(u"discussion-record-80"_s, page));
         QCOMPARE(textOf(u"record-title"_s, row), u"Digital services in local government"_s);
-        QTRY_COMPARE(textOf(u"discussion-credits"_s, page), u"1 of 2 group discussions left."_s);
         QCOMPARE(m_backend->server.log("GET", u"/me/discussion-sessions"_s)
                      .value(0)
                      .query.queryItemValue(u"limit"_s),

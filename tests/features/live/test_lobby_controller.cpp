@@ -112,15 +112,15 @@ private Q_SLOTS:
         QTest::newRow("interview without a post")
             << RoomKind::interview << qint64(0) << ne << u"language=ne"_s
             << u"Ready for any post."_s
-            << u"3 of 5 left. If a technical problem ends an interview, its credit is returned."_s;
+            << u"2 of 3 left. If a technical problem ends an interview, its credit is returned."_s;
         QTest::newRow("interview in the post's language")
             << RoomKind::interview << qint64(12) << en << u"language=en&post_id=12"_s
             << u"Ready for Computer Operator."_s
-            << u"3 of 5 left. If a technical problem ends an interview, its credit is returned."_s;
+            << u"2 of 3 left. If a technical problem ends an interview, its credit is returned."_s;
         QTest::newRow("discussion names its kind")
             << RoomKind::discussion << qint64(12) << ne
             << u"language=ne&post_id=12&kind=discussion"_s << u"Ready for Computer Operator."_s
-            << u"1 of 3 left. If a technical problem ends a discussion, its credit is returned."_s;
+            << u"1 of 2 left. If a technical problem ends a discussion, its credit is returned."_s;
     }
     void runChecksTheServerForTheRoom()
     {
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(!first->failed());
         QCOMPARE(rig.shown(), shown);
         QVERIFY(!rig.lobby->serverRunning());
-        QCOMPARE(rig.lobby->report()->interviewsRemaining, 3);
+        QCOMPARE(rig.lobby->report()->interviewsRemaining, 2);
         QCOMPARE(rig.changes->size(), notified);
         QCOMPARE(rig.checks().size(), 2);
         if (again == u"language"_s)

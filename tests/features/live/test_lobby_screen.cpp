@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(rig.text(u"check-server-detail"_s), u"Connected in 0 ms."_s);
         QCOMPARE(
             rig.text(u"check-credits-detail"_s),
-            u"3 of 5 left. If a technical problem ends an interview, its credit is returned."_s);
+            u"2 of 3 left. If a technical problem ends an interview, its credit is returned."_s);
         QVERIFY(rig.button(u"lobby-rerun"_s)->hasAction());
         // The microphone has not answered: still checking, no start.
         QCOMPARE(rig.text(u"lobby-banner-title"_s), u"Checking your setup…"_s);

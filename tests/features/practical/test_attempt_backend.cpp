@@ -72,6 +72,8 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_b = std::make_unique<ProviderBackend>();
+        // Graded over the tracker's polls, not the backend's minute of paced stages.
+        m_b->store.instantGrading = true;
         QVERIFY(m_b->signIn());
         m_window = std::make_unique<QWidget>();
         m_b->c().attach(m_window.get());
@@ -126,7 +128,7 @@ private Q_SLOTS:
         // The tracker's first poll brings the grading stage, the second the result.
         m_b->clock.advance(3s);
         QTRY_COMPARE(textOf(QStringLiteral("grading-headline"), m_window.get()),
-                     QStringLiteral("Checking task 1 of 2"));
+                     QStringLiteral("Checking task 1 of 3"));
         m_b->clock.advance(3s);
         QVERIFY(zp::test::waitForVisible(QStringLiteral("practical-result"), 5000, m_window.get()));
         QCOMPARE(pill(), QStringLiteral("Graded"));
