@@ -13,8 +13,8 @@ std::vector<Override> platformOverrides()
     std::vector<Override> overrides;
     overrides.push_back(secretProtectorFactoryProvider.overrideWithValue(
         SecretProtectorFactory(&defaultSecretProtector)));
-    overrides.push_back(
-        urlOpenerProvider.overrideWithValue(UrlOpener([](const QUrl &url) { openUrl(url); })));
+    overrides.push_back(urlOpenerProvider.overrideWithValue(
+        UrlOpener([](const QUrl &url) { return openUrl(url); })));
     return overrides;
 }
 

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <QCoroTask>
+
+#include <functional>
 #include <stdexcept>
 
 namespace zp {
@@ -23,14 +26,30 @@ private:
     QString m_message;
 };
 
-// Starts a program detached with an argument list (never through a shell). Tests replace it to
-// record what would be started.
+// What the platform said of an open: the target opened (or its opener was still at it when the
+// wait ran out), or the opener reported that it could not open it.
+enum class OpenerOutcome { opened, failed };
+
+// Starts programs with an argument list (never through a shell) and hands targets to the
+// desktop. Tests replace it to record what would be started.
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
     // Returns once the program has started; throws OpenError when it could not be started.
     virtual void startDetached(const QString &program, const QStringList &arguments) = 0;
+    // Runs an opener (xdg-open) and completes with its exit status, or as opened when it is still
+    // running after a short wait: an opener may stay until the browser it started is closed.
+    // Throws OpenError when it could not be started.
+    [[nodiscard]] virtual QCoro::Task<OpenerOutcome> runOpener(QString program,
+                                                               QStringList arguments) = 0;
+    // Hands a file, folder or address to the Windows shell's Unicode call, which says whether it
+    // opened. Throws OpenError where there is no such shell.
+    [[nodiscard]] virtual QCoro::Task<OpenerOutcome> shellOpen(QString target, bool folder) = 0;
 };
+
+// Opens a web or e-mail address in the default program; completes once the platform has said
+// how it went and throws OpenError with a message for the candidate when it did not open.
+using UrlOpener = std::function<QCoro::Task<void>(const QUrl &)>;
 
 // Characters Windows forbids in names and control characters become "_"; trimmed; "" -> "Exam".
 [[nodiscard]] QString safeFolderName(const QString &name);

@@ -57,6 +57,12 @@ QCoro::Task<QList<PracticalAttempt>> fetchAttemptHistory(Ref ref, qint64 setId)
     co_return co_await api->attempts(setId);
 }
 
+QCoro::Task<void> refuseToOpen(QUrl)
+{
+    throw OpenError(QStringLiteral("This link cannot be opened here."));
+    co_return;
+}
+
 QCoro::Task<bool> appWindowFocused()
 {
     co_return QGuiApplication::applicationState() == Qt::ApplicationActive;

@@ -79,13 +79,11 @@ inline const Family<FutureProvider<PracticalAttempt>, qint64> attemptProvider{&f
 inline const Family<FutureProvider<QList<PracticalAttempt>>, qint64> attemptHistoryProvider{
     &fetchAttemptHistory};
 
-// Opens a web or e-mail address in the default program; throws OpenError when it cannot.
+// Opens a web or e-mail address in the default program (UrlOpener, core/platform.h).
 // Start-up installs the desktop's opener (services); without it nothing is opened.
-using UrlOpener = std::function<void(const QUrl &)>;
-inline const Provider<UrlOpener> urlOpenerProvider{[](Ref &) {
-    return UrlOpener(
-        [](const QUrl &) { throw OpenError(QStringLiteral("This link cannot be opened here.")); });
-}};
+[[nodiscard]] QCoro::Task<void> refuseToOpen(QUrl url);
+inline const Provider<UrlOpener> urlOpenerProvider{
+    [](Ref &) { return UrlOpener([](const QUrl &url) { return refuseToOpen(url); }); }};
 
 // Whether the app window has the focus now.
 using WindowFocusQuery = std::function<QCoro::Task<bool>()>;

@@ -10,14 +10,14 @@ SystemPathOpener::SystemPathOpener(ProcessLauncher &launcher, RootsFunction root
 
 QCoro::Task<void> SystemPathOpener::openFolder(QString path)
 {
-    zp::openFolder(path, m_launcher);
-    co_return;
+    QCoro::Task<void> opening = zp::openFolder(std::move(path), m_launcher);
+    co_await std::move(opening);
 }
 
 QCoro::Task<void> SystemPathOpener::openFile(QString path)
 {
-    zp::openFile(path, m_roots(), m_launcher);
-    co_return;
+    QCoro::Task<void> opening = zp::openFile(std::move(path), m_roots(), m_launcher);
+    co_await std::move(opening);
 }
 
 } // namespace zp

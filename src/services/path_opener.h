@@ -14,8 +14,8 @@ namespace zp {
 class PathOpener {
 public:
     virtual ~PathOpener() = default;
-    // Both complete once the opener has started; a refusal or a failed start is thrown as
-    // OpenError.
+    // Both complete once the platform has said how the open went; a refusal, a failed start or
+    // a reported failure is thrown as OpenError.
     virtual QCoro::Task<void> openFolder(QString path) = 0;
     virtual QCoro::Task<void> openFile(QString path) = 0;
 };

@@ -290,8 +290,8 @@ QString BrowserPaperPrinter::write(const QString &name, const QString &html) con
 QCoro::Task<void> BrowserPaperPrinter::show(QString name, QString html)
 {
     const QString path = write(name, html);
-    openLocalPage(path, QFileInfo(path).absolutePath(), m_launcher);
-    co_return;
+    QCoro::Task<void> opening = openLocalPage(path, QFileInfo(path).absolutePath(), m_launcher);
+    co_await std::move(opening);
 }
 
 } // namespace zp

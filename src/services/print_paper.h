@@ -38,8 +38,8 @@ namespace paper {
 class PaperPrinter {
 public:
     virtual ~PaperPrinter() = default;
-    // Completes once the page is written and the browser was asked to open it; every failure
-    // (folder, write, start of the browser) is thrown as OpenError.
+    // Completes once the page is written and the platform has said whether the browser opened
+    // it; every failure (folder, write, the browser not opening it) is thrown as OpenError.
     virtual QCoro::Task<void> show(QString name, QString html) = 0;
 };
 

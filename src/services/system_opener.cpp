@@ -1,17 +1,48 @@
 #include "services/system_opener.h"
 
+#include "core/navigation/one_shot.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
 
 namespace zp {
 
 namespace {
 
+// xdg-open hands most targets over within a second; when it runs a browser itself it stays until
+// that browser is closed, so a longer wait says nothing more.
+constexpr std::chrono::milliseconds kOpenerWait{5000};
+
+const QString kPageProblem = QStringLiteral("The page could not be opened.");
+
+// How an opener run ended, as its process told it.
+struct RunEnd {
+    std::optional<OpenerOutcome> outcome; // none: it could not be started
+    QString startError;
+};
+
+// Openers still running after their wait; kept here until they end, so that none is killed or
+// lost when the program quits before them.
+std::set<QProcess *> &lingeringOpeners()
+{
+    // Never destroyed: what it holds stays reachable to the very end.
+    static auto *openers = new std::set<QProcess *>;
+    return *openers;
+}
+
 class SystemProcessLauncher final : public ProcessLauncher {
 public:
+    explicit SystemProcessLauncher(std::chrono::milliseconds openerWait) : m_openerWait(openerWait)
+    {}
+
     void startDetached(const QString &program, const QStringList &arguments) override
     {
         QProcess process;
@@ -24,6 +55,57 @@ public:
             throw OpenError(
                 QStringLiteral("Could not start %1: %2").arg(program, process.errorString()));
     }
+
+    QCoro::Task<OpenerOutcome> runOpener(QString program, QStringList arguments) override
+    {
+        // Without a parent: the process may outlive this wait and whoever asked.
+        auto *process = new QProcess;
+        process->setProgram(program);
+        process->setArguments(arguments);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        OneShot<RunEnd> end;
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, end](int code, QProcess::ExitStatus status) mutable {
+                             lingeringOpeners().erase(process);
+                             process->deleteLater();
+                             end.complete({code == 0 && status == QProcess::NormalExit
+                                               ? OpenerOutcome::opened
+                                               : OpenerOutcome::failed,
+                                           {}});
+                         });
+        QObject::connect(process, &QProcess::errorOccurred, process,
+                         [process, end](QProcess::ProcessError error) mutable {
+                             if (error != QProcess::FailedToStart)
+                                 return; // a crash also ends in finished
+                             process->deleteLater();
+                             end.complete({std::nullopt, process->errorString()});
+                         });
+        auto *wait = new QTimer(process);
+        wait->setSingleShot(true);
+        QObject::connect(wait, &QTimer::timeout, process, [process, end]() mutable {
+            if (end.isDone())
+                return;
+            lingeringOpeners().insert(process);
+            end.complete({OpenerOutcome::opened, {}});
+        });
+        wait->start(m_openerWait);
+        process->start();
+        const RunEnd result = co_await end.wait();
+        if (!result.outcome)
+            throw OpenError(
+                QStringLiteral("Could not start %1: %2").arg(program, result.startError));
+        co_return *result.outcome;
+    }
+
+    QCoro::Task<OpenerOutcome> shellOpen(QString target, bool folder) override
+    {
+        return shellOpenTarget(std::move(target), folder);
+    }
+
+private:
+    std::chrono::milliseconds m_openerWait;
 };
 
 // The real location of `path`: links and ".." resolved; empty when it does not exist.
@@ -44,49 +126,84 @@ bool isInside(const QString &real, const QString &root)
 
 QString handOver(const QString &path, const OpenPrograms &programs)
 {
-    return programs.nativeSeparators ? QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'))
-                                     : path;
+    return programs.shell ? QDir::toNativeSeparators(path) : path;
 }
 
-void startOpener(const QString &target, ProcessLauncher &launcher, const OpenPrograms &programs)
+// Opens `target` the platform's way; a reported failure is thrown as `problem`.
+QCoro::Task<void> openTarget(QString target, bool folder, QString problem,
+                             ProcessLauncher &launcher, OpenPrograms programs)
 {
-    launcher.startDetached(programs.opener, QStringList(programs.openerArguments) << target);
+    // Named tasks, never temporaries in a co_await: GCC 12 mishandles those.
+    OpenerOutcome outcome = OpenerOutcome::failed;
+    if (programs.shell) {
+        QCoro::Task<OpenerOutcome> opening = launcher.shellOpen(std::move(target), folder);
+        outcome = co_await std::move(opening);
+    } else {
+        QStringList arguments{std::move(target)};
+        QCoro::Task<OpenerOutcome> opening = launcher.runOpener(programs.opener, arguments);
+        outcome = co_await std::move(opening);
+    }
+    if (outcome == OpenerOutcome::failed)
+        throw OpenError(problem);
 }
 
 } // namespace
 
 ProcessLauncher &systemProcessLauncher()
 {
-    static SystemProcessLauncher launcher;
+    static SystemProcessLauncher launcher(kOpenerWait);
     return launcher;
 }
 
-OpenPrograms windowsOpenPrograms(const QString &windowsFolder, const QString &systemFolder)
+std::unique_ptr<ProcessLauncher> makeSystemProcessLauncher(std::chrono::milliseconds openerWait)
 {
-    const FolderLayout layout = windowsFolderLayout({});
-    const auto inFolder = [&](QString folder, const QString &program) {
-        // Without the folder there is no program to start: never one found on the search path.
-        if (folder.isEmpty())
-            return QString();
-        folder.replace(QLatin1Char('/'), layout.separator);
-        while (folder.endsWith(layout.separator))
-            folder.chop(1);
-        return joinPath(folder, program, layout);
-    };
+    return std::make_unique<SystemProcessLauncher>(openerWait);
+}
+
+OpenPrograms windowsOpenPrograms()
+{
     OpenPrograms programs;
-    programs.opener = inFolder(systemFolder, QStringLiteral("rundll32.exe"));
-    programs.openerArguments = {QStringLiteral("url.dll,FileProtocolHandler")};
-    programs.folderBrowser = inFolder(windowsFolder, QStringLiteral("explorer.exe"));
-    programs.nativeSeparators = true;
-    programs.languageSettings = true;
+    programs.shell = true;
+    programs.languageSettingsPage = QStringLiteral("ms-settings:regionlanguage");
     return programs;
 }
 
-OpenPrograms linuxOpenPrograms()
+OpenPrograms linuxOpenPrograms(const QString &currentDesktop)
 {
+    struct Settings {
+        QStringList desktops;
+        QStringList command;
+    };
+    // Where a desktop adds a keyboard layout (the Nepali one among them).
+    const QList<Settings> known{
+        {{QStringLiteral("GNOME"), QStringLiteral("Unity")},
+         {QStringLiteral("gnome-control-center"), QStringLiteral("keyboard")}},
+        {{QStringLiteral("KDE")},
+         {QStringLiteral("systemsettings"), QStringLiteral("kcm_keyboard")}},
+        {{QStringLiteral("KDE")},
+         {QStringLiteral("systemsettings5"), QStringLiteral("kcm_keyboard")}},
+        {{QStringLiteral("X-Cinnamon"), QStringLiteral("Cinnamon")},
+         {QStringLiteral("cinnamon-settings"), QStringLiteral("keyboard")}},
+        {{QStringLiteral("Budgie")},
+         {QStringLiteral("budgie-control-center"), QStringLiteral("keyboard")}},
+        {{QStringLiteral("MATE")}, {QStringLiteral("mate-keyboard-properties")}},
+        {{QStringLiteral("XFCE")}, {QStringLiteral("xfce4-keyboard-settings")}},
+        {{QStringLiteral("LXQt")}, {QStringLiteral("lxqt-config-input")}},
+    };
+    const QStringList current = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const auto isCurrent = [&](const Settings &settings) {
+        return std::any_of(
+            settings.desktops.begin(), settings.desktops.end(),
+            [&](const QString &d) { return current.contains(d, Qt::CaseInsensitive); });
+    };
     OpenPrograms programs;
     programs.opener = QStringLiteral("xdg-open");
-    programs.folderBrowser = QStringLiteral("xdg-open");
+    for (const Settings &settings : known)
+        if (isCurrent(settings))
+            programs.languageSettingsPrograms << settings.command;
+    for (const Settings &settings : known)
+        if (!isCurrent(settings))
+            programs.languageSettingsPrograms << settings.command;
     return programs;
 }
 
@@ -102,21 +219,24 @@ QStringList workingFolders()
     return roots;
 }
 
-void openUrl(const QUrl &url, ProcessLauncher &launcher, const OpenPrograms &programs)
+QCoro::Task<void> openUrl(QUrl url, ProcessLauncher &launcher, OpenPrograms programs)
 {
     if (!isOpenableUrl(url))
         throw OpenError(
             QStringLiteral("This link cannot be opened: only web and e-mail links are allowed."));
-    startOpener(url.toString(QUrl::FullyEncoded), launcher, programs);
+    QCoro::Task<void> opening = openTarget(url.toString(QUrl::FullyEncoded), false, kPageProblem,
+                                           launcher, std::move(programs));
+    co_await std::move(opening);
 }
 
-void openFile(const QString &path, ProcessLauncher &launcher)
+QCoro::Task<void> openFile(QString path, ProcessLauncher &launcher)
 {
-    openFile(path, workingFolders(), launcher);
+    QCoro::Task<void> opening = openFile(std::move(path), workingFolders(), launcher);
+    co_await std::move(opening);
 }
 
-void openFile(const QString &path, const QStringList &roots, ProcessLauncher &launcher,
-              const OpenPrograms &programs)
+QCoro::Task<void> openFile(QString path, QStringList roots, ProcessLauncher &launcher,
+                           OpenPrograms programs)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -130,20 +250,28 @@ void openFile(const QString &path, const QStringList &roots, ProcessLauncher &la
                                     [&](const QString &root) { return isInside(real, root); });
     if (!inside)
         throw OpenError(QStringLiteral("Only files in the program's own folders can be opened."));
-    startOpener(handOver(real, programs), launcher, programs);
+    QCoro::Task<void> opening =
+        openTarget(handOver(real, programs), false,
+                   QStringLiteral("The file %1 could not be opened.").arg(info.fileName()),
+                   launcher, programs);
+    co_await std::move(opening);
 }
 
-void openFolder(const QString &path, ProcessLauncher &launcher, const OpenPrograms &programs)
+QCoro::Task<void> openFolder(QString path, ProcessLauncher &launcher, OpenPrograms programs)
 {
     const QFileInfo info(path);
     // A file given here would be run by its handler, so only folders pass.
     if (!info.isDir())
         throw OpenError(QStringLiteral("The folder %1 was not found.").arg(path));
-    launcher.startDetached(programs.folderBrowser, {handOver(info.absoluteFilePath(), programs)});
+    const QString target = handOver(info.absoluteFilePath(), programs);
+    QCoro::Task<void> opening =
+        openTarget(target, true, QStringLiteral("The folder %1 could not be opened.").arg(target),
+                   launcher, programs);
+    co_await std::move(opening);
 }
 
-void openLocalPage(const QString &path, const QString &root, ProcessLauncher &launcher,
-                   const OpenPrograms &programs)
+QCoro::Task<void> openLocalPage(QString path, QString root, ProcessLauncher &launcher,
+                                OpenPrograms programs)
 {
     const QFileInfo info(path);
     const QString real = realPath(path);
@@ -152,14 +280,36 @@ void openLocalPage(const QString &path, const QString &root, ProcessLauncher &la
     };
     if (!info.isFile() || !isPage(path) || !isPage(real) || !isInside(real, root))
         throw OpenError(QStringLiteral("The page %1 cannot be opened.").arg(path));
-    startOpener(QUrl::fromLocalFile(real).toString(QUrl::FullyEncoded), launcher, programs);
+    QCoro::Task<void> opening = openTarget(QUrl::fromLocalFile(real).toString(QUrl::FullyEncoded),
+                                           false, kPageProblem, launcher, std::move(programs));
+    co_await std::move(opening);
 }
 
-void openLanguageSettings(ProcessLauncher &launcher, const OpenPrograms &programs)
+QCoro::Task<void> openLanguageSettings(ProcessLauncher &launcher, OpenPrograms programs)
 {
-    if (!programs.languageSettings)
-        throw OpenError(QStringLiteral("The language settings can only be opened on Windows."));
-    startOpener(QStringLiteral("ms-settings:regionlanguage"), launcher, programs);
+    const QString problem = QStringLiteral("The language settings could not be opened.");
+    // A page of the system's own, never through the link opener and its allow-list.
+    if (programs.shell) {
+        if (programs.languageSettingsPage.isEmpty())
+            throw OpenError(problem);
+        QCoro::Task<OpenerOutcome> opening =
+            launcher.shellOpen(programs.languageSettingsPage, false);
+        if (co_await std::move(opening) == OpenerOutcome::failed)
+            throw OpenError(problem);
+        co_return;
+    }
+    for (const QStringList &command : std::as_const(programs.languageSettingsPrograms)) {
+        const QString program = QStandardPaths::findExecutable(command.value(0));
+        if (program.isEmpty())
+            continue;
+        const QStringList arguments = command.mid(1);
+        QCoro::Task<OpenerOutcome> opening = launcher.runOpener(program, arguments);
+        if (co_await std::move(opening) == OpenerOutcome::failed)
+            throw OpenError(problem);
+        co_return;
+    }
+    throw OpenError(QStringLiteral("No language settings were found on this computer. Add the "
+                                   "Nepali keyboard in your desktop's own settings."));
 }
 
 } // namespace zp

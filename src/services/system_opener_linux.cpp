@@ -9,7 +9,13 @@ namespace zp {
 
 OpenPrograms platformOpenPrograms()
 {
-    return linuxOpenPrograms();
+    return linuxOpenPrograms(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
+
+QCoro::Task<OpenerOutcome> shellOpenTarget(QString, bool)
+{
+    throw OpenError(QStringLiteral("Only Windows has a shell to open this with."));
+    co_return OpenerOutcome::failed;
 }
 
 QString userTempFolder()

@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 #include "core/navigation/dialog_host.h"
 #include "core/widgets/app_button.h"
+#include "fake_url_opener.h"
 #include "features/consent/recording_consent.h"
 #include "features/help/how_it_works.h"
 #include "features/help/support.h"
@@ -182,7 +183,7 @@ void TestGuestAndDialogs::howItWorksVideos()
     m_app.reset();
     m_backend =
         std::make_unique<AppBackend>(std::vector<zp::Override>{urlOpenerProvider.overrideWithValue(
-            UrlOpener([&opened](const QUrl &u) { opened.append(u); }))});
+            zp::test::recordingUrlOpener([&opened](const QUrl &u) { opened.append(u); }))});
     // The discussion has no video yet, and a number is no link either.
     m_backend->server.on("GET", QStringLiteral("/catalog/help"), [](const dev::Request &) {
         dev::Json body = dev::Json::object();

@@ -34,12 +34,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         zp::Container container(wired ? platformOverrides() : std::vector<zp::Override>{});
         const UrlOpener open = container.read(urlOpenerProvider);
-        try {
-            open(QUrl(QStringLiteral("file:///etc/passwd")));
-            QFAIL("the link was opened");
-        } catch (const OpenError &error) {
-            QCOMPARE(error.message(), message);
-        }
+        const auto outcome = zp::test::start(open(QUrl(QStringLiteral("file:///etc/passwd"))));
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->messageOf<OpenError>(), message);
     }
 
     // Each kind comes up as its own notifier, set up; this platform's kind is the freedesktop one.

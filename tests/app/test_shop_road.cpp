@@ -9,6 +9,7 @@
 #include "core/navigation/navigator.h"
 #include "data/providers.h"
 #include "devices.h"
+#include "fake_url_opener.h"
 #include "features/auth/sign_in_dialog.h"
 #include "features/shell/shell_state.h"
 #include "features/shop/checkout_controller.h"
@@ -115,7 +116,7 @@ void TestShopRoad::init()
     auto log = m_opened;
     m_backend =
         std::make_unique<AppBackend>(std::vector<Override>{urlOpenerProvider.overrideWithValue(
-            UrlOpener([log](const QUrl &url) { log->append(url); }))});
+            zp::test::recordingUrlOpener([log](const QUrl &url) { log->append(url); }))});
 }
 
 void TestShopRoad::cleanup()

@@ -1,6 +1,7 @@
 #include "core/platform.h"
 #include "recording_launcher.h"
 #include "services/system_opener.h"
+#include "task_outcome.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@ using namespace zp;
 
 namespace {
 
+using zp::test::finish;
 using zp::test::RecordingLauncher;
 
 void makeFolder(const QString &path)
@@ -191,13 +193,13 @@ private Q_SLOTS:
         QCOMPARE(isOpenableUrl(QUrl(url)), allowed);
         RecordingLauncher launcher;
         if (allowed) {
-            openUrl(QUrl(url), launcher);
+            finish(openUrl(QUrl(url), launcher));
             QCOMPARE(launcher.starts.size(), 1);
             QCOMPARE(launcher.starts[0].program, QStringLiteral("xdg-open"));
             QCOMPARE(launcher.starts[0].arguments,
                      QStringList{QUrl(url).toString(QUrl::FullyEncoded)});
         } else {
-            QVERIFY_THROWS_EXCEPTION(OpenError, openUrl(QUrl(url), launcher));
+            QVERIFY_THROWS_EXCEPTION(OpenError, finish(openUrl(QUrl(url), launcher)));
             QVERIFY(launcher.starts.isEmpty());
         }
     }
@@ -233,7 +235,7 @@ private Q_SLOTS:
                             root + QStringLiteral("/Set 1/link.docx")));
 
         RecordingLauncher launcher;
-        openFile(root + QStringLiteral("/Set 1/Sales.xlsx"), {root}, launcher);
+        finish(openFile(root + QStringLiteral("/Set 1/Sales.xlsx"), {root}, launcher));
         QCOMPARE(launcher.starts.size(), 1);
         QCOMPARE(launcher.starts[0].program, QStringLiteral("xdg-open"));
         QCOMPARE(
@@ -249,7 +251,7 @@ private Q_SLOTS:
             root + QStringLiteral("/Set 1"),
         };
         for (const QString &path : refused) {
-            QVERIFY_THROWS_EXCEPTION(OpenError, openFile(path, {root}, launcher));
+            QVERIFY_THROWS_EXCEPTION(OpenError, finish(openFile(path, {root}, launcher)));
         }
         QCOMPARE(launcher.starts.size(), 1);
     }
@@ -287,9 +289,9 @@ private Q_SLOTS:
         RecordingLauncher launcher;
         const QString path = root + QLatin1Char('/') + link;
         if (page)
-            QVERIFY_THROWS_EXCEPTION(OpenError, openLocalPage(path, root, launcher));
+            QVERIFY_THROWS_EXCEPTION(OpenError, finish(openLocalPage(path, root, launcher)));
         else
-            QVERIFY_THROWS_EXCEPTION(OpenError, openFile(path, {root}, launcher));
+            QVERIFY_THROWS_EXCEPTION(OpenError, finish(openFile(path, {root}, launcher)));
         QVERIFY(launcher.starts.isEmpty());
     }
 
@@ -306,8 +308,8 @@ private Q_SLOTS:
             QFile::link(root + QStringLiteral("/Paper.html"), root + QStringLiteral("/b.html")));
 
         RecordingLauncher launcher;
-        openFile(root + QStringLiteral("/a.xlsx"), {root}, launcher);
-        openLocalPage(root + QStringLiteral("/b.html"), root, launcher);
+        finish(openFile(root + QStringLiteral("/a.xlsx"), {root}, launcher));
+        finish(openLocalPage(root + QStringLiteral("/b.html"), root, launcher));
         QCOMPARE(launcher.starts.size(), 2);
         QCOMPARE(launcher.starts[0].arguments,
                  QStringList{QFileInfo(root + QStringLiteral("/Sales.xlsx")).canonicalFilePath()});
@@ -316,66 +318,6 @@ private Q_SLOTS:
             QStringList{QUrl::fromLocalFile(
                             QFileInfo(root + QStringLiteral("/Paper.html")).canonicalFilePath())
                             .toString(QUrl::FullyEncoded)});
-    }
-
-    // The programs and arguments a Windows build starts, computed by the same code as here.
-    void windowsOpenersStartSystemProgramsByPath_data()
-    {
-        QTest::addColumn<QString>("windowsFolder");
-        QTest::addColumn<QString>("systemFolder");
-        QTest::addColumn<QString>("opener");
-        QTest::addColumn<QString>("browser");
-        QTest::newRow("as Windows gives them")
-            << QStringLiteral("C:\\Windows") << QStringLiteral("C:\\Windows\\System32")
-            << QStringLiteral("C:\\Windows\\System32\\rundll32.exe")
-            << QStringLiteral("C:\\Windows\\explorer.exe");
-        QTest::newRow("slashes and a trailing separator")
-            << QStringLiteral("D:/WINNT/") << QStringLiteral("D:/WINNT/system32\\")
-            << QStringLiteral("D:\\WINNT\\system32\\rundll32.exe")
-            << QStringLiteral("D:\\WINNT\\explorer.exe");
-        // Never a bare name that the search path would resolve.
-        QTest::newRow("folders unknown") << QString() << QString() << QString() << QString();
-    }
-    void windowsOpenersStartSystemProgramsByPath()
-    {
-        QFETCH(QString, windowsFolder);
-        QFETCH(QString, systemFolder);
-        QFETCH(QString, opener);
-        QFETCH(QString, browser);
-        const OpenPrograms windows = windowsOpenPrograms(windowsFolder, systemFolder);
-        QTemporaryDir base;
-        const QString root = base.filePath(QStringLiteral("ExamFiles"));
-        makeFolder(root + QStringLiteral("/Set 1"));
-        makeFile(root + QStringLiteral("/Set 1/Sales.xlsx"));
-        makeFile(root + QStringLiteral("/Paper.html"));
-        const QString real = QFileInfo(root).canonicalFilePath();
-        const QString nativeReal = QString(real).replace(QLatin1Char('/'), QLatin1Char('\\'));
-
-        RecordingLauncher launcher;
-        const QUrl url(QStringLiteral("https://psc.gov.np/notice?id=3"));
-        openUrl(url, launcher, windows);
-        openFile(root + QStringLiteral("/Set 1/Sales.xlsx"), {root}, launcher, windows);
-        openFolder(root, launcher, windows);
-        openLocalPage(root + QStringLiteral("/Paper.html"), root, launcher, windows);
-        openLanguageSettings(launcher, windows);
-
-        const QString handler = QStringLiteral("url.dll,FileProtocolHandler");
-        const QList<RecordingLauncher::Start> expected{
-            {opener, {handler, url.toString(QUrl::FullyEncoded)}},
-            {opener, {handler, nativeReal + QStringLiteral("\\Set 1\\Sales.xlsx")}},
-            {browser,
-             {QString(QFileInfo(root).absoluteFilePath())
-                  .replace(QLatin1Char('/'), QLatin1Char('\\'))}},
-            {opener,
-             {handler, QUrl::fromLocalFile(real + QStringLiteral("/Paper.html"))
-                           .toString(QUrl::FullyEncoded)}},
-            {opener, {handler, QStringLiteral("ms-settings:regionlanguage")}},
-        };
-        QCOMPARE(launcher.starts.size(), expected.size());
-        for (qsizetype i = 0; i < expected.size(); ++i) {
-            QCOMPARE(launcher.starts[i].program, expected[i].program);
-            QCOMPARE(launcher.starts[i].arguments, expected[i].arguments);
-        }
     }
 
     // The folders a Windows build falls back to, with its separator.
@@ -409,14 +351,14 @@ private Q_SLOTS:
         QTemporaryDir base;
         makeFile(base.filePath(QStringLiteral("file.docx")));
         RecordingLauncher launcher;
-        openFolder(base.path(), launcher);
+        finish(openFolder(base.path(), launcher));
         QCOMPARE(launcher.starts.size(), 1);
         QCOMPARE(launcher.starts[0].program, QStringLiteral("xdg-open"));
         QCOMPARE(launcher.starts[0].arguments, QStringList{base.path()});
-        QVERIFY_THROWS_EXCEPTION(OpenError,
-                                 openFolder(base.filePath(QStringLiteral("file.docx")), launcher));
-        QVERIFY_THROWS_EXCEPTION(OpenError,
-                                 openFolder(base.filePath(QStringLiteral("missing")), launcher));
+        QVERIFY_THROWS_EXCEPTION(
+            OpenError, finish(openFolder(base.filePath(QStringLiteral("file.docx")), launcher)));
+        QVERIFY_THROWS_EXCEPTION(
+            OpenError, finish(openFolder(base.filePath(QStringLiteral("missing")), launcher)));
         QCOMPARE(launcher.starts.size(), 1);
     }
 
@@ -429,7 +371,7 @@ private Q_SLOTS:
         makeFile(root + QStringLiteral("/Paper.pdf"));
         makeFile(base.filePath(QStringLiteral("other.html")));
         RecordingLauncher launcher;
-        openLocalPage(root + QStringLiteral("/Paper 1.html"), root, launcher);
+        finish(openLocalPage(root + QStringLiteral("/Paper 1.html"), root, launcher));
         QCOMPARE(launcher.starts.size(), 1);
         QCOMPARE(
             launcher.starts[0].arguments,
@@ -438,42 +380,11 @@ private Q_SLOTS:
                             .toString(QUrl::FullyEncoded)});
         QVERIFY(launcher.starts[0].arguments[0].startsWith(QStringLiteral("file:///")));
         QVERIFY_THROWS_EXCEPTION(
-            OpenError, openLocalPage(root + QStringLiteral("/Paper.pdf"), root, launcher));
+            OpenError, finish(openLocalPage(root + QStringLiteral("/Paper.pdf"), root, launcher)));
         QVERIFY_THROWS_EXCEPTION(
-            OpenError, openLocalPage(base.filePath(QStringLiteral("other.html")), root, launcher));
+            OpenError,
+            finish(openLocalPage(base.filePath(QStringLiteral("other.html")), root, launcher)));
         QCOMPARE(launcher.starts.size(), 1);
-    }
-
-    void languageSettingsAreWindowsOnly()
-    {
-        RecordingLauncher launcher;
-        QVERIFY_THROWS_EXCEPTION(OpenError, openLanguageSettings(launcher));
-        QVERIFY(launcher.starts.isEmpty());
-    }
-
-    void failedStartReachesTheCaller()
-    {
-        RecordingLauncher launcher;
-        launcher.failWith = QStringLiteral("Could not start xdg-open: no such file");
-        try {
-            openUrl(QUrl(QStringLiteral("https://example.com")), launcher);
-            QFAIL("no error");
-        } catch (const OpenError &error) {
-            QCOMPARE(error.message(), launcher.failWith);
-        }
-    }
-
-    void systemLauncherStartsARealProgram()
-    {
-        systemProcessLauncher().startDetached(QStringLiteral("true"), {});
-        try {
-            systemProcessLauncher().startDetached(QStringLiteral("/nonexistent/zp-no-program"),
-                                                  {QStringLiteral("x")});
-            QFAIL("no error");
-        } catch (const OpenError &error) {
-            QVERIFY(error.message().startsWith(
-                QStringLiteral("Could not start /nonexistent/zp-no-program: ")));
-        }
     }
 
 private:

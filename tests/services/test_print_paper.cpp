@@ -384,6 +384,14 @@ private Q_SLOTS:
         // The page stays written even though the browser did not start.
         QVERIFY(QFile::exists(other.filePath(QStringLiteral("mavrel_print/x.html"))));
         QVERIFY(launcher.starts.isEmpty());
+
+        // Started, but the opener reports that no browser took the page.
+        launcher.failWith.clear();
+        launcher.outcome = OpenerOutcome::failed;
+        auto refused = start(opener.show(QStringLiteral("x"), QStringLiteral("y")));
+        QTRY_VERIFY(refused->done);
+        QCOMPARE(refused->messageOf<OpenError>(), QStringLiteral("The page could not be opened."));
+        QCOMPARE(launcher.starts.size(), 1);
     }
 };
 

@@ -4,23 +4,31 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace zp {
 
 namespace test {
 
-// Records what would be opened: "folder <path>", "file <path>".
+// Records what would be opened: "folder <path>", "file <path>"; with `failWith`, every open
+// ends as one the desktop did not manage, with that message.
 class FakeOpener final : public PathOpener {
 public:
     QStringList opened;
+    std::optional<QString> failWith;
 
     QCoro::Task<void> openFolder(QString path) override
     {
         opened << QStringLiteral("folder ") + path;
+        if (failWith)
+            throw OpenError(*failWith);
         co_return;
     }
     QCoro::Task<void> openFile(QString path) override
     {
         opened << QStringLiteral("file ") + path;
+        if (failWith)
+            throw OpenError(*failWith);
         co_return;
     }
 };

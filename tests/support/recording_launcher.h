@@ -8,12 +8,17 @@ namespace zp {
 
 namespace test {
 
-// Records what would be started instead of starting it; can be told to fail.
+// Records what would be started or opened instead of doing it; can be told to fail to start, or
+// to report that the opener did not open its target.
 class RecordingLauncher final : public ProcessLauncher {
 public:
     struct Start {
         QString program;
         QStringList arguments;
+    };
+    struct ShellOpen {
+        QString target;
+        bool folder;
     };
 
     void startDetached(const QString &program, const QStringList &arguments) override
@@ -23,8 +28,24 @@ public:
         starts.append({program, arguments});
     }
 
+    QCoro::Task<OpenerOutcome> runOpener(QString program, QStringList arguments) override
+    {
+        startDetached(program, arguments);
+        co_return outcome;
+    }
+
+    QCoro::Task<OpenerOutcome> shellOpen(QString target, bool folder) override
+    {
+        if (!failWith.isEmpty())
+            throw OpenError(failWith);
+        shellOpens.append({target, folder});
+        co_return outcome;
+    }
+
     QList<Start> starts;
+    QList<ShellOpen> shellOpens;
     QString failWith;
+    OpenerOutcome outcome = OpenerOutcome::opened;
 };
 
 } // namespace test

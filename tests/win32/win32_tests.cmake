@@ -28,6 +28,7 @@ zp_add_win32_test(win_native_test SOURCES win_native_test.cpp APP_BAR)
 zp_add_win32_test(win_clipboard_test SOURCES win_clipboard_test.cpp)
 zp_add_win32_test(win_files_test SOURCES win_files_test.cpp)
 zp_add_win32_test(win_process_test SOURCES win_process_test.cpp)
+zp_add_win32_test(win_shell_test SOURCES win_shell_test.cpp)
 # crypt32 only for the test's own calls: the layer binds DPAPI at run time.
 zp_add_win32_test(windows_dpapi_test SOURCES windows_dpapi_test.cpp LIBS crypt32)
 # A planted library beside the test program, which the binding must not take.

@@ -4,6 +4,7 @@
 #include "core/keyboard_scroll.h"
 #include "core/links.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/open_link.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -579,11 +580,7 @@ PostInfoPanel::PostInfoPanel(const CatalogPostDetail &post, bool holding, QWidge
             button->setIconName(icon);
             button->setToolTip(url.toString());
             button->setOnPressed([buttons, url] {
-                try {
-                    Container::of(buttons).read(urlOpenerProvider)(url);
-                } catch (const std::exception &) {
-                    // Nothing opens; the page stays as it is.
-                }
+                openLink(buttons, Container::of(buttons).read(urlOpenerProvider), url);
             });
             flow->addWidget(button);
         };

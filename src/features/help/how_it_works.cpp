@@ -1,6 +1,7 @@
 #include "features/help/how_it_works.h"
 
 #include "core/navigation/dialog_host.h"
+#include "core/navigation/open_link.h"
 #include "core/service_kind.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
@@ -129,12 +130,7 @@ public:
         watch->setIconName(QStringLiteral("play_circle_outline"));
         const QUrl target = *url;
         watch->setOnPressed([this, target] {
-            const UrlOpener open = Container::of(this).read(urlOpenerProvider);
-            try {
-                open(target);
-            } catch (const std::exception &error) {
-                qCWarning(lcHelp, "the video did not open: %s", error.what());
-            }
+            openLink(this, Container::of(this).read(urlOpenerProvider), target);
         });
         column->addWidget(watch, 0, Qt::AlignLeft);
         auto *link = new QLabel(*video, this);

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/build_settings.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/open_link.h"
 #include "core/navigation/snack_host.h"
 #include "core/service_kind.h"
 #include "core/theme.h"
@@ -357,10 +358,7 @@ public:
         QUrl mail;
         mail.setScheme(u"mailto"_s);
         mail.setPath(support.email);
-        setLine(m_email, support.email, [open, mail] {
-            if (open)
-                open(mail);
-        });
+        setLine(m_email, support.email, [this, open, mail] { openLink(this, open, mail); });
         setLine(m_phone,
                 support.phone.isEmpty() ? QString::fromUtf8(build::kSupportPhone) : support.phone,
                 {});
@@ -369,10 +367,7 @@ public:
         const bool isWeb = web.isValid() && !web.host().isEmpty() &&
                            (web.scheme() == u"https"_s || web.scheme() == u"http"_s);
         setLine(m_url, support.url,
-                isWeb ? std::function<void()>([open, web] {
-                    if (open)
-                        open(web);
-                })
+                isWeb ? std::function<void()>([this, open, web] { openLink(this, open, web); })
                       : std::function<void()>());
         setLine(m_hours, support.hours, {});
     }

@@ -4,6 +4,7 @@
 #include "core/categories.h"
 #include "core/format.h"
 #include "core/keyboard_scroll.h"
+#include "core/navigation/open_link.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -495,10 +496,9 @@ void SetDetailsView::fillFiles()
         open->setVariant(AppButtonVariant::ghost);
         open->setIconName(QStringLiteral("folder_open"));
         QPointer<ExamController> controller(&m_controller);
-        open->setOnPressed([controller] {
+        open->setOnPressed([controller, open] {
             if (controller)
-                zp::startDetached(controller->openLocation(PlaceKind::examFolder), lcPractical(),
-                                  "opening the exam folder");
+                tellIfNotOpened(open, controller->openLocation(PlaceKind::examFolder));
         });
         row->addWidget(open);
     }

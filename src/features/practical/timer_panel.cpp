@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/categories.h"
 #include "core/format.h"
+#include "core/navigation/open_link.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/flow_layout.h"
@@ -209,20 +210,18 @@ QWidget *taskList(ExamController &controller, QWidget *parent)
                 button->setLabel(QStringLiteral("Open ") + name);
                 button->setObjectName(QStringLiteral("open-file-%1-%2").arg(task.number).arg(name));
                 button->setIconName(categoryOf(categoryOfFile(name).value_or(task.category)).icon);
-                button->setOnPressed([guard, name] {
+                button->setOnPressed([guard, name, button] {
                     if (guard)
-                        zp::startDetached(guard->openStarterFile(name), lcPractical(),
-                                          "opening a starter file");
+                        tellIfNotOpened(button, guard->openStarterFile(name));
                 });
             } else if (const auto *place = dynamic_cast<const OpenLocationAction *>(action.get())) {
                 const PlaceKind where = place->place;
                 button->setLabel(QStringLiteral("Open location"));
                 button->setObjectName(QStringLiteral("open-location-%1").arg(task.number));
                 button->setIconName(QStringLiteral("folder_open"));
-                button->setOnPressed([guard, where] {
+                button->setOnPressed([guard, where, button] {
                     if (guard)
-                        zp::startDetached(guard->openLocation(where), lcPractical(),
-                                          "opening a location");
+                        tellIfNotOpened(button, guard->openLocation(where));
                 });
             }
             flow->addWidget(button);
@@ -289,10 +288,9 @@ TimerPanel::TimerPanel(ExamController &controller, std::function<void()> onFinis
     m_folderText->setObjectName(QStringLiteral("open-exam-folder-text"));
     folderRow->addWidget(m_folderText, 1);
     QPointer<ExamController> guard(&controller);
-    folder->setOnTap([guard] {
+    folder->setOnTap([this, guard] {
         if (guard)
-            zp::startDetached(guard->openLocation(PlaceKind::examFolder), lcPractical(),
-                              "opening the exam folder");
+            tellIfNotOpened(this, guard->openLocation(PlaceKind::examFolder));
     });
     m_folder = folder;
     layout->addWidget(folder);

@@ -3,6 +3,7 @@
 #include "core/build_settings.h"
 #include "core/config.h"
 #include "core/icons.h"
+#include "core/navigation/open_link.h"
 #include "core/theme.h"
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/icon_button.h"
@@ -320,17 +321,12 @@ void AppSidebar::buildNav(QVBoxLayout *column)
     m_exploreItem =
         addNav(fixed, parent, QStringLiteral("nav-explore"), QStringLiteral("explore_outlined"),
                QStringLiteral("Explore posts"), false, go(Section::explore));
-    m_adminItem = addNav(fixed, parent, QStringLiteral("nav-admin"),
-                         QStringLiteral("admin_panel_settings_outlined"),
-                         QStringLiteral("Admin panel"), false, [this] {
-                             Container &c = Container::of(this);
-                             const UrlOpener open = c.read(urlOpenerProvider);
-                             try {
-                                 open(c.read(appConfigProvider).adminPanelUri());
-                             } catch (const std::exception &error) {
-                                 qCWarning(lcSidebar, "admin panel did not open: %s", error.what());
-                             }
-                         });
+    m_adminItem = addNav(
+        fixed, parent, QStringLiteral("nav-admin"), QStringLiteral("admin_panel_settings_outlined"),
+        QStringLiteral("Admin panel"), false, [this] {
+            Container &c = Container::of(this);
+            openLink(this, c.read(urlOpenerProvider), c.read(appConfigProvider).adminPanelUri());
+        });
     m_supportItem = addNav(fixed, parent, QStringLiteral("nav-support"),
                            QStringLiteral("support_agent_outlined"),
                            QStringLiteral("Help: ") + QString::fromUtf8(build::kSupportPhone),

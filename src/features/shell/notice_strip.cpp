@@ -2,6 +2,7 @@
 #include "data/list_providers.h"
 #include "data/providers.h"
 
+#include "core/navigation/open_link.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_button.h"
@@ -216,12 +217,8 @@ NoticeStrip *makeNoticeStrip(const QString &screen, std::optional<qint64> postId
                     [strip](const QSet<qint64> &closed) { strip->setClosed(closed); });
     strip->setOnClose(
         [&container](qint64 id) { container.read(closedNoticesProvider.notifier()).close(id); });
-    strip->setOnOpenLink([&container](const QUrl &url) {
-        try {
-            container.read(urlOpenerProvider)(url);
-        } catch (const std::exception &) {
-            // The link simply does not open; the notice stays.
-        }
+    strip->setOnOpenLink([&container, strip](const QUrl &url) {
+        openLink(strip, container.read(urlOpenerProvider), url);
     });
     return strip;
 }

@@ -10,6 +10,7 @@
 #include "state/container.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace zp {
 
@@ -187,6 +188,7 @@ QCoro::Task<void> CheckoutController::startPayment(OrderInfo order, PayMethod me
     m_state.paidWith = method;
     m_state.manualInfo = info;
     m_state.openProblem.reset();
+    m_state.openProblemAddress.reset();
     if (start.order.isPaid()) {
         finished(start.order);
         co_return;
@@ -285,6 +287,7 @@ void CheckoutController::finished(const OrderInfo &order)
         return;
     m_state.order = order;
     m_state.openProblem.reset();
+    m_state.openProblemAddress.reset();
     m_state.error.reset();
     notify();
 }
@@ -328,6 +331,7 @@ QCoro::Task<void> CheckoutController::anotherWay()
     m_state.paidWith.reset();
     m_state.error.reset();
     m_state.openProblem.reset();
+    m_state.openProblemAddress.reset();
     notify();
 }
 
@@ -352,26 +356,51 @@ void CheckoutController::openPayPage()
     if (!m_state.order || !m_state.payUrl)
         return;
     openAddress(m_state.payUrl);
-    notify();
 }
 
 void CheckoutController::openAddress(const std::optional<QString> &address)
 {
     const std::optional<QUrl> url =
         address ? paymentPageAddress(*address, backendOrigin()) : std::nullopt;
+    const QString problem =
+        m_state.paidWith == PayMethod::manual ? kReceiptOpenProblem : kOpenProblem;
     if (!url) {
+        // Never shown to be opened by hand either: it is not a page the browser may be given.
         qCWarning(lcCheckout) << "A payment page address was refused:"
                               << address.value_or(QString());
-        m_state.openProblem = kOpenProblem;
+        m_state.openProblem = problem;
+        m_state.openProblemAddress.reset();
+        notify();
         return;
     }
+    startDetached(openPage(*url, problem), lcCheckout(), "opening the payment page");
+}
+
+QCoro::Task<void> CheckoutController::openPage(QUrl url, QString problem)
+{
+    const QPointer<CheckoutController> self(this);
+    const quint64 generation = m_generation;
+    const UrlOpener open = m_container.read(urlOpenerProvider);
+    bool opened = false;
     try {
-        m_container.read(urlOpenerProvider)(*url);
-        m_state.openProblem.reset();
-    } catch (const std::exception &e) {
-        qCWarning(lcCheckout) << "The payment page did not open:" << e.what();
-        m_state.openProblem = kOpenProblem;
+        QCoro::Task<void> opening = open(url);
+        co_await std::move(opening);
+        opened = true;
+    } catch (const std::exception &) {
+        // Told on the page below, with the address to open by hand.
     }
+    // Told only while the payment it belongs to is still the one on screen.
+    if (!self || m_disposed || m_generation != generation || !m_state.order ||
+        m_state.order->isPaid())
+        co_return;
+    if (opened) {
+        m_state.openProblem.reset();
+        m_state.openProblemAddress.reset();
+    } else {
+        m_state.openProblem = problem;
+        m_state.openProblemAddress = url.toString();
+    }
+    notify();
 }
 
 void CheckoutController::startPractising()

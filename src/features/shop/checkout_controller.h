@@ -75,6 +75,8 @@ public:
 
     static inline const QString kOpenProblem = QStringLiteral(
         "The payment page could not be opened. Please try again or pay another way.");
+    static inline const QString kReceiptOpenProblem = QStringLiteral(
+        "The page for your receipt could not be opened. Please try again or pay another way.");
 
 Q_SIGNALS:
     void changed();
@@ -87,6 +89,8 @@ private:
     // One request for the order; a poll tick asks nothing while another request is out.
     [[nodiscard]] QCoro::Task<void> askOrder(bool supersede);
     void openAddress(const std::optional<QString> &address);
+    // Opens the page and tells the screen when it did not open.
+    [[nodiscard]] QCoro::Task<void> openPage(QUrl url, QString problem);
     // Throws what payOrder and manualPayInfo throw; stores the payment only when both answered.
     [[nodiscard]] QCoro::Task<void> startPayment(OrderInfo order, PayMethod method);
 

@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -64,6 +65,8 @@ WaitingView::WaitingView(CheckoutActions actions, QWidget *parent)
     m_problem = styledText(QString(), TextStyles::body().withColour(Palette::red), box,
                            QStringLiteral("checkout-problem"));
     layout->addWidget(m_problem);
+    m_openAddress = openAddressLabel(box);
+    layout->addWidget(m_openAddress);
 
     ButtonRow buttons(box);
     m_reopen = buttons.add(
@@ -101,7 +104,7 @@ void WaitingView::update(const CheckoutState &state)
                         QStringLiteral("). This page updates by itself as soon as it comes "
                                        "through: you do not need to do anything here."));
     }
-    showProblem(m_problem, state);
+    showProblem(m_problem, m_openAddress, state);
     showWhen(m_reopen, state.payUrl.has_value());
     m_reopen->setLabel(m_failed ? QStringLiteral("Try again")
                                 : QStringLiteral("Open the payment page again"));
@@ -211,6 +214,8 @@ TransferView::TransferView(CheckoutActions actions, QString backendOrigin,
     m_problem = styledText(QString(), TextStyles::body().withColour(Palette::red), box,
                            QStringLiteral("checkout-problem"));
     layout->addWidget(m_problem);
+    m_openAddress = openAddressLabel(box);
+    layout->addWidget(m_openAddress);
 
     ButtonRow buttons(box);
     m_send = buttons.add(QStringLiteral("transfer-send"), QString(), AppButtonVariant::solid,
@@ -270,7 +275,7 @@ void TransferView::update(const CheckoutState &state)
                         QStringLiteral(" Send a new one."));
     showWhen(m_rejected, rejected);
     showWhen(m_hint, !underReview);
-    showProblem(m_problem, state);
+    showProblem(m_problem, m_openAddress, state);
     showWhen(m_send, state.payUrl.has_value());
     m_send->setLabel(underReview ? QStringLiteral("Send another receipt")
                                  : QStringLiteral("Send the receipt"));

@@ -23,9 +23,10 @@ struct CheckoutState {
     std::optional<QString> payUrl;
     std::optional<PayMethod> paidWith;
     std::optional<ManualPayInfo> manualInfo;
-    bool retrying = false;              // "Try again" is under way
-    bool cancelling = false;            // "Pay another way" waits for the cancel
-    std::optional<QString> openProblem; // the payment page could not be opened
+    bool retrying = false;                     // "Try again" is under way
+    bool cancelling = false;                   // "Pay another way" waits for the cancel
+    std::optional<QString> openProblem;        // the payment page could not be opened
+    std::optional<QString> openProblemAddress; // that page's address, to be opened by hand
 
     [[nodiscard]] qint64 quantity(CreditKind kind) const { return quantities[std::size_t(kind)]; }
     void setQuantity(CreditKind kind, qint64 n) { quantities[std::size_t(kind)] = n; }

@@ -2,10 +2,12 @@
 
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/visibility.h"
 #include "features/shop/checkout_views.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace zp::checkout_parts {
@@ -30,11 +32,23 @@ QString statusText(const CheckoutState &state)
     return state.order ? state.order->status : QString();
 }
 
-void showProblem(PlainLabel *label, const CheckoutState &state)
+void showProblem(PlainLabel *label, QLabel *address, const CheckoutState &state)
 {
     const std::optional<QString> problem = state.error ? state.error : state.openProblem;
     label->setText(problem.value_or(QString()));
     showWhen(label, problem.has_value());
+    const bool byHand = !state.error && state.openProblem && state.openProblemAddress;
+    address->setText(byHand ? QStringLiteral("You can also open this address in your browser: ") +
+                                  *state.openProblemAddress
+                            : QString());
+    showWhen(address, byHand);
+}
+
+QLabel *openAddressLabel(QWidget *parent)
+{
+    QLabel *address = selectableText(QString(), TextStyles::body(), parent);
+    address->setObjectName(QStringLiteral("checkout-open-address"));
+    return address;
 }
 
 ButtonRow::ButtonRow(QWidget *parent)

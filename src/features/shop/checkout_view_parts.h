@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -24,8 +25,11 @@ namespace checkout_parts {
 // A box whose column is handed back in `layout`.
 QWidget *column(QWidget *parent, int spacing, QVBoxLayout **layout);
 [[nodiscard]] QString statusText(const CheckoutState &state);
-// What went wrong last, shown in red under the payment's text.
-void showProblem(PlainLabel *label, const CheckoutState &state);
+// What went wrong last, shown in red under the payment's text; with it, the address of a page
+// that did not open, for the candidate to open by hand.
+void showProblem(PlainLabel *label, QLabel *address, const CheckoutState &state);
+// The label of that address.
+[[nodiscard]] QLabel *openAddressLabel(QWidget *parent);
 
 // A view's buttons, side by side and wrapping when the card is narrow.
 class ButtonRow final {

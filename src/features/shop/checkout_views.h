@@ -19,6 +19,8 @@
 
 class QVBoxLayout;
 
+class QLabel;
+
 namespace zp {
 
 class ApiClient;
@@ -117,6 +119,7 @@ private:
     PlainLabel *m_amount;
     PlainLabel *m_text;
     PlainLabel *m_problem;
+    QLabel *m_openAddress;
     AppButton *m_reopen;
     AppButton *m_check;
     AppButton *m_another;
@@ -173,6 +176,7 @@ private:
     PlainLabel *m_rejected;
     PlainLabel *m_hint;
     PlainLabel *m_problem;
+    QLabel *m_openAddress;
     AppButton *m_send;
     AppButton *m_another;
     std::optional<QList<std::pair<QString, QString>>> m_shownCodes;

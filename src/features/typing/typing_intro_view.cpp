@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -31,16 +32,29 @@ namespace zp {
 
 namespace {
 
-const QUrl kLanguageSettings(QStringLiteral("ms-settings:regionlanguage"));
-
-void openThroughSystem(const QUrl &url)
+QCoro::Task<void> openSystemSettings()
 {
+    QCoro::Task<void> opening = openLanguageSettings();
+    co_await std::move(opening);
+}
+
+// The settings open beside the program; when they do not, the intro says why under the button.
+QCoro::Task<void> openTelling(TypingIntroView::OpenSettings open, QPointer<PlainLabel> problem)
+{
+    std::optional<QString> failure;
     try {
-        openUrl(url);
-    } catch (const std::exception &error) {
-        // Only Windows has a target for this address; elsewhere the opener refuses it.
-        qCWarning(lcTyping) << "language settings not opened:" << error.what();
+        QCoro::Task<void> opening = open();
+        co_await std::move(opening);
+    } catch (const OpenError &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        qCWarning(lcTyping) << "language settings not opened:" << e.what();
+        failure = QStringLiteral("The language settings could not be opened.");
     }
+    if (!problem)
+        co_return;
+    problem->setText(failure.value_or(QString()));
+    problem->setVisible(failure.has_value());
 }
 
 struct CardParts {
@@ -149,9 +163,9 @@ private:
 };
 
 TypingIntroView::TypingIntroView(TypingController &controller, std::function<void()> onBack,
-                                 OpenUrl openUrl, QWidget *parent)
+                                 OpenSettings openSettings, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_onBack(std::move(onBack)),
-      m_openUrl(openUrl ? std::move(openUrl) : OpenUrl(&openThroughSystem))
+      m_openSettings(openSettings ? std::move(openSettings) : OpenSettings(&openSystemSettings))
 {
     setObjectName(QStringLiteral("typing-intro"));
     const TypingSetDetail &set = controller.set();
@@ -251,9 +265,16 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
         settings->setObjectName(QStringLiteral("open-language-settings"));
         settings->setVariant(AppButtonVariant::outline);
         settings->setIconName(QStringLiteral("settings"));
-        settings->setOnPressed([this] { m_openUrl(kLanguageSettings); });
+        settings->setOnPressed([this] {
+            startDetached(openTelling(m_openSettings, m_settingsProblem), lcTyping(),
+                          "opening the language settings");
+        });
         m_settingsButton = settings;
         nepaliColumn->addWidget(settings, 0, Qt::AlignLeft);
+        m_settingsProblem = styledText(QString(), TextStyles::body().withColour(Palette::red), body,
+                                       QStringLiteral("language-settings-problem"));
+        m_settingsProblem->hide();
+        nepaliColumn->addWidget(m_settingsProblem);
         column->addWidget(card);
     }
 
@@ -345,6 +366,8 @@ void TypingIntroView::refresh()
         m_preetiHelp->setVisible(preeti);
         m_unicodeHelp->setVisible(!preeti);
         m_settingsButton->setVisible(!preeti);
+        if (preeti)
+            m_settingsProblem->hide();
     }
     const auto &problem = m_controller.openProblem();
     m_problem->setVisible(problem.has_value());

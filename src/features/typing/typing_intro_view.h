@@ -3,8 +3,9 @@
 #include "core/widgets/plain_label.h"
 #include "features/typing/typing_controller.h"
 
-#include <QUrl>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 
@@ -15,12 +16,12 @@ namespace zp {
 class TypingIntroView final : public QWidget {
     Q_OBJECT
 public:
-    using OpenUrl = std::function<void(const QUrl &)>;
+    // Opens the system's language settings; throws OpenError when they did not open.
+    using OpenSettings = std::function<QCoro::Task<void>()>;
 
-    // `openUrl` opens the language settings; by default the system opener, whose refusal is
-    // logged.
+    // `openSettings` opens the language settings; by default the system's own.
     TypingIntroView(TypingController &controller, std::function<void()> onBack,
-                    OpenUrl openUrl = {}, QWidget *parent = nullptr);
+                    OpenSettings openSettings = {}, QWidget *parent = nullptr);
 
     // Shows the controller's present style and problem.
     void refresh();
@@ -28,7 +29,8 @@ public:
 private:
     TypingController &m_controller;
     std::function<void()> m_onBack;
-    OpenUrl m_openUrl;
+    OpenSettings m_openSettings;
+    PlainLabel *m_settingsProblem = nullptr;
     PlainLabel *m_languageRule = nullptr;
     class StyleTile *m_unicodeTile = nullptr;
     class StyleTile *m_preetiTile = nullptr;

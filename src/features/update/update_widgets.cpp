@@ -1,5 +1,6 @@
 #include "features/update/update_widgets.h"
 
+#include "core/async.h"
 #include "core/config.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
@@ -14,7 +15,9 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -47,6 +50,22 @@ void startInstall(QWidget *from)
 {
     // install() settles every failure in the state itself; the task finishes on its own.
     [[maybe_unused]] auto task = Container::of(from).read(updateProvider.notifier()).install();
+}
+
+Q_LOGGING_CATEGORY(lcUpdateScreen, "zp.update.screen")
+
+// The page is the way out of a required update: when it does not open, the screen says so.
+QCoro::Task<void> showIfNotOpened(QPointer<PlainLabel> error, UrlOpener open, QUrl url)
+{
+    try {
+        QCoro::Task<void> opening = open(url);
+        co_await std::move(opening);
+    } catch (const OpenError &e) {
+        if (error) {
+            error->setText(e.message());
+            showWhen(error, true);
+        }
+    }
 }
 
 } // namespace
@@ -208,13 +227,10 @@ void UpdateRequiredScreen::keyPressEvent(QKeyEvent *event)
 
 void UpdateRequiredScreen::openDownloadPage()
 {
-    try {
-        Container &container = Container::of(this);
-        container.read(urlOpenerProvider)(container.read(appConfigProvider).downloadPageUri());
-    } catch (const OpenError &e) {
-        m_error->setText(e.message());
-        showWhen(m_error, true);
-    }
+    Container &container = Container::of(this);
+    startDetached(showIfNotOpened(m_error, container.read(urlOpenerProvider),
+                                  container.read(appConfigProvider).downloadPageUri()),
+                  lcUpdateScreen(), "opening the download page");
 }
 
 void UpdateRequiredScreen::install()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api_fixture.h"
+#include "fake_url_opener.h"
 #include "ui_kit.h"
 
 #include "core/navigation/dialog_host.h"
@@ -29,7 +30,7 @@ public:
     explicit CatalogFixture(std::vector<zp::Override> extra = {})
     {
         extra.push_back(urlOpenerProvider.overrideWithValue(
-            UrlOpener([this](const QUrl &url) { opened.append(url); })));
+            zp::test::recordingUrlOpener([this](const QUrl &url) { opened.append(url); })));
         BackendOptions options;
         options.overrides = std::move(extra);
         backend = std::make_unique<ApiBackend>(std::move(options));

@@ -1,5 +1,6 @@
 #include "api_fixture.h"
 #include "fake_device_checks.h"
+#include "fake_url_opener.h"
 #include "task_outcome.h"
 #include "ui_kit.h"
 
@@ -57,7 +58,7 @@ public:
                 return live;
             })));
         overrides.push_back(urlOpenerProvider.overrideWithValue(
-            UrlOpener([this](const QUrl &url) { opened.append(url); })));
+            zp::test::recordingUrlOpener([this](const QUrl &url) { opened.append(url); })));
         backend = std::make_unique<ApiBackend>(
             BackendOptions{BackendRoutes::All, SessionStores::Memory, std::move(overrides)});
         window = std::make_unique<QWidget>();

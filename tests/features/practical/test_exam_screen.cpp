@@ -15,6 +15,7 @@
 #include "fake_opener.h"
 #include "fake_recorder.h"
 #include "fake_starter_files.h"
+#include "fake_xdg_open.h"
 #include "features/consent/recording_consent.h"
 #include "features/practical/attempt_screen.h"
 #include "features/practical/exam_providers.h"
@@ -24,6 +25,7 @@
 #include "services/paper_printer_provider.h"
 #include "services/path_opener_provider.h"
 #include "services/screen_recorder_provider.h"
+#include "services/system_opener.h"
 #include "state/container.h"
 #include "ui_kit.h"
 
@@ -147,6 +149,7 @@ class TestExamScreen : public QObject {
     std::unique_ptr<QWidget> m_window;
     Navigator *m_nav = nullptr;
     bool m_consent = true;
+    bool m_desktopOpener = false; // the desktop's own opener in place of the fake
 
     // Every collaborator of the page through the providers it reads, as the program wires them.
     std::vector<zp::Override> overrides()
@@ -164,7 +167,11 @@ class TestExamScreen : public QObject {
                 [exam = m_examWindow](WindowLayer &, QWidget *) -> std::shared_ptr<ExamWindow> {
                     return exam;
                 }),
-            pathOpenerProvider.overrideWithValue(std::shared_ptr<PathOpener>(m_opener)),
+            pathOpenerProvider.overrideWithValue(
+                m_desktopOpener
+                    ? std::shared_ptr<PathOpener>(std::make_shared<SystemPathOpener>(
+                          systemProcessLauncher(), [this] { return QStringList{m_dir.path()}; }))
+                    : std::shared_ptr<PathOpener>(m_opener)),
             paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(m_printer)),
             practicalUploadProvider.overrideWithValue(
                 [log](qint64, qint64, QString, std::function<void(double)> progress) {
@@ -239,6 +246,34 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_container.reset();
+        m_desktopOpener = false;
+    }
+
+    // The desktop's own opener, whose xdg-open finds no program (it exits 4): the files card's
+    // folder and the panel's starter file say that they did not open.
+    void startersThatDoNotOpenAreTold()
+    {
+        cleanup();
+        m_desktopOpener = true;
+        init();
+        const zp::test::FakeXdgOpen fake(4);
+        QFile letter(QDir(m_files->folder).filePath(u"letter.docx"_s));
+        QVERIFY(letter.open(QIODevice::WriteOnly));
+        letter.close();
+        open(sampleSet());
+        SnackHost *snacks = SnackHost::of(m_window.get());
+        QVERIFY(zp::test::waitForVisible(u"files-ready"_s, 5000, m_window.get()));
+        QVERIFY(zp::test::click(u"files-open-folder"_s, m_window.get()));
+        QTRY_VERIFY(snacks->isShowing());
+        QCOMPARE(snacks->currentText(),
+                 u"The folder "_s + m_files->folder + u" could not be opened."_s);
+        snacks->hideCurrent();
+        QVERIFY(zp::test::click(u"start-exam"_s, m_window.get()));
+        QVERIFY(zp::test::waitForVisible(u"timer-panel"_s, 5000, m_window.get()));
+        QVERIFY(zp::test::click(u"open-file-1-letter.docx"_s, m_window.get()));
+        QTRY_VERIFY(snacks->isShowing());
+        QCOMPARE(snacks->currentText(), u"The file letter.docx could not be opened."_s);
+        QCOMPARE(fake.runs().size(), 2);
     }
 
     void groups_data()

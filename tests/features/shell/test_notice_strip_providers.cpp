@@ -1,7 +1,12 @@
+#include "core/navigation/snack_host.h"
 #include "core/theme.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "fake_clock.h"
+#include "fake_url_opener.h"
+#include "fake_xdg_open.h"
 #include "features/shell/notice_strip.h"
+#include "services/system_opener.h"
 #include "ui_kit.h"
 
 #include <QAbstractButton>
@@ -42,7 +47,7 @@ private Q_SLOTS:
         std::vector<zp::Override> overrides;
         overrides.push_back(noticesProvider.overrideWith(&servedNotices));
         overrides.push_back(urlOpenerProvider.overrideWithValue(
-            UrlOpener([&opened](const QUrl &url) { opened.append(url); })));
+            zp::test::recordingUrlOpener([&opened](const QUrl &url) { opened.append(url); })));
         zp::Container container(std::move(overrides));
         QWidget page;
         container.attach(&page);
@@ -65,6 +70,30 @@ private Q_SLOTS:
         NoticeStrip *again = makeNoticeStrip(QStringLiteral("computer"), std::nullopt, &page);
         QTRY_COMPARE(again->barCount(), 1);
         QCOMPARE(g_asked.last(), (NoticeQuery{std::nullopt, QStringLiteral("computer")}));
+    }
+
+    // The desktop's own opener, whose xdg-open finds no browser (it exits 4): the link says so.
+    void aLinkThatDoesNotOpenIsTold()
+    {
+        const zp::test::FakeXdgOpen fake(4);
+        zp::test::FakeClock clock(QDateTime::currentDateTime());
+        std::vector<zp::Override> overrides;
+        overrides.push_back(noticesProvider.overrideWith(&servedNotices));
+        overrides.push_back(urlOpenerProvider.overrideWithValue(
+            UrlOpener([](const QUrl &url) { return openUrl(url); })));
+        zp::Container container(std::move(overrides));
+        QWidget page;
+        container.attach(&page);
+        auto *snacks = new SnackHost(&page, clock);
+        NoticeStrip *strip = makeNoticeStrip(QStringLiteral("dashboard"), 12, &page);
+        page.resize(800, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(strip->barCount(), 2);
+        QVERIFY(zp::test::click(QStringLiteral("notice-link-1"), &page));
+        QTRY_VERIFY(snacks->isShowing());
+        QCOMPARE(snacks->currentText(), QStringLiteral("The page could not be opened."));
+        QCOMPARE(fake.runs(), QStringList{QStringLiteral("xdg-open https://example.org/notice")});
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api_fixture.h"
+#include "fake_url_opener.h"
 #include "task_outcome.h"
 #include "ui_kit.h"
 
@@ -8,6 +9,7 @@
 #include "core/theme.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "services/system_opener.h"
 #include "state/container.h"
 
 #include <QHttpMultiPart>
@@ -26,12 +28,15 @@ namespace zp::test {
 // opener recorded, and a window as the program's: a navigator whose first page is `home`.
 class ShopFixture {
 public:
-    ShopFixture()
+    // `desktopOpener`: pages open through the desktop's own opener instead (see FakeXdgOpen).
+    explicit ShopFixture(bool desktopOpener = false)
     {
         auto log = opened;
         BackendOptions options;
         options.overrides.push_back(urlOpenerProvider.overrideWithValue(
-            UrlOpener([log](const QUrl &url) { log->append(url); })));
+            desktopOpener
+                ? UrlOpener([](const QUrl &url) { return openUrl(url); })
+                : zp::test::recordingUrlOpener([log](const QUrl &url) { log->append(url); })));
         backend = std::make_unique<ApiBackend>(std::move(options));
         window = std::make_unique<QWidget>();
         backend->c().attach(window.get());

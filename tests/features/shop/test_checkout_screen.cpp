@@ -1,5 +1,6 @@
 // The whole checkout page against the development backend and its payment pages: each payment
 // road from the form to the paid card or the review, leaving, and a failed load.
+#include "fake_xdg_open.h"
 #include "shop_fixture.h"
 
 #include "features/shell/shell_state.h"
@@ -251,6 +252,51 @@ private Q_SLOTS:
         QCOMPARE(m_f->lastOrder()->status, u"cancelled"_s);
         // The choice is kept.
         QVERIFY(findVisibleAs<QAbstractButton>(u"pay-method-khalti"_s, root())->isChecked());
+    }
+
+    // The desktop's own opener, whose xdg-open finds no browser (it exits 4): the page says so
+    // and gives the address to open by hand; once a browser answers, opening again clears it.
+    // A transfer's receipt page is told the same way.
+    void pagesThatDoNotOpenAreTold()
+    {
+        m_f.reset();
+        m_f = std::make_unique<ShopFixture>(true);
+        QVERIFY(m_f->start());
+        auto fake = std::make_unique<FakeXdgOpen>(4);
+        open(12, 31);
+        QVERIFY(see(u"checkout-form"_s));
+        QVERIFY(click(u"pay-method-khalti"_s, root()));
+        QVERIFY(click(u"checkout-pay"_s, root()));
+        QVERIFY(see(u"checkout-waiting"_s));
+        QVERIFY(see(u"checkout-problem"_s));
+        QCOMPARE(textOf(u"checkout-problem"_s, root()), CheckoutController::kOpenProblem);
+        QCOMPARE(fake->runs().size(), 1);
+        const QUrl page(fake->runs().first().mid(u"xdg-open "_s.size()));
+        QCOMPARE(page.host(), QUrl(m_f->server().url()).host());
+        QCOMPARE(textOf(u"checkout-open-address"_s, root()),
+                 u"You can also open this address in your browser: "_s + page.toString());
+        shot(u"checkout-not-opened"_s);
+
+        fake.reset();
+        fake = std::make_unique<FakeXdgOpen>(0);
+        QVERIFY(click(u"checkout-reopen"_s, root()));
+        QTRY_VERIFY(!findVisible(u"checkout-problem"_s, root()));
+        QVERIFY(!findVisible(u"checkout-open-address"_s, root()));
+        QCOMPARE(fake->runs().size(), 1);
+
+        fake.reset();
+        fake = std::make_unique<FakeXdgOpen>(4);
+        QVERIFY(click(u"checkout-another"_s, root()));
+        QVERIFY(see(u"checkout-form"_s));
+        QVERIFY(click(u"pay-method-manual"_s, root()));
+        QVERIFY(click(u"checkout-pay"_s, root()));
+        QVERIFY(see(u"checkout-transfer"_s));
+        QVERIFY(!findVisible(u"checkout-problem"_s, root()));
+        QVERIFY(click(u"transfer-send"_s, root()));
+        QVERIFY(see(u"checkout-problem"_s));
+        QCOMPARE(textOf(u"checkout-problem"_s, root()), CheckoutController::kReceiptOpenProblem);
+        QVERIFY(textOf(u"checkout-open-address"_s, root())
+                    .endsWith(QUrl(fake->runs().last().mid(u"xdg-open "_s.size())).toString()));
     }
 
     // A post that does not load: its text, Back and Retry; Retry shows the form.

@@ -2,6 +2,7 @@
 
 #include "typing_rig.h"
 
+#include "core/platform.h"
 #include "core/theme.h"
 #include "core/widgets/plain_label.h"
 #include "ui_kit.h"
@@ -21,6 +22,14 @@ using zp::test::typingBand;
 using zp::test::TypingRig;
 
 namespace {
+
+// The settings' open as the test tells it: opened, or not with `failure`.
+QCoro::Task<void> settingsOpened(QString failure)
+{
+    if (!failure.isEmpty())
+        throw OpenError(failure);
+    co_return;
+}
 
 QStringList textsOf(const QString &key, QWidget *root)
 {
@@ -131,12 +140,33 @@ private Q_SLOTS:
         QCOMPARE(textsOf(u"typing-rule"_s, m_view.get()).last(), kUnicodeRule);
     }
 
-    void languageSettingsOpensTheWindowsPage()
+    // The button goes to the system's own settings; when they do not open, the intro says why.
+    void languageSettingsOpenOrSayWhyNot_data()
     {
-        QList<QUrl> opened;
-        show(zp::test::nepaliTypingSet(), [&](const QUrl &url) { opened << url; });
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("opened") << QString();
+        QTest::newRow("not opened") << u"The language settings could not be opened."_s;
+    }
+    void languageSettingsOpenOrSayWhyNot()
+    {
+        QFETCH(QString, failure);
+        auto opens = std::make_shared<int>(0);
+        show(zp::test::nepaliTypingSet(), [opens, failure] {
+            ++*opens;
+            return settingsOpened(failure);
+        });
+        QVERIFY(!findVisible(u"language-settings-problem"_s, m_view.get()));
         QVERIFY(zp::test::click(u"open-language-settings"_s, m_view.get()));
-        QCOMPARE(opened, QList<QUrl>({QUrl(u"ms-settings:regionlanguage"_s)}));
+        QCOMPARE(*opens, 1);
+        if (failure.isEmpty()) {
+            QVERIFY(!findVisible(u"language-settings-problem"_s, m_view.get()));
+            return;
+        }
+        QTRY_VERIFY(findVisible(u"language-settings-problem"_s, m_view.get()));
+        QCOMPARE(textOf(u"language-settings-problem"_s, m_view.get()), failure);
+        // Preeti needs no settings: its problem goes with the button.
+        QVERIFY(zp::test::click(u"style-preeti"_s, m_view.get()));
+        QVERIFY(!findVisible(u"language-settings-problem"_s, m_view.get()));
     }
 
     void aFailedStartShowsItsProblemUntilTheNextStart()
@@ -193,13 +223,14 @@ private Q_SLOTS:
 
 private:
     void show(
-        TypingSetDetail set, TypingIntroView::OpenUrl openUrl = [](const QUrl &) {},
+        TypingSetDetail set,
+        TypingIntroView::OpenSettings openSettings = [] { return settingsOpened({}); },
         std::function<void()> onBack = [] {})
     {
         m_view.reset();
         m_rig = std::make_unique<TypingRig>(std::move(set));
-        m_view =
-            std::make_unique<TypingIntroView>(m_rig->c(), std::move(onBack), std::move(openUrl));
+        m_view = std::make_unique<TypingIntroView>(m_rig->c(), std::move(onBack),
+                                                   std::move(openSettings));
         m_view->resize(960, 900);
         m_view->show();
     }

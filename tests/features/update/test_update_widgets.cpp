@@ -3,6 +3,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "data/providers.h"
+#include "fake_url_opener.h"
 #include "features/update/update_controller.h"
 #include "features/update/update_feed.h"
 #include "features/update/update_installer.h"
@@ -40,14 +41,14 @@ struct Rig {
         : feed(std::make_shared<FakeUpdateFeed>()),
           installer(
               std::make_shared<LinuxUpdateInstaller>(folder.path(), launcher, [this] { ++quits; })),
-          container(
-              {updateFeedProvider.overrideWithValue(feed),
-               updateVerifierProvider.overrideWithValue(
-                   std::make_shared<Ed25519UpdateVerifier>(QStringList{key.publicBase64()})),
-               updateInstallerProvider.overrideWithValue(installer),
-               clockProvider.overrideWithValue(&clock),
-               updatesEnabledProvider.overrideWithValue(false),
-               urlOpenerProvider.overrideWithValue([this](const QUrl &url) { opened << url; })})
+          container({updateFeedProvider.overrideWithValue(feed),
+                     updateVerifierProvider.overrideWithValue(
+                         std::make_shared<Ed25519UpdateVerifier>(QStringList{key.publicBase64()})),
+                     updateInstallerProvider.overrideWithValue(installer),
+                     clockProvider.overrideWithValue(&clock),
+                     updatesEnabledProvider.overrideWithValue(false),
+                     urlOpenerProvider.overrideWithValue(
+                         zp::test::recordingUrlOpener([this](const QUrl &url) { opened << url; }))})
     {
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, Palette::ink);
