@@ -1,21 +1,12 @@
 // Answers that only a hostile server would send.
 #include "dev_server.h"
+#include "little_endian.h"
 
 #include <zlib.h>
 
 #include <array>
 
 namespace dev {
-
-namespace {
-
-void put32(QByteArray &out, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((value >> (8 * i)) & 0xFF));
-}
-
-} // namespace
 
 Response Response::gzipBomb(qint64 inflatedBytes, QByteArray contentType)
 {

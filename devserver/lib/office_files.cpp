@@ -1,22 +1,12 @@
 #include "office_files.h"
 
+#include "little_endian.h"
+
 #include <QFileInfo>
 
 namespace dev {
 
 namespace {
-
-void put16(QByteArray &out, quint32 v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 constexpr quint32 kDosTime = 9u << 11;                                // 09:00:00
 constexpr quint32 kDosDate = ((2026u - 1980u) << 9) | (1u << 5) | 5u; // 5 Jan 2026
