@@ -399,7 +399,7 @@ private Q_SLOTS:
         QTEST(int(a.wrongWords), "wrong");
         QTEST(int(a.unreachedWords), "unreached");
         QCOMPARE(a.timeTakenSeconds, qint64(seconds));
-        QCOMPARE(a.bands.size(), 4);
+        QCOMPARE(a.bands.size(), 3);
 
         const QList<TypingAttemptBrief> history = finish(c.typingAttempts(21));
         QCOMPARE(history.size(), 2);

@@ -127,9 +127,9 @@ private slots:
         QTest::addColumn<QString>("call");
         for (const char *call :
              {"$script:word.Visible = $true", "Documents.Open(", "Documents.Add(", "SaveAs2(",
-              "Content.Text", "$script:doc.Saved", "$script:doc.Save()", "Selection.TypeText(", "Selection.EndKey(",
-              "$script:doc.Activate()", "ActiveWindow.Hwnd", "$owner.$name = $value",
-              "$owner.($e.name) = $e.value", "$old = "}) {
+              "Content.Text", "$script:doc.Saved", "$script:doc.Save()", "Selection.TypeText(",
+              "Selection.EndKey(", "$script:doc.Activate()", "ActiveWindow.Hwnd",
+              "$owner.$name = $value", "$owner.($e.name) = $e.value", "$old = "}) {
             QTest::newRow(call) << QString::fromLatin1(call);
         }
     }
