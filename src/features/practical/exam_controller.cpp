@@ -378,14 +378,8 @@ QCoro::Task<void> ExamController::abort()
     notify();
 
     const QPointer<ExamController> self(this);
-    QCoro::Task<void> stopping =
-        zp::awaitLogged(m_recorder.abort(), lcPractical(), "aborting the recording");
-    co_await stopping;
-    if (!self) {
-        co_return;
-    }
-    QCoro::Task<void> leaving = exitHud();
-    co_await leaving;
+    QCoro::Task<void> discarding = discardRecording();
+    co_await discarding;
     if (!self) {
         co_return;
     }
@@ -460,6 +454,13 @@ QCoro::Task<void> ExamController::closeDown()
     if (!m_recorder.isRecording()) {
         co_return;
     }
+    QCoro::Task<void> discarding = discardRecording();
+    co_await discarding;
+}
+
+// An abort and a quit end alike: the recording thrown away, then the window given back.
+QCoro::Task<void> ExamController::discardRecording()
+{
     const QPointer<ExamController> self(this);
     QCoro::Task<void> stopping =
         zp::awaitLogged(m_recorder.abort(), lcPractical(), "aborting the recording");

@@ -101,6 +101,7 @@ private:
     void deleteRecording();
     [[nodiscard]] QCoro::Task<void> enterHud();
     [[nodiscard]] QCoro::Task<void> exitHud();
+    [[nodiscard]] QCoro::Task<void> discardRecording();
     static void removeOldRecordings(const QString &folder, const QDateTime &now);
     [[nodiscard]] int timeLimit() const;
 
