@@ -95,7 +95,7 @@ QByteArray xlsx()
 
 } // namespace
 
-quint32 zipCrc32(const QByteArray &bytes)
+quint32 crc32Of(const QByteArray &bytes)
 {
     quint32 crc = 0xFFFFFFFFu;
     for (const char c : bytes) {
@@ -112,7 +112,7 @@ QByteArray storedZip(const QList<std::pair<QString, QByteArray>> &entries)
     QByteArray directory;
     for (const auto &[name, data] : entries) {
         const QByteArray path = name.toUtf8();
-        const quint32 crc = zipCrc32(data);
+        const quint32 crc = crc32Of(data);
         const quint32 offset = quint32(out.size());
         const quint32 size = quint32(data.size());
         put32(out, 0x04034b50);

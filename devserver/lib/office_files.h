@@ -17,7 +17,8 @@ namespace dev {
 // A zip archive of the entries in order, stored without compression; fixed dates, so the same
 // entries give the same bytes.
 [[nodiscard]] QByteArray storedZip(const QList<std::pair<QString, QByteArray>> &entries);
-[[nodiscard]] quint32 zipCrc32(const QByteArray &bytes);
+// The CRC-32 that zip entries and PNG chunks both carry.
+[[nodiscard]] quint32 crc32Of(const QByteArray &bytes);
 [[nodiscard]] QByteArray pptx();
 
 } // namespace dev

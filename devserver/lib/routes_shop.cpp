@@ -1,4 +1,5 @@
 #include "multipart.h"
+#include "office_files.h"
 #include "route_helpers.h"
 #include "routes.h"
 
@@ -231,17 +232,6 @@ Response paymentPage(const SeedStore &store, const SeedOrder &o, int status = 20
     return page(status, name, body + state);
 }
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
 {
     const auto be32 = [](quint32 v) {
@@ -251,7 +241,7 @@ void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
         return out;
     };
     const QByteArray typed = QByteArray(type) + data;
-    png += be32(quint32(data.size())) + typed + be32(crc32(typed));
+    png += be32(quint32(data.size())) + typed + be32(crc32Of(typed));
 }
 
 // A picture in the look of a QR code: the three corner squares and a pattern from the name. It
