@@ -498,7 +498,7 @@ private:
         const bool signedIn = co_await ensureSignedIn(context);
         if (!signedIn || !nav || !self)
             co_return;
-        (void)co_await nav->push(new CheckoutScreen(postId, planId, topup));
+        (void)co_await nav->push(new CheckoutScreen(self.data(), postId, planId, topup));
     }
 
     CatalogPostDetail m_post;

@@ -430,9 +430,11 @@ InterviewLobbyScreen::InterviewLobbyScreen(QWidget *context, RoomKind kind,
     Container &container = *m_container;
     std::optional<PostPackage> post = postFor(container, postId);
     LobbyDevices devices = container.read(lobbyDevicesProvider)();
-    m_controller =
-        new LobbyController(*container.read(apiClientProvider), kind, std::move(devices.mic), post,
-                            std::move(devices.speaker), *container.read(clockProvider), this);
+    m_controller = new LobbyController({.client = *container.read(apiClientProvider),
+                                        .micChecker = std::move(devices.mic),
+                                        .speakerTester = std::move(devices.speaker),
+                                        .clock = *container.read(clockProvider)},
+                                       kind, post, this);
     build(post);
     connect(m_controller, &LobbyController::changed, this, &InterviewLobbyScreen::refresh);
     refresh();

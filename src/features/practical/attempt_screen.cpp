@@ -135,10 +135,10 @@ private:
     double m_shown = 0.0;
 };
 
-AttemptScreen::AttemptScreen(Container &container, qint64 attemptId, QString title,
+AttemptScreen::AttemptScreen(const QWidget *context, qint64 attemptId, QString title,
                              std::optional<qint64> timeLimitSeconds, QWidget *parent)
     : Page(parent), m_attemptId(attemptId), m_title(std::move(title)),
-      m_timeLimitSeconds(timeLimitSeconds), m_container(container)
+      m_timeLimitSeconds(timeLimitSeconds), m_container(Container::of(context))
 {
     setObjectName(QStringLiteral("attempt-screen"));
     // Set before the first frame, so the grading snack skips this attempt.
