@@ -7,7 +7,7 @@
 #include "core/navigation/snack_host.h"
 #include "data/api_exception.h"
 #include "data/providers.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "features/practical/attempt_feed.h"
 #include "features/practical/attempt_history.h"
 #include "features/practical/grading_steps_view.h"
@@ -180,7 +180,8 @@ QCoro::Task<void> DashboardActions::enterLobby(DashboardActions self, LobbyRoom 
     else if (const PostPackage *active = self.m_dashboard.activePost())
         postId = active->id;
     const LobbyScreenFactory make = self.m_container->read(lobbyScreenProvider);
-    co_await pushTask(self, make(self.m_context, room, postId));
+    if (make)
+        co_await pushTask(self, make(self.m_context, room, postId));
 }
 
 QCoro::Task<void> DashboardActions::openPostPage(std::optional<PostPackage> post) const

@@ -1,17 +1,17 @@
 // The post page against the development backend: its states, each block for a held and a
 // not-held post, the links, the exam block's layout, and the actions that leave the page.
+#include "app/screen_wiring.h"
 #include "catalog_fixture.h"
 #include "idle.h"
 
 #include "core/keyboard_scroll.h"
 #include "core/widgets/tag_badge.h"
 #include "core/widgets/tap_button.h"
+#include "data/screen_providers.h"
 #include "features/catalog/exam_countdown_card.h"
 #include "features/catalog/post_detail_screen.h"
-#include "features/dashboard/dashboard_screens.h"
 #include "features/shell/shell_state.h"
 #include "features/shop/checkout_screen.h"
-#include "features/typing/typing_providers.h"
 #include "task_outcome.h"
 
 #include <QScrollBar>
@@ -104,7 +104,8 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_post = basePost();
-        m_f = std::make_unique<CatalogFixture>();
+        // The program's wiring, by which other features open this page.
+        m_f = std::make_unique<CatalogFixture>(screenOverrides());
         m_f->backend->server.on("GET", u"/catalog/posts/{id}"_s, [this](const dev::Request &r) {
             if (r.params.value(u"id"_s).toLongLong() != m_post.at("id").get<qint64>())
                 return dev::Response::error(404, u"Post not found"_s);
@@ -716,7 +717,7 @@ void TestPostDetailScreen::buyPushesTheCheckout()
 void TestPostDetailScreen::otherFeaturesOpenThisPage()
 {
     QVERIFY(m_f->start(true));
-    // The dashboard's factory: a page for the post, pushed by its caller.
+    // The factory: a page for the post, pushed by its caller.
     const PostPageFactory make = m_f->c().read(postPageProvider);
     QVERIFY(make);
     QWidget *page = make(m_f->home, 7);
@@ -725,7 +726,7 @@ void TestPostDetailScreen::otherFeaturesOpenThisPage()
     QCOMPARE(screen->postId(), qint64(7));
     delete page;
 
-    // The typing tab's opener pushes the page and ends when it closes.
+    // The opener pushes the page and ends when it closes.
     const PostPageOpener open = m_f->c().read(postPageOpenerProvider);
     auto done = start(open(m_f->home, 7));
     QTRY_COMPARE(m_f->nav->depth(), 2);
