@@ -14,6 +14,33 @@ class QWidget;
 
 namespace zp {
 
+// The sections of the signed-in shell, and the tabs of its computer section.
+enum class Section { dashboard, computer, interview, discussion, explore };
+enum class ComputerTab { english, nepali, practical };
+
+// Shows another section (and tab); the shell's own choices stay. Empty: nothing moves.
+using SectionOpener = std::function<void(Section section, std::optional<ComputerTab> tab)>;
+inline const Provider<SectionOpener> sectionOpenerProvider{[](Ref &) { return SectionOpener(); }};
+
+inline void openSection(Container &container, Section section,
+                        std::optional<ComputerTab> tab = std::nullopt)
+{
+    if (const SectionOpener open = container.read(sectionOpenerProvider))
+        open(section, tab);
+}
+
+// The page of a section that another feature has (the dashboard, the catalogue, the live
+// sections), under `parent`; none when it has no page of its own there.
+using SectionPageFactory = std::function<QWidget *(Section section, QWidget *parent)>;
+inline const Provider<SectionPageFactory> sectionPageProvider{
+    [](Ref &) { return SectionPageFactory(); }};
+
+[[nodiscard]] inline QWidget *sectionPageOf(Container &container, Section section, QWidget *parent)
+{
+    const SectionPageFactory make = container.read(sectionPageProvider);
+    return make ? make(section, parent) : nullptr;
+}
+
 // Which live session a lobby prepares.
 enum class LobbyRoom { interview, discussion };
 

@@ -12,7 +12,6 @@
 #include "features/practical/attempt_history.h"
 #include "features/practical/grading_steps_view.h"
 #include "features/practical/practical_exam_screen.h"
-#include "features/shell/shell_state.h"
 #include "state/container.h"
 
 #include <QLoggingCategory>
@@ -194,7 +193,7 @@ QCoro::Task<void> DashboardActions::openPostPage(std::optional<PostPackage> post
     const PostPageFactory make = m_container->read(postPageProvider);
     if (!postId || !make || !m_context) {
         // No post to show: the catalogue, to pick one.
-        m_container->read(shellProvider.notifier()).go(Section::explore);
+        openSection(*m_container, Section::explore);
         return none();
     }
     return push(make(m_context, *postId));

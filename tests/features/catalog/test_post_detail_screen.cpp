@@ -1,6 +1,5 @@
 // The post page against the development backend: its states, each block for a held and a
 // not-held post, the links, the exam block's layout, and the actions that leave the page.
-#include "app/screen_wiring.h"
 #include "catalog_fixture.h"
 #include "idle.h"
 
@@ -104,8 +103,7 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_post = basePost();
-        // The program's wiring, by which other features open this page.
-        m_f = std::make_unique<CatalogFixture>(screenOverrides());
+        m_f = std::make_unique<CatalogFixture>();
         m_f->backend->server.on("GET", u"/catalog/posts/{id}"_s, [this](const dev::Request &r) {
             if (r.params.value(u"id"_s).toLongLong() != m_post.at("id").get<qint64>())
                 return dev::Response::error(404, u"Post not found"_s);
