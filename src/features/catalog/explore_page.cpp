@@ -22,13 +22,13 @@
 #include "core/widgets/tap_button.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "data/screen_providers.h"
 #include "features/catalog/catalog_parts.h"
 #include "features/catalog/post_detail_screen.h"
 #include "features/dashboard/backend_error.h"
 #include "features/dashboard/upcoming_exams.h"
 #include "features/help/how_it_works.h"
 #include "features/shell/notice_strip.h"
-#include "features/shell/shell_state.h"
 #include "state/container.h"
 
 #include <QAction>
@@ -791,7 +791,7 @@ void ExplorePage::openPost(const CatalogPost &post)
     }
     Container &c = Container::of(this);
     c.read(activePostIdProvider.notifier()).set(post.id);
-    c.read(shellProvider.notifier()).go(Section::dashboard);
+    openSection(c, Section::dashboard);
 }
 
 void ExplorePage::viewPost(qint64 postId)

@@ -20,13 +20,13 @@
 #include "data/auth_provider.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "data/screen_providers.h"
 #include "features/auth/sign_in_dialog.h"
 #include "features/catalog/catalog_parts.h"
 #include "features/catalog/exam_countdown_card.h"
 #include "features/dashboard/backend_error.h"
 #include "features/practical/grading_steps_view.h"
 #include "features/shell/notice_strip.h"
-#include "features/shell/shell_state.h"
 #include "features/shop/checkout_screen.h"
 #include "features/update/update_widgets.h"
 #include "state/container.h"
@@ -438,20 +438,20 @@ private:
     void start(ServiceKind kind)
     {
         makeActive();
-        ShellController &shell = Container::of(this).read(shellProvider.notifier());
+        Container &c = Container::of(this);
         switch (kind) {
         case ServiceKind::Typing:
-            shell.go(Section::computer,
-                     m_post.hasEnglishTyping() ? ComputerTab::english : ComputerTab::nepali);
+            openSection(c, Section::computer,
+                        m_post.hasEnglishTyping() ? ComputerTab::english : ComputerTab::nepali);
             break;
         case ServiceKind::Practical:
-            shell.go(Section::computer, ComputerTab::practical);
+            openSection(c, Section::computer, ComputerTab::practical);
             break;
         case ServiceKind::Discussion:
-            shell.go(Section::discussion);
+            openSection(c, Section::discussion);
             break;
         case ServiceKind::Interview:
-            shell.go(Section::interview);
+            openSection(c, Section::interview);
             break;
         }
         popToShell();
@@ -460,7 +460,7 @@ private:
     void openHeld()
     {
         makeActive();
-        Container::of(this).read(shellProvider.notifier()).go(Section::dashboard);
+        openSection(Container::of(this), Section::dashboard);
         popToShell();
     }
 

@@ -9,13 +9,13 @@
 #include "data/auth_provider.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "data/screen_providers.h"
 #include "features/dashboard/backend_error.h"
 #include "features/dashboard/dashboard_actions.h"
 #include "features/dashboard/dashboard_cards.h"
 #include "features/dashboard/dashboard_column_cards.h"
 #include "features/dashboard/dashboard_equality.h"
 #include "features/dashboard/dashboard_frame.h"
-#include "features/dashboard/dashboard_screens.h"
 #include "features/dashboard/discussion_status_card.h"
 #include "features/dashboard/exam_journey.h"
 #include "features/dashboard/payment_notices.h"
@@ -27,8 +27,6 @@
 #include "features/help/how_it_works.h"
 #include "features/practical/grading_steps_view.h"
 #include "features/shell/notice_strip.h"
-#include "features/shell/section_pages.h"
-#include "features/shell/shell_state.h"
 #include "state/container.h"
 
 #include <QBoxLayout>
@@ -260,7 +258,7 @@ void DashboardContent::topUp()
     const PostPageFactory make = c.read(postPageProvider);
     Navigator *nav = Navigator::of(this);
     if (!make || !nav) {
-        c.read(shellProvider.notifier()).go(Section::explore);
+        openSection(c, Section::explore);
         return;
     }
     startDetached(nav->push(make(this, m_dashboard.activePost()->id)), lcDashboardBody(),
@@ -362,7 +360,8 @@ void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
     m_shownPost = post;
     if (!dashboard.activePost()) {
         if (!m_body || m_body->objectName() != u"page-explore")
-            setBody(makeExplorePage(this));
+            if (QWidget *explore = sectionPageOf(zp::Container::of(this), Section::explore, this))
+                setBody(explore);
         return;
     }
     if (m_content) {

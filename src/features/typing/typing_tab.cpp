@@ -17,6 +17,7 @@
 #include "data/api_failure.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "data/screen_providers.h"
 #include "features/dashboard/backend_error.h"
 #include "features/practical/grading_steps_view.h"
 #include "features/typing/typing_controller.h"
@@ -317,7 +318,8 @@ QCoro::Task<void> TypingTab::unlock(qint64 postId)
 {
     const QPointer<TypingTab> self(this);
     const PostPageOpener openPost = m_container.read(postPageOpenerProvider);
-    co_await openPost(this, postId);
+    if (openPost)
+        co_await openPost(this, postId);
     if (self)
         self->refreshLater(true);
 }
