@@ -5,12 +5,12 @@
 #include "core/navigation/global_keys.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/snack_host.h"
+#include "core/widgets/busy_spinner.h"
 #include "data/api_exception.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
 #include "features/practical/attempt_feed.h"
 #include "features/practical/attempt_history.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/practical/practical_exam_screen.h"
 #include "state/container.h"
 

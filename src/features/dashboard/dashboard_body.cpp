@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/bare_box.h"
+#include "core/widgets/busy_spinner.h"
 #include "data/attempt_tracker.h"
 #include "data/auth_provider.h"
 #include "data/list_providers.h"
@@ -25,7 +26,6 @@
 #include "features/dashboard/typing_progress_card.h"
 #include "features/discussion/discussion_record_screen.h"
 #include "features/help/how_it_works.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/shell/notice_strip.h"
 #include "state/container.h"
 

@@ -7,6 +7,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/attempt_tabs.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_tile.h"
@@ -17,7 +18,6 @@
 #include "core/widgets/tap_button.h"
 #include "features/dashboard/dashboard_actions.h"
 #include "features/practical/grading_progress.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/practical/result_view.h"
 #include "state/container.h"
 

@@ -10,6 +10,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/back_pill.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_circle.h"
 #include "core/widgets/icon_glyph.h"
@@ -20,7 +21,6 @@
 #include "data/api_client.h"
 #include "data/providers.h"
 #include "features/consent/recording_consent.h"
-#include "features/practical/grading_steps_view.h"
 #include "services/mic_recorder.h"
 #include "state/container.h"
 

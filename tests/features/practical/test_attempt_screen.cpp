@@ -1,12 +1,12 @@
 #include "features/practical/attempt_screen.h"
 
 #include "core/theme.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/tag_badge.h"
 #include "data/api_exception.h"
 #include "data/attempt_tracker.h"
 #include "data/viewed_attempt.h"
 #include "fake_clock.h"
-#include "features/practical/grading_steps_view.h"
 #include "gate.h"
 #include "state/container.h"
 #include "ui_kit.h"
