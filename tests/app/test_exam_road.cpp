@@ -202,6 +202,7 @@ void TestExamRoad::setToResult()
     QVERIFY(pill);
     QCOMPARE(pill->label(), QStringLiteral("Graded"));
     QVERIFY(findVisible(QStringLiteral("score-ring"), &app));
+    QVERIFY(waitUntilLaidOut(&app));
     QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-4-result")).isEmpty());
 
     // Back to the list: the dashboard came again once grading ended, the new attempt counted.
