@@ -400,8 +400,11 @@ void TestSignIn::errorLineIsInViewOnEveryStep()
     QVERIFY(m_app->rect().contains(
         QRect(dialog()->mapTo(m_app.get(), QPoint(0, 0)), dialog()->size())));
     QFETCH(QString, screenshot);
-    if (!screenshot.isEmpty())
+    if (!screenshot.isEmpty()) {
+        // The scroll bar that the longer text brought in goes with the next layout pass.
+        QVERIFY(waitUntilLaidOut(m_app.get()));
         QVERIFY(!saveScreenshot(m_app.get(), screenshot).isEmpty());
+    }
 }
 
 void TestSignIn::cancelAndEscape()
