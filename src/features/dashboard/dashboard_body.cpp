@@ -10,7 +10,6 @@
 #include "data/auth_provider.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
-#include "features/dashboard/backend_error.h"
 #include "features/dashboard/dashboard_actions.h"
 #include "features/dashboard/dashboard_cards.h"
 #include "features/dashboard/dashboard_column_cards.h"
@@ -26,10 +25,11 @@
 #include "features/dashboard/typing_progress_card.h"
 #include "features/discussion/discussion_record_screen.h"
 #include "features/help/how_it_works.h"
-#include "features/shell/notice_strip.h"
 #include "features/shell/section_pages.h"
 #include "features/shell/shell_state.h"
 #include "state/container.h"
+#include "ui/backend_error.h"
+#include "ui/notice_strip.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
