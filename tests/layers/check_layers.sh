@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a header of a layer above its own. Layers, lowest first:
-# core, state, data, services, features, app. core and state include only themselves, data no
+# core, state, data, services, ui, features, app. core and state include only themselves, data no
 # widget headers; platform/win32 (Qt-free, below data) only itself and system headers, and of
 # the rest only data, services and app reach it. audio, the module loaded on first use, links
 # none of the layers, so it includes only itself and the header-only seams of services.
@@ -24,8 +24,9 @@ BEGIN {
     allowed["state"] = "state"
     allowed["data"] = "core state data platform"
     allowed["services"] = "core state data services platform"
-    allowed["features"] = "core state data services features"
-    allowed["app"] = "core state data services features app platform"
+    allowed["ui"] = "core state data services ui"
+    allowed["features"] = "core state data services ui features"
+    allowed["app"] = "core state data services ui features app platform"
     allowed["platform"] = "platform"
     allowed["audio"] = "services audio"
     n = split(widgets, names, " ")

@@ -25,11 +25,11 @@
 #include "data/screen_providers.h"
 #include "features/catalog/catalog_parts.h"
 #include "features/catalog/post_detail_screen.h"
-#include "features/dashboard/backend_error.h"
-#include "features/dashboard/upcoming_exams.h"
 #include "features/help/how_it_works.h"
-#include "features/shell/notice_strip.h"
 #include "state/container.h"
+#include "ui/backend_error.h"
+#include "ui/notice_strip.h"
+#include "ui/upcoming_exams.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -25,11 +25,11 @@
 #include "features/auth/sign_in_dialog.h"
 #include "features/catalog/catalog_parts.h"
 #include "features/catalog/exam_countdown_card.h"
-#include "features/dashboard/backend_error.h"
-#include "features/shell/notice_strip.h"
 #include "features/shop/checkout_screen.h"
 #include "features/update/update_widgets.h"
 #include "state/container.h"
+#include "ui/backend_error.h"
+#include "ui/notice_strip.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>

@@ -11,7 +11,6 @@
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
-#include "features/dashboard/backend_error.h"
 #include "features/dashboard/dashboard_actions.h"
 #include "features/dashboard/dashboard_cards.h"
 #include "features/dashboard/dashboard_column_cards.h"
@@ -26,8 +25,9 @@
 #include "features/dashboard/typing_progress_card.h"
 #include "features/discussion/discussion_record_screen.h"
 #include "features/help/how_it_works.h"
-#include "features/shell/notice_strip.h"
 #include "state/container.h"
+#include "ui/backend_error.h"
+#include "ui/notice_strip.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>

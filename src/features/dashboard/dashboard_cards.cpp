@@ -10,7 +10,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
-#include "features/dashboard/upcoming_exams.h"
+#include "ui/upcoming_exams.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -13,10 +13,10 @@
 #include "features/dashboard/dashboard_body.h"
 #include "features/dashboard/dashboard_cards.h"
 #include "features/dashboard/dashboard_equality.h"
-#include "features/dashboard/page_header.h"
-#include "features/dashboard/upcoming_exams.h"
 #include "features/help/how_it_works.h"
 #include "state/container.h"
+#include "ui/page_header.h"
+#include "ui/upcoming_exams.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -14,11 +14,11 @@
 #include "core/widgets/plain_label.h"
 #include "data/api_failure.h"
 #include "data/providers.h"
-#include "features/dashboard/page_header.h"
-#include "features/dashboard/upcoming_exams.h"
 #include "features/interview/score_parts.h"
-#include "features/shell/notice_strip.h"
 #include "state/container.h"
+#include "ui/notice_strip.h"
+#include "ui/page_header.h"
+#include "ui/upcoming_exams.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>

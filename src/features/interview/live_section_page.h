@@ -4,10 +4,10 @@
 #include "data/live_models.h"
 #include "data/models.h"
 #include "features/dashboard/dashboard_actions.h"
-#include "features/dashboard/practice_hero.h"
 #include "state/async_value.h"
 #include "state/container.h"
 #include "state/future_provider.h"
+#include "ui/practice_hero.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -6,30 +6,15 @@
 // clock from data/providers.h; readExamOutside reads them all for one page.
 
 #include "features/practical/exam_controller.h"
-#include "features/practical/exam_window.h"
 #include "features/practical/starter_files.h"
-#include "features/practical/window_layer.h"
+#include "features/practical/window_providers.h"
 #include "state/state.h"
 
-#include <functional>
 #include <memory>
-
-class QWidget;
 
 namespace zp {
 
 class Container;
-
-// The window manager's side of the program's window `window`.
-using WindowLayerFactory = std::function<std::shared_ptr<WindowLayer>(QWidget *window)>;
-[[nodiscard]] WindowLayerFactory widgetWindowLayerFactory(Ref &ref);
-inline const Provider<WindowLayerFactory> windowLayerProvider{&widgetWindowLayerFactory};
-
-// The timer panel over `layer`, the layer of the program's window `window`.
-using ExamWindowFactory =
-    std::function<std::shared_ptr<ExamWindow>(WindowLayer &layer, QWidget *window)>;
-[[nodiscard]] ExamWindowFactory windowManagerExamWindowFactory(Ref &ref);
-inline const Provider<ExamWindowFactory> examWindowProvider{&windowManagerExamWindowFactory};
 
 // The starter files saved on the candidate's Desktop, downloaded by the backend client.
 [[nodiscard]] std::shared_ptr<StarterFiles> desktopStarterFiles(Ref &ref);

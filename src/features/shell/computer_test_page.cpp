@@ -10,13 +10,13 @@
 #include "core/widgets/plain_label.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
-#include "features/dashboard/backend_error.h"
 #include "features/dashboard/package_list.h"
-#include "features/dashboard/page_header.h"
-#include "features/dashboard/upcoming_exams.h"
-#include "features/shell/notice_strip.h"
 #include "features/typing/typing_tab.h"
 #include "state/container.h"
+#include "ui/backend_error.h"
+#include "ui/notice_strip.h"
+#include "ui/page_header.h"
+#include "ui/upcoming_exams.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

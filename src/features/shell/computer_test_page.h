@@ -4,11 +4,11 @@
 #include "core/widgets/tap_button.h"
 #include "data/models.h"
 #include "features/dashboard/package_list.h"
-#include "features/dashboard/page_header.h"
-#include "features/dashboard/upcoming_exams.h"
-#include "features/shell/notice_strip.h"
 #include "features/shell/shell_state.h"
 #include "state/async_value.h"
+#include "ui/notice_strip.h"
+#include "ui/page_header.h"
+#include "ui/upcoming_exams.h"
 
 #include <QColor>
 #include <QString>

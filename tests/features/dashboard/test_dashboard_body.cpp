@@ -14,9 +14,9 @@
 #include "features/dashboard/dashboard_cards.h"
 #include "features/dashboard/dashboard_frame.h"
 #include "features/dashboard/todays_plan.h"
-#include "features/dashboard/upcoming_exams.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/shell_state.h"
+#include "ui/upcoming_exams.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

@@ -6,9 +6,9 @@
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/plain_label.h"
-#include "features/dashboard/upcoming_exams.h"
 #include "features/discussion/discussion_page.h"
 #include "features/discussion/discussion_record_screen.h"
+#include "ui/upcoming_exams.h"
 
 #include <QApplication>
 #include <QRegularExpression>

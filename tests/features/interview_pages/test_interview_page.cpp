@@ -8,9 +8,9 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/share_bar.h"
-#include "features/dashboard/upcoming_exams.h"
 #include "features/interview/interview_page.h"
 #include "features/interview/interview_record_screen.h"
+#include "ui/upcoming_exams.h"
 
 #include <QApplication>
 #include <QRegularExpression>

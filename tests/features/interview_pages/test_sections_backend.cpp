@@ -15,9 +15,9 @@
 #include "features/interview/interview_page.h"
 #include "features/interview/interview_record_screen.h"
 #include "features/interview/score_parts.h"
-#include "features/shell/notice_strip.h"
 #include "features/shell/section_pages.h"
 #include "services/paper_printer_provider.h"
+#include "ui/notice_strip.h"
 
 #include <QApplication>
 #include <QRegularExpression>

@@ -4,9 +4,9 @@
 
 #include "core/widgets/app_button.h"
 #include "features/dashboard/package_list.h"
-#include "features/dashboard/upcoming_exams.h"
 #include "features/shell/computer_test_page.h"
 #include "features/shell/shell_state.h"
+#include "ui/upcoming_exams.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "features/dashboard/practice_hero.h"
+#include "ui/practice_hero.h"
 
 #include "core/theme.h"
 #include "core/widgets/app_button.h"

@@ -1,4 +1,4 @@
-#include "features/dashboard/upcoming_exams.h"
+#include "ui/upcoming_exams.h"
 
 #include "core/theme.h"
 #include "core/widgets/app_card.h"

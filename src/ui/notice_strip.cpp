@@ -1,4 +1,4 @@
-#include "features/shell/notice_strip.h"
+#include "ui/notice_strip.h"
 #include "core/widgets/clear_layout.h"
 #include "data/list_providers.h"
 #include "data/providers.h"

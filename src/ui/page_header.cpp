@@ -1,4 +1,4 @@
-#include "features/dashboard/page_header.h"
+#include "ui/page_header.h"
 
 #include "core/format.h"
 #include "core/icons.h"
@@ -9,7 +9,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
-#include "features/dashboard/upcoming_exams.h"
+#include "ui/upcoming_exams.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>

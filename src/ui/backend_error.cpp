@@ -1,4 +1,4 @@
-#include "features/dashboard/backend_error.h"
+#include "ui/backend_error.h"
 
 #include "core/theme.h"
 #include "core/widgets/app_button.h"

@@ -5,7 +5,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
-#include "features/shell/notice_strip.h"
+#include "ui/notice_strip.h"
 
 #include <QApplication>
 #include <QLayout>

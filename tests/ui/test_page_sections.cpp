@@ -8,10 +8,10 @@
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
 #include "data/api_exception.h"
-#include "features/dashboard/backend_error.h"
-#include "features/dashboard/page_header.h"
-#include "features/dashboard/practice_hero.h"
-#include "features/dashboard/upcoming_exams.h"
+#include "ui/backend_error.h"
+#include "ui/page_header.h"
+#include "ui/practice_hero.h"
+#include "ui/upcoming_exams.h"
 
 #include <QTest>
 

@@ -5,8 +5,8 @@
 #include "fake_clock.h"
 #include "fake_url_opener.h"
 #include "fake_xdg_open.h"
-#include "features/shell/notice_strip.h"
 #include "services/system_opener.h"
+#include "ui/notice_strip.h"
 #include "ui_kit.h"
 
 #include <QAbstractButton>

@@ -5,11 +5,11 @@
 #include "core/widgets/service_tiles.h"
 #include "core/widgets/styled_text.h"
 #include "data/api_exception.h"
-#include "features/dashboard/backend_error.h"
-#include "features/dashboard/page_header.h"
-#include "features/dashboard/practice_hero.h"
-#include "features/dashboard/upcoming_exams.h"
-#include "features/shell/notice_strip.h"
+#include "ui/backend_error.h"
+#include "ui/notice_strip.h"
+#include "ui/page_header.h"
+#include "ui/practice_hero.h"
+#include "ui/upcoming_exams.h"
 
 #include <QApplication>
 #include <QDir>
