@@ -15,12 +15,6 @@ TypingSubmit backendTypingSubmit(zp::Ref &ref)
     return typingSubmitThrough(*ref.watch(apiClientProvider));
 }
 
-TypingAttemptFetch backendTypingAttemptFetch(zp::Ref &ref)
-{
-    ApiClient *api = ref.watch(apiClientProvider).get();
-    return [api](qint64 attemptId) { return api->typingAttempt(attemptId); };
-}
-
 TypingSetFetch backendTypingSetFetch(zp::Ref &ref)
 {
     ApiClient *api = ref.watch(apiClientProvider).get();
