@@ -15,10 +15,4 @@ TypingSubmit backendTypingSubmit(zp::Ref &ref)
     return typingSubmitThrough(*ref.watch(apiClientProvider));
 }
 
-TypingSetFetch backendTypingSetFetch(zp::Ref &ref)
-{
-    ApiClient *api = ref.watch(apiClientProvider).get();
-    return [api](qint64 setId) { return api->typingSet(setId); };
-}
-
 } // namespace zp
