@@ -17,8 +17,8 @@
 #include "data/api_exception.h"
 #include "data/api_failure.h"
 #include "data/list_providers.h"
+#include "data/providers.h"
 #include "features/typing/typing_controller.h"
-#include "features/typing/typing_providers.h"
 #include "features/typing/typing_result_view.h"
 #include "features/typing/typing_texts.h"
 #include "features/typing/typing_wait_dialog.h"
@@ -184,12 +184,12 @@ QCoro::Task<void> TypingHistoryScreen::open(qint64 attemptId)
     const QPointer<TypingHistoryScreen> self(this);
     const QPointer<Navigator> nav(Navigator::of(this));
     const QPointer<SnackHost> snack(SnackHost::of(this));
-    const TypingAttemptFetch fetch = zp::Container::of(this).read(typingAttemptFetchProvider);
+    const std::shared_ptr<ApiClient> api = zp::Container::of(this).read(apiClientProvider);
     const QPointer<QWidget> wait = openWaitDialog(this);
     std::optional<TypingAttempt> attempt;
     QString problem;
     try {
-        attempt = co_await fetch(attemptId);
+        attempt = co_await api->typingAttempt(attemptId);
     } catch (const ApiException &e) {
         problem = e.message();
     } catch (const std::exception &) {

@@ -28,17 +28,6 @@ inline const zp::Provider<ClipboardGuardFactory> clipboardGuardProvider{
 [[nodiscard]] TypingSubmit backendTypingSubmit(zp::Ref &ref);
 inline const zp::Provider<TypingSubmit> typingSubmitProvider{&backendTypingSubmit};
 
-// One marked attempt, in full, from the backend client.
-using TypingAttemptFetch = std::function<QCoro::Task<TypingAttempt>(qint64 attemptId)>;
-[[nodiscard]] TypingAttemptFetch backendTypingAttemptFetch(zp::Ref &ref);
-inline const zp::Provider<TypingAttemptFetch> typingAttemptFetchProvider{
-    &backendTypingAttemptFetch};
-
-// One typing set, in full, from the backend client.
-using TypingSetFetch = std::function<QCoro::Task<TypingSetDetail>(qint64 setId)>;
-[[nodiscard]] TypingSetFetch backendTypingSetFetch(zp::Ref &ref);
-inline const zp::Provider<TypingSetFetch> typingSetFetchProvider{&backendTypingSetFetch};
-
 // Where typing documents are saved.
 inline const zp::Provider<std::function<QString()>> typingDocumentsDirProvider{[](zp::Ref &) {
     return std::function<QString()>(&TypingController::typingDocumentsDirectory);

@@ -285,13 +285,13 @@ QCoro::Task<void> TypingTab::start(qint64 setId, qint64 postId)
     const QPointer<TypingTab> self(this);
     const QPointer<Navigator> nav(Navigator::of(this));
     const QPointer<SnackHost> snack(SnackHost::of(this));
-    const TypingSetFetch fetch = m_container.read(typingSetFetchProvider);
+    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     const QPointer<QWidget> wait = openWaitDialog(this);
     std::optional<TypingSetDetail> set;
     QString problem;
     bool notSubscribed = false;
     try {
-        set = co_await fetch(setId);
+        set = co_await api->typingSet(setId);
     } catch (const ApiException &e) {
         notSubscribed = e.notSubscribed();
         problem = e.message();

@@ -1,5 +1,6 @@
 #include "features/typing/typing_history_screen.h"
 
+#include "api_fixture.h"
 #include "navigator_window.h"
 #include "typing_rig.h"
 
@@ -14,8 +15,8 @@
 #include "data/api_failure.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
-#include "features/typing/typing_providers.h"
 #include "state/container.h"
+#include "task_outcome.h"
 #include "ui_kit.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 using namespace zp;
 using namespace Qt::StringLiterals;
 using zp::test::findVisible;
-using zp::test::Gate;
 using zp::test::textOf;
 
 Q_LOGGING_CATEGORY(lcTest, "zp.test")
@@ -39,13 +39,11 @@ namespace {
 
 enum class Failure { none, api, offline, unreadable };
 
+// The suite's own list of attempts; an attempt itself opens from the development backend.
 struct Backend {
     QList<TypingAttemptBrief> attempts;
     Failure listFailure = Failure::none;
-    Failure attemptFailure = Failure::none;
     int listFetches = 0;
-    QList<qint64> opened;
-    Gate *attemptGate = nullptr;
 };
 
 void fail(Failure failure)
@@ -67,19 +65,6 @@ QCoro::Task<QList<TypingAttemptBrief>> listFrom(Backend *b)
     ++b->listFetches;
     fail(b->listFailure);
     co_return b->attempts;
-}
-
-QCoro::Task<TypingAttempt> attemptFrom(Backend *b, qint64 id)
-{
-    b->opened << id;
-    co_await zp::test::pass(std::exchange(b->attemptGate, nullptr));
-    fail(b->attemptFailure);
-    TypingAttempt a;
-    a.id = id;
-    a.setTitle = u"Office letter"_s;
-    a.marks = 1.5;
-    a.maxMarks = 2.5;
-    co_return a;
 }
 
 TypingAttemptBrief brief(qint64 id, double marks, double max, bool flagged = false)
@@ -108,10 +93,23 @@ TypingSetSummary summary()
 
 class TestTypingHistoryScreen : public QObject {
     Q_OBJECT
-    zp::test::FakeClock m_clock;
     Backend m_backend;
+    std::unique_ptr<zp::test::ApiBackend> m_api;
     std::unique_ptr<zp::test::NavigatorWindow> m_rig;
     Navigator *m_nav = nullptr;
+
+    // A marked attempt of the candidate's, made through the backend's own marking.
+    [[nodiscard]] qint64 markedAttempt()
+    {
+        const TypingAttempt made =
+            zp::test::finish(m_api->api().submitTyping(22, u"g]kfn"_s, 60, TypingIntegrity{}));
+        return made.id;
+    }
+
+    [[nodiscard]] QString attemptPath(qint64 id) const
+    {
+        return u"/typing/attempts/"_s + QString::number(id);
+    }
 
     TypingHistoryScreen *open()
     {
@@ -133,15 +131,13 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(u".*"_s));
         m_backend = Backend{};
         Backend *b = &m_backend;
+        m_api = std::make_unique<zp::test::ApiBackend>(
+            zp::test::BackendOptions{.overrides = {typingHistoryProvider.overrideWith(
+                                         [b](zp::Ref, qint64) { return listFrom(b); })}});
+        QVERIFY(m_api->signIn());
         m_rig = std::make_unique<zp::test::NavigatorWindow>(
-            std::vector<zp::Override>{
-                clockProvider.overrideWithValue(&m_clock),
-                typingHistoryProvider.overrideWith([b](zp::Ref, qint64) { return listFrom(b); }),
-                typingAttemptFetchProvider.overrideWithValue(
-                    TypingAttemptFetch([b](qint64 id) { return attemptFrom(b, id); })),
-            },
-            zp::test::NavigatorHosts{
-                .snackClock = &m_clock, .dialogs = true, .homeText = u"root"_s});
+            m_api->c(), zp::test::NavigatorHosts{
+                            .snackClock = &m_api->clock, .dialogs = true, .homeText = u"root"_s});
         m_nav = m_rig->nav;
         m_rig->window->resize(1000, 800);
         m_rig->window->show();
@@ -153,6 +149,7 @@ private Q_SLOTS:
         if (m_rig && m_rig->window)
             QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
         m_rig.reset();
+        m_api.reset();
     }
 
     void rowsKeepTheBackendOrder()
@@ -246,17 +243,24 @@ private Q_SLOTS:
 
     void opensAnAttemptWithoutRetake()
     {
-        m_backend.attempts = {brief(7, 1.5, 2.5)};
+        const qint64 id = markedAttempt();
+        const QString row = u"typing-attempt-"_s + QString::number(id);
+        m_backend.attempts = {brief(id, 1.5, 2.5)};
         TypingHistoryScreen *screen = open();
-        QVERIFY(zp::test::waitForVisible(u"typing-attempt-7"_s, 5000, m_rig->window.get()));
-        Gate gate;
-        m_backend.attemptGate = &gate;
-        QVERIFY(zp::test::click(u"typing-attempt-7"_s, m_rig->window.get()));
+        QVERIFY(zp::test::waitForVisible(row, 5000, m_rig->window.get()));
+        // The backend's own answer, held until the wait has shown.
+        dev::Json stored = m_api->store.catalog.typingAttempts.front();
+        stored.erase("user_id");
+        dev::Response held = dev::Response::json(stored);
+        held.holdTag = u"attempt"_s;
+        m_api->server.script("GET", attemptPath(id), held);
+        QVERIFY(zp::test::click(row, m_rig->window.get()));
         QTRY_VERIFY(findVisible(u"typing-wait"_s, m_rig->window.get()));
-        gate.open();
+        QTRY_COMPARE(m_api->server.heldCount(u"attempt"_s), 1);
+        m_api->server.release(u"attempt"_s);
         QVERIFY(zp::test::waitForVisible(u"typing-result"_s, 5000, m_rig->window.get()));
         QVERIFY(waitForNoDialog());
-        QCOMPARE(m_backend.opened, QList<qint64>({7}));
+        QCOMPARE(m_api->server.log("GET", attemptPath(id)).size(), 1);
         QVERIFY(!findVisible(u"typing-retake"_s, m_rig->window.get()));
         QVERIFY(zp::test::click(u"result-back-to-tests"_s, m_rig->window.get()));
         QTRY_COMPARE(m_nav->top(), screen);
@@ -276,7 +280,10 @@ private Q_SLOTS:
         QFETCH(Failure, failure);
         QFETCH(QString, snack);
         m_backend.attempts = {brief(7, 1.5, 2.5)};
-        m_backend.attemptFailure = failure;
+        m_api->server.script("GET", attemptPath(7),
+                             failure == Failure::api
+                                 ? dev::Response::error(403, u"This attempt is not yours."_s)
+                                 : dev::Response::json(dev::Json{{"id", 7}, {"marks", "many"}}));
         TypingHistoryScreen *screen = open();
         QVERIFY(zp::test::waitForVisible(u"typing-attempt-7"_s, 5000, m_rig->window.get()));
         QVERIFY(zp::test::click(u"typing-attempt-7"_s, m_rig->window.get()));

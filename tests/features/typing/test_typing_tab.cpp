@@ -1,5 +1,6 @@
 #include "features/typing/typing_tab.h"
 
+#include "api_fixture.h"
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"
 #include "core/navigation/navigator.h"
@@ -10,11 +11,9 @@
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
-#include "fake_clock.h"
 #include "features/practical/exam_providers.h"
 #include "features/typing/typing_exam_screen.h"
 #include "features/typing/typing_providers.h"
-#include "gate.h"
 #include "navigator_window.h"
 #include "state/container.h"
 #include "typing_rig.h"
@@ -47,10 +46,6 @@ struct Backend {
     int englishFetches = 0;
     int nepaliFetches = 0;
     int dashboardFetches = 0;
-    std::optional<QString> setErrorCode;
-    // Not a record of a set: the answer cannot be read.
-    bool setUnreadable = false;
-    zp::test::Gate *setGate = nullptr;
     QList<qint64> postsOpened;
 };
 
@@ -70,14 +65,12 @@ QCoro::Task<Dashboard> dashboardFrom(Backend *b)
     co_return d;
 }
 
-QCoro::Task<TypingSetDetail> setFrom(Backend *b, qint64)
+// The backend refusing a set with its code.
+dev::Response refusal(const char *code)
 {
-    co_await zp::test::pass(b->setGate);
-    if (b->setErrorCode)
-        throw ApiException(u"You have not bought this post."_s, 403, false, *b->setErrorCode);
-    if (b->setUnreadable)
-        throw std::runtime_error("[json.exception.out_of_range.403] key 'bands' not found");
-    co_return zp::test::englishTypingSet();
+    return dev::Response::json(
+        403,
+        dev::Json{{"detail", {{"code", code}, {"message", "You have not bought this post."}}}});
 }
 
 QCoro::Task<void> openPost(Backend *b, qint64 postId)
@@ -114,8 +107,9 @@ TypingPostGroup group(qint64 postId, QList<TypingSetSummary> sets)
 
 class TestTypingTab : public QObject {
     Q_OBJECT
-    zp::test::FakeClock m_clock;
     Backend m_backend;
+    // The sets a start opens come from the development backend; the lists are the suite's own.
+    std::unique_ptr<zp::test::ApiBackend> m_api;
     std::unique_ptr<zp::test::NavigatorWindow> m_rig;
     Navigator *m_nav = nullptr;
     TypingTab *m_tab = nullptr;
@@ -123,14 +117,11 @@ class TestTypingTab : public QObject {
     void showTab(TypingLanguage language)
     {
         Backend *b = &m_backend;
-        m_rig = std::make_unique<zp::test::NavigatorWindow>(
-            std::vector<zp::Override>{
-                clockProvider.overrideWithValue(&m_clock),
+        m_api = std::make_unique<zp::test::ApiBackend>(zp::test::BackendOptions{
+            .overrides = {
                 typingSetsProvider.overrideWith(
                     [b](zp::Ref, TypingLanguage l) { return setsFrom(b, l); }),
                 dashboardProvider.overrideWith([b](zp::Ref) { return dashboardFrom(b); }),
-                typingSetFetchProvider.overrideWithValue(
-                    TypingSetFetch([b](qint64 id) { return setFrom(b, id); })),
                 postPageOpenerProvider.overrideWithValue(
                     PostPageOpener([b](QWidget *, qint64 id) { return openPost(b, id); })),
                 // The typing page a start pushes touches nothing outside.
@@ -150,8 +141,11 @@ class TestTypingTab : public QObject {
                     ClipboardGuardFactory([](Clock &) -> std::shared_ptr<ClipboardGuard> {
                         return std::make_shared<zp::test::FakeClipboardGuard>();
                     })),
-            },
-            zp::test::NavigatorHosts{.snackClock = &m_clock, .dialogs = true, .homeLayout = false});
+            }});
+        QVERIFY(m_api->signIn());
+        m_rig = std::make_unique<zp::test::NavigatorWindow>(
+            m_api->c(), zp::test::NavigatorHosts{
+                            .snackClock = &m_api->clock, .dialogs = true, .homeLayout = false});
         m_nav = m_rig->nav;
         auto *pageLayout = new QVBoxLayout(m_rig->home);
         m_tab = new TypingTab(m_rig->window.get(), language, m_rig->home);
@@ -174,6 +168,7 @@ private Q_SLOTS:
         if (m_rig && m_rig->window)
             QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
         m_rig.reset();
+        m_api.reset();
     }
 
     void headingIgnoresTheSets_data()
@@ -299,12 +294,11 @@ private Q_SLOTS:
 
     void notSubscribedOpensThePostPage()
     {
-        m_backend.setErrorCode = u"not_subscribed"_s;
         m_backend.english = {group(4, {summary(5, 0)})};
         showTab(TypingLanguage::english);
+        m_api->server.script("GET", u"/typing/sets/5"_s, refusal("not_subscribed"));
         QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_rig->window.get()));
-        m_rig->container->watch(typingSetsProvider(TypingLanguage::nepali), m_tab,
-                                [](const auto &) {});
+        m_api->c().watch(typingSetsProvider(TypingLanguage::nepali), m_tab, [](const auto &) {});
         QTRY_COMPARE(m_backend.nepaliFetches, 1);
         const Backend before = m_backend;
         QVERIFY(zp::test::click(u"typing-start-5"_s, m_rig->window.get()));
@@ -317,20 +311,24 @@ private Q_SLOTS:
 
     void aStartWaitsForTheSetThenShowsTheTest()
     {
-        zp::test::Gate gate;
-        m_backend.setGate = &gate;
         m_backend.english = {group(4, {summary(5, 0)})};
         showTab(TypingLanguage::english);
+        // An English set of the backend's, held until the modal has shown.
+        dev::Json set = *m_api->store.catalog.typingSet(21);
+        set.erase("locked");
+        dev::Response held = dev::Response::json(set);
+        held.holdTag = u"set"_s;
+        m_api->server.script("GET", u"/typing/sets/5"_s, held);
         QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_rig->window.get()));
-        m_rig->container->watch(typingSetsProvider(TypingLanguage::nepali), m_tab,
-                                [](const auto &) {});
+        m_api->c().watch(typingSetsProvider(TypingLanguage::nepali), m_tab, [](const auto &) {});
         QTRY_COMPARE(m_backend.nepaliFetches, 1);
         const Backend before = m_backend;
         QVERIFY(zp::test::click(u"typing-start-5"_s, m_rig->window.get()));
         // The modal waits with the fetch; nothing is pushed yet.
         QTRY_VERIFY(DialogHost::of(m_rig->window.get())->topDialog());
         QCOMPARE(m_nav->depth(), 1);
-        gate.open();
+        QTRY_COMPARE(m_api->server.heldCount(u"set"_s), 1);
+        m_api->server.release(u"set"_s);
         QTRY_VERIFY(qobject_cast<TypingExamScreen *>(m_nav->top()));
         QTRY_VERIFY(!DialogHost::of(m_rig->window.get())->topDialog());
         QVERIFY(zp::test::waitForVisible(u"typing-intro"_s, 5000, m_rig->window.get()));
@@ -345,9 +343,10 @@ private Q_SLOTS:
 
     void aSetThatCannotBeReadClosesTheModal()
     {
-        m_backend.setUnreadable = true;
         m_backend.english = {group(4, {summary(5, 0)})};
         showTab(TypingLanguage::english);
+        // Not a record of a set: the answer cannot be read.
+        m_api->server.script("GET", u"/typing/sets/5"_s, dev::Response::json(dev::Json{{"id", 5}}));
         QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_rig->window.get()));
         QVERIFY(zp::test::click(u"typing-start-5"_s, m_rig->window.get()));
         QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_rig->window.get()));
@@ -368,13 +367,13 @@ private Q_SLOTS:
         QVERIFY(row);
         QVERIFY(!findVisible(u"typing-set-6"_s, m_rig->window.get()));
         const int fetches = m_backend.dashboardFetches;
-        m_rig->container->invalidate(dashboardProvider);
+        m_api->c().invalidate(dashboardProvider);
         QTRY_VERIFY(m_backend.dashboardFetches > fetches);
         // A rebuild would have deleted the row by now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(row);
         m_backend.activePost = 2;
-        m_rig->container->invalidate(dashboardProvider);
+        m_api->c().invalidate(dashboardProvider);
         QVERIFY(zp::test::waitForVisible(u"typing-set-6"_s, 5000, m_rig->window.get()));
         QTRY_VERIFY(!row);
     }
@@ -389,7 +388,7 @@ private Q_SLOTS:
         QVERIFY(zp::test::waitForVisible(u"typing-history-6"_s, 5000, m_rig->window.get()));
         const QPointer<QWidget> before = findVisible(u"typing-set-6"_s, m_rig->window.get());
         const int fetches = m_backend.englishFetches;
-        m_rig->container->invalidate(typingSetsProvider(TypingLanguage::english));
+        m_api->c().invalidate(typingSetsProvider(TypingLanguage::english));
         QTRY_VERIFY(m_backend.englishFetches > fetches);
         QTRY_VERIFY(!before);
         QVERIFY(zp::test::waitForVisible(u"typing-history-6"_s, 5000, m_rig->window.get()));
@@ -398,9 +397,9 @@ private Q_SLOTS:
 
     void anotherRefusalShowsItsMessage()
     {
-        m_backend.setErrorCode = u"forbidden"_s;
         m_backend.english = {group(4, {summary(5, 0)})};
         showTab(TypingLanguage::english);
+        m_api->server.script("GET", u"/typing/sets/5"_s, refusal("forbidden"));
         QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_rig->window.get()));
         QVERIFY(zp::test::click(u"typing-start-5"_s, m_rig->window.get()));
         QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_rig->window.get()));
