@@ -82,16 +82,7 @@ bool CardSlot::eventFilter(QObject *watched, QEvent *event)
 
 void CardSlot::refreshVisibility()
 {
-    const bool shown = m_wanted && m_card && !m_card->isHidden();
-    if (shown && isHidden() && parentWidget() && !parentWidget()->isVisible()) {
-        // Off screen, showing would lay the card out at the slot's placeholder size; the page
-        // lays it out at its real width once it is shown.
-        m_layout->setEnabled(false);
-        setVisible(true);
-        m_layout->setEnabled(true);
-        return;
-    }
-    setVisible(shown);
+    setShown(*this, m_wanted && m_card && !m_card->isHidden());
 }
 
 DashboardHeader::DashboardHeader(const PostPackage &post, QList<UpcomingExam> upcoming,
