@@ -376,6 +376,9 @@ void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
     stack->setSpacing(0);
     auto *centre = new QHBoxLayout;
     centre->setContentsMargins(0, 0, 0, 0);
+    // Into the scroll area before the cards: put in with them, the page would be measured,
+    // and every card styled again under its new parent, before any of it is shown.
+    scroll->setChild(page);
     auto *content = new DashboardContent(dashboard, page);
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // As wide as the section allows up to the maximum, centred at the top.
@@ -383,7 +386,6 @@ void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
     centre->addWidget(content, 1, Qt::AlignTop);
     centre->addStretch(0);
     stack->addLayout(centre, 1);
-    scroll->setChild(page);
     setBody(scroll, stack);
     m_content = content;
 }

@@ -82,7 +82,7 @@ bool CardSlot::eventFilter(QObject *watched, QEvent *event)
 
 void CardSlot::refreshVisibility()
 {
-    setVisible(m_wanted && m_card && !m_card->isHidden());
+    setShown(*this, m_wanted && m_card && !m_card->isHidden());
 }
 
 DashboardHeader::DashboardHeader(const PostPackage &post, QList<UpcomingExam> upcoming,

@@ -137,6 +137,7 @@ private Q_SLOTS:
     void cleanup() { m_f.reset(); }
 
     void firstLoadSpinsThenShowsThePost();
+    void slotFilledOffScreenIsLaidOutWhenShown();
     void refreshKeepsTheShownDashboard();
     void anotherPostSpins();
     void failureShowsRetryThatFetchesAgain();
@@ -166,6 +167,31 @@ private Q_SLOTS:
     void sectionSwitchKeepsTheDashboard();
     void paymentNoticesScrollWithThePage();
 };
+
+// A card put in a slot of a page not shown yet is laid out at the page's width once it shows.
+void TestDashboardBody::slotFilledOffScreenIsLaidOutWhenShown()
+{
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *slot = new CardSlot(QStringLiteral("slot"), &page, QMargins(12, 4, 12, 4));
+    column->addWidget(slot);
+    column->addStretch(1);
+    auto *card = new QWidget;
+    auto *inside = new QVBoxLayout(card);
+    inside->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QWidget(card);
+    bar->setFixedHeight(30);
+    inside->addWidget(bar);
+    slot->setCard(card);
+    QVERIFY(!slot->isHidden());
+    page.resize(500, 300);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(slot->geometry(), QRect(0, 0, 500, 38));
+    QCOMPARE(card->geometry(), QRect(12, 4, 476, 30));
+    QCOMPARE(bar->geometry(), QRect(0, 0, 476, 30));
+}
 
 void TestDashboardBody::firstLoadSpinsThenShowsThePost()
 {
