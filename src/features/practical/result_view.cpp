@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/painting.h"
@@ -12,7 +13,6 @@
 #include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -400,11 +400,8 @@ PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const 
     static_cast<QHBoxLayout *>(top->layout())->addWidget(side, 1);
     summaryBody->layout()->addWidget(top);
     if (attempt.feedback && !attempt.feedback->isEmpty()) {
-        auto *box = new QFrame(summaryBody);
+        auto *box = new FramedBox({Palette::ink, Palette::border, 8}, summaryBody);
         box->setObjectName(QStringLiteral("feedback-box"));
-        box->setStyleSheet(QStringLiteral("#feedback-box { background: %1; border: 1px solid %2; "
-                                          "border-radius: 8px; }")
-                               .arg(Palette::ink.name(), Palette::border.name()));
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(14, 12, 14, 12);
         boxLayout->setSpacing(6);
