@@ -327,15 +327,10 @@ void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
     if (d.hasError()) {
         m_shown = false;
         setBody(new BackendError(
-            d.error(),
+            d.error(), c,
             [&c] {
                 c.invalidate(dashboardProvider);
                 c.invalidate(paymentNoticesProvider);
-            },
-            [&c] {
-                // Fire and forget: logout() ends the session whatever the server says.
-                startDetached(c.read(authProvider.notifier()).logout(), lcDashboardBody(),
-                              "signing out");
             },
             this));
         m_body->setObjectName(QStringLiteral("dashboard-error"));

@@ -11,6 +11,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/icon_tile.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
 #include "data/api_failure.h"
 #include "data/providers.h"
 #include "features/dashboard/page_header.h"
@@ -146,8 +147,8 @@ LiveSectionPage::LiveSectionPage(LiveSectionSpec spec, QWidget *parent)
     steps->setObjectName(QStringLiteral("how-it-works"));
     m_column->addWidget(steps);
     m_column->addSpacing(4);
-    m_column->addWidget(textLabel(m_spec.historyHeading, TextStyles::title(), columnBox,
-                                  QStringLiteral("history-heading")));
+    m_column->addWidget(styledText(m_spec.historyHeading, TextStyles::title(), columnBox,
+                                   QStringLiteral("history-heading")));
     m_column->addStretch(1);
     scroll->setChild(content);
 }
@@ -275,15 +276,15 @@ void LiveSectionPage::showHistoryLoading()
 
 void LiveSectionPage::showHistoryFailure(const std::exception_ptr &error)
 {
-    setHistoryBody(textLabel(m_spec.failurePrefix + failureMessage(error), TextStyles::mutedBody(),
-                             historyParent(), QStringLiteral("history-error")));
+    setHistoryBody(styledText(m_spec.failurePrefix + failureMessage(error), TextStyles::mutedBody(),
+                              historyParent(), QStringLiteral("history-error")));
 }
 
 void LiveSectionPage::showHistoryRows(const QList<QWidget *> &rows)
 {
     if (rows.isEmpty()) {
-        auto *card = new AppCard(textLabel(m_spec.emptyText, TextStyles::mutedBody(), nullptr,
-                                           QStringLiteral("history-empty-text")),
+        auto *card = new AppCard(styledText(m_spec.emptyText, TextStyles::mutedBody(), nullptr,
+                                            QStringLiteral("history-empty-text")),
                                  historyParent());
         card->setObjectName(QStringLiteral("history-empty"));
         card->setProminent(true);
@@ -319,15 +320,15 @@ QWidget *LiveSectionPage::recordCard(const LiveRecordRow &content, std::function
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        textLabel(content.title, TextStyles::label(), body, QStringLiteral("record-title")));
+        styledText(content.title, TextStyles::label(), body, QStringLiteral("record-title")));
     texts->addWidget(
-        textLabel(content.line, TextStyles::smallText(), body, QStringLiteral("record-line")));
+        styledText(content.line, TextStyles::smallText(), body, QStringLiteral("record-line")));
     row->addLayout(texts, 1);
     const std::optional<double> &mark = content.score;
     const QString scoreText =
         mark ? formatScore(mark) + QStringLiteral(" / 100") : content.unscoredText;
     const QColor scoreColour = mark ? markColour(*mark) : Palette::muted;
-    auto *score = textLabel(
+    auto *score = styledText(
         scoreText, (mark ? TextStyles::label() : TextStyles::smallText()).withColour(scoreColour),
         body, QStringLiteral("record-score"));
     score->setWordWrap(false);
