@@ -13,7 +13,6 @@
 #include "features/dashboard/dashboard_actions.h"
 #include "features/dashboard/dashboard_cards.h"
 #include "features/dashboard/dashboard_column_cards.h"
-#include "features/dashboard/dashboard_equality.h"
 #include "features/dashboard/dashboard_frame.h"
 #include "features/dashboard/dashboard_screens.h"
 #include "features/dashboard/discussion_status_card.h"

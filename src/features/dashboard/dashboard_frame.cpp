@@ -12,7 +12,6 @@
 #include "data/providers.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/dashboard/dashboard_cards.h"
-#include "features/dashboard/dashboard_equality.h"
 #include "features/dashboard/page_header.h"
 #include "features/dashboard/upcoming_exams.h"
 #include "features/help/how_it_works.h"

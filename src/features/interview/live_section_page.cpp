@@ -39,30 +39,6 @@ QWidget *slotIn(QWidget *parent)
     return box;
 }
 
-QString headerInputs(const PostPackage *post, const QList<UpcomingExam> &upcoming)
-{
-    QStringList parts;
-    if (post)
-        parts << QString::number(post->id) << post->name << post->level.value_or(QString())
-              << post->commission.value_or(QString());
-    for (const UpcomingExam &e : upcoming)
-        parts << QString::number(e.postId) << e.postName << examKindName(e.kind)
-              << e.date.toString(Qt::ISODate)
-              << (e.endDate ? e.endDate->toString(Qt::ISODate) : QString())
-              << QString::number(e.daysUntil) << QString::number(int(e.running));
-    return parts.join(u'\x1f');
-}
-
-QString heroInputs(const PostPackage *post, std::optional<qint64> remaining,
-                   std::optional<qint64> total)
-{
-    const auto number = [](std::optional<qint64> n) {
-        return n ? QString::number(*n) : QStringLiteral("-");
-    };
-    return (post ? post->name : QStringLiteral("-")) + u'\x1f' + number(remaining) + u'\x1f' +
-           number(total);
-}
-
 } // namespace
 
 LiveRecordStatus liveRecordStatus(const QString &status, const QString &completedLabel)
@@ -193,15 +169,14 @@ void LiveSectionPage::showDashboard(const Dashboard *dashboard)
     }
 
     const QList<UpcomingExam> upcoming = dashboard ? dashboard->upcoming : QList<UpcomingExam>{};
-    const QString headerFrom = headerInputs(post, upcoming);
-    if (!m_header || headerFrom != m_headerMadeFrom) {
-        m_headerMadeFrom = headerFrom;
+    const std::optional<PostPackage> shownPost = post ? std::optional(*post) : std::nullopt;
+    const bool headerChanged = m_headerFrom.changes({shownPost, upcoming});
+    if (!m_header || headerChanged) {
         if (m_header) {
             m_header->hide();
             m_header->deleteLater();
         }
-        m_header = new PageHeader(m_spec.title, post ? std::optional(*post) : std::nullopt,
-                                  upcoming, m_headerSlot);
+        m_header = new PageHeader(m_spec.title, shownPost, upcoming, m_headerSlot);
         m_header->setObjectName(m_spec.screen + QStringLiteral("-header"));
         m_headerSlot->layout()->addWidget(m_header);
     }
@@ -213,9 +188,9 @@ void LiveSectionPage::showDashboard(const Dashboard *dashboard)
         remaining = credits.remaining;
         total = credits.total;
     }
-    const QString heroFrom = heroInputs(post, remaining, total);
-    if (!m_hero || heroFrom != m_heroMadeFrom) {
-        m_heroMadeFrom = heroFrom;
+    const std::optional<QString> postName = post ? std::optional(post->name) : std::nullopt;
+    const bool heroChanged = m_heroFrom.changes({postName, remaining, total});
+    if (!m_hero || heroChanged) {
         // Withheld only when the count is known to be spent; without a dashboard it does
         // nothing.
         std::function<void()> handler;
@@ -225,8 +200,7 @@ void LiveSectionPage::showDashboard(const Dashboard *dashboard)
             m_hero->hide();
             m_hero->deleteLater();
         }
-        m_hero = new PracticeHero(m_spec.startCard(post ? std::optional(post->name) : std::nullopt,
-                                                   remaining, total, std::move(handler)),
+        m_hero = new PracticeHero(m_spec.startCard(postName, remaining, total, std::move(handler)),
                                   m_heroSlot);
         m_hero->setObjectName(m_spec.screen + QStringLiteral("-start-card"));
         m_hero->button()->setObjectName(m_spec.screen + QStringLiteral("-start"));
