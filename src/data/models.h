@@ -129,6 +129,8 @@ struct QuotaItem {
     qint64 used = 0;
     qint64 remaining = 0;
 
+    friend bool operator==(const QuotaItem &, const QuotaItem &) = default;
+
     [[nodiscard]] static QuotaItem fromJson(const Json &json);
 };
 
@@ -137,6 +139,8 @@ struct MasteryItem {
     QString label;
     double percent = 0.0;
     qint64 attempts = 0;
+
+    friend bool operator==(const MasteryItem &, const MasteryItem &) = default;
 
     [[nodiscard]] static MasteryItem fromJson(const Json &json);
 };
@@ -150,6 +154,8 @@ struct PlanInfo {
 struct AttemptBrief {
     qint64 id = 0;
     QString status;
+
+    friend bool operator==(const AttemptBrief &, const AttemptBrief &) = default;
 
     [[nodiscard]] static AttemptBrief fromJson(const Json &json);
     [[nodiscard]] bool isProcessing() const { return status == QStringLiteral("processing"); }
@@ -170,6 +176,8 @@ struct SetSummary {
     std::optional<AttemptBrief> latestAttempt;
     std::optional<AttemptBrief> latestResult;
 
+    friend bool operator==(const SetSummary &, const SetSummary &) = default;
+
     [[nodiscard]] static SetSummary fromJson(const Json &json);
     // Only the newest attempt counts: a result beside it does not end the grading.
     [[nodiscard]] bool isGrading() const { return latestAttempt && latestAttempt->isProcessing(); }
@@ -189,6 +197,8 @@ struct PostPackage {
     std::optional<qint64> daysLeft;
     QList<SetSummary> sets;
 
+    friend bool operator==(const PostPackage &, const PostPackage &) = default;
+
     [[nodiscard]] static PostPackage fromJson(const Json &json);
     // "<commission> PSC"; none without a commission.
     [[nodiscard]] std::optional<QString> commissionLabel() const;
@@ -202,6 +212,8 @@ struct RecentActivity {
     std::optional<qint64> attemptId;
     std::optional<qint64> setId;
 
+    friend bool operator==(const RecentActivity &, const RecentActivity &) = default;
+
     [[nodiscard]] static RecentActivity fromJson(const Json &json);
 };
 
@@ -213,6 +225,8 @@ struct UpcomingExam {
     std::optional<QDate> endDate;
     qint64 daysUntil = 0;
     bool running = false;
+
+    friend bool operator==(const UpcomingExam &, const UpcomingExam &) = default;
 
     [[nodiscard]] static UpcomingExam fromJson(const Json &json);
     // "<label> is running", or "<label> starts today / tomorrow / in N days".
@@ -229,6 +243,8 @@ struct TypingProgress {
     std::optional<double> nextWpm;
     std::optional<double> nextMarks;
 
+    friend bool operator==(const TypingProgress &, const TypingProgress &) = default;
+
     [[nodiscard]] static TypingProgress fromJson(const Json &json);
 };
 
@@ -242,6 +258,8 @@ struct Dashboard {
     QList<RecentActivity> recent;
     QList<UpcomingExam> upcoming;
     QList<TypingProgress> typing;
+
+    friend bool operator==(const Dashboard &, const Dashboard &) = default;
 
     [[nodiscard]] static Dashboard fromJson(const Json &json);
     // The first post whose id is activePostId; none when there is no such post.

@@ -63,6 +63,8 @@ struct UpdateInfo {
     qint64 size = 0;
     std::optional<QString> signature;
 
+    friend bool operator==(const UpdateInfo &, const UpdateInfo &) = default;
+
     [[nodiscard]] static UpdateInfo fromJson(const Json &json);
 };
 

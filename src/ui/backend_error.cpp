@@ -1,13 +1,18 @@
 #include "ui/backend_error.h"
 
+#include "core/async.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "data/api_exception.h"
+#include "data/auth_provider.h"
+#include "data/providers.h"
+#include "state/container.h"
 
 #include <QHBoxLayout>
+#include <QLoggingCategory>
 #include <QVBoxLayout>
 
 namespace zp {
@@ -36,6 +41,20 @@ LoadFailureText describeLoadFailure(const std::exception_ptr &error)
     }
     return result;
 }
+
+Q_LOGGING_CATEGORY(lcBackendError, "zp.backend_error")
+
+BackendError::BackendError(const std::exception_ptr &error, Container &container,
+                           std::function<void()> onRetry, QWidget *parent)
+    : BackendError(
+          error, std::move(onRetry),
+          [&container] {
+              // Fire and forget: logout() ends the session whatever the server says.
+              startDetached(container.read(authProvider.notifier()).logout(), lcBackendError(),
+                            "signing out");
+          },
+          parent)
+{}
 
 BackendError::BackendError(const std::exception_ptr &error, std::function<void()> onRetry,
                            std::function<void()> onSignOut, QWidget *parent)

@@ -5,15 +5,15 @@
 #   start loses its failure; startDetached logs it.
 # - in features, a widget taken out of a layout and deleted by hand (removeWidget, then its
 #   deleteLater a few lines on): removeFromLayout and replaceInLayout do it.
-# - in features, setStyleSheet outside the files the list still allows. The list only shrinks: a
-#   file on it that no longer calls setStyleSheet fails too, so that it comes off.
+# - in features, any setStyleSheet: the kit's widgets and the theme draw every look.
+# - in features, a button or a mouse handler of its own: a QPushButton, QToolButton or
+#   QAbstractButton made or derived from, or a mouse press, release, move or double-click handler.
+#   Taps go through the kit's TapButton (and what derives from it), a window moved by a press
+#   through its MoveHandle.
 # A coroutine is known by name: every function declared in src/ with a QCoro::Task result.
-# The list is tests/layers/style_sheet_files.txt under the root, one path a line.
 # usage: check_kit.sh <source root>
 set -euo pipefail
 cd "$1"
-allowed=tests/layers/style_sheet_files.txt
-[ -f "$allowed" ] || allowed=/dev/null
 
 mapfile -t files < <(find src -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \) | sort)
 [ "${#files[@]}" -gt 0 ] || exit 0
@@ -52,7 +52,7 @@ line ~ /QCoro::Task</ {
 }
 ' "${files[@]}" | sort -u | tr '\n' ' ')
 
-awk -v coroutines="$coroutines" -v allowedList="$allowed" "$strip"'
+awk -v coroutines="$coroutines" "$strip"'
 # The function a statement calls last: "c.read(x).logout()" calls logout.
 function lastCall(text,    prev) {
     prev = ""
@@ -72,11 +72,6 @@ function startsTask(text,    name) {
 BEGIN {
     n = split(coroutines, names, " ")
     for (i = 1; i <= n; i++) coroutine[names[i]] = 1
-    while ((getline entry < allowedList) > 0) {
-        sub(/#.*$/, "", entry)
-        gsub(/[ \t]/, "", entry)
-        if (entry != "") { styled[entry] = 0; listed[entry] = 1 }
-    }
     bad = 0
 }
 FNR == 1 {
@@ -146,19 +141,21 @@ feature {
     }
 }
 feature && line ~ /setStyleSheet[ \t]*\(/ {
-    if (FILENAME in listed) styled[FILENAME]++
-    else report(FNR, "a style sheet in a feature: draw it with a kit widget")
+    report(FNR, "a style sheet in a feature: draw it with a kit widget")
+}
+feature && (line ~ /(public|protected|private)[ \t]+Q(PushButton|ToolButton|AbstractButton)([^A-Za-z0-9_]|$)/ || \
+            line ~ /new[ \t]+Q(PushButton|ToolButton)[ \t]*[({]/) {
+    report(FNR, "a button outside the kit: derive from TapButton")
+}
+# A declaration or a definition, not a call of the base class handler.
+feature && line ~ /void[ \t]+([A-Za-z_][A-Za-z0-9_]*::)?mouse(Press|Release|Move|DoubleClick)Event[ \t]*\(/ {
+    report(FNR, "a mouse handler outside the kit: TapButton takes taps, MoveHandle moves a window")
 }
 function report(at, message) {
     printf "%s:%d: %s\n", FILENAME, at, message
     bad = 1
 }
 END {
-    for (file in listed)
-        if (styled[file] == 0) {
-            printf "%s: no style sheet left: take it off the list\n", file
-            bad = 1
-        }
     exit bad
 }
 ' "${files[@]}"

@@ -7,7 +7,13 @@ namespace zp {
 QWidget *bareBox(QBoxLayout::Direction direction, int spacing, QWidget *parent)
 {
     auto *box = new QWidget(parent);
-    auto *layout = new QBoxLayout(direction, box);
+    QBoxLayout *layout = nullptr;
+    if (direction == QBoxLayout::LeftToRight)
+        layout = new QHBoxLayout(box);
+    else if (direction == QBoxLayout::TopToBottom)
+        layout = new QVBoxLayout(box);
+    else
+        layout = new QBoxLayout(direction, box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return box;

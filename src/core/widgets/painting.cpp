@@ -27,6 +27,73 @@ void roundedBox(QPainter &p, const QRectF &rect, qreal radius, const std::option
     p.restore();
 }
 
+void sheetBox(QPainter &p, const QRect &rect, int radius, const std::optional<QColor> &fill,
+              const std::optional<QColor> &outline, Qt::Edges edges)
+{
+    if (2 * radius > rect.width() || 2 * radius > rect.height())
+        radius = 0;
+    const QRectF r(rect);
+    p.save();
+    if (fill && radius == 0) {
+        p.fillRect(rect, *fill);
+    } else if (fill) {
+        // The fill reaches the middle of the outline, so the outline's soft corner pixels lie on
+        // it.
+        const qreal half = outline && edges ? 0.5 : 0.0;
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(half, half, -half, -half), radius - half, radius - half);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(path, *fill);
+    }
+    if (!outline || !edges) {
+        p.restore();
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal x = r.x();
+    const qreal y = r.y();
+    const qreal w = r.width();
+    const qreal h = r.height();
+    const qreal rr = radius;
+    const qreal d = 2 * rr - 1; // the corner circle through the outline's middle
+    QPen arcPen(*outline, 1, Qt::SolidLine, Qt::SquareCap);
+    const auto edge = [&](const QRectF &row) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(*outline);
+        p.drawRect(row);
+    };
+    const auto arc = [&](qreal left, qreal top, int startDeg, int spanDeg) {
+        if (radius == 0)
+            return;
+        p.setPen(arcPen);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(left + 0.5, top + 0.5, d, d), startDeg * 16, spanDeg * 16);
+    };
+    // Each edge takes its half of the two corners at its ends; the order is the sheet's, as the
+    // soft pixels where two halves meet add up.
+    if (edges & Qt::BottomEdge) {
+        edge(QRectF(x + rr, y + h - 1, w - 2 * rr, 1));
+        arc(x, y + h - 2 * rr, -90, -45);
+        arc(x + w - 2 * rr, y + h - 2 * rr, -90, 45);
+    }
+    if (edges & Qt::RightEdge) {
+        edge(QRectF(x + w - 1, y + rr, 1, h - 2 * rr));
+        arc(x + w - 2 * rr, y, 45, -45);
+        arc(x + w - 2 * rr, y + h - 2 * rr, 315, 45);
+    }
+    if (edges & Qt::LeftEdge) {
+        edge(QRectF(x, y + rr, 1, h - 2 * rr));
+        arc(x, y, 135, 45);
+        arc(x, y + h - 2 * rr, 180, 45);
+    }
+    if (edges & Qt::TopEdge) {
+        edge(QRectF(x + rr, y, w - 2 * rr, 1));
+        arc(x, y, 135, -45);
+        arc(x + w - 2 * rr, y, 45, 45);
+    }
+    p.restore();
+}
+
 void elidedText(QPainter &p, const QRectF &rect, const QString &text, const TextStyle &style,
                 const QColor &colour, Qt::Alignment alignment)
 {

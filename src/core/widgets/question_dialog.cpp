@@ -47,4 +47,14 @@ QFrame *makeQuestionDialog(const QString &key, const QString &title, const QStri
     return dialog;
 }
 
+QCoro::Task<bool> askQuestion(DialogHost *host, QString key, QString title, QString text,
+                              QString no, QString yes, bool danger)
+{
+    if (!host)
+        co_return false;
+    const QVariant answer =
+        co_await host->showDialog(makeQuestionDialog(key, title, text, no, yes, danger));
+    co_return answer.isValid() && answer.toBool();
+}
+
 } // namespace zp

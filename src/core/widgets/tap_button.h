@@ -43,4 +43,15 @@ private:
     bool m_hovered = false;
 };
 
+// A tappable area that paints nothing of its own: the children in its layout are its look (the
+// header row of a foldable section).
+class TapArea final : public TapButton {
+    Q_OBJECT
+public:
+    using TapButton::TapButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
 } // namespace zp

@@ -25,12 +25,4 @@ void Divider::paintEvent(QPaintEvent *)
         p.fillRect(QRect(width() / 2, 0, 1, height()), Palette::border);
 }
 
-PlainLabel *text(const QString &value, const TextStyle &style, QWidget *parent, const QString &key)
-{
-    PlainLabel *label = styledText(value, style, parent);
-    if (!key.isEmpty())
-        label->setObjectName(key);
-    return label;
-}
-
 } // namespace zp::catalog

@@ -25,10 +25,6 @@ private:
     Qt::Orientation m_orientation;
 };
 
-// A plain label in `style` (script style for Devanagari), with its key when one is given.
-[[nodiscard]] PlainLabel *text(const QString &value, const TextStyle &style, QWidget *parent,
-                               const QString &key = {});
-
 } // namespace catalog
 
 } // namespace zp

@@ -3,6 +3,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
 #include "features/catalog/catalog_parts.h"
 
@@ -59,22 +60,22 @@ QWidget *headline(const ExamRound &round, const QColor &colour, const QColor &ac
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
     top->addWidget(new IconGlyph(QStringLiteral("timer"), accent, 16, box), 0, Qt::AlignVCenter);
-    top->addWidget(catalog::text(labelLine(round), TextStyles::body().withColour(Palette::muted),
-                                 box, QStringLiteral("post-countdown-label")),
+    top->addWidget(styledText(labelLine(round), TextStyles::body().withColour(Palette::muted), box,
+                              QStringLiteral("post-countdown-label")),
                    1);
     column->addLayout(top);
     column->addSpacing(6);
     const QColor figureColour = colour == Palette::muted ? Palette::bright : colour;
-    auto *figure = catalog::text(
-        examRoundFigure(round.window),
-        TextStyles::body().withSize(30).withWeight(QFont::Bold).withColour(figureColour), box,
-        QStringLiteral("post-countdown-figure"));
+    auto *figure =
+        styledText(examRoundFigure(round.window),
+                   TextStyles::body().withSize(30).withWeight(QFont::Bold).withColour(figureColour),
+                   box, QStringLiteral("post-countdown-figure"));
     figure->setWordWrap(false);
     column->addWidget(figure);
     column->addSpacing(4);
-    column->addWidget(catalog::text(formatDayRange(round.start, round.end),
-                                    TextStyles::body().withColour(Palette::muted), box,
-                                    QStringLiteral("post-countdown-days")));
+    column->addWidget(styledText(formatDayRange(round.start, round.end),
+                                 TextStyles::body().withColour(Palette::muted), box,
+                                 QStringLiteral("post-countdown-days")));
     column->addStretch(1);
     return box;
 }
@@ -89,9 +90,9 @@ QWidget *furtherRound(const ExamRound &round, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        catalog::text(round.label, TextStyles::body(), row,
-                      QStringLiteral("post-round-") + round.id + QStringLiteral("-label")));
-    texts->addWidget(catalog::text(
+        styledText(round.label, TextStyles::body(), row,
+                   QStringLiteral("post-round-") + round.id + QStringLiteral("-label")));
+    texts->addWidget(styledText(
         formatDayRange(round.start, round.end), TextStyles::smallText().withColour(Palette::muted),
         row, QStringLiteral("post-round-") + round.id + QStringLiteral("-days")));
     line->addLayout(texts, 1);

@@ -18,6 +18,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/service_tiles.h"
 #include "core/widgets/skeleton_block.h"
+#include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
 #include "core/widgets/tap_button.h"
 #include "data/list_providers.h"
@@ -126,10 +127,9 @@ QWidget *header(QWidget *parent)
     auto *row = bareBox(QBoxLayout::LeftToRight, 16, parent);
     row->setObjectName(QStringLiteral("explore-header"));
     auto *texts = bareBox(QBoxLayout::TopToBottom, 4, row);
-    texts->layout()->addWidget(catalog::text(QStringLiteral("Explore posts"),
-                                             TextStyles::pageTitle(), texts,
-                                             QStringLiteral("explore-title")));
-    texts->layout()->addWidget(catalog::text(
+    texts->layout()->addWidget(styledText(QStringLiteral("Explore posts"), TextStyles::pageTitle(),
+                                          texts, QStringLiteral("explore-title")));
+    texts->layout()->addWidget(styledText(
         QStringLiteral(
             "Pick a post and start preparing for your next PSC skill test or interview."),
         TextStyles::mutedBody(), texts, QStringLiteral("explore-subtitle")));
@@ -147,12 +147,12 @@ QWidget *noMatch(std::function<void()> onClear, QWidget *parent)
     auto *layout = static_cast<QBoxLayout *>(body->layout());
     layout->addWidget(new IconGlyph(QStringLiteral("search_off"), Palette::muted, 36, body), 0,
                       Qt::AlignHCenter);
-    auto *title = catalog::text(QStringLiteral("No preparation posts found"), TextStyles::title(),
-                                body, QStringLiteral("explore-none-title"));
+    auto *title = styledText(QStringLiteral("No preparation posts found"), TextStyles::title(),
+                             body, QStringLiteral("explore-none-title"));
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    auto *hint = catalog::text(QStringLiteral("Try changing your search or filters."),
-                               TextStyles::mutedBody(), body, QStringLiteral("explore-none-hint"));
+    auto *hint = styledText(QStringLiteral("Try changing your search or filters."),
+                            TextStyles::mutedBody(), body, QStringLiteral("explore-none-hint"));
     hint->setAlignment(Qt::AlignHCenter);
     layout->addWidget(hint);
     layout->addSpacing(4);
@@ -177,22 +177,22 @@ QWidget *postCard(const CatalogPost &post, bool own, std::function<void()> onOpe
     auto *texts = bareBox(QBoxLayout::TopToBottom, 6, body);
     auto *column = static_cast<QBoxLayout *>(texts->layout());
     column->addWidget(
-        catalog::text(post.name, TextStyles::title(), texts, QStringLiteral("explore-name-") + id));
+        styledText(post.name, TextStyles::title(), texts, QStringLiteral("explore-name-") + id));
     QStringList facts;
     if (post.level)
         facts.append(*post.level);
     if (const auto commission = post.commissionLabel())
         facts.append(*commission);
     if (!facts.isEmpty())
-        column->addWidget(catalog::text(facts.join(QStringLiteral(" · ")), TextStyles::mutedBody(),
-                                        texts, QStringLiteral("explore-facts-") + id));
+        column->addWidget(styledText(facts.join(QStringLiteral(" · ")), TextStyles::mutedBody(),
+                                     texts, QStringLiteral("explore-facts-") + id));
     auto *format = bareBox(QBoxLayout::LeftToRight, 6, texts);
     auto *formatRow = static_cast<QBoxLayout *>(format->layout());
     formatRow->addWidget(new IconGlyph(QStringLiteral("layers"), Palette::muted, 16, format), 0,
                          Qt::AlignVCenter);
-    formatRow->addWidget(catalog::text(post.formatLabel(),
-                                       TextStyles::body().withColour(Palette::muted), format,
-                                       QStringLiteral("explore-format-") + id),
+    formatRow->addWidget(styledText(post.formatLabel(),
+                                    TextStyles::body().withColour(Palette::muted), format,
+                                    QStringLiteral("explore-format-") + id),
                          1);
     column->addWidget(format);
 
@@ -557,12 +557,7 @@ void ExplorePage::showCatalogue(const AsyncValue<QList<CatalogPost>> &catalogue)
         m_reveal = Reveal::none;
         removeFromLayout(m_column, m_error);
         m_error = new BackendError(
-            catalogue.error(), [&c] { c.invalidate(catalogProvider); },
-            [&c] {
-                // Fire and forget: logout() ends the session whatever the server says.
-                startDetached(c.read(authProvider.notifier()).logout(), lcExplore(), "signing out");
-            },
-            this);
+            catalogue.error(), c, [&c] { c.invalidate(catalogProvider); }, this);
         m_error->setObjectName(QStringLiteral("explore-error"));
         m_column->addWidget(m_error, 1);
         showOnly(m_error);
@@ -666,8 +661,8 @@ void ExplorePage::buildContent()
 
     auto *countRow = bareBox(QBoxLayout::LeftToRight, 8, list);
     auto *countLayout = static_cast<QBoxLayout *>(countRow->layout());
-    m_count = catalog::text(QString(), TextStyles::mutedBody(), countRow,
-                            QStringLiteral("explore-count"));
+    m_count =
+        styledText(QString(), TextStyles::mutedBody(), countRow, QStringLiteral("explore-count"));
     m_count->setWordWrap(false);
     countLayout->addWidget(m_count, 0, Qt::AlignVCenter);
     m_clear = new AppButton(QStringLiteral("Clear filters"), countRow);
@@ -679,8 +674,8 @@ void ExplorePage::buildContent()
     column->addWidget(countRow);
     column->addSpacing(12);
 
-    m_empty = catalog::text(QStringLiteral("No posts are available yet."), TextStyles::mutedBody(),
-                            list, QStringLiteral("explore-empty"));
+    m_empty = styledText(QStringLiteral("No posts are available yet."), TextStyles::mutedBody(),
+                         list, QStringLiteral("explore-empty"));
     column->addWidget(m_empty);
     m_noMatch = noMatch([this] { clear(); }, list);
     column->addWidget(m_noMatch);

@@ -17,6 +17,7 @@
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/service_tiles.h"
+#include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
 #include "data/auth_provider.h"
 #include "data/list_providers.h"
@@ -133,10 +134,10 @@ QWidget *fact(const QString &key, const QString &label, const QString &value, QW
     auto *widget = bareBox(QBoxLayout::TopToBottom, 2, parent);
     widget->setObjectName(QStringLiteral("post-fact-") + key);
     boxOf(widget)->addWidget(
-        catalog::text(label, TextStyles::smallText().withColour(Palette::muted), widget));
+        styledText(label, TextStyles::smallText().withColour(Palette::muted), widget));
     boxOf(widget)->addWidget(
-        catalog::text(value, TextStyles::body().withWeight(QFont::Medium), widget,
-                      QStringLiteral("post-fact-") + key + QStringLiteral("-value")));
+        styledText(value, TextStyles::body().withWeight(QFont::Medium), widget,
+                   QStringLiteral("post-fact-") + key + QStringLiteral("-value")));
     return widget;
 }
 
@@ -154,7 +155,7 @@ QWidget *planRow(const QString &key, const QString &label, const std::optional<q
     boxOf(row)->addWidget(
         new IconGlyph(QStringLiteral("check_circle_outline"), Palette::green, 18, row), 0,
         Qt::AlignVCenter);
-    boxOf(row)->addWidget(catalog::text(label, TextStyles::body(), row), 1, Qt::AlignVCenter);
+    boxOf(row)->addWidget(styledText(label, TextStyles::body(), row), 1, Qt::AlignVCenter);
     auto *badge = new TagBadge(count ? QString::number(*count) : QStringLiteral("Unlimited"),
                                count ? Palette::blue : Palette::green, {}, true, row);
     badge->setObjectName(key + QStringLiteral("-count"));
@@ -172,12 +173,12 @@ QWidget *planCard(const PlanOffer &plan, const CatalogPostDetail &post,
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(10);
-    column->addWidget(catalog::text(plan.name,
-                                    TextStyles::body().withSize(18).withWeight(QFont::DemiBold),
-                                    card, QStringLiteral("plan-name-") + id));
-    column->addWidget(catalog::text(npr(plan.priceNpr),
-                                    TextStyles::body().withSize(30).withWeight(QFont::Bold), card,
-                                    QStringLiteral("plan-price-") + id));
+    column->addWidget(styledText(plan.name,
+                                 TextStyles::body().withSize(18).withWeight(QFont::DemiBold), card,
+                                 QStringLiteral("plan-name-") + id));
+    column->addWidget(styledText(npr(plan.priceNpr),
+                                 TextStyles::body().withSize(30).withWeight(QFont::Bold), card,
+                                 QStringLiteral("plan-price-") + id));
     column->addSpacing(4);
     QList<PlanRowSpec> rows;
     if (post.hasNepaliTyping())
@@ -270,15 +271,15 @@ private:
         m_list->addWidget(badges);
         m_list->addSpacing(12);
         auto *name =
-            catalog::text(m_post.name, TextStyles::body().withSize(30).withWeight(QFont::Bold),
-                          list, QStringLiteral("post-name"));
+            styledText(m_post.name, TextStyles::body().withSize(30).withWeight(QFont::Bold), list,
+                       QStringLiteral("post-name"));
         name->setMaximumWidth(900);
         m_list->addWidget(name);
         if (m_post.level) {
             m_list->addSpacing(4);
-            m_list->addWidget(catalog::text(
-                *m_post.level, TextStyles::body().withSize(16).withColour(Palette::muted), list,
-                QStringLiteral("post-level")));
+            m_list->addWidget(styledText(*m_post.level,
+                                         TextStyles::body().withSize(16).withColour(Palette::muted),
+                                         list, QStringLiteral("post-level")));
         }
     }
 
@@ -296,12 +297,12 @@ private:
         title->setSpacing(8);
         title->addWidget(new IconGlyph(QStringLiteral("verified"), Palette::green, 22, card), 0,
                          Qt::AlignVCenter);
-        title->addWidget(catalog::text(youTitle(you), TextStyles::title(), card,
-                                       QStringLiteral("post-you-title")),
-                         1, Qt::AlignVCenter);
+        title->addWidget(
+            styledText(youTitle(you), TextStyles::title(), card, QStringLiteral("post-you-title")),
+            1, Qt::AlignVCenter);
         column->addLayout(title);
-        column->addWidget(catalog::text(youCredits(m_post, you), TextStyles::mutedBody(), card,
-                                        QStringLiteral("post-you-credits")));
+        column->addWidget(styledText(youCredits(m_post, you), TextStyles::mutedBody(), card,
+                                     QStringLiteral("post-you-credits")));
         auto *buttons = new QWidget(card);
         auto *flow = new FlowLayout(buttons, 8, 8);
         flow->setContentsMargins(0, 6, 0, 0);
@@ -332,14 +333,14 @@ private:
             card->setObjectName(QStringLiteral("post-contents"));
             card->setPadding(QMargins(20, 20, 20, 20));
             card->setChild(
-                catalog::text(QStringLiteral("The contents of this post are being prepared."),
-                              TextStyles::mutedBody(), card, QStringLiteral("post-contents-text")));
+                styledText(QStringLiteral("The contents of this post are being prepared."),
+                           TextStyles::mutedBody(), card, QStringLiteral("post-contents-text")));
             m_list->addWidget(card);
             return;
         }
         auto *headRow = bareBox(QBoxLayout::LeftToRight, 12, list);
-        auto *heading = catalog::text(QStringLiteral("Practise before the real exam"),
-                                      headingStyle(), headRow, QStringLiteral("post-headline"));
+        auto *heading = styledText(QStringLiteral("Practise before the real exam"), headingStyle(),
+                                   headRow, QStringLiteral("post-headline"));
         boxOf(headRow)->addWidget(heading, 0, Qt::AlignVCenter);
         const qsizetype n = services.size();
         auto *count =
@@ -351,10 +352,10 @@ private:
         boxOf(headRow)->addStretch(1);
         m_list->addWidget(headRow);
         m_list->addSpacing(6);
-        m_list->addWidget(catalog::text(QStringLiteral("Rehearse each round again and again, and "
-                                                       "walk in ahead of every other candidate."),
-                                        TextStyles::mutedBody(), list,
-                                        QStringLiteral("post-modes-hint")));
+        m_list->addWidget(styledText(QStringLiteral("Rehearse each round again and again, and "
+                                                    "walk in ahead of every other candidate."),
+                                     TextStyles::mutedBody(), list,
+                                     QStringLiteral("post-modes-hint")));
         m_list->addSpacing(16);
         ServiceTiles::OnOpen onOpen;
         ServiceTiles::BadgeFor badgeFor;
@@ -380,22 +381,22 @@ private:
         m_anchor->setObjectName(QStringLiteral("post-plans-anchor"));
         m_anchor->setFixedHeight(40);
         m_list->addWidget(m_anchor);
-        m_list->addWidget(catalog::text(QStringLiteral("Choose your practice plan"), headingStyle(),
-                                        list, QStringLiteral("post-plans-title")));
+        m_list->addWidget(styledText(QStringLiteral("Choose your practice plan"), headingStyle(),
+                                     list, QStringLiteral("post-plans-title")));
         m_list->addSpacing(6);
-        m_list->addWidget(catalog::text(
-            m_post.topups.isEmpty()
-                ? QStringLiteral("Start with a plan and use its credits to practise.")
-                : QStringLiteral("Start with a plan. You can top up credits any time."),
-            TextStyles::mutedBody(), list, QStringLiteral("post-basic-hint")));
+        m_list->addWidget(
+            styledText(m_post.topups.isEmpty()
+                           ? QStringLiteral("Start with a plan and use its credits to practise.")
+                           : QStringLiteral("Start with a plan. You can top up credits any time."),
+                       TextStyles::mutedBody(), list, QStringLiteral("post-basic-hint")));
         m_list->addSpacing(16);
         if (m_post.plans.isEmpty()) {
             auto *card = new AppCard(list);
             card->setObjectName(QStringLiteral("post-no-plans"));
             card->setPadding(QMargins(20, 20, 20, 20));
-            card->setChild(catalog::text(QStringLiteral("Plans for this post are not on sale yet."),
-                                         TextStyles::mutedBody(), card,
-                                         QStringLiteral("post-no-plans-text")));
+            card->setChild(styledText(QStringLiteral("Plans for this post are not on sale yet."),
+                                      TextStyles::mutedBody(), card,
+                                      QStringLiteral("post-no-plans-text")));
             m_list->addWidget(card);
             return;
         }
@@ -415,9 +416,9 @@ private:
         boxOf(note)->addWidget(
             new IconGlyph(QStringLiteral("info_outline"), Palette::muted, 16, note), 0,
             Qt::AlignTop);
-        boxOf(note)->addWidget(catalog::text(creditNoteText(m_post),
-                                             TextStyles::smallText().withColour(Palette::muted),
-                                             note, QStringLiteral("post-credit-note-text")),
+        boxOf(note)->addWidget(styledText(creditNoteText(m_post),
+                                          TextStyles::smallText().withColour(Palette::muted), note,
+                                          QStringLiteral("post-credit-note-text")),
                                1);
         m_list->addWidget(note);
     }
@@ -521,8 +522,8 @@ PostInfoPanel::PostInfoPanel(const CatalogPostDetail &post, bool holding, QWidge
     outer->addWidget(card);
     auto *body = bareBox(QBoxLayout::TopToBottom, 0, card);
     QBoxLayout *column = boxOf(body);
-    column->addWidget(catalog::text(QStringLiteral("Exam information"), TextStyles::title(), body,
-                                    QStringLiteral("post-info-title")));
+    column->addWidget(styledText(QStringLiteral("Exam information"), TextStyles::title(), body,
+                                 QStringLiteral("post-info-title")));
     column->addSpacing(14);
 
     if (post.level)
@@ -554,16 +555,16 @@ PostInfoPanel::PostInfoPanel(const CatalogPostDetail &post, bool holding, QWidge
     const LinkedText linked = splitLinks(post.description);
     if (!linked.text.isEmpty()) {
         column->addWidget(new catalog::Divider(Qt::Horizontal, 33, body));
-        column->addWidget(catalog::text(linked.text, TextStyles::mutedBody(), body,
-                                        QStringLiteral("post-description")));
+        column->addWidget(styledText(linked.text, TextStyles::mutedBody(), body,
+                                     QStringLiteral("post-description")));
     }
     if (holding && post.jobDetails && !post.jobDetails->isEmpty()) {
         column->addWidget(new catalog::Divider(Qt::Horizontal, 33, body));
-        column->addWidget(catalog::text(QStringLiteral("The job"),
-                                        TextStyles::smallText().withColour(Palette::muted), body));
+        column->addWidget(styledText(QStringLiteral("The job"),
+                                     TextStyles::smallText().withColour(Palette::muted), body));
         column->addSpacing(4);
-        auto *job = catalog::text(*post.jobDetails, TextStyles::mutedBody(), body,
-                                  QStringLiteral("post-job"));
+        auto *job =
+            styledText(*post.jobDetails, TextStyles::mutedBody(), body, QStringLiteral("post-job"));
         job->setMaxLines(6);
         column->addWidget(job);
     }
@@ -608,10 +609,9 @@ PostInfoPanel::PostInfoPanel(const CatalogPostDetail &post, bool holding, QWidge
         column->addSpacing(8);
         const QUrl first =
             links > 0 ? linked.links.constFirst() : post.syllabusFiles.constFirst().url;
-        column->addWidget(
-            catalog::text(QStringLiteral("Opens in your browser · ") + linkHost(first),
-                          TextStyles::smallText().withColour(Palette::muted), body,
-                          QStringLiteral("post-links-host")));
+        column->addWidget(styledText(QStringLiteral("Opens in your browser · ") + linkHost(first),
+                                     TextStyles::smallText().withColour(Palette::muted), body,
+                                     QStringLiteral("post-links-host")));
     }
     column->addStretch(1);
     card->setChild(body);
@@ -737,16 +737,10 @@ void PostDetailScreen::showPost(const AsyncValue<CatalogPostDetail> &post)
             page);
         back->setObjectName(QStringLiteral("post-back"));
         layout->addWidget(back, 0, Qt::AlignLeft);
-        layout->addWidget(new BackendError(
-                              post.error(), [&c, id] { c.invalidate(catalogPostProvider(id)); },
-                              [&c] {
-                                  // Fire and forget: logout() ends the session whatever the
-                                  // server says.
-                                  startDetached(c.read(authProvider.notifier()).logout(),
-                                                lcPostPage(), "signing out");
-                              },
-                              page),
-                          1);
+        layout->addWidget(
+            new BackendError(
+                post.error(), c, [&c, id] { c.invalidate(catalogPostProvider(id)); }, page),
+            1);
         setBody(page);
         return;
     }

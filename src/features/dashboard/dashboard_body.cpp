@@ -14,7 +14,6 @@
 #include "features/dashboard/dashboard_actions.h"
 #include "features/dashboard/dashboard_cards.h"
 #include "features/dashboard/dashboard_column_cards.h"
-#include "features/dashboard/dashboard_equality.h"
 #include "features/dashboard/dashboard_frame.h"
 #include "features/dashboard/discussion_status_card.h"
 #include "features/dashboard/exam_journey.h"
@@ -325,15 +324,10 @@ void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
     if (d.hasError()) {
         m_shown = false;
         setBody(new BackendError(
-            d.error(),
+            d.error(), c,
             [&c] {
                 c.invalidate(dashboardProvider);
                 c.invalidate(paymentNoticesProvider);
-            },
-            [&c] {
-                // Fire and forget: logout() ends the session whatever the server says.
-                startDetached(c.read(authProvider.notifier()).logout(), lcDashboardBody(),
-                              "signing out");
             },
             this));
         m_body->setObjectName(QStringLiteral("dashboard-error"));

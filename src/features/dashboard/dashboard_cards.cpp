@@ -5,6 +5,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/bare_box.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
@@ -23,24 +24,6 @@
 #include <cmath>
 
 namespace zp {
-
-namespace {
-
-// The bordered box that holds the countdown's figures.
-class CountdownBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        painting::roundedBox(p, rect(), theme::kRadius, Palette::ink, Palette::border);
-    }
-};
-
-} // namespace
 
 CountdownLook countdownLook(const UpcomingExam &exam)
 {
@@ -62,7 +45,8 @@ Countdown::Countdown(const UpcomingExam &exam, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
 
-    auto *box = new CountdownBox(this);
+    // The bordered box that holds the countdown's figures.
+    auto *box = new RoundedPanel({Palette::ink, Palette::border, theme::kRadius}, this);
     box->setObjectName(QStringLiteral("next-countdown"));
     box->setMinimumWidth(kMinBoxWidth);
     auto *figures = new QVBoxLayout(box);

@@ -7,7 +7,6 @@
 #include "core/widgets/tap_button.h"
 #include "data/live_models.h"
 #include "data/models.h"
-#include "features/dashboard/dashboard_equality.h"
 
 #include <QDateTime>
 #include <QList>

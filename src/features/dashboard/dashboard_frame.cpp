@@ -12,7 +12,6 @@
 #include "data/providers.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/dashboard/dashboard_cards.h"
-#include "features/dashboard/dashboard_equality.h"
 #include "features/help/how_it_works.h"
 #include "state/container.h"
 #include "ui/page_header.h"

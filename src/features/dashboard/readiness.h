@@ -24,6 +24,8 @@ struct NextAction {
     std::optional<SetSummary> set;
     std::optional<PostPackage> post;
     std::optional<QString> category;
+
+    friend bool operator==(const NextAction &, const NextAction &) = default;
 };
 
 struct ReadinessBand {
@@ -62,6 +64,8 @@ struct PlanItem {
     std::optional<qint64> minutes;
     std::optional<NextAction> action;
     std::optional<TypingProgress> typing;
+
+    friend bool operator==(const PlanItem &, const PlanItem &) = default;
 };
 
 // Up to four tasks for today, in task order; none without an active post.

@@ -3,7 +3,9 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/bare_box.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
@@ -21,15 +23,6 @@
 namespace zp {
 
 namespace {
-
-QWidget *column(QWidget *parent, int spacing)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return box;
-}
 
 QVBoxLayout *columnOf(QWidget *box)
 {
@@ -67,7 +60,7 @@ QWidget *scoresCard(const DiscussionScores &s, QWidget *parent)
          "how often and how fairly you took part"},
         {"score-conduct", "Conduct", s.composure, "courtesy, listening, not dominating"},
     };
-    QWidget *body = column(parent, 10);
+    QWidget *body = bareBox(QBoxLayout::TopToBottom, 10, parent);
     for (const Row &r : rows) {
         const bool overall = &r == &rows[0];
         auto *row = new ScoreBarRow(QString::fromLatin1(r.label), r.value, overall, 150,
@@ -81,23 +74,6 @@ QWidget *scoresCard(const DiscussionScores &s, QWidget *parent)
     }
     return cardOf(body, parent, QStringLiteral("discussion-scores"));
 }
-
-// The raised box that holds the model contribution.
-class FilledBox final : public QWidget {
-public:
-    explicit FilledBox(QWidget *parent) : QWidget(parent)
-    {
-        (new QVBoxLayout(this))->setContentsMargins(12, 12, 12, 12);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        painting::roundedBox(p, QRectF(rect()), theme::kRadius, Palette::raised, std::nullopt);
-    }
-};
 
 struct CoverageLook {
     const char *icon;
@@ -116,9 +92,9 @@ CoverageLook coverageLook(const AspectCoverage &aspect)
 
 QWidget *couldHaveAdded(const DiscussionFeedback &feedback, QWidget *parent)
 {
-    QWidget *body = column(parent, 8);
+    QWidget *body = bareBox(QBoxLayout::TopToBottom, 8, parent);
     columnOf(body)->addWidget(
-        textLabel(QStringLiteral("What you could have added"), TextStyles::label(), body));
+        styledText(QStringLiteral("What you could have added"), TextStyles::label(), body));
     for (const QString &point : feedback.missedPoints) {
         QWidget *row = bulletRow(point, body);
         row->setObjectName(QStringLiteral("missed-point"));
@@ -126,12 +102,14 @@ QWidget *couldHaveAdded(const DiscussionFeedback &feedback, QWidget *parent)
     }
     if (feedback.modelContribution && !feedback.modelContribution->isEmpty()) {
         columnOf(body)->addWidget(
-            textLabel(QStringLiteral("A strong contribution could have gone like this"),
-                      TextStyles::smallText(), body));
-        auto *box = new FilledBox(body);
+            styledText(QStringLiteral("A strong contribution could have gone like this"),
+                       TextStyles::smallText(), body));
+        // The raised box that holds the model contribution.
+        auto *box = new RoundedPanel({Palette::raised, std::nullopt, theme::kRadius}, body);
+        (new QVBoxLayout(box))->setContentsMargins(12, 12, 12, 12);
         box->setObjectName(QStringLiteral("model-box"));
-        box->layout()->addWidget(textLabel(*feedback.modelContribution, TextStyles::body(), box,
-                                           QStringLiteral("model-contribution")));
+        box->layout()->addWidget(styledText(*feedback.modelContribution, TextStyles::body(), box,
+                                            QStringLiteral("model-contribution")));
         columnOf(body)->addWidget(box);
     }
     return cardOf(body, parent, QStringLiteral("could-have-added"));
@@ -146,20 +124,20 @@ QWidget *contributionTile(const ContributionReview &review, QWidget *parent)
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(10);
-    auto *number = textLabel(QString::number(review.no) + u'.', TextStyles::label(), title,
-                             QStringLiteral("contribution-no"));
+    auto *number = styledText(QString::number(review.no) + u'.', TextStyles::label(), title,
+                              QStringLiteral("contribution-no"));
     number->setWordWrap(false);
     titleRow->addWidget(number, 0, Qt::AlignTop);
     const QString aspect = review.aspect.isEmpty()
                                ? QStringLiteral("Contribution ") + QString::number(review.no)
                                : review.aspect;
     auto *aspectLabel =
-        textLabel(aspect, TextStyles::body(), title, QStringLiteral("contribution-aspect"));
+        styledText(aspect, TextStyles::body(), title, QStringLiteral("contribution-aspect"));
     aspectLabel->setMaxLines(2);
     titleRow->addWidget(aspectLabel, 1);
-    auto *score = textLabel(formatScore(review.score),
-                            TextStyles::label().withColour(markColour(review.score)), title,
-                            QStringLiteral("contribution-score"));
+    auto *score = styledText(formatScore(review.score),
+                             TextStyles::label().withColour(markColour(review.score)), title,
+                             QStringLiteral("contribution-score"));
     score->setWordWrap(false);
     titleRow->addWidget(score, 0, Qt::AlignTop);
     tile->setTitleRow(title);
@@ -167,8 +145,8 @@ QWidget *contributionTile(const ContributionReview &review, QWidget *parent)
     auto *subtitle = new QWidget;
     auto *flow = new FlowLayout(subtitle, 10, 4);
     flow->setContentsMargins(24, 0, 0, 0);
-    auto *marks = textLabel(ContributionList::marksLine(review), TextStyles::smallText(), subtitle,
-                            QStringLiteral("contribution-marks"));
+    auto *marks = styledText(ContributionList::marksLine(review), TextStyles::smallText(), subtitle,
+                             QStringLiteral("contribution-marks"));
     marks->setWordWrap(false);
     flow->addWidget(marks);
     const struct {
@@ -185,8 +163,8 @@ QWidget *contributionTile(const ContributionReview &review, QWidget *parent)
         if (!f.holds)
             continue;
         auto *word =
-            textLabel(QString::fromLatin1(f.word), TextStyles::smallText().withColour(f.colour),
-                      subtitle, QStringLiteral("contribution-flag"));
+            styledText(QString::fromLatin1(f.word), TextStyles::smallText().withColour(f.colour),
+                       subtitle, QStringLiteral("contribution-flag"));
         word->setWordWrap(false);
         flow->addWidget(word);
     }
@@ -197,22 +175,22 @@ QWidget *contributionTile(const ContributionReview &review, QWidget *parent)
     col->setContentsMargins(16, 0, 16, 14);
     col->setSpacing(6);
     if (!review.said.isEmpty()) {
-        col->addWidget(textLabel(QStringLiteral("What you said"), TextStyles::smallText(), body));
+        col->addWidget(styledText(QStringLiteral("What you said"), TextStyles::smallText(), body));
         auto *said =
-            textLabel(review.said, TextStyles::body(), body, QStringLiteral("contribution-said"));
+            styledText(review.said, TextStyles::body(), body, QStringLiteral("contribution-said"));
         QFont italic = said->font();
         italic.setItalic(true);
         said->setFont(italic);
         col->addWidget(said);
     }
     if (!review.comment.isEmpty())
-        col->addWidget(textLabel(review.comment, TextStyles::body(), body,
-                                 QStringLiteral("contribution-comment")));
+        col->addWidget(styledText(review.comment, TextStyles::body(), body,
+                                  QStringLiteral("contribution-comment")));
     if (!review.expectedPoints.isEmpty()) {
-        col->addWidget(textLabel(coveredLine(QStringLiteral("A strong contribution would cover"),
-                                             review.pointsCovered, review.expectedPoints.size()),
-                                 TextStyles::smallText(), body,
-                                 QStringLiteral("contribution-covered")));
+        col->addWidget(styledText(coveredLine(QStringLiteral("A strong contribution would cover"),
+                                              review.pointsCovered, review.expectedPoints.size()),
+                                  TextStyles::smallText(), body,
+                                  QStringLiteral("contribution-covered")));
         for (const QString &point : review.expectedPoints) {
             QWidget *row = bulletRow(point, body);
             row->setObjectName(QStringLiteral("contribution-point"));
@@ -274,17 +252,17 @@ ParticipationCard::ParticipationCard(const Participation &participation, QWidget
     setObjectName(QStringLiteral("participation-card"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QWidget *body = column(this, 8);
+    QWidget *body = bareBox(QBoxLayout::TopToBottom, 8, this);
     columnOf(body)->addWidget(
-        textLabel(QStringLiteral("Your part in the group"), TextStyles::label(), body));
-    columnOf(body)->addWidget(textLabel(sentence(participation), TextStyles::mutedBody(), body,
-                                        QStringLiteral("participation-sentence")));
+        styledText(QStringLiteral("Your part in the group"), TextStyles::label(), body));
+    columnOf(body)->addWidget(styledText(sentence(participation), TextStyles::mutedBody(), body,
+                                         QStringLiteral("participation-sentence")));
     if (const std::optional<double> share = participation.talkShare) {
         const long percent = std::isfinite(*share) ? std::lround(*share * 100.0) : 0;
         columnOf(body)->addWidget(
-            textLabel(QStringLiteral("Share of the group's talk: ") + QString::number(percent) +
-                          QStringLiteral("%  \u00b7  a fair share is 25%"),
-                      TextStyles::smallText(), body, QStringLiteral("share-line")));
+            styledText(QStringLiteral("Share of the group's talk: ") + QString::number(percent) +
+                           QStringLiteral("%  \u00b7  a fair share is 25%"),
+                       TextStyles::smallText(), body, QStringLiteral("share-line")));
         auto *bar = new TalkShareBar(*share, body);
         bar->setObjectName(QStringLiteral("share-bar"));
         columnOf(body)->addWidget(bar);
@@ -339,11 +317,11 @@ CoverageCard::CoverageCard(const QList<AspectCoverage> &coverage,
     setObjectName(QStringLiteral("coverage-card"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QWidget *body = column(this, 8);
+    QWidget *body = bareBox(QBoxLayout::TopToBottom, 8, this);
     columnOf(body)->addWidget(
-        textLabel(QStringLiteral("What the discussion covered"), TextStyles::label(), body));
-    columnOf(body)->addWidget(textLabel(line(coverage, topicTitle), TextStyles::smallText(), body,
-                                        QStringLiteral("coverage-line")));
+        styledText(QStringLiteral("What the discussion covered"), TextStyles::label(), body));
+    columnOf(body)->addWidget(styledText(line(coverage, topicTitle), TextStyles::smallText(), body,
+                                         QStringLiteral("coverage-line")));
     int index = 0;
     for (const AspectCoverage &aspect : coverage) {
         const CoverageLook look = coverageLook(aspect);
@@ -356,11 +334,11 @@ CoverageCard::CoverageCard(const QList<AspectCoverage> &coverage,
         icon->setObjectName(QStringLiteral("coverage-icon"));
         layout->addWidget(icon, 0, Qt::AlignTop);
         layout->addWidget(
-            textLabel(aspect.aspect, TextStyles::body(), row, QStringLiteral("coverage-aspect")),
+            styledText(aspect.aspect, TextStyles::body(), row, QStringLiteral("coverage-aspect")),
             1);
-        auto *word = textLabel(QString::fromLatin1(look.word),
-                               TextStyles::smallText().withColour(look.colour), row,
-                               QStringLiteral("coverage-word"));
+        auto *word = styledText(QString::fromLatin1(look.word),
+                                TextStyles::smallText().withColour(look.colour), row,
+                                QStringLiteral("coverage-word"));
         word->setWordWrap(false);
         layout->addWidget(word, 0, Qt::AlignTop);
         columnOf(body)->addWidget(row);
@@ -400,10 +378,10 @@ ContributionList::ContributionList(const QList<ContributionReview> &contribution
         return;
     setObjectName(QStringLiteral("contribution-list"));
     col->addWidget(
-        textLabel(QStringLiteral("Contribution by contribution"), TextStyles::title(), this));
-    col->addWidget(textLabel(QStringLiteral("Open one to see what you said and what a strong "
-                                            "contribution would have covered."),
-                             TextStyles::smallText(), this));
+        styledText(QStringLiteral("Contribution by contribution"), TextStyles::title(), this));
+    col->addWidget(styledText(QStringLiteral("Open one to see what you said and what a strong "
+                                             "contribution would have covered."),
+                              TextStyles::smallText(), this));
     for (const ContributionReview &review : contributions)
         col->addWidget(contributionTile(review, this));
 }
@@ -419,8 +397,8 @@ DiscussionResultView::DiscussionResultView(const DiscussionFeedback &feedback,
     if (feedback.scores) {
         list->addWidget(scoresCard(*feedback.scores, this));
         if (feedback.summary && !feedback.summary->isEmpty())
-            list->addWidget(cardOf(textLabel(*feedback.summary, TextStyles::body(), nullptr,
-                                             QStringLiteral("summary-text")),
+            list->addWidget(cardOf(styledText(*feedback.summary, TextStyles::body(), nullptr,
+                                              QStringLiteral("summary-text")),
                                    this, QStringLiteral("summary-card")));
         auto *lists = new QHBoxLayout;
         lists->setSpacing(12);

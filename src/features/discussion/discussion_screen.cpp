@@ -5,7 +5,9 @@
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/field_look.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/plain_label.h"
@@ -19,7 +21,6 @@
 #include "state/container.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -74,13 +75,7 @@ public:
         setPlaceholderText(QStringLiteral("Jot down the points you want to make…"));
         setTabChangesFocus(true);
         // The room's own dark field, whatever sheet the application has (or has not) set.
-        setStyleSheet(QStringLiteral("#notes { background: %1; color: %2; border: 1px solid %3; "
-                                     "border-radius: %4px; padding: 10px 12px; "
-                                     "selection-background-color: %5; selection-color: %6; }"
-                                     "#notes:focus { border-color: %5; }")
-                          .arg(Palette::ink.name(), Palette::bright.name(), Palette::border.name())
-                          .arg(theme::kRadius)
-                          .arg(Palette::blue.name(), Palette::white.name()));
+        setFieldLook(*this);
         QPalette colours = palette();
         colours.setColor(QPalette::PlaceholderText, withAlpha(Palette::muted, 0.6));
         setPalette(colours);
@@ -127,11 +122,8 @@ PlainLabel *keyedText(const QString &text, const TextStyle &style, QWidget *pare
 
 QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidget *parent)
 {
-    auto *frame = new QFrame(parent);
+    auto *frame = new FramedBox({std::nullopt, Palette::border, theme::kRadius}, parent);
     frame->setObjectName(key + QStringLiteral("-frame"));
-    frame->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: %3px; }")
-                             .arg(frame->objectName(), Palette::border.name())
-                             .arg(theme::kRadius));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 4, 12, 4);
     row->setSpacing(6);
@@ -143,15 +135,12 @@ QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidge
     return frame;
 }
 
-QFrame *captionBox(PlainLabel **label, const QString &caption, const QColor &colour,
-                   PlainLabel **text, const QString &key, QWidget *parent)
+QWidget *captionBox(PlainLabel **label, const QString &caption, const QColor &colour,
+                    PlainLabel **text, const QString &key, QWidget *parent)
 {
-    auto *box = new QFrame(parent);
+    auto *box = new FramedBox({std::nullopt, Palette::border, theme::kRadius}, parent);
     box->setObjectName(key + QStringLiteral("-box"));
     box->setMinimumHeight(80);
-    box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: %3px; }")
-                           .arg(box->objectName(), Palette::border.name())
-                           .arg(theme::kRadius));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 8, 12, 10);
     column->setSpacing(4);
@@ -292,12 +281,8 @@ QWidget *DiscussionScreen::buildRoom()
         pill(QStringLiteral("timer"), &m_clock, QStringLiteral("clock-pill"), m_room));
     column->addLayout(header);
 
-    auto *topic = new QFrame(m_room);
+    auto *topic = new FramedBox({Palette::panel, Palette::border, theme::kRadius}, m_room);
     topic->setObjectName(QStringLiteral("topic-card"));
-    topic->setStyleSheet(
-        QStringLiteral("#topic-card { background: %1; border: 1px solid %2; border-radius: %3px; }")
-            .arg(Palette::panel.name(), Palette::border.name())
-            .arg(theme::kRadius));
     auto *topicRow = new QHBoxLayout(topic);
     topicRow->setContentsMargins(16, 14, 16, 14);
     topicRow->setSpacing(14);
@@ -454,8 +439,10 @@ void DiscussionScreen::rebuildSeats()
         seat.place->setAlignment(Qt::AlignCenter);
         seat.place->setFont(
             TextStyles::smallText().withSize(10).withWeight(QFont::DemiBold).font());
-        seat.place->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px;")
-                                      .arg(Palette::white.name(), Palette::ink.name()));
+        QPalette colours = seat.place->palette();
+        colours.setColor(QPalette::WindowText, Palette::ink);
+        seat.place->setPalette(colours);
+        setBackdrop(*seat.place, {Palette::white, std::nullopt, 8});
         seat.place->hide();
         seat.place->raise();
         column->addWidget(face, 0, Qt::AlignHCenter);

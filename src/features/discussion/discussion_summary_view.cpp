@@ -7,6 +7,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
+#include "core/widgets/styled_text.h"
 #include "features/discussion/discussion_result_view.h"
 #include "features/interview/score_parts.h"
 
@@ -40,8 +41,8 @@ DiscussionSummaryView::DiscussionSummaryView(const SessionEnded &ended,
     QVBoxLayout *list = page.column;
 
     auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(QStringLiteral("Discussion complete"), TextStyles::headline(),
-                                content, QStringLiteral("summary-title")),
+    header->addWidget(styledText(QStringLiteral("Discussion complete"), TextStyles::headline(),
+                                 content, QStringLiteral("summary-title")),
                       1);
     auto *done = new AppButton(QStringLiteral("Done"), content);
     done->setObjectName(QStringLiteral("summary-done"));
@@ -56,8 +57,8 @@ DiscussionSummaryView::DiscussionSummaryView(const SessionEnded &ended,
     header->addWidget(done, 0, Qt::AlignVCenter);
     list->addLayout(header);
     if (topicTitle)
-        list->addWidget(textLabel(QStringLiteral("Topic: ") + *topicTitle, TextStyles::mutedBody(),
-                                  content, QStringLiteral("summary-topic")));
+        list->addWidget(styledText(QStringLiteral("Topic: ") + *topicTitle, TextStyles::mutedBody(),
+                                   content, QStringLiteral("summary-topic")));
 
     if (feedback.scores) {
         list->addWidget(new DiscussionResultView(feedback, topicTitle, content));
@@ -69,20 +70,20 @@ DiscussionSummaryView::DiscussionSummaryView(const SessionEnded &ended,
         // The feedback's own count decides: it is what the panel marked.
         if (feedback.participation.contributions >= 1) {
             column->addWidget(
-                textLabel(QStringLiteral("What you said is saved, but marking failed: ") +
-                              ended.evaluationError.value_or(QStringLiteral("unknown error")),
-                          TextStyles::body(), body, QStringLiteral("no-scores-text")));
+                styledText(QStringLiteral("What you said is saved, but marking failed: ") +
+                               ended.evaluationError.value_or(QStringLiteral("unknown error")),
+                           TextStyles::body(), body, QStringLiteral("no-scores-text")));
         } else {
             column->addWidget(
-                textLabel(QStringLiteral("You did not speak, so there is nothing to mark."),
-                          TextStyles::body(), body, QStringLiteral("no-scores-text")));
+                styledText(QStringLiteral("You did not speak, so there is nothing to mark."),
+                           TextStyles::body(), body, QStringLiteral("no-scores-text")));
             if (ended.creditRefunded) {
                 auto *row = new QHBoxLayout;
                 row->setSpacing(8);
                 row->addWidget(new IconGlyph(QStringLiteral("verified"), Palette::green, 18, body),
                                0, Qt::AlignTop);
-                row->addWidget(textLabel(refundText(ended.problem), TextStyles::mutedBody(), body,
-                                         QStringLiteral("refund-message")),
+                row->addWidget(styledText(refundText(ended.problem), TextStyles::mutedBody(), body,
+                                          QStringLiteral("refund-message")),
                                1);
                 column->addLayout(row);
             }

@@ -11,6 +11,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "data/providers.h"
 
@@ -134,13 +135,9 @@ public:
             openLink(this, Container::of(this).read(urlOpenerProvider), target);
         });
         column->addWidget(watch, 0, Qt::AlignLeft);
-        auto *link = new QLabel(*video, this);
+        QLabel *link =
+            selectableText(*video, TextStyles::smallText().withColour(Palette::muted), this);
         link->setObjectName(QStringLiteral("help-link-") + name);
-        link->setTextFormat(Qt::PlainText);
-        link->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        link->setWordWrap(true);
-        link->setFont(TextStyles::smallText().font());
-        link->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::muted.name()));
         column->addWidget(link);
     }
 

@@ -4,6 +4,7 @@
 #include "core/theme.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
 #include "features/interview/marking_card.h"
 #include "features/interview/record_frame.h"
 #include "features/interview/score_parts.h"
@@ -100,7 +101,7 @@ InterviewRecordScreen::InterviewRecordScreen(InterviewRecord record, QWidget *pa
             readOrEmpty("summary", [this] { return m_record.summary(); });
         if (summary && !summary->isEmpty()) {
             auto *card = new AppCard(
-                textLabel(*summary, TextStyles::body(), nullptr, QStringLiteral("summary-text")),
+                styledText(*summary, TextStyles::body(), nullptr, QStringLiteral("summary-text")),
                 content);
             card->setObjectName(QStringLiteral("summary-card"));
             list->addWidget(card);

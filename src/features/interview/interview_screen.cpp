@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/plain_label.h"
@@ -16,7 +17,6 @@
 #include "state/container.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -54,10 +54,8 @@ LiveRoomTexts interviewTexts()
 
 QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidget *parent)
 {
-    auto *frame = new QFrame(parent);
+    auto *frame = new FramedBox({std::nullopt, Palette::border, 14}, parent);
     frame->setObjectName(key + QStringLiteral("-pill"));
-    frame->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 14px; }")
-                             .arg(frame->objectName(), Palette::border.name()));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 4, 12, 4);
     row->setSpacing(6);
@@ -71,15 +69,12 @@ QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidge
     return frame;
 }
 
-QFrame *captionBox(const QString &caption, const QColor &colour, PlainLabel **text,
-                   const QString &key, QWidget *parent)
+QWidget *captionBox(const QString &caption, const QColor &colour, PlainLabel **text,
+                    const QString &key, QWidget *parent)
 {
-    auto *box = new QFrame(parent);
+    auto *box = new FramedBox({std::nullopt, Palette::border, theme::kRadius}, parent);
     box->setObjectName(key + QStringLiteral("-box"));
     box->setMinimumHeight(80);
-    box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: %3px; }")
-                           .arg(box->objectName(), Palette::border.name())
-                           .arg(theme::kRadius));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 8, 12, 10);
     column->setSpacing(4);

@@ -5,10 +5,12 @@
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/bare_box.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
+#include "core/widgets/styled_text.h"
 #include "data/screen_providers.h"
 #include "features/interview/marking_card.h"
 #include "features/interview/score_parts.h"
@@ -29,15 +31,6 @@ AppCard *cardOf(QWidget *child, QWidget *parent, const QString &key)
     auto *card = new AppCard(child, parent);
     card->setObjectName(key);
     return card;
-}
-
-QWidget *column(QWidget *parent, int spacing)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return box;
 }
 
 const Json *presentValue(const Json &metrics, const char *key)
@@ -81,25 +74,25 @@ QWidget *metricsRow(const Json &metrics, qint64 answers, QWidget *parent)
 QWidget *noScoresCard(const SessionEnded &ended, qint64 answers, QWidget *parent,
                       const std::function<void()> &runChecks)
 {
-    QWidget *body = column(parent, 12);
+    QWidget *body = bareBox(QBoxLayout::TopToBottom, 12, parent);
     auto *layout = static_cast<QVBoxLayout *>(body->layout());
     if (answers != 0) {
         layout->addWidget(
-            textLabel(QStringLiteral("Your transcript is saved, but scoring failed: ") +
-                          ended.evaluationError.value_or(QStringLiteral("unknown error")),
-                      TextStyles::body(), body, QStringLiteral("no-scores-text")));
+            styledText(QStringLiteral("Your transcript is saved, but scoring failed: ") +
+                           ended.evaluationError.value_or(QStringLiteral("unknown error")),
+                       TextStyles::body(), body, QStringLiteral("no-scores-text")));
         return cardOf(body, parent, QStringLiteral("summary-no-scores"));
     }
     layout->addWidget(
-        textLabel(QStringLiteral("No answers were recorded, so there is nothing to score."),
-                  TextStyles::body(), body, QStringLiteral("no-scores-text")));
+        styledText(QStringLiteral("No answers were recorded, so there is nothing to score."),
+                   TextStyles::body(), body, QStringLiteral("no-scores-text")));
     if (ended.creditRefunded) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(new IconGlyph(QStringLiteral("verified"), Palette::green, 18, body), 0,
                        Qt::AlignTop);
-        row->addWidget(textLabel(InterviewSummaryView::refundText(ended.problem),
-                                 TextStyles::mutedBody(), body, QStringLiteral("refund-message")),
+        row->addWidget(styledText(InterviewSummaryView::refundText(ended.problem),
+                                  TextStyles::mutedBody(), body, QStringLiteral("refund-message")),
                        1);
         layout->addLayout(row);
     }
@@ -152,8 +145,8 @@ InterviewSummaryView::InterviewSummaryView(const SessionEnded &ended, qint64 ans
     QVBoxLayout *list = page.column;
 
     auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(QStringLiteral("Interview complete"), TextStyles::headline(),
-                                content, QStringLiteral("summary-title")),
+    header->addWidget(styledText(QStringLiteral("Interview complete"), TextStyles::headline(),
+                                 content, QStringLiteral("summary-title")),
                       1);
     auto *doneButton = new AppButton(QStringLiteral("Done"), content);
     doneButton->setObjectName(QStringLiteral("summary-done"));
@@ -165,7 +158,7 @@ InterviewSummaryView::InterviewSummaryView(const SessionEnded &ended, qint64 ans
         list->addWidget(noScoresCard(ended, answers, content, [this] { runChecks(); }));
     } else {
         const InterviewScores &s = *ended.scores;
-        QWidget *rows = column(content, 10);
+        QWidget *rows = bareBox(QBoxLayout::TopToBottom, 10, content);
         const struct {
             const char *key;
             const char *label;
@@ -185,8 +178,8 @@ InterviewSummaryView::InterviewSummaryView(const SessionEnded &ended, qint64 ans
         }
         list->addWidget(cardOf(rows, content, QStringLiteral("summary-scores")));
         if (ended.summary && !ended.summary->isEmpty())
-            list->addWidget(cardOf(textLabel(*ended.summary, TextStyles::body(), content,
-                                             QStringLiteral("summary-text")),
+            list->addWidget(cardOf(styledText(*ended.summary, TextStyles::body(), content,
+                                              QStringLiteral("summary-text")),
                                    content, QStringLiteral("summary-card")));
         auto *lists = new QHBoxLayout;
         lists->setSpacing(12);

@@ -12,6 +12,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/icon_tile.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/styled_text.h"
 #include "data/api_failure.h"
 #include "data/providers.h"
 #include "features/interview/score_parts.h"
@@ -36,30 +37,6 @@ QWidget *slotIn(QWidget *parent)
     auto *box = new QWidget(parent);
     (new QVBoxLayout(box))->setContentsMargins(0, 0, 0, 0);
     return box;
-}
-
-QString headerInputs(const PostPackage *post, const QList<UpcomingExam> &upcoming)
-{
-    QStringList parts;
-    if (post)
-        parts << QString::number(post->id) << post->name << post->level.value_or(QString())
-              << post->commission.value_or(QString());
-    for (const UpcomingExam &e : upcoming)
-        parts << QString::number(e.postId) << e.postName << examKindName(e.kind)
-              << e.date.toString(Qt::ISODate)
-              << (e.endDate ? e.endDate->toString(Qt::ISODate) : QString())
-              << QString::number(e.daysUntil) << QString::number(int(e.running));
-    return parts.join(u'\x1f');
-}
-
-QString heroInputs(const PostPackage *post, std::optional<qint64> remaining,
-                   std::optional<qint64> total)
-{
-    const auto number = [](std::optional<qint64> n) {
-        return n ? QString::number(*n) : QStringLiteral("-");
-    };
-    return (post ? post->name : QStringLiteral("-")) + u'\x1f' + number(remaining) + u'\x1f' +
-           number(total);
 }
 
 } // namespace
@@ -146,8 +123,8 @@ LiveSectionPage::LiveSectionPage(LiveSectionSpec spec, QWidget *parent)
     steps->setObjectName(QStringLiteral("how-it-works"));
     m_column->addWidget(steps);
     m_column->addSpacing(4);
-    m_column->addWidget(textLabel(m_spec.historyHeading, TextStyles::title(), columnBox,
-                                  QStringLiteral("history-heading")));
+    m_column->addWidget(styledText(m_spec.historyHeading, TextStyles::title(), columnBox,
+                                   QStringLiteral("history-heading")));
     m_column->addStretch(1);
     scroll->setChild(content);
 }
@@ -192,15 +169,14 @@ void LiveSectionPage::showDashboard(const Dashboard *dashboard)
     }
 
     const QList<UpcomingExam> upcoming = dashboard ? dashboard->upcoming : QList<UpcomingExam>{};
-    const QString headerFrom = headerInputs(post, upcoming);
-    if (!m_header || headerFrom != m_headerMadeFrom) {
-        m_headerMadeFrom = headerFrom;
+    const std::optional<PostPackage> shownPost = post ? std::optional(*post) : std::nullopt;
+    const bool headerChanged = m_headerFrom.changes({shownPost, upcoming});
+    if (!m_header || headerChanged) {
         if (m_header) {
             m_header->hide();
             m_header->deleteLater();
         }
-        m_header = new PageHeader(m_spec.title, post ? std::optional(*post) : std::nullopt,
-                                  upcoming, m_headerSlot);
+        m_header = new PageHeader(m_spec.title, shownPost, upcoming, m_headerSlot);
         m_header->setObjectName(m_spec.screen + QStringLiteral("-header"));
         m_headerSlot->layout()->addWidget(m_header);
     }
@@ -212,9 +188,9 @@ void LiveSectionPage::showDashboard(const Dashboard *dashboard)
         remaining = credits.remaining;
         total = credits.total;
     }
-    const QString heroFrom = heroInputs(post, remaining, total);
-    if (!m_hero || heroFrom != m_heroMadeFrom) {
-        m_heroMadeFrom = heroFrom;
+    const std::optional<QString> postName = post ? std::optional(post->name) : std::nullopt;
+    const bool heroChanged = m_heroFrom.changes({postName, remaining, total});
+    if (!m_hero || heroChanged) {
         // Withheld only when the count is known to be spent; without a dashboard it does
         // nothing.
         std::function<void()> handler;
@@ -224,8 +200,7 @@ void LiveSectionPage::showDashboard(const Dashboard *dashboard)
             m_hero->hide();
             m_hero->deleteLater();
         }
-        m_hero = new PracticeHero(m_spec.startCard(post ? std::optional(post->name) : std::nullopt,
-                                                   remaining, total, std::move(handler)),
+        m_hero = new PracticeHero(m_spec.startCard(postName, remaining, total, std::move(handler)),
                                   m_heroSlot);
         m_hero->setObjectName(m_spec.screen + QStringLiteral("-start-card"));
         m_hero->button()->setObjectName(m_spec.screen + QStringLiteral("-start"));
@@ -275,15 +250,15 @@ void LiveSectionPage::showHistoryLoading()
 
 void LiveSectionPage::showHistoryFailure(const std::exception_ptr &error)
 {
-    setHistoryBody(textLabel(m_spec.failurePrefix + failureMessage(error), TextStyles::mutedBody(),
-                             historyParent(), QStringLiteral("history-error")));
+    setHistoryBody(styledText(m_spec.failurePrefix + failureMessage(error), TextStyles::mutedBody(),
+                              historyParent(), QStringLiteral("history-error")));
 }
 
 void LiveSectionPage::showHistoryRows(const QList<QWidget *> &rows)
 {
     if (rows.isEmpty()) {
-        auto *card = new AppCard(textLabel(m_spec.emptyText, TextStyles::mutedBody(), nullptr,
-                                           QStringLiteral("history-empty-text")),
+        auto *card = new AppCard(styledText(m_spec.emptyText, TextStyles::mutedBody(), nullptr,
+                                            QStringLiteral("history-empty-text")),
                                  historyParent());
         card->setObjectName(QStringLiteral("history-empty"));
         card->setProminent(true);
@@ -319,15 +294,15 @@ QWidget *LiveSectionPage::recordCard(const LiveRecordRow &content, std::function
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        textLabel(content.title, TextStyles::label(), body, QStringLiteral("record-title")));
+        styledText(content.title, TextStyles::label(), body, QStringLiteral("record-title")));
     texts->addWidget(
-        textLabel(content.line, TextStyles::smallText(), body, QStringLiteral("record-line")));
+        styledText(content.line, TextStyles::smallText(), body, QStringLiteral("record-line")));
     row->addLayout(texts, 1);
     const std::optional<double> &mark = content.score;
     const QString scoreText =
         mark ? formatScore(mark) + QStringLiteral(" / 100") : content.unscoredText;
     const QColor scoreColour = mark ? markColour(*mark) : Palette::muted;
-    auto *score = textLabel(
+    auto *score = styledText(
         scoreText, (mark ? TextStyles::label() : TextStyles::smallText()).withColour(scoreColour),
         body, QStringLiteral("record-score"));
     score->setWordWrap(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/built_from.h"
 #include "core/service_kind.h"
 #include "data/live_models.h"
 #include "data/models.h"
@@ -19,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class QVBoxLayout;
 
@@ -195,8 +197,9 @@ private:
     QWidget *m_historyBody = nullptr;
     std::optional<Dashboard> m_dashboard;
     // What the header and the start card were made from: the same again leaves them be.
-    QString m_headerMadeFrom;
-    QString m_heroMadeFrom;
+    BuiltFrom<std::tuple<std::optional<PostPackage>, QList<UpcomingExam>>> m_headerFrom;
+    BuiltFrom<std::tuple<std::optional<QString>, std::optional<qint64>, std::optional<qint64>>>
+        m_heroFrom;
     std::optional<qint64> m_activePostId;
     bool m_entering = false; // a lobby opened from here is still on the stack
     bool m_made = false;     // past the first turn of the event loop

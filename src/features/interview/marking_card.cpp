@@ -46,20 +46,20 @@ QWidget *reviewTile(const AnswerReview &review, QWidget *parent)
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(10);
-    auto *number = textLabel(QString::number(review.no) + u'.', TextStyles::label(), title,
-                             QStringLiteral("review-no"));
+    auto *number = styledText(QString::number(review.no) + u'.', TextStyles::label(), title,
+                              QStringLiteral("review-no"));
     number->setWordWrap(false);
     titleRow->addWidget(number, 0, Qt::AlignTop);
     const QString question = review.question.isEmpty()
                                  ? QStringLiteral("Answer ") + QString::number(review.no)
                                  : review.question;
     auto *questionLabel =
-        textLabel(question, TextStyles::body(), title, QStringLiteral("review-question"));
+        styledText(question, TextStyles::body(), title, QStringLiteral("review-question"));
     questionLabel->setMaxLines(2);
     titleRow->addWidget(questionLabel, 1);
-    auto *score = textLabel(formatScore(review.score),
-                            TextStyles::label().withColour(markColour(review.score)), title,
-                            QStringLiteral("review-score"));
+    auto *score = styledText(formatScore(review.score),
+                             TextStyles::label().withColour(markColour(review.score)), title,
+                             QStringLiteral("review-score"));
     score->setWordWrap(false);
     titleRow->addWidget(score, 0, Qt::AlignTop);
     tile->setTitleRow(title);
@@ -67,7 +67,7 @@ QWidget *reviewTile(const AnswerReview &review, QWidget *parent)
     auto *subtitle = new QWidget;
     auto *subtitleRow = new QHBoxLayout(subtitle);
     subtitleRow->setContentsMargins(24, 0, 0, 0);
-    subtitleRow->addWidget(textLabel(
+    subtitleRow->addWidget(styledText(
         AnswerReviewList::marksLine(review),
         TextStyles::smallText().withColour(review.didNotKnow ? Palette::amber : Palette::muted),
         subtitle, QStringLiteral("review-marks")));
@@ -79,12 +79,12 @@ QWidget *reviewTile(const AnswerReview &review, QWidget *parent)
     column->setSpacing(6);
     if (!review.comment.isEmpty())
         column->addWidget(
-            textLabel(review.comment, TextStyles::body(), body, QStringLiteral("review-comment")));
+            styledText(review.comment, TextStyles::body(), body, QStringLiteral("review-comment")));
     if (!review.expectedPoints.isEmpty()) {
-        column->addWidget(textLabel(coveredLine(QStringLiteral("A strong answer would cover"),
-                                                review.pointsCovered, review.expectedPoints.size()),
-                                    TextStyles::smallText(), body,
-                                    QStringLiteral("review-covered")));
+        column->addWidget(
+            styledText(coveredLine(QStringLiteral("A strong answer would cover"),
+                                   review.pointsCovered, review.expectedPoints.size()),
+                       TextStyles::smallText(), body, QStringLiteral("review-covered")));
         for (const QString &point : review.expectedPoints) {
             QWidget *row = bulletRow(point, body);
             row->setObjectName(QStringLiteral("review-point"));
@@ -125,11 +125,11 @@ MarkingCard::MarkingCard(const CriteriaMarks &criteria, const QStringList &notes
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(textLabel(QStringLiteral("How you were marked"), TextStyles::label(), body,
-                                QStringLiteral("marking-title")));
+    column->addWidget(styledText(QStringLiteral("How you were marked"), TextStyles::label(), body,
+                                 QStringLiteral("marking-title")));
     if (!criteria.isEmpty()) {
-        column->addWidget(textLabel(sentence(unit), TextStyles::smallText(), body,
-                                    QStringLiteral("marking-sentence")));
+        column->addWidget(styledText(sentence(unit), TextStyles::smallText(), body,
+                                     QStringLiteral("marking-sentence")));
         for (const Criterion &c : kCriteria) {
             const QString key = QString::fromLatin1(c.key);
             const std::optional<double> value = markOf(criteria, key);
@@ -150,7 +150,7 @@ MarkingCard::MarkingCard(const CriteriaMarks &criteria, const QStringList &notes
         line->setSpacing(8);
         line->addWidget(new IconGlyph(QStringLiteral("info_outline"), Palette::amber, 16, row), 0,
                         Qt::AlignTop);
-        line->addWidget(textLabel(note, TextStyles::mutedBody(), row, QStringLiteral("note-text")),
+        line->addWidget(styledText(note, TextStyles::mutedBody(), row, QStringLiteral("note-text")),
                         1);
         column->addWidget(row);
     }
@@ -177,8 +177,8 @@ AnswerReviewList::AnswerReviewList(const QList<AnswerReview> &reviews, QWidget *
     if (reviews.isEmpty())
         return;
     setObjectName(QStringLiteral("answer-reviews"));
-    column->addWidget(textLabel(QStringLiteral("Answer by answer"), TextStyles::title(), this));
-    column->addWidget(textLabel(
+    column->addWidget(styledText(QStringLiteral("Answer by answer"), TextStyles::title(), this));
+    column->addWidget(styledText(
         QStringLiteral("Open an answer to see what a strong answer to that question would have "
                        "covered."),
         TextStyles::smallText(), this));

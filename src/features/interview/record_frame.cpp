@@ -7,6 +7,7 @@
 #include "core/widgets/icon_button.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
+#include "core/widgets/styled_text.h"
 #include "features/interview/score_parts.h"
 #include "features/interview/transcript_turn.h"
 
@@ -34,9 +35,9 @@ RecordFrame addRecordFrame(Page *page, int maxWidth, const QString &title, const
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(
-        textLabel(title, TextStyles::headline(), content, QStringLiteral("record-title")));
+        styledText(title, TextStyles::headline(), content, QStringLiteral("record-title")));
     titles->addWidget(
-        textLabel(subtitle, TextStyles::mutedBody(), content, QStringLiteral("record-subtitle")));
+        styledText(subtitle, TextStyles::mutedBody(), content, QStringLiteral("record-subtitle")));
     frame.header->addLayout(titles, 1);
     frame.list->addLayout(frame.header);
     return frame;
@@ -45,7 +46,7 @@ RecordFrame addRecordFrame(Page *page, int maxWidth, const QString &title, const
 QWidget *noMarksCard(const QString &text, const QString &textKey, const QString &cardKey,
                      QWidget *parent)
 {
-    auto *card = new AppCard(textLabel(text, TextStyles::body(), nullptr, textKey), parent);
+    auto *card = new AppCard(styledText(text, TextStyles::body(), nullptr, textKey), parent);
     card->setObjectName(cardKey);
     return card;
 }
@@ -53,16 +54,16 @@ QWidget *noMarksCard(const QString &text, const QString &textKey, const QString 
 void addTranscript(const RecordFrame &frame, const QString &heading, const QList<RecordTurn> &turns)
 {
     frame.list->addSpacing(8);
-    frame.list->addWidget(textLabel(heading, TextStyles::title(), frame.content,
-                                    QStringLiteral("transcript-heading")));
+    frame.list->addWidget(styledText(heading, TextStyles::title(), frame.content,
+                                     QStringLiteral("transcript-heading")));
     auto *box = new QWidget(frame.content);
     box->setObjectName(QStringLiteral("transcript"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     if (turns.isEmpty())
-        column->addWidget(textLabel(QStringLiteral("Nothing was said."), TextStyles::mutedBody(),
-                                    box, QStringLiteral("transcript-empty")));
+        column->addWidget(styledText(QStringLiteral("Nothing was said."), TextStyles::mutedBody(),
+                                     box, QStringLiteral("transcript-empty")));
     for (const RecordTurn &turn : turns)
         column->addWidget(new TranscriptTurn(turn.label, turn.text, turn.colour, turn.mine, box));
     frame.list->addWidget(box);

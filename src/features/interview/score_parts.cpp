@@ -79,16 +79,6 @@ QString countOf(qint64 count, const QString &word)
     return QString::number(count) + u' ' + word + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-PlainLabel *textLabel(const QString &text, const TextStyle &style, QWidget *parent,
-                      const QString &key)
-{
-    PlainLabel *label = styledText(text, style, parent);
-    label->setWordWrap(true);
-    if (!key.isEmpty())
-        label->setObjectName(key);
-    return label;
-}
-
 ScoreBarRow::ScoreBarRow(const QString &label, double value, bool emphasised, int labelWidth,
                          const QColor &colour, QWidget *parent)
     : QWidget(parent), m_colour(colour)
@@ -98,7 +88,7 @@ ScoreBarRow::ScoreBarRow(const QString &label, double value, bool emphasised, in
     row->setSpacing(12);
     const TextStyle labelStyle =
         emphasised ? TextStyles::title() : TextStyles::body().withWeight(QFont::Normal);
-    auto *name = textLabel(label, labelStyle, this, QStringLiteral("score-label"));
+    auto *name = styledText(label, labelStyle, this, QStringLiteral("score-label"));
     name->setWordWrap(false);
     name->setFixedWidth(labelWidth);
     row->addWidget(name, 0, Qt::AlignVCenter);
@@ -107,8 +97,8 @@ ScoreBarRow::ScoreBarRow(const QString &label, double value, bool emphasised, in
     m_bar->setObjectName(QStringLiteral("score-bar"));
     row->addWidget(m_bar, 1, Qt::AlignVCenter);
     const TextStyle valueStyle = emphasised ? TextStyles::title() : TextStyles::label();
-    m_value = textLabel(formatScore(value), valueStyle.withColour(colour), this,
-                        QStringLiteral("score-value"));
+    m_value = styledText(formatScore(value), valueStyle.withColour(colour), this,
+                         QStringLiteral("score-value"));
     m_value->setWordWrap(false);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_value->setFixedWidth(64);
@@ -140,11 +130,11 @@ ListCard::ListCard(const QString &title, const QStringList &items, const QColor 
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new IconGlyph(icon, colour, 16, body));
-    head->addWidget(textLabel(title, TextStyles::label(), body, QStringLiteral("list-title")), 1);
+    head->addWidget(styledText(title, TextStyles::label(), body, QStringLiteral("list-title")), 1);
     column->addLayout(head);
     if (items.isEmpty()) {
-        column->addWidget(textLabel(QStringLiteral("\u2014"), TextStyles::mutedBody(), body,
-                                    QStringLiteral("list-empty")));
+        column->addWidget(styledText(QStringLiteral("\u2014"), TextStyles::mutedBody(), body,
+                                     QStringLiteral("list-empty")));
     }
     for (const QString &item : items) {
         TextStyle style = TextStyles::body();
@@ -164,10 +154,10 @@ MetricChip::MetricChip(const QString &label, const QString &value, QWidget *pare
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(2);
-    auto *name = textLabel(label, TextStyles::smallText(), this, QStringLiteral("metric-label"));
+    auto *name = styledText(label, TextStyles::smallText(), this, QStringLiteral("metric-label"));
     name->setWordWrap(false);
     column->addWidget(name);
-    m_value = textLabel(value, TextStyles::label(), this, QStringLiteral("metric-value"));
+    m_value = styledText(value, TextStyles::label(), this, QStringLiteral("metric-value"));
     m_value->setWordWrap(false);
     column->addWidget(m_value);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -249,10 +239,10 @@ QWidget *bulletRow(const QString &text, QWidget *parent, const QColor &bulletCol
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bullet = textLabel(QStringLiteral("\u2022  "), style.withColour(bulletColour), row);
+    auto *bullet = styledText(QStringLiteral("\u2022  "), style.withColour(bulletColour), row);
     bullet->setWordWrap(false);
     layout->addWidget(bullet, 0, Qt::AlignTop);
-    layout->addWidget(textLabel(text, style, row, QStringLiteral("bullet-text")), 1);
+    layout->addWidget(styledText(text, style, row, QStringLiteral("bullet-text")), 1);
     return row;
 }
 

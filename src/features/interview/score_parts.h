@@ -34,10 +34,6 @@ class TapButton;
 // "<count> <word>" with an "s" unless the count is exactly 1.
 [[nodiscard]] QString countOf(qint64 count, const QString &word);
 
-// A wrapped label in the style, through scriptStyle; keyed when a key is given.
-[[nodiscard]] PlainLabel *textLabel(const QString &text, const TextStyle &style, QWidget *parent,
-                                    const QString &key = {});
-
 // One score: the label in a fixed column, a bar filled to value / 100 (clamped), and the value
 // by formatScore, unclamped, in a 64-px column; bar and value in the given colour.
 class ScoreBarRow final : public QWidget {

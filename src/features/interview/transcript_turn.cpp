@@ -4,6 +4,7 @@
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/selectable_text.h"
+#include "core/widgets/styled_text.h"
 #include "features/interview/score_parts.h"
 
 #include <QHBoxLayout>
@@ -71,8 +72,8 @@ TranscriptTurn::TranscriptTurn(const QString &label, const QString &text, const 
     auto *column = new QVBoxLayout(bubble);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(4);
-    column->addWidget(textLabel(label, TextStyles::smallText().withColour(colour), bubble,
-                                QStringLiteral("turn-label")));
+    column->addWidget(styledText(label, TextStyles::smallText().withColour(colour), bubble,
+                                 QStringLiteral("turn-label")));
     QLabel *body = selectableText(text, TextStyles::body(), bubble);
     body->setObjectName(QStringLiteral("turn-text"));
     column->addWidget(body);

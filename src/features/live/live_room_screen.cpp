@@ -317,19 +317,16 @@ QCoro::Task<void> LiveRoomScreen::confirmLeave()
 {
     if (m_asking)
         co_return;
-    DialogHost *host = DialogHost::of(this);
-    if (!host)
-        co_return;
     const QPointer<LiveRoomScreen> self(this);
     m_asking = true;
-    const QVariant answer = co_await host->showDialog(
-        makeQuestionDialog(m_texts.leaveKey, m_texts.leaveTitle, m_texts.leaveText,
-                           QStringLiteral("Keep going"), m_texts.leaveYes, false));
+    const bool leave = co_await askQuestion(DialogHost::of(this), m_texts.leaveKey,
+                                            m_texts.leaveTitle, m_texts.leaveText,
+                                            QStringLiteral("Keep going"), m_texts.leaveYes, false);
     if (!self)
         co_return;
     m_asking = false;
     // The session went on meanwhile; end() does nothing unless it is still live.
-    if (answer.isValid() && answer.toBool())
+    if (leave)
         m_controller->end();
 }
 

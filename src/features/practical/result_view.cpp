@@ -4,7 +4,9 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/bare_box.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/painting.h"
@@ -12,7 +14,6 @@
 #include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -128,32 +129,6 @@ QColor lateColour(TimeStatus status)
     return status == TimeStatus::farOver ? Palette::redSoft : Palette::amber;
 }
 
-QWidget *row(QWidget *parent, int spacing = 8)
-{
-    auto *w = new QWidget(parent);
-    auto *layout = new QHBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return w;
-}
-
-QWidget *column(QWidget *parent, int spacing = 8)
-{
-    auto *w = new QWidget(parent);
-    auto *layout = new QVBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return w;
-}
-
-PlainLabel *text(const QString &value, const TextStyle &style, QWidget *parent,
-                 std::optional<QColor> colour = std::nullopt)
-{
-    PlainLabel *label = styledText(value, colour ? style.withColour(*colour) : style, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 // An icon and a text in a small pill, tinted with the colour when there is one.
 class InfoChip final : public QWidget {
 public:
@@ -205,14 +180,14 @@ QWidget *subtaskTile(const SubtaskResult &result, QWidget *parent)
     else if (status == TimeStatus::over)
         card->setBorderColor(Palette::amber);
 
-    QWidget *body = column(card, 8);
+    QWidget *body = bareBox(QBoxLayout::TopToBottom, 8, card);
     auto *layout = static_cast<QVBoxLayout *>(body->layout());
-    QWidget *top = row(body);
+    QWidget *top = bareBox(QBoxLayout::LeftToRight, 8, body);
     auto *topLayout = static_cast<QHBoxLayout *>(top->layout());
     topLayout->addWidget(new IconGlyph(result.completed ? QStringLiteral("check_circle")
                                                         : QStringLiteral("highlight_off"),
                                        result.completed ? Palette::green : Palette::red, 20, top));
-    topLayout->addWidget(text(result.title, TextStyles::label(), top), 1);
+    topLayout->addWidget(styledText(result.title, TextStyles::label(), top), 1);
     auto *marks = styledText(formatScore(result.pointsAwarded) + QStringLiteral(" / ") +
                                  formatScore(result.maxPoints),
                              TextStyles::label().withColour(colour), top);
@@ -225,7 +200,7 @@ QWidget *subtaskTile(const SubtaskResult &result, QWidget *parent)
         auto *meta = new QWidget(body);
         auto *flow = new FlowLayout(meta, 12, 6);
         if (result.startTime && result.endTime) {
-            QWidget *span = row(meta, 4);
+            QWidget *span = bareBox(QBoxLayout::LeftToRight, 4, meta);
             span->layout()->addWidget(
                 new IconGlyph(QStringLiteral("schedule"), Palette::muted, 14, span));
             span->layout()->addWidget(
@@ -239,18 +214,19 @@ QWidget *subtaskTile(const SubtaskResult &result, QWidget *parent)
         layout->addWidget(meta);
     }
     if (!result.evidence.isEmpty())
-        layout->addWidget(text(result.evidence, TextStyles::mutedBody(), body));
+        layout->addWidget(styledText(result.evidence, TextStyles::mutedBody(), body));
     if (result.lowConfidence()) {
-        QWidget *unsure = row(body, 6);
+        QWidget *unsure = bareBox(QBoxLayout::LeftToRight, 6, body);
         static_cast<QHBoxLayout *>(unsure->layout())
             ->addWidget(new IconGlyph(QStringLiteral("help_outline"), Palette::amber, 16, unsure),
                         0, Qt::AlignTop);
         static_cast<QHBoxLayout *>(unsure->layout())
-            ->addWidget(text(QStringLiteral("Our system was not sure about this one: the screen "
-                                            "was too small or blurry to check it clearly. Keep "
-                                            "documents at 100% zoom or larger next time."),
-                             TextStyles::smallText(), unsure, Palette::amber),
-                        1);
+            ->addWidget(
+                styledText(QStringLiteral("Our system was not sure about this one: the screen "
+                                          "was too small or blurry to check it clearly. Keep "
+                                          "documents at 100% zoom or larger next time."),
+                           TextStyles::smallText().withColour(Palette::amber), unsure),
+                1);
         layout->addWidget(unsure);
     }
     card->setChild(body);
@@ -266,13 +242,14 @@ QWidget *errorTile(const CriticalError &error, QWidget *parent)
         colour = Palette::amber;
     auto *card = new AppCard(parent);
     card->setObjectName(QStringLiteral("critical-error"));
-    QWidget *body = row(card, 10);
+    QWidget *body = bareBox(QBoxLayout::LeftToRight, 10, card);
     auto *layout = static_cast<QHBoxLayout *>(body->layout());
     layout->addWidget(new IconGlyph(QStringLiteral("warning"), colour, 20, body), 0, Qt::AlignTop);
-    QWidget *texts = column(body, 4);
-    texts->layout()->addWidget(text(error.description, TextStyles::body(), texts));
-    auto *line = text(titleCaseWord(error.severity) + QStringLiteral(" · at ") + error.timestamp,
-                      TextStyles::smallText(), texts, colour);
+    QWidget *texts = bareBox(QBoxLayout::TopToBottom, 4, body);
+    texts->layout()->addWidget(styledText(error.description, TextStyles::body(), texts));
+    auto *line =
+        styledText(titleCaseWord(error.severity) + QStringLiteral(" · at ") + error.timestamp,
+                   TextStyles::smallText().withColour(colour), texts);
     line->setObjectName(QStringLiteral("error-severity"));
     texts->layout()->addWidget(line);
     layout->addWidget(texts, 1);
@@ -352,16 +329,16 @@ PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const 
 
     // Summary card.
     auto *summary = new AppCard(this);
-    QWidget *summaryBody = column(summary, 14);
-    QWidget *top = row(summaryBody, 18);
+    QWidget *summaryBody = bareBox(QBoxLayout::TopToBottom, 14, summary);
+    QWidget *top = bareBox(QBoxLayout::LeftToRight, 18, summaryBody);
     auto *ring = new ScoreRing(112, top);
     ring->setObjectName(QStringLiteral("score-ring"));
     ring->setValue(fraction);
     ring->setColour(colour);
     ring->setTexts(formatScore(s), QStringLiteral("out of ") + QString::number(attempt.maxScore));
     static_cast<QHBoxLayout *>(top->layout())->addWidget(ring, 0, Qt::AlignTop);
-    QWidget *side = column(top, 10);
-    auto *titleLabel = text(title, TextStyles::title(), side);
+    QWidget *side = bareBox(QBoxLayout::TopToBottom, 10, top);
+    auto *titleLabel = styledText(title, TextStyles::title(), side);
     titleLabel->setObjectName(QStringLiteral("result-title"));
     side->layout()->addWidget(titleLabel);
     auto *chips = new QWidget(side);
@@ -400,17 +377,14 @@ PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const 
     static_cast<QHBoxLayout *>(top->layout())->addWidget(side, 1);
     summaryBody->layout()->addWidget(top);
     if (attempt.feedback && !attempt.feedback->isEmpty()) {
-        auto *box = new QFrame(summaryBody);
+        auto *box = new FramedBox({Palette::ink, Palette::border, 8}, summaryBody);
         box->setObjectName(QStringLiteral("feedback-box"));
-        box->setStyleSheet(QStringLiteral("#feedback-box { background: %1; border: 1px solid %2; "
-                                          "border-radius: 8px; }")
-                               .arg(Palette::ink.name(), Palette::border.name()));
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(14, 12, 14, 12);
         boxLayout->setSpacing(6);
-        boxLayout->addWidget(text(QStringLiteral("Examiner feedback"), TextStyles::smallText(), box,
-                                  Palette::muted));
-        auto *feedback = text(*attempt.feedback, TextStyles::body(), box);
+        boxLayout->addWidget(styledText(QStringLiteral("Examiner feedback"),
+                                        TextStyles::smallText().withColour(Palette::muted), box));
+        auto *feedback = styledText(*attempt.feedback, TextStyles::body(), box);
         feedback->setObjectName(QStringLiteral("feedback-text"));
         boxLayout->addWidget(feedback);
         summaryBody->layout()->addWidget(box);
@@ -427,17 +401,17 @@ PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const 
                                          "marks may be too low. Keep documents at 100% zoom or "
                                          "larger next time.")
                               .arg(unsure);
-        auto *label = text(message, TextStyles::body(), nullptr);
+        auto *label = styledText(message, TextStyles::body(), nullptr);
         label->setObjectName(QStringLiteral("unsure-text"));
         layout->addWidget(
             new NoticeBanner(QStringLiteral("zoom_in"), Palette::amber, label, std::nullopt, this));
     }
 
-    layout->addWidget(text(QStringLiteral("Task breakdown"), TextStyles::title(), this));
+    layout->addWidget(styledText(QStringLiteral("Task breakdown"), TextStyles::title(), this));
     for (const SubtaskResult &result : attempt.analytics)
         layout->addWidget(subtaskTile(result, this));
     if (!attempt.criticalErrors.isEmpty()) {
-        layout->addWidget(text(QStringLiteral("Critical errors"), TextStyles::title(), this));
+        layout->addWidget(styledText(QStringLiteral("Critical errors"), TextStyles::title(), this));
         for (const CriticalError &error : attempt.criticalErrors)
             layout->addWidget(errorTile(error, this));
     }

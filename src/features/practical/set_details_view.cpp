@@ -13,6 +13,7 @@
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/painting.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
+#include "core/widgets/tap_button.h"
 #include "features/consent/recording_consent.h"
 #include "features/practical/exam_controller.h"
 #include "features/practical/result_view.h"
@@ -32,7 +34,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -80,26 +81,22 @@ QWidget *factChip(const QString &icon, const QString &text, QWidget *parent)
 }
 
 // One foldable group of tasks; open at first.
-class CategorySection final : public QFrame {
+class CategorySection final : public FramedBox {
 public:
     CategorySection(const QString &category, const QList<SetTask> &tasks, QWidget *parent)
-        : QFrame(parent)
+        : FramedBox({std::nullopt, Palette::border, 10}, parent)
     {
         setObjectName(QStringLiteral("category-") + category);
-        setStyleSheet(QStringLiteral("zp--CategorySection, #%1 { border: 1px solid %2; "
-                                     "border-radius: 10px; }")
-                          .arg(objectName(), Palette::border.name()));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        auto *header = new QPushButton(this);
+        // A click focuses it, as it did a push button.
+        auto *header = new TapArea(this, Qt::StrongFocus);
         header->setObjectName(QStringLiteral("section-header"));
-        header->setFlat(true);
-        header->setCursor(Qt::PointingHandCursor);
-        header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; "
-                                             "text-align: left; }"));
+        header->setOnTap([this] { toggle(); });
         auto *headerLayout = new QHBoxLayout(header);
-        headerLayout->setContentsMargins(14, 10, 14, 10);
+        // The contents sit 2 px below the row's middle, as they always have.
+        headerLayout->setContentsMargins(14, 12, 14, 8);
         headerLayout->setSpacing(10);
         headerLayout->addWidget(
             new IconGlyph(categoryOf(category).icon, Palette::blue, 20, header));
@@ -156,7 +153,6 @@ public:
             m_body->setVisible(m_open);
             m_body->setMaximumHeight(m_open ? QWIDGETSIZE_MAX : 0);
         });
-        connect(header, &QPushButton::clicked, this, [this] { toggle(); });
     }
 
     void toggle()
@@ -353,11 +349,8 @@ SetDetailsView::SetDetailsView(ExamController &controller, std::function<void()>
     column->addWidget(filesCard);
 
     // Before you start.
-    auto *rules = new QFrame(content);
+    auto *rules = new FramedBox({std::nullopt, Palette::border, 10}, content);
     rules->setObjectName(QStringLiteral("before-you-start"));
-    rules->setStyleSheet(QStringLiteral("#before-you-start { border: 1px solid %1; "
-                                        "border-radius: 10px; }")
-                             .arg(Palette::border.name()));
     m_rulesLayout = new QVBoxLayout(rules);
     m_rulesLayout->setContentsMargins(16, 14, 16, 14);
     m_rulesLayout->setSpacing(10);
@@ -388,10 +381,8 @@ SetDetailsView::SetDetailsView(ExamController &controller, std::function<void()>
     column->addStretch(1);
 
     // Start bar.
-    auto *bar = new QFrame(this);
+    auto *bar = new FramedBox({Palette::panel, Palette::border, 0, Qt::TopEdge}, this);
     bar->setObjectName(QStringLiteral("start-bar"));
-    bar->setStyleSheet(QStringLiteral("#start-bar { border-top: 1px solid %1; background: %2; }")
-                           .arg(Palette::border.name(), Palette::panel.name()));
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(24, 12, 24, 12);
     barLayout->setSpacing(14);

@@ -9,6 +9,7 @@
 #include "core/widgets/divider.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
+#include "core/widgets/move_handle.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
@@ -17,14 +18,11 @@
 #include "features/practical/exam_controller.h"
 #include "features/practical/task_actions.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -244,7 +242,8 @@ TimerPanel::TimerPanel(ExamController &controller, std::function<void()> onFinis
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(10);
 
-    m_header = new QWidget(this);
+    // The panel has no title bar: its header moves the window.
+    m_header = new MoveHandle(this);
     m_header->setObjectName(QStringLiteral("panel-drag"));
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
@@ -313,17 +312,6 @@ void TimerPanel::refresh()
     const std::optional<QString> &folder = m_controller.filesFolder();
     m_folder->setVisible(folder.has_value());
     m_folderText->setText(QStringLiteral("Files: ") + folder.value_or(QString()));
-}
-
-void TimerPanel::mousePressEvent(QMouseEvent *event)
-{
-    // The panel has no title bar: its header moves the window.
-    if (event->button() == Qt::LeftButton && m_header->geometry().contains(event->pos())) {
-        if (QWindow *handle = window()->windowHandle())
-            handle->startSystemMove();
-        return;
-    }
-    QWidget::mousePressEvent(event);
 }
 
 QString TimerPanel::timeText() const

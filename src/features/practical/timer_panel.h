@@ -46,9 +46,6 @@ public:
     [[nodiscard]] QColor barColour() const;
     [[nodiscard]] double barShare() const;
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-
 private:
     ExamController &m_controller;
     class DigitClock *m_time = nullptr;

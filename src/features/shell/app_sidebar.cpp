@@ -8,23 +8,25 @@
 #include "core/theme.h"
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
+#include "core/widgets/tap_button.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
 #include "features/help/support.h"
 #include "features/shell/nav_item.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -69,25 +71,29 @@ void setSquare(QWidget *box, bool square)
     }
 }
 
-// A flat frame with an outline, for the post header and the account tile.
-class OutlinedButton final : public QToolButton {
+// A flat frame with an outline, for the post header and the account tile; lit while hovered or
+// held down.
+class OutlinedButton final : public TapButton {
 public:
     explicit OutlinedButton(bool outlined, QWidget *parent)
-        : QToolButton(parent), m_outlined(outlined)
+        : TapButton(parent), m_outlined(outlined)
     {
-        setCursor(Qt::PointingHandCursor);
-        setAutoRaise(true); // repaints on enter and leave
-        setPopupMode(QToolButton::InstantPopup);
-        setToolButtonStyle(Qt::ToolButtonIconOnly);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+
+    // `menu` opens below on the press, and the button stays down while it is open. The press that
+    // closes it over the button only closes it.
+    void setMenu(QMenu *menu)
     {
-        return layout() ? layout()->sizeHint() : QToolButton::sizeHint();
-    }
-    QSize minimumSizeHint() const override
-    {
-        return layout() ? layout()->minimumSize() : QToolButton::minimumSizeHint();
+        connect(this, &QAbstractButton::pressed, menu,
+                [this, menu] { menu->popup(mapToGlobal(QPoint(0, height()))); });
+        connect(menu, &QMenu::aboutToHide, this, [this, menu] {
+            menu->setAttribute(Qt::WA_NoMouseReplay,
+                               rect().contains(mapFromGlobal(QCursor::pos())));
+            setDown(false);
+        });
     }
 
 protected:
@@ -95,7 +101,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool lit = underMouse() || isDown();
+        const bool lit = isHovered() || isDown();
         painting::roundedBox(p, rect(), theme::kRadius,
                              lit ? std::optional<QColor>(Palette::panel) : std::nullopt,
                              m_outlined ? std::optional<QColor>(Palette::border) : std::nullopt);
@@ -103,20 +109,6 @@ protected:
 
 private:
     bool m_outlined;
-};
-
-// A frame with the post header's outline when it cannot switch.
-class OutlinedFrame final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        painting::roundedBox(p, rect(), theme::kRadius, std::nullopt, Palette::border);
-    }
 };
 
 } // namespace
@@ -263,7 +255,8 @@ void AppSidebar::buildPostHeader(QVBoxLayout *column)
     m_switcher = button;
     column->addWidget(button);
 
-    m_postFrame = new OutlinedFrame(parent);
+    // The post header's outline when it cannot switch.
+    m_postFrame = new RoundedPanel({std::nullopt, Palette::border, theme::kRadius}, parent);
     m_frameTexts = buildPostTexts(m_postFrame, false);
     column->addWidget(m_postFrame);
 }
@@ -338,7 +331,6 @@ void AppSidebar::buildAccount(QVBoxLayout *column)
     auto *tile = new OutlinedButton(false, column->parentWidget());
     tile->setObjectName(QStringLiteral("account-tile"));
     tile->setToolTip(QStringLiteral("Account"));
-    tile->setPopupMode(QToolButton::DelayedPopup);
     m_accountRow = new QHBoxLayout(tile);
     m_accountRow->setSpacing(8);
     m_initialsText = liveText(
@@ -346,9 +338,7 @@ void AppSidebar::buildAccount(QVBoxLayout *column)
     m_initialsText->setObjectName(QStringLiteral("account-initials"));
     m_initialsText->setAlignment(Qt::AlignCenter);
     m_initialsText->setFixedSize(32, 32);
-    m_initialsText->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 16px;").arg(Palette::blue.name()));
-    m_initialsText->setAttribute(Qt::WA_StyledBackground);
+    setBackdrop(*m_initialsText, {Palette::blue, std::nullopt, 16});
     m_accountRow->addWidget(m_initialsText);
     m_accountTexts = new QWidget(tile);
     auto *texts = new QVBoxLayout(m_accountTexts);
@@ -388,7 +378,7 @@ void AppSidebar::buildAccount(QVBoxLayout *column)
         startDetached(Container::of(this).read(authProvider.notifier()).logout(), lcSidebar(),
                       "signing out");
     });
-    connect(tile, &QToolButton::clicked, menu, [tile, menu] {
+    connect(tile, &QAbstractButton::clicked, menu, [tile, menu] {
         // Over the tile, not below it.
         const QSize size = menu->sizeHint();
         menu->popup(tile->mapToGlobal(QPoint(0, tile->height() - size.height())));

@@ -1,6 +1,5 @@
 #include "features/shell/computer_test_page.h"
 
-#include "core/async.h"
 #include "core/icons.h"
 #include "core/keyboard_scroll.h"
 #include "core/theme.h"
@@ -8,7 +7,6 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
-#include "data/auth_provider.h"
 #include "data/providers.h"
 #include "features/dashboard/package_list.h"
 #include "features/typing/typing_tab.h"
@@ -26,8 +24,6 @@
 namespace zp {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcComputerTest, "zp.shell.computer")
 
 constexpr int kChipHeight = 44;
 constexpr int kChipRadius = 10;
@@ -159,13 +155,7 @@ void PracticalTab::showDashboard(const zp::AsyncValue<Dashboard> &d)
     if (d.hasError()) {
         zp::Container &c = zp::Container::of(this);
         setBody(new BackendError(
-            d.error(), [&c] { c.invalidate(dashboardProvider); },
-            [&c] {
-                // Fire and forget: logout() ends the session whatever the server says.
-                startDetached(c.read(authProvider.notifier()).logout(), lcComputerTest(),
-                              "signing out");
-            },
-            this));
+            d.error(), c, [&c] { c.invalidate(dashboardProvider); }, this));
         m_body->setObjectName(QStringLiteral("practical-error"));
         return;
     }

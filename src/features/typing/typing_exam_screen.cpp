@@ -22,7 +22,6 @@
 #include "state/container.h"
 
 #include <QCoreApplication>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -217,18 +216,14 @@ void TypingExamScreen::retake()
 QCoro::Task<bool> TypingExamScreen::ask(QString title, QString text, QString no, QString yes,
                                         bool danger)
 {
-    DialogHost *host = DialogHost::of(this);
-    if (!host)
-        co_return false;
-    QFrame *dialog =
-        makeQuestionDialog(QStringLiteral("typing-question"), title, text, no, yes, danger);
     const QPointer<TypingExamScreen> self(this);
     m_asking = true;
-    const QVariant answer = co_await host->showDialog(dialog);
+    const bool answer = co_await askQuestion(
+        DialogHost::of(this), QStringLiteral("typing-question"), title, text, no, yes, danger);
     if (!self)
         co_return false;
     m_asking = false;
-    co_return answer.isValid() && answer.toBool(); // dismissed counts as no
+    co_return answer;
 }
 
 QCoro::Task<void> TypingExamScreen::confirmFinish()

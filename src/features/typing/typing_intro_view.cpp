@@ -7,6 +7,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/back_pill.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/scrolling_column.h"
@@ -17,7 +18,6 @@
 #include "services/print_paper.h"
 #include "services/system_opener.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -306,11 +306,8 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
     column->addStretch(1);
 
     // Bottom bar.
-    auto *bar = new QFrame(this);
+    auto *bar = new FramedBox({Palette::panel, Palette::border, 0, Qt::TopEdge}, this);
     bar->setObjectName(QStringLiteral("typing-start-bar"));
-    bar->setStyleSheet(
-        QStringLiteral("#typing-start-bar { border-top: 1px solid %1; background: %2; }")
-            .arg(Palette::border.name(), Palette::panel.name()));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(24, 12, 24, 12);
     auto *barContent = new QWidget(bar);

@@ -3,16 +3,16 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_glyph.h"
+#include "core/widgets/move_handle.h"
 #include "core/widgets/notice_banner.h"
-#include "core/widgets/painting.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/visible_scrollbar.h"
 #include "features/typing/typing_texts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -179,42 +178,8 @@ void TypingClock::paintEvent(QPaintEvent *)
 
 namespace {
 
-// The docked panel has no title bar: pressing here moves the window.
-class DragHandle final : public QWidget {
-public:
-    explicit DragHandle(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("typing-drag-handle"));
-        setCursor(Qt::SizeAllCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            if (QWindow *handle = window()->windowHandle())
-                handle->startSystemMove();
-            event->accept();
-            return;
-        }
-        QWidget::mousePressEvent(event);
-    }
-};
-
 // A bordered box, drawn rather than styled so that children keep their own looks.
-class BorderBox final : public QWidget {
-public:
-    explicit BorderBox(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        painting::roundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::kRadius,
-                             Palette::panel, Palette::border);
-    }
-};
+const PanelLook kBorderBox{Palette::panel, Palette::border, theme::kRadius, 0.5};
 
 } // namespace
 
@@ -228,7 +193,10 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     column->setContentsMargins(14, 10, 14, 12);
     column->setSpacing(10);
 
-    auto *header = new DragHandle(this);
+    // The docked panel has no title bar: its header moves the window.
+    auto *header = new MoveHandle(this);
+    header->setObjectName(QStringLiteral("typing-drag-handle"));
+    header->setCursor(Qt::SizeAllCursor);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(8);
@@ -247,7 +215,7 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     m_bar = new TypingProgressBar(this);
     column->addWidget(m_bar);
 
-    auto *stats = new BorderBox(this);
+    auto *stats = new RoundedPanel(kBorderBox, this);
     stats->setObjectName(QStringLiteral("typing-stats"));
     auto *statsRow = new QHBoxLayout(stats);
     statsRow->setContentsMargins(6, 8, 6, 8);
@@ -294,7 +262,7 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     m_notice->setObjectName(QStringLiteral("typing-notice"));
     column->addWidget(m_notice);
 
-    auto *passageBox = new BorderBox(this);
+    auto *passageBox = new RoundedPanel(kBorderBox, this);
     auto *passageColumn = new QVBoxLayout(passageBox);
     passageColumn->setContentsMargins(1, 1, 1, 1);
     m_scroll = new QScrollArea(passageBox);

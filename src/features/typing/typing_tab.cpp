@@ -96,15 +96,10 @@ void TypingTab::rebuild()
         const TypingLanguage language = m_language;
         const QPointer<TypingTab> self(this);
         m_column->addWidget(new BackendError(
-            sets.error(),
+            sets.error(), m_container,
             [self, language] {
                 if (self)
                     self->m_container.invalidate(typingSetsProvider(language));
-            },
-            [self] {
-                if (self)
-                    startDetached(self->m_container.read(authProvider.notifier()).logout(),
-                                  lcTyping(), "signing out");
             },
             this));
         return;

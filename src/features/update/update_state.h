@@ -15,30 +15,32 @@ struct UpdateIdle {
 struct UpdateAvailable {
     UpdateInfo offer;
     bool dismissed = false; // the candidate chose Later for this (optional) version
+
+    friend bool operator==(const UpdateAvailable &, const UpdateAvailable &) = default;
 };
 
 struct UpdateDownloading {
     UpdateInfo offer;
     double progress = 0; // 0..1
+
+    friend bool operator==(const UpdateDownloading &, const UpdateDownloading &) = default;
 };
 
 struct UpdateInstalling {
     UpdateInfo offer;
+
+    friend bool operator==(const UpdateInstalling &, const UpdateInstalling &) = default;
 };
 
 struct UpdateFailed {
     UpdateInfo offer;
     QString message; // fit to show to the candidate
+
+    friend bool operator==(const UpdateFailed &, const UpdateFailed &) = default;
 };
 
 using UpdateState =
     std::variant<UpdateIdle, UpdateAvailable, UpdateDownloading, UpdateInstalling, UpdateFailed>;
-
-[[nodiscard]] bool sameOffer(const UpdateInfo &a, const UpdateInfo &b);
-[[nodiscard]] bool operator==(const UpdateAvailable &a, const UpdateAvailable &b);
-[[nodiscard]] bool operator==(const UpdateDownloading &a, const UpdateDownloading &b);
-[[nodiscard]] bool operator==(const UpdateInstalling &a, const UpdateInstalling &b);
-[[nodiscard]] bool operator==(const UpdateFailed &a, const UpdateFailed &b);
 
 // The offer a state carries; none for idle.
 [[nodiscard]] std::optional<UpdateInfo> offerOf(const UpdateState &state);

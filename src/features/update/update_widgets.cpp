@@ -8,6 +8,7 @@
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/progress_line.h"
 #include "core/widgets/visibility.h"
 #include "data/providers.h"
 #include "features/update/update_controller.h"
@@ -31,20 +32,6 @@ namespace {
 constexpr int kColumnWidth = 460;
 const QColor kBlue{0x3B, 0x82, 0xF6};
 const QColor kAmber{0xF5, 0x9E, 0x0B};
-
-QProgressBar *makeProgressBar(int height, QWidget *parent)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setRange(0, 1000);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(height);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: "
-                                      "%3px; } QProgressBar::chunk { background: %2; "
-                                      "border-radius: %3px; }")
-                           .arg(Palette::border.name(), kBlue.name())
-                           .arg(height / 2));
-    return bar;
-}
 
 Q_LOGGING_CATEGORY(lcUpdateScreen, "zp.update.screen")
 
@@ -118,7 +105,7 @@ UpdateRequiredScreen::UpdateRequiredScreen(QWidget *parent) : QScrollArea(parent
     m_notesCard = new AppCard(notes, column);
     layout->addWidget(m_notesCard);
 
-    m_progress = makeProgressBar(6, column);
+    m_progress = progressLine(6, Palette::border, kBlue, column);
     layout->addWidget(m_progress);
 
     m_error = new PlainLabel(column);
@@ -310,7 +297,7 @@ UpdateBanner::UpdateBanner(QWidget *parent) : QFrame(parent), m_accent(kBlue)
     row->addWidget(m_retry);
 
     rows->addLayout(row);
-    m_progress = makeProgressBar(3, this);
+    m_progress = progressLine(3, Palette::border, kBlue, this);
     rows->addWidget(m_progress);
 
     Container::of(this).watch(updateProvider, this,

@@ -3,6 +3,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_circle.h"
 #include "core/widgets/icon_tile.h"
@@ -16,6 +17,7 @@
 #include "core/widgets/visible_scrollbar.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,12 +26,14 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 using namespace zp;
 
 using OptColour = std::optional<QColor>;
 Q_DECLARE_METATYPE(OptColour)
+Q_DECLARE_METATYPE(zp::BoxLook)
 
 class TestPanels : public QObject {
     Q_OBJECT
@@ -68,6 +72,95 @@ private Q_SLOTS:
         QCOMPARE_COLOUR(image.pixelColor(100, 40), Palette::panel);
         // Radius 14 leaves pixel (3,3) outside the card, radius 6 does not.
         QCOMPARE(sameColour(image.pixelColor(3, 3), Palette::ink), radius == 14);
+    }
+
+    // A painted box stands where a styled frame stood: pixels and the place of its contents are
+    // the sheet's.
+    void framedBoxMatchesTheSheet_data()
+    {
+        QTest::addColumn<BoxLook>("look");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QSize>("size");
+        const QString border = Palette::border.name();
+        const QString panel = Palette::panel.name();
+        const auto outlined = [&](int radius) {
+            return QStringLiteral("border: 1px solid %1; border-radius: %2px;")
+                .arg(border)
+                .arg(radius);
+        };
+        QTest::newRow("outline, small radius")
+            << BoxLook{std::nullopt, Palette::border, 6} << outlined(6) << QSize(180, 60);
+        QTest::newRow("outline, pill")
+            << BoxLook{std::nullopt, Palette::border, 14} << outlined(14) << QSize(120, 28);
+        QTest::newRow("fill and outline")
+            << BoxLook{Palette::panel, Palette::border, 8}
+            << QStringLiteral("background: %1; ").arg(panel) + outlined(8) << QSize(200, 90);
+        QTest::newRow("fill, no outline")
+            << BoxLook{Palette::white, std::nullopt, 8}
+            << QStringLiteral("background: #ffffff; border-radius: 8px;") << QSize(16, 16);
+        QTest::newRow("rule on top of a fill")
+            << BoxLook{Palette::panel, Palette::border, 0, Qt::TopEdge}
+            << QStringLiteral("border-top: 1px solid %1; background: %2;").arg(border, panel)
+            << QSize(240, 40);
+        QTest::newRow("corners too big for the box")
+            << BoxLook{Palette::panel, Palette::border, 20}
+            << QStringLiteral("background: %1; ").arg(panel) + outlined(20) << QSize(100, 30);
+    }
+    void framedBoxMatchesTheSheet()
+    {
+        QFETCH(BoxLook, look);
+        QFETCH(QString, rule);
+        QFETCH(QSize, size);
+        auto *row = new QWidget;
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        auto *styled = new QFrame(row);
+        styled->setObjectName(QStringLiteral("styled"));
+        styled->setStyleSheet(QStringLiteral("#styled { %1 }").arg(rule));
+        auto *painted = new FramedBox(look, row);
+        std::array<QWidget *, 2> contents{};
+        for (QWidget *box : std::array<QWidget *, 2>{styled, painted}) {
+            box->setFixedSize(size);
+            auto *inner = new QVBoxLayout(box);
+            inner->setContentsMargins(2, 2, 2, 2);
+            contents[box == painted] = new QWidget(box);
+            inner->addWidget(contents[box == painted]);
+            layout->addWidget(box);
+        }
+        row->resize(2 * size.width() + 10, size.height());
+        Surface surface(row, {2 * size.width() + 40, size.height() + 40});
+        QVERIFY(surface.showActive());
+        QCOMPARE(contents[1]->geometry(), contents[0]->geometry());
+        const QImage shot = surface.window().grab().toImage();
+        QCOMPARE(shot.copy(QRect(row->mapTo(&surface.window(), painted->pos()), size)),
+                 shot.copy(QRect(row->mapTo(&surface.window(), styled->pos()), size)));
+    }
+
+    void backdropUnderALabel()
+    {
+        auto *row = new QWidget;
+        row->resize(60, 16);
+        auto *styled = new QLabel(QStringLiteral("2"), row);
+        styled->setStyleSheet(QStringLiteral("background: #ffffff; color: %1; border-radius: 8px;")
+                                  .arg(Palette::ink.name()));
+        auto *painted = new QLabel(QStringLiteral("2"), row);
+        QPalette colours = painted->palette();
+        colours.setColor(QPalette::WindowText, Palette::ink);
+        painted->setPalette(colours);
+        setBackdrop(*painted, {Palette::blue, std::nullopt, 8});
+        // The later look is the one drawn.
+        setBackdrop(*painted, {Palette::white, std::nullopt, 8});
+        for (QLabel *label : {styled, painted}) {
+            label->setAlignment(Qt::AlignCenter);
+            label->setFixedSize(16, 16);
+        }
+        painted->move(30, 0);
+        Surface surface(row, {100, 60});
+        QVERIFY(surface.showActive());
+        const QImage shot = surface.window().grab().toImage();
+        QCOMPARE(shot.copy(QRect(row->mapTo(&surface.window(), painted->pos()), QSize(16, 16))),
+                 shot.copy(QRect(row->mapTo(&surface.window(), styled->pos()), QSize(16, 16))));
     }
 
     void appCardTapAndHover()
