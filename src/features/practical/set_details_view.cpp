@@ -95,8 +95,7 @@ public:
         header->setObjectName(QStringLiteral("section-header"));
         header->setOnTap([this] { toggle(); });
         auto *headerLayout = new QHBoxLayout(header);
-        // The contents sit 2 px below the row's middle, as they always have.
-        headerLayout->setContentsMargins(14, 12, 14, 8);
+        headerLayout->setContentsMargins(14, 10, 14, 10);
         headerLayout->setSpacing(10);
         headerLayout->addWidget(
             new IconGlyph(categoryOf(category).icon, Palette::blue, 20, header));

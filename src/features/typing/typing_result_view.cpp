@@ -6,9 +6,9 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/framed_box.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_glyph.h"
-#include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
 #include "core/widgets/styled_text.h"
@@ -17,7 +17,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -27,11 +26,13 @@ namespace zp {
 namespace {
 
 // A bordered box with a value over its label; the highlighted one has a blue border.
-class StatTile final : public QWidget {
+class StatTile final : public RoundedPanel {
 public:
     StatTile(const QString &name, const QString &value, const QColor &colour, bool highlighted,
              const QString &key, QWidget *parent)
-        : QWidget(parent), m_highlighted(highlighted)
+        : RoundedPanel(
+              {Palette::raised, highlighted ? Palette::blue : Palette::border, theme::kRadius, 0.5},
+              parent)
     {
         // Fixed so that a two-line label wraps inside the flow instead of being cut.
         setFixedSize(148, 92);
@@ -48,25 +49,15 @@ public:
         column->addWidget(v);
         column->addWidget(n, 1);
     }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        painting::roundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::kRadius,
-                             Palette::raised, m_highlighted ? Palette::blue : Palette::border);
-    }
-
-private:
-    bool m_highlighted;
 };
 
 // A band row: raised and outlined when it is the candidate's.
-class BandRow final : public QWidget {
+class BandRow final : public RoundedPanel {
 public:
     BandRow(const TypingBand &band, std::optional<QColor> mine, QWidget *parent)
-        : QWidget(parent), m_mine(mine)
+        : RoundedPanel(mine ? PanelLook{Palette::raised, *mine, theme::kRadius, 0.5} : PanelLook{},
+                       parent),
+          m_mine(mine)
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 12, 8);
@@ -86,17 +77,6 @@ public:
     }
 
     [[nodiscard]] std::optional<QColor> mine() const { return m_mine; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_mine)
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        painting::roundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::kRadius,
-                             Palette::raised, *m_mine);
-    }
 
 private:
     std::optional<QColor> m_mine;
