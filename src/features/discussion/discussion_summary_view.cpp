@@ -8,7 +8,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
 #include "features/discussion/discussion_result_view.h"
-#include "features/interview/score_parts.h"
+#include "features/live/score_parts.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -4,9 +4,9 @@
 #include "core/theme.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/plain_label.h"
-#include "features/interview/marking_card.h"
-#include "features/interview/record_frame.h"
-#include "features/interview/score_parts.h"
+#include "features/live/marking_card.h"
+#include "features/live/record_frame.h"
+#include "features/live/score_parts.h"
 #include "services/paper_printer_provider.h"
 #include "services/print_paper.h"
 

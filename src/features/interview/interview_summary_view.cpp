@@ -10,8 +10,8 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
 #include "features/dashboard/dashboard_screens.h"
-#include "features/interview/marking_card.h"
-#include "features/interview/score_parts.h"
+#include "features/live/marking_card.h"
+#include "features/live/score_parts.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>
