@@ -10,7 +10,7 @@
 #include "core/theme.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
-#include "features/practical/exam_window.h"
+#include "features/exam/exam_window.h"
 #include "features/update/update_widgets.h"
 
 #include <QGuiApplication>

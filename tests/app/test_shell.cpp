@@ -1,7 +1,7 @@
 #include "app/auth_gate.h"
 #include "app_fixture.h"
 #include "core/theme.h"
-#include "features/interview/live_section_page.h"
+#include "features/live/live_section_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/app_sidebar.h"
 #include "features/shell/nav_item.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/live_models.h"
-#include "features/interview/live_section_page.h"
+#include "features/live/live_section_page.h"
 #include "state/async_value.h"
 
 #include <QString>

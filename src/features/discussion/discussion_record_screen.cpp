@@ -3,7 +3,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "features/discussion/discussion_result_view.h"
-#include "features/interview/record_frame.h"
+#include "features/live/record_frame.h"
 
 #include <QVBoxLayout>
 

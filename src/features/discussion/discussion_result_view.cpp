@@ -10,8 +10,8 @@
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
-#include "features/interview/marking_card.h"
-#include "features/interview/score_parts.h"
+#include "features/live/marking_card.h"
+#include "features/live/score_parts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -5,9 +5,9 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
-#include "features/interview/marking_card.h"
-#include "features/interview/record_frame.h"
-#include "features/interview/score_parts.h"
+#include "features/live/marking_card.h"
+#include "features/live/record_frame.h"
+#include "features/live/score_parts.h"
 #include "services/paper_printer_provider.h"
 #include "services/print_paper.h"
 

@@ -12,8 +12,8 @@
 #include "core/widgets/scrolling_column.h"
 #include "core/widgets/styled_text.h"
 #include "data/screen_providers.h"
-#include "features/interview/marking_card.h"
-#include "features/interview/score_parts.h"
+#include "features/live/marking_card.h"
+#include "features/live/score_parts.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>

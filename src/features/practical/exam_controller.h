@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "data/models.h"
-#include "features/practical/exam_window.h"
+#include "features/exam/exam_window.h"
 #include "features/practical/starter_files.h"
 #include "features/practical/task_actions.h"
 #include "services/path_opener.h"

@@ -5,9 +5,9 @@
 // services/path_opener_provider.h, the printer from services/paper_printer_provider.h and the
 // clock from data/providers.h; readExamOutside reads them all for one page.
 
+#include "features/exam/window_providers.h"
 #include "features/practical/exam_controller.h"
 #include "features/practical/starter_files.h"
-#include "features/practical/window_providers.h"
 #include "state/state.h"
 
 #include <memory>

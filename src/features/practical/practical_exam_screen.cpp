@@ -14,11 +14,11 @@
 #include "core/widgets/styled_text.h"
 #include "data/attempt_tracker.h"
 #include "data/providers.h"
+#include "features/exam/window_layer.h"
 #include "features/practical/attempt_feed.h"
 #include "features/practical/exam_providers.h"
 #include "features/practical/result_view.h"
 #include "features/practical/timer_panel.h"
-#include "features/practical/window_layer.h"
 #include "state/container.h"
 
 #include <QFileInfo>

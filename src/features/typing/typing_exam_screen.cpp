@@ -14,7 +14,7 @@
 #include "core/widgets/styled_text.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
-#include "features/practical/window_providers.h"
+#include "features/exam/window_providers.h"
 #include "features/typing/typing_intro_view.h"
 #include "features/typing/typing_panel.h"
 #include "features/typing/typing_providers.h"

@@ -2,8 +2,8 @@
 
 #include "core/navigation/page.h"
 #include "data/typing_models.h"
-#include "features/practical/exam_window.h"
-#include "features/practical/window_layer.h"
+#include "features/exam/exam_window.h"
+#include "features/exam/window_layer.h"
 #include "features/typing/typing_controller.h"
 #include "services/clipboard_guard.h"
 #include "services/word_document.h"

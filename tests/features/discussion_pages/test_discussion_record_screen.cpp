@@ -1,6 +1,6 @@
 // One past group discussion: decided by its own overall score, the transcript by speaker.
 #include "features/discussion/discussion_record_screen.h"
-#include "features/interview/transcript_turn.h"
+#include "features/live/transcript_turn.h"
 
 #include "../interview_pages/pages_kit.h"
 #include "core/theme.h"

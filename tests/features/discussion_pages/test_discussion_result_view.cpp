@@ -1,7 +1,7 @@
 // The marks of one group discussion: which sections show for which feedback, the participation
 // sentence, the talk share, the coverage counts, the contribution tiles and the figures.
 #include "features/discussion/discussion_result_view.h"
-#include "features/interview/score_parts.h"
+#include "features/live/score_parts.h"
 
 #include "../interview_pages/pages_kit.h"
 #include "core/theme.h"

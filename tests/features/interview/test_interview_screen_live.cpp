@@ -3,8 +3,8 @@
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"
 #include "core/theme.h"
-#include "features/interview/score_parts.h"
 #include "features/live/live_screen_providers.h"
+#include "features/live/score_parts.h"
 #include "live_screen_rig.h"
 #include "ui_kit.h"
 

@@ -7,7 +7,7 @@
 #include "ui_kit.h"
 
 #include "core/widgets/plain_label.h"
-#include "features/interview/score_parts.h"
+#include "features/live/score_parts.h"
 
 #include <QColor>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // One past interview: its scores or why it was not scored, the marks behind them, the
 // transcript, and its paper.
 #include "features/interview/interview_record_screen.h"
-#include "features/interview/score_parts.h"
-#include "features/interview/transcript_turn.h"
+#include "features/live/score_parts.h"
+#include "features/live/transcript_turn.h"
 
 #include "core/theme.h"
 #include "core/widgets/print_button.h"

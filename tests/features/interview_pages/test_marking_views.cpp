@@ -1,7 +1,7 @@
 // How a session was marked: the criteria bars, the notes, the answer tiles and the figures as
 // the backend sent them.
-#include "features/interview/marking_card.h"
-#include "features/interview/score_parts.h"
+#include "features/live/marking_card.h"
+#include "features/live/score_parts.h"
 
 #include "core/theme.h"
 #include "core/widgets/plain_label.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/practical/window_layer.h"
+#include "features/exam/window_layer.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,11 +1,11 @@
-#include "features/interview/transcript_turn.h"
+#include "features/live/transcript_turn.h"
 
 #include "core/theme.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
-#include "features/interview/score_parts.h"
+#include "features/live/score_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

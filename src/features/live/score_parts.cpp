@@ -1,4 +1,4 @@
-#include "features/interview/score_parts.h"
+#include "features/live/score_parts.h"
 
 #include "core/format.h"
 #include "core/theme.h"

@@ -4,7 +4,7 @@
 // and back to the normal window afterwards.
 
 #include "core/clock.h"
-#include "features/practical/window_layer.h"
+#include "features/exam/window_layer.h"
 #include "services/native_windows.h"
 
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "features/interview/marking_card.h"
+#include "features/live/marking_card.h"
 
 #include "core/format.h"
 #include "core/theme.h"
@@ -6,7 +6,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
-#include "features/interview/score_parts.h"
+#include "features/live/score_parts.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

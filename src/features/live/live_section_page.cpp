@@ -1,4 +1,4 @@
-#include "features/interview/live_section_page.h"
+#include "features/live/live_section_page.h"
 
 #include "core/async.h"
 #include "core/format.h"
@@ -15,7 +15,7 @@
 #include "core/widgets/styled_text.h"
 #include "data/api_failure.h"
 #include "data/providers.h"
-#include "features/interview/score_parts.h"
+#include "features/live/score_parts.h"
 #include "state/container.h"
 #include "ui/notice_strip.h"
 #include "ui/page_header.h"

@@ -1,4 +1,4 @@
-#include "features/practical/exam_window.h"
+#include "features/exam/exam_window.h"
 
 #include "fake_clock.h"
 #include "fake_exam_window.h"

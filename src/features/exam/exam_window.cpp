@@ -1,4 +1,4 @@
-#include "features/practical/exam_window.h"
+#include "features/exam/exam_window.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,8 +1,8 @@
 // The exam window over a real widget and the Qt native windows: the panel lands on the right strip
 // of the screen, stays on top, refuses to close, and comes back to its bounds.
 
-#include "features/practical/exam_window.h"
-#include "features/practical/widget_window_layer.h"
+#include "features/exam/exam_window.h"
+#include "features/exam/widget_window_layer.h"
 #include "services/qt_native_windows.h"
 
 #include "fake_clock.h"

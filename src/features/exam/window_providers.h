@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/practical/exam_window.h"
-#include "features/practical/window_layer.h"
+#include "features/exam/exam_window.h"
+#include "features/exam/window_layer.h"
 #include "state/state.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
-#include "features/practical/window_providers.h"
+#include "features/exam/window_providers.h"
 
 #include "data/providers.h"
-#include "features/practical/widget_window_layer.h"
+#include "features/exam/widget_window_layer.h"
 #include "services/native_windows.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "features/interview/record_frame.h"
+#include "features/live/record_frame.h"
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/page.h"
@@ -8,8 +8,8 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
 #include "core/widgets/styled_text.h"
-#include "features/interview/score_parts.h"
-#include "features/interview/transcript_turn.h"
+#include "features/live/score_parts.h"
+#include "features/live/transcript_turn.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "features/practical/widget_window_layer.h"
+#include "features/exam/widget_window_layer.h"
 
 #include <QCloseEvent>
 #include <QScreen>
