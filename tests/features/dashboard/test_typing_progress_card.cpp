@@ -3,6 +3,7 @@
 #include "dashboard_records.h"
 #include "ui_kit.h"
 
+#include "app/screen_wiring.h"
 #include "core/theme.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/share_bar.h"
@@ -51,7 +52,8 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_c = std::make_unique<zp::Container>();
+        // The program's wiring: a row shows the computer section through the shell.
+        m_c = std::make_unique<zp::Container>(zp::screenOverrides());
         m_window = std::make_unique<QWidget>();
         m_c->attach(m_window.get());
         new QVBoxLayout(m_window.get());
