@@ -4,8 +4,10 @@
 #include "data/screen_providers.h"
 #include "features/catalog/explore_page.h"
 #include "features/catalog/post_detail_screen.h"
+#include "features/dashboard/dashboard_actions.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/discussion/discussion_page.h"
+#include "features/discussion/discussion_record_screen.h"
 #include "features/interview/interview_page.h"
 #include "features/live/lobby_screen.h"
 #include "features/shell/shell_state.h"
@@ -31,6 +33,18 @@ QWidget *otherFeaturePage(Section section, QWidget *parent)
         break; // the shell's own
     }
     return nullptr;
+}
+
+QWidget *makeDiscussionRecord(const DiscussionRecord &record)
+{
+    return new DiscussionRecordScreen(record);
+}
+
+// Not a coroutine: the actions' own task keeps the copy it needs.
+QCoro::Task<void> enterLobbyFromSection(QWidget *context, Dashboard dashboard, LobbyRoom room)
+{
+    const DashboardActions actions(context, std::move(dashboard));
+    return room == LobbyRoom::interview ? actions.enterInterview() : actions.enterDiscussion();
 }
 
 QWidget *makePostPage(QWidget *context, qint64 postId)
@@ -59,6 +73,9 @@ std::vector<Override> screenOverrides()
     }));
     overrides.push_back(
         sectionPageProvider.overrideWithValue(SectionPageFactory(&otherFeaturePage)));
+    overrides.push_back(
+        discussionRecordProvider.overrideWithValue(DiscussionRecordFactory(&makeDiscussionRecord)));
+    overrides.push_back(lobbyEntryProvider.overrideWithValue(LobbyEntry(&enterLobbyFromSection)));
     overrides.push_back(postPageProvider.overrideWithValue(PostPageFactory(&makePostPage)));
     overrides.push_back(postPageOpenerProvider.overrideWithValue(PostPageOpener(&pushPostPage)));
     overrides.push_back(

@@ -7,7 +7,8 @@
 namespace zp {
 
 // The screens one feature opens in another (data/screen_providers.h), each made by the feature
-// that has it: the shell's sections and their pages, the catalogue's post page and the live lobby.
+// that has it: the shell's sections and their pages, the catalogue's post page, the live lobby
+// and a past discussion.
 [[nodiscard]] std::vector<Override> screenOverrides();
 
 } // namespace zp

@@ -3,6 +3,8 @@
 // The screens one feature opens in another. Each is empty here and app wires in the feature
 // that has the screen, so no feature includes another, and a suite sees only what it installs.
 
+#include "data/live_models.h"
+#include "data/models.h"
 #include "state/state.h"
 
 #include <QCoroTask>
@@ -50,6 +52,12 @@ using LobbyScreenFactory =
 inline const Provider<LobbyScreenFactory> lobbyScreenProvider{
     [](Ref &) { return LobbyScreenFactory(); }};
 
+// Opens the lobby from a section's page for the dashboard's active post, and ends once the
+// lobby's route has ended and the dashboard is being fetched again. Empty: nothing opens.
+using LobbyEntry =
+    std::function<QCoro::Task<void>(QWidget *context, Dashboard dashboard, LobbyRoom room)>;
+inline const Provider<LobbyEntry> lobbyEntryProvider{[](Ref &) { return LobbyEntry(); }};
+
 // The page of one post, pushed by its caller; empty: the program has no post page.
 using PostPageFactory = std::function<QWidget *(QWidget *context, qint64 postId)>;
 inline const Provider<PostPageFactory> postPageProvider{[](Ref &) { return PostPageFactory(); }};
@@ -59,5 +67,17 @@ inline const Provider<PostPageFactory> postPageProvider{[](Ref &) { return PostP
 using PostPageOpener = std::function<QCoro::Task<void>(QWidget *context, qint64 postId)>;
 inline const Provider<PostPageOpener> postPageOpenerProvider{
     [](Ref &) { return PostPageOpener(); }};
+
+// The screen of one past group discussion; empty: nothing opens.
+using DiscussionRecordFactory = std::function<QWidget *(const DiscussionRecord &record)>;
+inline const Provider<DiscussionRecordFactory> discussionRecordProvider{
+    [](Ref &) { return DiscussionRecordFactory(); }};
+
+[[nodiscard]] inline QWidget *discussionRecordScreen(Container &container,
+                                                     const DiscussionRecord &record)
+{
+    const DiscussionRecordFactory make = container.read(discussionRecordProvider);
+    return make ? make(record) : nullptr;
+}
 
 } // namespace zp
