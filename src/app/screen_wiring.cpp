@@ -2,6 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "data/screen_providers.h"
+#include "features/auth/sign_in_dialog.h"
 #include "features/catalog/explore_page.h"
 #include "features/catalog/post_detail_screen.h"
 #include "features/dashboard/dashboard_actions.h"
@@ -10,7 +11,11 @@
 #include "features/discussion/discussion_record_screen.h"
 #include "features/interview/interview_page.h"
 #include "features/live/lobby_screen.h"
+#include "features/practical/attempt_feed.h"
+#include "features/practical/attempt_history.h"
+#include "features/practical/practical_exam_screen.h"
 #include "features/shell/shell_state.h"
+#include "features/shop/checkout_screen.h"
 
 #include <QPointer>
 
@@ -47,6 +52,27 @@ QCoro::Task<void> enterLobbyFromSection(QWidget *context, Dashboard dashboard, L
     return room == LobbyRoom::interview ? actions.enterInterview() : actions.enterDiscussion();
 }
 
+PracticalScreens practicalScreens()
+{
+    PracticalScreens screens;
+    screens.history = [](const QWidget *context, SetSummary set) -> QWidget * {
+        return makeAttemptHistoryScreen(context, std::move(set));
+    };
+    screens.attempt = [](const QWidget *context, qint64 attemptId, QString title,
+                         std::optional<qint64> timeLimitSeconds) -> QWidget * {
+        return makeAttemptScreen(context, attemptId, std::move(title), timeLimitSeconds);
+    };
+    screens.exam = [](QWidget *context, const SetDetail &set) -> QWidget * {
+        return makePracticalExamScreen(context, set);
+    };
+    return screens;
+}
+
+QWidget *makeCheckout(qint64 postId, std::optional<qint64> planId, std::optional<CreditKind> topup)
+{
+    return new CheckoutScreen(postId, planId, topup);
+}
+
 QWidget *makePostPage(QWidget *context, qint64 postId)
 {
     return new PostDetailScreen(context, postId);
@@ -76,6 +102,10 @@ std::vector<Override> screenOverrides()
     overrides.push_back(
         discussionRecordProvider.overrideWithValue(DiscussionRecordFactory(&makeDiscussionRecord)));
     overrides.push_back(lobbyEntryProvider.overrideWithValue(LobbyEntry(&enterLobbyFromSection)));
+    overrides.push_back(practicalScreensProvider.overrideWithValue(practicalScreens()));
+    overrides.push_back(signInPromptProvider.overrideWithValue(SignInPrompt(&ensureSignedIn)));
+    overrides.push_back(
+        checkoutScreenProvider.overrideWithValue(CheckoutScreenFactory(&makeCheckout)));
     overrides.push_back(postPageProvider.overrideWithValue(PostPageFactory(&makePostPage)));
     overrides.push_back(postPageOpenerProvider.overrideWithValue(PostPageOpener(&pushPostPage)));
     overrides.push_back(

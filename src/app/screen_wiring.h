@@ -7,8 +7,9 @@
 namespace zp {
 
 // The screens one feature opens in another (data/screen_providers.h), each made by the feature
-// that has it: the shell's sections and their pages, the catalogue's post page, the live lobby
-// and a past discussion.
+// that has it: the shell's sections and their pages, the catalogue's post page, the sign-in on the
+// way to the checkout and the checkout, the live lobby,
+// a past discussion and the practical test's screens.
 [[nodiscard]] std::vector<Override> screenOverrides();
 
 } // namespace zp

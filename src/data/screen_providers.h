@@ -5,6 +5,7 @@
 
 #include "data/live_models.h"
 #include "data/models.h"
+#include "data/shop_models.h"
 #include "state/state.h"
 
 #include <QCoroTask>
@@ -57,6 +58,32 @@ inline const Provider<LobbyScreenFactory> lobbyScreenProvider{
 using LobbyEntry =
     std::function<QCoro::Task<void>(QWidget *context, Dashboard dashboard, LobbyRoom room)>;
 inline const Provider<LobbyEntry> lobbyEntryProvider{[](Ref &) { return LobbyEntry(); }};
+
+// The practical test's screens the dashboard opens, each on `context`'s container; a member
+// left empty opens nothing.
+struct PracticalScreens {
+    // A set's attempts; a row opens that attempt.
+    std::function<QWidget *(const QWidget *context, SetSummary set)> history;
+    // One attempt: its grading, then its marks.
+    std::function<QWidget *(const QWidget *context, qint64 attemptId, QString title,
+                            std::optional<qint64> timeLimitSeconds)>
+        attempt;
+    // The exam page of a set whose details are in.
+    std::function<QWidget *(QWidget *context, const SetDetail &set)> exam;
+};
+inline const Provider<PracticalScreens> practicalScreensProvider{
+    [](Ref &) { return PracticalScreens(); }};
+
+// True when the caller may go on with a signed-in candidate who has a name, asking over
+// `context`'s window for what is missing. Empty: nobody is asked, and the answer is no.
+using SignInPrompt = std::function<QCoro::Task<bool>(QWidget *context)>;
+inline const Provider<SignInPrompt> signInPromptProvider{[](Ref &) { return SignInPrompt(); }};
+
+// The checkout of a post, for a plan or a top-up when one was chosen; empty: none opens.
+using CheckoutScreenFactory = std::function<QWidget *(qint64 postId, std::optional<qint64> planId,
+                                                      std::optional<CreditKind> topup)>;
+inline const Provider<CheckoutScreenFactory> checkoutScreenProvider{
+    [](Ref &) { return CheckoutScreenFactory(); }};
 
 // The page of one post, pushed by its caller; empty: the program has no post page.
 using PostPageFactory = std::function<QWidget *(QWidget *context, qint64 postId)>;
