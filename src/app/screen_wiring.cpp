@@ -5,6 +5,7 @@
 #include "features/auth/sign_in_dialog.h"
 #include "features/catalog/explore_page.h"
 #include "features/catalog/post_detail_screen.h"
+#include "features/consent/recording_consent.h"
 #include "features/dashboard/dashboard_actions.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/discussion/discussion_page.h"
@@ -104,6 +105,8 @@ std::vector<Override> screenOverrides()
     overrides.push_back(lobbyEntryProvider.overrideWithValue(LobbyEntry(&enterLobbyFromSection)));
     overrides.push_back(practicalScreensProvider.overrideWithValue(practicalScreens()));
     overrides.push_back(signInPromptProvider.overrideWithValue(SignInPrompt(&ensureSignedIn)));
+    overrides.push_back(recordingConsentProvider.overrideWithValue(
+        RecordingConsentPrompt(&ensureRecordingConsent)));
     overrides.push_back(
         checkoutScreenProvider.overrideWithValue(CheckoutScreenFactory(&makeCheckout)));
     overrides.push_back(postPageProvider.overrideWithValue(PostPageFactory(&makePostPage)));

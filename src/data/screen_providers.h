@@ -79,6 +79,12 @@ inline const Provider<PracticalScreens> practicalScreensProvider{
 using SignInPrompt = std::function<QCoro::Task<bool>(QWidget *context)>;
 inline const Provider<SignInPrompt> signInPromptProvider{[](Ref &) { return SignInPrompt(); }};
 
+// True when the caller may start a recorded activity: consent on record, or given now over
+// `context`'s window. Empty: nobody is asked, and the answer is no.
+using RecordingConsentPrompt = std::function<QCoro::Task<bool>(QWidget *context)>;
+inline const Provider<RecordingConsentPrompt> recordingConsentProvider{
+    [](Ref &) { return RecordingConsentPrompt(); }};
+
 // The checkout of a post, for a plan or a top-up when one was chosen; empty: none opens.
 using CheckoutScreenFactory = std::function<QWidget *(qint64 postId, std::optional<qint64> planId,
                                                       std::optional<CreditKind> topup)>;
