@@ -2,13 +2,21 @@
 
 #include "core/navigation/navigator.h"
 #include "data/screen_providers.h"
+#include "features/auth/sign_in_dialog.h"
 #include "features/catalog/explore_page.h"
 #include "features/catalog/post_detail_screen.h"
+#include "features/consent/recording_consent.h"
+#include "features/dashboard/dashboard_actions.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/discussion/discussion_page.h"
+#include "features/discussion/discussion_record_screen.h"
 #include "features/interview/interview_page.h"
 #include "features/live/lobby_screen.h"
+#include "features/practical/attempt_feed.h"
+#include "features/practical/attempt_history.h"
+#include "features/practical/practical_exam_screen.h"
 #include "features/shell/shell_state.h"
+#include "features/shop/checkout_screen.h"
 
 #include <QPointer>
 
@@ -31,6 +39,39 @@ QWidget *otherFeaturePage(Section section, QWidget *parent)
         break; // the shell's own
     }
     return nullptr;
+}
+
+QWidget *makeDiscussionRecord(const DiscussionRecord &record)
+{
+    return new DiscussionRecordScreen(record);
+}
+
+// Not a coroutine: the actions' own task keeps the copy it needs.
+QCoro::Task<void> enterLobbyFromSection(QWidget *context, Dashboard dashboard, LobbyRoom room)
+{
+    const DashboardActions actions(context, std::move(dashboard));
+    return room == LobbyRoom::interview ? actions.enterInterview() : actions.enterDiscussion();
+}
+
+PracticalScreens practicalScreens()
+{
+    PracticalScreens screens;
+    screens.history = [](const QWidget *context, SetSummary set) -> QWidget * {
+        return makeAttemptHistoryScreen(context, std::move(set));
+    };
+    screens.attempt = [](const QWidget *context, qint64 attemptId, QString title,
+                         std::optional<qint64> timeLimitSeconds) -> QWidget * {
+        return makeAttemptScreen(context, attemptId, std::move(title), timeLimitSeconds);
+    };
+    screens.exam = [](QWidget *context, const SetDetail &set) -> QWidget * {
+        return makePracticalExamScreen(context, set);
+    };
+    return screens;
+}
+
+QWidget *makeCheckout(qint64 postId, std::optional<qint64> planId, std::optional<CreditKind> topup)
+{
+    return new CheckoutScreen(postId, planId, topup);
 }
 
 QWidget *makePostPage(QWidget *context, qint64 postId)
@@ -59,6 +100,15 @@ std::vector<Override> screenOverrides()
     }));
     overrides.push_back(
         sectionPageProvider.overrideWithValue(SectionPageFactory(&otherFeaturePage)));
+    overrides.push_back(
+        discussionRecordProvider.overrideWithValue(DiscussionRecordFactory(&makeDiscussionRecord)));
+    overrides.push_back(lobbyEntryProvider.overrideWithValue(LobbyEntry(&enterLobbyFromSection)));
+    overrides.push_back(practicalScreensProvider.overrideWithValue(practicalScreens()));
+    overrides.push_back(signInPromptProvider.overrideWithValue(SignInPrompt(&ensureSignedIn)));
+    overrides.push_back(recordingConsentProvider.overrideWithValue(
+        RecordingConsentPrompt(&ensureRecordingConsent)));
+    overrides.push_back(
+        checkoutScreenProvider.overrideWithValue(CheckoutScreenFactory(&makeCheckout)));
     overrides.push_back(postPageProvider.overrideWithValue(PostPageFactory(&makePostPage)));
     overrides.push_back(postPageOpenerProvider.overrideWithValue(PostPageOpener(&pushPostPage)));
     overrides.push_back(

@@ -3,6 +3,9 @@
 // The screens one feature opens in another. Each is empty here and app wires in the feature
 // that has the screen, so no feature includes another, and a suite sees only what it installs.
 
+#include "data/live_models.h"
+#include "data/models.h"
+#include "data/shop_models.h"
 #include "state/state.h"
 
 #include <QCoroTask>
@@ -50,6 +53,44 @@ using LobbyScreenFactory =
 inline const Provider<LobbyScreenFactory> lobbyScreenProvider{
     [](Ref &) { return LobbyScreenFactory(); }};
 
+// Opens the lobby from a section's page for the dashboard's active post, and ends once the
+// lobby's route has ended and the dashboard is being fetched again. Empty: nothing opens.
+using LobbyEntry =
+    std::function<QCoro::Task<void>(QWidget *context, Dashboard dashboard, LobbyRoom room)>;
+inline const Provider<LobbyEntry> lobbyEntryProvider{[](Ref &) { return LobbyEntry(); }};
+
+// The practical test's screens the dashboard opens, each on `context`'s container; a member
+// left empty opens nothing.
+struct PracticalScreens {
+    // A set's attempts; a row opens that attempt.
+    std::function<QWidget *(const QWidget *context, SetSummary set)> history;
+    // One attempt: its grading, then its marks.
+    std::function<QWidget *(const QWidget *context, qint64 attemptId, QString title,
+                            std::optional<qint64> timeLimitSeconds)>
+        attempt;
+    // The exam page of a set whose details are in.
+    std::function<QWidget *(QWidget *context, const SetDetail &set)> exam;
+};
+inline const Provider<PracticalScreens> practicalScreensProvider{
+    [](Ref &) { return PracticalScreens(); }};
+
+// True when the caller may go on with a signed-in candidate who has a name, asking over
+// `context`'s window for what is missing. Empty: nobody is asked, and the answer is no.
+using SignInPrompt = std::function<QCoro::Task<bool>(QWidget *context)>;
+inline const Provider<SignInPrompt> signInPromptProvider{[](Ref &) { return SignInPrompt(); }};
+
+// True when the caller may start a recorded activity: consent on record, or given now over
+// `context`'s window. Empty: nobody is asked, and the answer is no.
+using RecordingConsentPrompt = std::function<QCoro::Task<bool>(QWidget *context)>;
+inline const Provider<RecordingConsentPrompt> recordingConsentProvider{
+    [](Ref &) { return RecordingConsentPrompt(); }};
+
+// The checkout of a post, for a plan or a top-up when one was chosen; empty: none opens.
+using CheckoutScreenFactory = std::function<QWidget *(qint64 postId, std::optional<qint64> planId,
+                                                      std::optional<CreditKind> topup)>;
+inline const Provider<CheckoutScreenFactory> checkoutScreenProvider{
+    [](Ref &) { return CheckoutScreenFactory(); }};
+
 // The page of one post, pushed by its caller; empty: the program has no post page.
 using PostPageFactory = std::function<QWidget *(QWidget *context, qint64 postId)>;
 inline const Provider<PostPageFactory> postPageProvider{[](Ref &) { return PostPageFactory(); }};
@@ -59,5 +100,17 @@ inline const Provider<PostPageFactory> postPageProvider{[](Ref &) { return PostP
 using PostPageOpener = std::function<QCoro::Task<void>(QWidget *context, qint64 postId)>;
 inline const Provider<PostPageOpener> postPageOpenerProvider{
     [](Ref &) { return PostPageOpener(); }};
+
+// The screen of one past group discussion; empty: nothing opens.
+using DiscussionRecordFactory = std::function<QWidget *(const DiscussionRecord &record)>;
+inline const Provider<DiscussionRecordFactory> discussionRecordProvider{
+    [](Ref &) { return DiscussionRecordFactory(); }};
+
+[[nodiscard]] inline QWidget *discussionRecordScreen(Container &container,
+                                                     const DiscussionRecord &record)
+{
+    const DiscussionRecordFactory make = container.read(discussionRecordProvider);
+    return make ? make(record) : nullptr;
+}
 
 } // namespace zp

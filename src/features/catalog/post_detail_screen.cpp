@@ -23,10 +23,8 @@
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
-#include "features/auth/sign_in_dialog.h"
 #include "features/catalog/catalog_parts.h"
 #include "features/catalog/exam_countdown_card.h"
-#include "features/shop/checkout_screen.h"
 #include "features/update/update_widgets.h"
 #include "state/container.h"
 #include "ui/backend_error.h"
@@ -496,10 +494,15 @@ private:
         const QPointer<Navigator> nav(Navigator::of(context));
         if (!nav)
             co_return;
-        const bool signedIn = co_await ensureSignedIn(context);
+        Container &container = Container::of(context);
+        const SignInPrompt signIn = container.read(signInPromptProvider);
+        const CheckoutScreenFactory checkout = container.read(checkoutScreenProvider);
+        if (!signIn || !checkout)
+            co_return;
+        const bool signedIn = co_await signIn(context);
         if (!signedIn || !nav || !self)
             co_return;
-        (void)co_await nav->push(new CheckoutScreen(self.data(), postId, planId, topup));
+        (void)co_await nav->push(checkout(postId, planId, topup));
     }
 
     CatalogPostDetail m_post;

@@ -9,9 +9,6 @@
 #include "data/api_exception.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
-#include "features/practical/attempt_feed.h"
-#include "features/practical/attempt_history.h"
-#include "features/practical/practical_exam_screen.h"
 #include "state/container.h"
 
 #include <QLoggingCategory>
@@ -68,7 +65,8 @@ QCoro::Task<void> DashboardActions::history(SetSummary set) const
 {
     if (!m_context)
         return none();
-    return push(makeAttemptHistoryScreen(m_context, std::move(set)));
+    const PracticalScreens screens = m_container->read(practicalScreensProvider);
+    return push(screens.history ? screens.history(m_context, std::move(set)) : nullptr);
 }
 
 QCoro::Task<void> DashboardActions::runNext(NextAction action) const
@@ -148,7 +146,8 @@ QCoro::Task<void> DashboardActions::openSetTask(DashboardActions self, PostPacka
         self.toast(unexpectedFailureText());
         co_return;
     }
-    co_await pushTask(self, makePracticalExamScreen(self.m_context, *detail));
+    const PracticalScreens screens = self.m_container->read(practicalScreensProvider);
+    co_await pushTask(self, screens.exam ? screens.exam(self.m_context, *detail) : nullptr);
 }
 
 void DashboardActions::toast(const QString &text) const
@@ -218,14 +217,19 @@ QCoro::Task<void> DashboardActions::openRecent(RecentActivity activity) const
         if (found)
             break;
     }
-    return push(makeAttemptScreen(m_context, *activity.attemptId, title, limit));
+    const PracticalScreens screens = m_container->read(practicalScreensProvider);
+    return push(screens.attempt ? screens.attempt(m_context, *activity.attemptId, title, limit)
+                                : nullptr);
 }
 
 QCoro::Task<void> DashboardActions::viewAttempt(SetSummary set, qint64 attemptId) const
 {
     if (!m_context)
         return none();
-    return push(makeAttemptScreen(m_context, attemptId, set.title, set.timeLimitSeconds));
+    const PracticalScreens screens = m_container->read(practicalScreensProvider);
+    return push(screens.attempt
+                    ? screens.attempt(m_context, attemptId, set.title, set.timeLimitSeconds)
+                    : nullptr);
 }
 
 } // namespace zp

@@ -22,7 +22,6 @@
 #include "features/dashboard/time_loss_card.h"
 #include "features/dashboard/todays_plan.h"
 #include "features/dashboard/typing_progress_card.h"
-#include "features/discussion/discussion_record_screen.h"
 #include "features/help/how_it_works.h"
 #include "state/container.h"
 #include "ui/backend_error.h"
@@ -156,9 +155,9 @@ DashboardContent::DashboardContent(Dashboard dashboard, QWidget *parent)
                           "Opening an attempt");
         },
         [this](const DiscussionRecord &record) {
-            startDetached(
-                DashboardActions(this, m_dashboard).push(new DiscussionRecordScreen(record)),
-                lcDashboardBody(), "Opening a discussion record");
+            startDetached(DashboardActions(this, m_dashboard)
+                              .push(discussionRecordScreen(zp::Container::of(this), record)),
+                          lcDashboardBody(), "Opening a discussion record");
         },
         m_left);
     m_left->layout()->addWidget(m_recent);

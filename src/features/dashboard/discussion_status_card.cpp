@@ -12,8 +12,8 @@
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
 #include "data/list_providers.h"
+#include "data/screen_providers.h"
 #include "features/dashboard/marked_discussions.h"
-#include "features/discussion/discussion_record_screen.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>
@@ -95,8 +95,9 @@ DiscussionStatusCard::DiscussionStatusCard(Dashboard dashboard, DashboardActions
     m_last->setVariant(AppButtonVariant::ghost);
     m_last->setOnPressed([this] {
         if (m_latest)
-            startDetached(m_actions.push(new DiscussionRecordScreen(*m_latest)), lcDiscussionCard(),
-                          "Opening the last discussion");
+            startDetached(
+                m_actions.push(discussionRecordScreen(zp::Container::of(this), *m_latest)),
+                lcDiscussionCard(), "Opening the last discussion");
     });
     flow->addWidget(m_last);
     m_column->addWidget(buttons);

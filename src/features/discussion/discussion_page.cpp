@@ -103,11 +103,6 @@ void DiscussionPage::showHistory()
     });
 }
 
-QCoro::Task<void> DiscussionPage::enterLobby(DashboardActions actions)
-{
-    return actions.enterDiscussion();
-}
-
 void DiscussionPage::open(const DiscussionRecord &record)
 {
     if (Navigator *nav = Navigator::of(this))

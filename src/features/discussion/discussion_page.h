@@ -22,7 +22,7 @@ public:
 
 protected:
     void showHistory() override;
-    [[nodiscard]] QCoro::Task<void> enterLobby(DashboardActions actions) override;
+    [[nodiscard]] LobbyRoom lobbyRoom() const override { return LobbyRoom::discussion; }
 
 private:
     void open(const DiscussionRecord &record);

@@ -96,11 +96,6 @@ void InterviewPage::showHistory()
     });
 }
 
-QCoro::Task<void> InterviewPage::enterLobby(DashboardActions actions)
-{
-    return actions.enterInterview();
-}
-
 void InterviewPage::open(const InterviewRecord &record)
 {
     // Nothing awaits the record, and nothing is fetched again when it closes.

@@ -22,7 +22,7 @@ public:
 
 protected:
     void showHistory() override;
-    [[nodiscard]] QCoro::Task<void> enterLobby(DashboardActions actions) override;
+    [[nodiscard]] LobbyRoom lobbyRoom() const override { return LobbyRoom::interview; }
 
 private:
     void open(const InterviewRecord &record);

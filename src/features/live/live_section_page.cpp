@@ -217,17 +217,17 @@ void LiveSectionPage::start()
     if (!m_dashboard || m_entering)
         return;
     m_entering = true;
-    startDetached(
-        enterAndRefresh(QPointer<LiveSectionPage>(this), DashboardActions(this, *m_dashboard)),
-        lcLiveSection(), "entering the lobby");
+    startDetached(enterAndRefresh(QPointer<LiveSectionPage>(this), *m_dashboard), lcLiveSection(),
+                  "entering the lobby");
 }
 
 QCoro::Task<void> LiveSectionPage::enterAndRefresh(QPointer<LiveSectionPage> page,
-                                                   DashboardActions actions)
+                                                   Dashboard dashboard)
 {
     if (!page)
         co_return;
-    co_await page->enterLobby(std::move(actions));
+    if (const LobbyEntry enter = Container::of(page).read(lobbyEntryProvider))
+        co_await enter(page, std::move(dashboard), page->lobbyRoom());
     // The lobby's route has ended, closed or replaced by the session.
     if (page) {
         page->m_entering = false;

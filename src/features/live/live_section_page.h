@@ -4,7 +4,7 @@
 #include "core/service_kind.h"
 #include "data/live_models.h"
 #include "data/models.h"
-#include "features/dashboard/dashboard_actions.h"
+#include "data/screen_providers.h"
 #include "state/async_value.h"
 #include "state/container.h"
 #include "state/future_provider.h"
@@ -124,8 +124,8 @@ protected:
 
     // The history as it stands now, drawn again on every change of it or of the dashboard.
     virtual void showHistory() = 0;
-    // Opens the lobby; the history is fetched again when its route ends.
-    [[nodiscard]] virtual QCoro::Task<void> enterLobby(DashboardActions actions) = 0;
+    // The lobby Start opens; the history is fetched again when its route ends.
+    [[nodiscard]] virtual LobbyRoom lobbyRoom() const = 0;
 
     // Runs `step` now while the page is being made, else on the next turn of the event loop:
     // providers change at any moment, also while the window is being torn down (a route that
@@ -179,8 +179,7 @@ private:
     void bindDashboard();
     void showDashboard(const Dashboard *dashboard);
     void start();
-    static QCoro::Task<void> enterAndRefresh(QPointer<LiveSectionPage> page,
-                                             DashboardActions actions);
+    static QCoro::Task<void> enterAndRefresh(QPointer<LiveSectionPage> page, Dashboard dashboard);
     void setHistoryBody(QWidget *body);
 
     LiveSectionSpec m_spec;

@@ -20,7 +20,7 @@
 #include "core/widgets/styled_text.h"
 #include "data/api_client.h"
 #include "data/providers.h"
-#include "features/consent/recording_consent.h"
+#include "data/screen_providers.h"
 #include "services/mic_recorder.h"
 #include "state/container.h"
 
@@ -673,7 +673,9 @@ void InterviewLobbyScreen::refresh()
 QCoro::Task<void> InterviewLobbyScreen::start()
 {
     const QPointer<InterviewLobbyScreen> self(this);
-    const bool agreed = co_await ensureRecordingConsent(this);
+    bool agreed = false;
+    if (const RecordingConsentPrompt ask = m_container->read(recordingConsentProvider))
+        agreed = co_await ask(this);
     if (!self || !agreed)
         co_return;
     const LiveScreenFactory make = m_container->read(liveScreenProvider);

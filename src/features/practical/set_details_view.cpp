@@ -23,12 +23,13 @@
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
 #include "core/widgets/tap_button.h"
-#include "features/consent/recording_consent.h"
+#include "data/screen_providers.h"
 #include "features/practical/exam_controller.h"
 #include "features/practical/result_view.h"
 #include "services/paper_printer_provider.h"
 #include "services/print_paper.h"
 #include "services/system_opener.h"
+#include "state/container.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -528,7 +529,8 @@ QCoro::Task<void> SetDetailsView::start()
     fillStartBar();
     bool yes = false;
     try {
-        yes = co_await ensureRecordingConsent(this);
+        if (const RecordingConsentPrompt ask = Container::of(this).read(recordingConsentProvider))
+            yes = co_await ask(this);
     } catch (...) {
         yes = false; // a consent that could not be asked counts as no
     }

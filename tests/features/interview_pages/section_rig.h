@@ -8,6 +8,7 @@
 #include "recording_printer.h"
 #include "ui_kit.h"
 
+#include "app/screen_wiring.h"
 #include "core/theme.h"
 #include "data/api_exception.h"
 #include "data/list_providers.h"
@@ -103,11 +104,11 @@ struct SectionParts {
     std::shared_ptr<RecordingPrinter> printer = std::make_shared<RecordingPrinter>();
 };
 
-// The section's providers answered by the parts.
+// The section's providers answered by the parts, over the program's wiring.
 inline std::vector<zp::Override> sectionOverrides(SectionParts &parts)
 {
     SectionBackend *b = &parts.backend;
-    return {
+    std::vector<zp::Override> overrides{
         clockProvider.overrideWithValue(&parts.clock),
         dashboardProvider.overrideWith([b](zp::Ref) { return servedDashboard(b); }),
         interviewHistoryProvider.overrideWith(
@@ -124,6 +125,10 @@ inline std::vector<zp::Override> sectionOverrides(SectionParts &parts)
                 return lobby;
             })),
     };
+    // Then the program's wiring: Start's road to the lobby.
+    for (zp::Override &o : screenOverrides())
+        overrides.push_back(std::move(o));
+    return overrides;
 }
 
 class SectionRig : public SectionParts, public NavigatorWindow {

@@ -5,6 +5,7 @@
 #include "task_outcome.h"
 #include "ui_kit.h"
 
+#include "app/screen_wiring.h"
 #include "core/build_settings.h"
 #include "core/navigation/dialog_host.h"
 #include "core/navigation/navigator.h"
@@ -59,6 +60,9 @@ struct LobbyParts {
             })));
         overrides.push_back(urlOpenerProvider.overrideWithValue(
             zp::test::recordingUrlOpener([this](const QUrl &url) { opened.append(url); })));
+        // The consent is asked through the program's wiring.
+        for (Override &o : screenOverrides())
+            overrides.push_back(std::move(o));
         backend = std::make_unique<ApiBackend>(
             BackendOptions{BackendRoutes::All, SessionStores::Memory, std::move(overrides)});
     }

@@ -1,5 +1,6 @@
 #include "features/practical/practical_exam_screen.h"
 
+#include "app/screen_wiring.h"
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"
 #include "core/navigation/navigator.h"
@@ -157,7 +158,7 @@ class TestExamScreen : public QObject {
     {
         using zp::Ref;
         UploadLog *log = &m_upload;
-        return {
+        std::vector<zp::Override> wired{
             clockProvider.overrideWithValue(&m_clock),
             screenRecorderFactoryProvider.overrideWithValue(
                 [recorder = m_recorder]() -> std::shared_ptr<ScreenRecorder> { return recorder; }),
@@ -184,6 +185,10 @@ class TestExamScreen : public QObject {
             tokenProvider.overrideWithValue(std::optional<QString>(u"token-1"_s)),
             attemptProvider.overrideWith(&noFetch),
         };
+        // The consent is asked through the program's wiring.
+        for (zp::Override &o : screenOverrides())
+            wired.push_back(std::move(o));
+        return wired;
     }
 
     PracticalExamScreen *open(const SetDetail &set)
