@@ -8,6 +8,8 @@
 #include "core/widgets/tap_button.h"
 #include "features/catalog/exam_countdown_card.h"
 #include "features/catalog/post_detail_screen.h"
+#include "features/catalog/post_exam_block.h"
+#include "features/catalog/post_info_panel.h"
 #include "features/dashboard/dashboard_screens.h"
 #include "features/shell/shell_state.h"
 #include "features/shop/checkout_screen.h"
