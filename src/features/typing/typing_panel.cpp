@@ -8,6 +8,9 @@
 #include "core/widgets/painting.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/visible_scrollbar.h"
+#include "features/typing/fit_text.h"
+#include "features/typing/typing_clock.h"
+#include "features/typing/typing_progress_bar.h"
 #include "features/typing/typing_texts.h"
 
 #include <QFrame>
@@ -40,141 +43,6 @@ QColor typingTimerColour(qint64 remainingSeconds)
 QString typingSpeedText(double cwpm)
 {
     return formatScore(std::round(cwpm * 10.0) / 10.0);
-}
-
-FitText::FitText(const TextStyle &style, QWidget *parent)
-    : QWidget(parent), m_style(style), m_colour(style.colour)
-{
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-}
-
-void FitText::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    update();
-}
-
-void FitText::setColour(const QColor &colour)
-{
-    if (colour == m_colour)
-        return;
-    m_colour = colour;
-    update();
-}
-
-QSize FitText::sizeHint() const
-{
-    return {QFontMetrics(m_style.font()).horizontalAdvance(m_text), m_style.lineHeightPx()};
-}
-
-QSize FitText::minimumSizeHint() const
-{
-    return {0, m_style.lineHeightPx()};
-}
-
-void FitText::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    QFont font = m_style.font();
-    const qreal natural = QFontMetricsF(font).horizontalAdvance(m_text);
-    if (natural > width() && natural > 0) {
-        // Down to a floor so that a crowded cell stays readable.
-        font.setPixelSize(std::max(8, int(std::floor(font.pixelSize() * width() / natural))));
-    }
-    p.setFont(font);
-    p.setPen(m_colour);
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
-}
-
-TypingProgressBar::TypingProgressBar(QWidget *parent) : QWidget(parent), m_colour(Palette::blue)
-{
-    setObjectName(QStringLiteral("typing-progress"));
-    setFixedHeight(3);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void TypingProgressBar::setValue(double share, const QColor &colour)
-{
-    share = std::isnan(share) ? 0.0 : std::clamp(share, 0.0, 1.0);
-    if (share == m_value && colour == m_colour)
-        return;
-    m_value = share;
-    m_colour = colour;
-    update();
-}
-
-void TypingProgressBar::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Palette::border);
-    p.fillRect(QRectF(0, 0, width() * m_value, height()), m_colour);
-}
-
-TypingClock::TypingClock(QWidget *parent) : QWidget(parent), m_colour(Palette::bright)
-{
-    setFont(TextStyles::headline().withSize(26).withWeight(QFont::Bold).font());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void TypingClock::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    const bool resized = text.size() != m_text.size();
-    m_text = text;
-    if (resized)
-        updateGeometry();
-    update();
-}
-
-void TypingClock::setColor(const QColor &colour)
-{
-    if (colour == m_colour)
-        return;
-    m_colour = colour;
-    update();
-}
-
-qreal TypingClock::cellOf(QChar c) const
-{
-    const QFontMetricsF fm(font());
-    if (!c.isDigit())
-        return fm.horizontalAdvance(c);
-    qreal widest = 0;
-    for (char16_t d = u'0'; d <= u'9'; ++d)
-        widest = std::max(widest, fm.horizontalAdvance(QChar(d)));
-    return widest;
-}
-
-qreal TypingClock::charLeft(int index) const
-{
-    qreal x = 0;
-    for (int i = 0; i < std::min<int>(index, int(m_text.size())); ++i)
-        x += cellOf(m_text.at(i));
-    return x;
-}
-
-QSize TypingClock::sizeHint() const
-{
-    return {int(std::ceil(charLeft(int(m_text.size())))),
-            int(std::ceil(QFontMetricsF(font()).height()))};
-}
-
-void TypingClock::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setFont(font());
-    p.setPen(m_colour);
-    const QFontMetricsF fm(font());
-    const qreal baseline = (height() - fm.height()) / 2 + fm.ascent();
-    qreal x = 0;
-    for (const QChar c : m_text) {
-        const qreal cell = cellOf(c);
-        p.drawText(QPointF(x + (cell - fm.horizontalAdvance(c)) / 2, baseline), QString(c));
-        x += cell;
-    }
 }
 
 namespace {
