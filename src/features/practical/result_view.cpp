@@ -11,6 +11,8 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
+#include "features/practical/score_ring.h"
+#include "features/practical/task_time_chip.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,19 +35,6 @@ QColor scoreColor(double fraction)
     return Palette::red; // NaN lands here too
 }
 
-TimeStatus timeStatus(std::optional<qint64> seconds, std::optional<qint64> targetSeconds)
-{
-    if (!seconds || !targetSeconds || *targetSeconds < 1)
-        return TimeStatus::onTime;
-    const double s = double(*seconds);
-    const double target = double(*targetSeconds);
-    if (s >= 1.5 * target)
-        return TimeStatus::farOver;
-    if (s > 1.1 * target)
-        return TimeStatus::over;
-    return TimeStatus::onTime;
-}
-
 QString titleCaseWord(const QString &word)
 {
     if (word.isEmpty())
@@ -53,80 +42,9 @@ QString titleCaseWord(const QString &word)
     return word.left(1).toUpper() + word.mid(1).toLower();
 }
 
-QString taskTimeText(qint64 seconds, std::optional<qint64> targetSeconds)
-{
-    QString text = formatMmSs(seconds);
-    if (targetSeconds)
-        text += QStringLiteral(" (target ") + formatMmSs(*targetSeconds) + u')';
-    if (timeStatus(seconds, targetSeconds) != TimeStatus::onTime)
-        text +=
-            QStringLiteral(" · ") + formatMmSs(seconds - *targetSeconds) + QStringLiteral(" over");
-    return text;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-ScoreRing::ScoreRing(int diameter, QWidget *parent)
-    : QWidget(parent), m_diameter(diameter), m_colour(Palette::blue)
-{
-    setFixedSize(diameter, diameter);
-}
-
-void ScoreRing::setValue(double share)
-{
-    m_value = std::isnan(share) ? 0.0 : std::clamp(share, 0.0, 1.0);
-    update();
-}
-
-void ScoreRing::setColour(const QColor &colour)
-{
-    m_colour = colour;
-    update();
-}
-
-void ScoreRing::setTexts(const QString &centre, const QString &under)
-{
-    m_centre = centre;
-    m_under = under;
-    update();
-}
-
-void ScoreRing::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = std::max(4.0, m_diameter / 12.0);
-    const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    p.setPen(QPen(Palette::border, stroke));
-    p.drawEllipse(ring);
-    if (m_value > 0.0) {
-        QPen pen(m_colour, stroke);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawArc(ring, 90 * 16, -int(std::lround(m_value * 360.0 * 16.0)));
-    }
-    const TextStyle big = TextStyles::headline().withSize(std::max(14, m_diameter / 4));
-    if (m_under.isEmpty()) {
-        painting::elidedText(p, rect(), m_centre, big.withWeight(QFont::Bold), m_colour,
-                             Qt::AlignCenter);
-        return;
-    }
-    const QRectF top(0, 0, width(), height() * 0.58);
-    const QRectF bottom(0, height() * 0.56, width(), height() * 0.22);
-    painting::elidedText(p, top, m_centre, big.withWeight(QFont::Bold), m_colour,
-                         Qt::AlignHCenter | Qt::AlignBottom);
-    painting::elidedText(p, bottom.adjusted(stroke, 0, -stroke, 0), m_under,
-                         TextStyles::smallText(), Palette::muted, Qt::AlignHCenter | Qt::AlignTop);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-
-QColor lateColour(TimeStatus status)
-{
-    return status == TimeStatus::farOver ? Palette::redSoft : Palette::amber;
-}
 
 QWidget *row(QWidget *parent, int spacing = 8)
 {
@@ -281,45 +199,6 @@ QWidget *errorTile(const CriticalError &error, QWidget *parent)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-TaskTimeChip::TaskTimeChip(qint64 seconds, std::optional<qint64> targetSeconds, QWidget *parent)
-    : QWidget(parent), m_status(timeStatus(seconds, targetSeconds))
-{
-    setObjectName(QStringLiteral("task-time-chip"));
-    const bool late = m_status != TimeStatus::onTime;
-    const QColor colour = late ? lateColour(m_status) : Palette::muted;
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(late ? QMargins(8, 3, 10, 3) : QMargins());
-    layout->setSpacing(4);
-    layout->addWidget(new IconGlyph(
-        m_status == TimeStatus::farOver ? QStringLiteral("error_outline") : QStringLiteral("timer"),
-        colour, 14, this));
-    TextStyle style = TextStyles::smallText().withColour(colour);
-    if (late)
-        style = style.withWeight(QFont::DemiBold);
-    auto *label = styledText(taskTimeText(seconds, targetSeconds), style, this);
-    label->setObjectName(QStringLiteral("task-time-text"));
-    layout->addWidget(label);
-}
-
-QString TaskTimeChip::text() const
-{
-    const auto *label = findChild<PlainLabel *>(QStringLiteral("task-time-text"));
-    return label ? label->text() : QString();
-}
-
-void TaskTimeChip::paintEvent(QPaintEvent *)
-{
-    if (m_status == TimeStatus::onTime)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor tint = m_status == TimeStatus::farOver ? Palette::red : Palette::amber;
-    painting::roundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0,
-                         withAlpha(tint, 0.15), withAlpha(tint, 0.4));
-}
 
 // ---------------------------------------------------------------------------------------------
 

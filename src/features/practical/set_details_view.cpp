@@ -23,7 +23,7 @@
 #include "features/consent/recording_consent.h"
 #include "features/practical/exam_controller.h"
 #include "features/practical/grading_steps_view.h"
-#include "features/practical/result_view.h"
+#include "features/practical/score_ring.h"
 #include "services/paper_printer_provider.h"
 #include "services/print_paper.h"
 #include "services/system_opener.h"
