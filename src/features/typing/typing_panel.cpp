@@ -91,11 +91,45 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     : QWidget(parent), m_controller(controller), m_onFinish(std::move(onFinish))
 {
     setObjectName(QStringLiteral("typing-panel"));
-    const TypingSetDetail &set = controller.set();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 12);
     column->setSpacing(10);
+    column->addWidget(buildHeader());
+    m_bar = new TypingProgressBar(this);
+    column->addWidget(m_bar);
+    column->addWidget(buildStats());
+    auto *tip = styledText(
+        QStringLiteral("Some red words are drawn apart by the Preeti keys you used. A conjunct "
+                       "with ra is typed with the | key (प्र is k|), and रु / रू have keys of their "
+                       "own."),
+        TextStyles::smallText().withColour(Palette::muted));
+    m_drawnApart =
+        new NoticeBanner(QStringLiteral("info_outline"), Palette::red, tip, std::nullopt, this);
+    m_drawnApart->setObjectName(QStringLiteral("drawn-apart-tip"));
+    column->addWidget(m_drawnApart);
 
+    m_noticeText = styledText(QString(), TextStyles::body());
+    m_noticeText->setObjectName(QStringLiteral("typing-notice-text"));
+    m_notice = new NoticeBanner(QStringLiteral("info_outline"), Palette::amber, m_noticeText,
+                                std::nullopt, this);
+    m_notice->setObjectName(QStringLiteral("typing-notice"));
+    column->addWidget(m_notice);
+
+    column->addWidget(buildPassage(), 1);
+    m_follow = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
+    m_follow->setDuration(kFollowMs);
+    m_follow->setEasingCurve(QEasingCurve::OutCubic);
+
+    column->addLayout(buildFooter());
+
+    connect(&controller, &TypingController::changed, this, &TypingPanel::refresh);
+    refresh();
+}
+
+// The language, the time left, and the handle that moves the docked window.
+QWidget *TypingPanel::buildHeader()
+{
+    const TypingSetDetail &set = m_controller.set();
     auto *header = new DragHandle(this);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
@@ -110,11 +144,12 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     m_timer = new TypingClock(header);
     m_timer->setObjectName(QStringLiteral("typing-timer"));
     headerRow->addWidget(m_timer);
-    column->addWidget(header);
+    return header;
+}
 
-    m_bar = new TypingProgressBar(this);
-    column->addWidget(m_bar);
-
+// The live figures in five cells.
+QWidget *TypingPanel::buildStats()
+{
     auto *stats = new BorderBox(this);
     stats->setObjectName(QStringLiteral("typing-stats"));
     auto *statsRow = new QHBoxLayout(stats);
@@ -143,25 +178,13 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     m_wrong = cell(QStringLiteral("wrong"), QStringLiteral("stat-wrong"), 2);
     m_cwpm = cell(QStringLiteral("words/min"), QStringLiteral("stat-cwpm"), 2);
     m_marks = cell(QStringLiteral("marks"), QStringLiteral("stat-marks"), 3);
-    column->addWidget(stats);
+    return stats;
+}
 
-    auto *tip = styledText(
-        QStringLiteral("Some red words are drawn apart by the Preeti keys you used. A conjunct "
-                       "with ra is typed with the | key (प्र is k|), and रु / रू have keys of their "
-                       "own."),
-        TextStyles::smallText().withColour(Palette::muted));
-    m_drawnApart =
-        new NoticeBanner(QStringLiteral("info_outline"), Palette::red, tip, std::nullopt, this);
-    m_drawnApart->setObjectName(QStringLiteral("drawn-apart-tip"));
-    column->addWidget(m_drawnApart);
-
-    m_noticeText = styledText(QString(), TextStyles::body());
-    m_noticeText->setObjectName(QStringLiteral("typing-notice-text"));
-    m_notice = new NoticeBanner(QStringLiteral("info_outline"), Palette::amber, m_noticeText,
-                                std::nullopt, this);
-    m_notice->setObjectName(QStringLiteral("typing-notice"));
-    column->addWidget(m_notice);
-
+// The passage in its own scrolling box, scrolled to follow the current word.
+QWidget *TypingPanel::buildPassage()
+{
+    const TypingSetDetail &set = m_controller.set();
     auto *passageBox = new BorderBox(this);
     auto *passageColumn = new QVBoxLayout(passageBox);
     passageColumn->setContentsMargins(1, 1, 1, 1);
@@ -182,12 +205,11 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     m_scroll->setWidget(inner);
     VisibleScrollbar::attach(m_scroll);
     passageColumn->addWidget(m_scroll);
-    column->addWidget(passageBox, 1);
+    return passageBox;
+}
 
-    m_follow = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
-    m_follow->setDuration(kFollowMs);
-    m_follow->setEasingCurve(QEasingCurve::OutCubic);
-
+QBoxLayout *TypingPanel::buildFooter()
+{
     auto *footer = new QHBoxLayout;
     footer->setSpacing(10);
     auto *hint = styledText(QStringLiteral("Type the text above in Word. Copy and paste are off."),
@@ -201,10 +223,7 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
             m_onFinish();
     });
     footer->addWidget(finish);
-    column->addLayout(footer);
-
-    connect(&controller, &TypingController::changed, this, &TypingPanel::refresh);
-    refresh();
+    return footer;
 }
 
 void TypingPanel::refresh()

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QScrollArea;
 class QPropertyAnimation;
 
@@ -42,6 +43,11 @@ public:
     [[nodiscard]] int follows() const { return m_follows; }
 
 private:
+    [[nodiscard]] QWidget *buildHeader();
+    [[nodiscard]] QWidget *buildStats();
+    [[nodiscard]] QWidget *buildPassage();
+    // The hint and Finish.
+    [[nodiscard]] QBoxLayout *buildFooter();
     void followCurrent();
 
     TypingController &m_controller;
