@@ -198,57 +198,41 @@ QWidget *errorTile(const CriticalError &error, QWidget *parent)
     return card;
 }
 
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const QString &title,
-                                         std::optional<qint64> timeLimitSeconds, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("practical-result"));
-    const double s = attempt.score.value_or(0.0);
-    const auto m = double(attempt.maxScore);
-    const double fraction = m == 0.0 ? 0.0 : std::clamp(s / m, 0.0, 1.0);
-    const QColor colour = scoreColor(fraction);
+// What the summary counts of the tasks.
+struct TaskCounts {
     int done = 0;
     int unsure = 0;
     int late = 0;
     bool farOver = false;
+};
+
+TaskCounts countTasks(const PracticalAttempt &attempt)
+{
+    TaskCounts counts;
     for (const SubtaskResult &result : attempt.analytics) {
-        done += result.completed ? 1 : 0;
-        unsure += result.lowConfidence() ? 1 : 0;
+        counts.done += result.completed ? 1 : 0;
+        counts.unsure += result.lowConfidence() ? 1 : 0;
         const TimeStatus status = timeStatus(result.durationSeconds, result.expectedSeconds);
         if (status != TimeStatus::onTime) {
-            ++late;
-            farOver = farOver || status == TimeStatus::farOver;
+            ++counts.late;
+            counts.farOver = counts.farOver || status == TimeStatus::farOver;
         }
     }
+    return counts;
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-
-    // Summary card.
-    auto *summary = new AppCard(this);
-    QWidget *summaryBody = column(summary, 14);
-    QWidget *top = row(summaryBody, 18);
-    auto *ring = new ScoreRing(112, top);
-    ring->setObjectName(QStringLiteral("score-ring"));
-    ring->setValue(fraction);
-    ring->setColour(colour);
-    ring->setTexts(formatScore(s), QStringLiteral("out of ") + QString::number(attempt.maxScore));
-    static_cast<QHBoxLayout *>(top->layout())->addWidget(ring, 0, Qt::AlignTop);
-    QWidget *side = column(top, 10);
-    auto *titleLabel = text(title, TextStyles::title(), side);
-    titleLabel->setObjectName(QStringLiteral("result-title"));
-    side->layout()->addWidget(titleLabel);
-    auto *chips = new QWidget(side);
+// Tasks done, the time used, the late tasks and when it was graded.
+QWidget *resultChips(const PracticalAttempt &attempt, const TaskCounts &counts,
+                     std::optional<qint64> timeLimitSeconds, QWidget *parent)
+{
+    const int late = counts.late;
+    const bool farOver = counts.farOver;
+    auto *chips = new QWidget(parent);
     chips->setObjectName(QStringLiteral("result-chips"));
     auto *flow = new FlowLayout(chips, 8, 8);
     auto *doneChip = new InfoChip(
         QStringLiteral("task_alt"),
-        QStringLiteral("%1 of %2 tasks fully done").arg(done).arg(attempt.analytics.size()),
+        QStringLiteral("%1 of %2 tasks fully done").arg(counts.done).arg(attempt.analytics.size()),
         std::nullopt, chips);
     doneChip->setObjectName(QStringLiteral("done-chip"));
     flow->addWidget(doneChip);
@@ -275,42 +259,92 @@ PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const 
         graded->setObjectName(QStringLiteral("graded-chip"));
         flow->addWidget(graded);
     }
-    side->layout()->addWidget(chips);
+    return chips;
+}
+
+// What the examiner wrote, in a darker box.
+QWidget *feedbackBox(const QString &feedback, QWidget *parent)
+{
+    auto *box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("feedback-box"));
+    box->setStyleSheet(QStringLiteral("#feedback-box { background: %1; border: 1px solid %2; "
+                                      "border-radius: 8px; }")
+                           .arg(Palette::ink.name(), Palette::border.name()));
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(14, 12, 14, 12);
+    boxLayout->setSpacing(6);
+    boxLayout->addWidget(
+        text(QStringLiteral("Examiner feedback"), TextStyles::smallText(), box, Palette::muted));
+    auto *label = text(feedback, TextStyles::body(), box);
+    label->setObjectName(QStringLiteral("feedback-text"));
+    boxLayout->addWidget(label);
+    return box;
+}
+
+// The ring and the title with its chips, and the examiner's feedback under them.
+QWidget *summaryCard(const PracticalAttempt &attempt, const QString &title,
+                     const TaskCounts &counts, std::optional<qint64> timeLimitSeconds,
+                     QWidget *parent)
+{
+    const double s = attempt.score.value_or(0.0);
+    const auto m = double(attempt.maxScore);
+    const double fraction = m == 0.0 ? 0.0 : std::clamp(s / m, 0.0, 1.0);
+    const QColor colour = scoreColor(fraction);
+    auto *summary = new AppCard(parent);
+    QWidget *summaryBody = column(summary, 14);
+    QWidget *top = row(summaryBody, 18);
+    auto *ring = new ScoreRing(112, top);
+    ring->setObjectName(QStringLiteral("score-ring"));
+    ring->setValue(fraction);
+    ring->setColour(colour);
+    ring->setTexts(formatScore(s), QStringLiteral("out of ") + QString::number(attempt.maxScore));
+    static_cast<QHBoxLayout *>(top->layout())->addWidget(ring, 0, Qt::AlignTop);
+    QWidget *side = column(top, 10);
+    auto *titleLabel = text(title, TextStyles::title(), side);
+    titleLabel->setObjectName(QStringLiteral("result-title"));
+    side->layout()->addWidget(titleLabel);
+    side->layout()->addWidget(resultChips(attempt, counts, timeLimitSeconds, side));
     static_cast<QHBoxLayout *>(top->layout())->addWidget(side, 1);
     summaryBody->layout()->addWidget(top);
-    if (attempt.feedback && !attempt.feedback->isEmpty()) {
-        auto *box = new QFrame(summaryBody);
-        box->setObjectName(QStringLiteral("feedback-box"));
-        box->setStyleSheet(QStringLiteral("#feedback-box { background: %1; border: 1px solid %2; "
-                                          "border-radius: 8px; }")
-                               .arg(Palette::ink.name(), Palette::border.name()));
-        auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(14, 12, 14, 12);
-        boxLayout->setSpacing(6);
-        boxLayout->addWidget(text(QStringLiteral("Examiner feedback"), TextStyles::smallText(), box,
-                                  Palette::muted));
-        auto *feedback = text(*attempt.feedback, TextStyles::body(), box);
-        feedback->setObjectName(QStringLiteral("feedback-text"));
-        boxLayout->addWidget(feedback);
-        summaryBody->layout()->addWidget(box);
-    }
+    if (attempt.feedback && !attempt.feedback->isEmpty())
+        summaryBody->layout()->addWidget(feedbackBox(*attempt.feedback, summaryBody));
     summary->setChild(summaryBody);
-    layout->addWidget(summary);
+    return summary;
+}
 
-    if (unsure > 0) {
-        const QString message =
-            unsure == 1 ? QStringLiteral("Our system could not read one task clearly, so that mark "
-                                         "may be too low. Keep documents at 100% zoom or larger "
-                                         "next time.")
-                        : QStringLiteral("Our system could not read %1 tasks clearly, so those "
-                                         "marks may be too low. Keep documents at 100% zoom or "
-                                         "larger next time.")
-                              .arg(unsure);
-        auto *label = text(message, TextStyles::body(), nullptr);
-        label->setObjectName(QStringLiteral("unsure-text"));
-        layout->addWidget(
-            new NoticeBanner(QStringLiteral("zoom_in"), Palette::amber, label, std::nullopt, this));
-    }
+// Why some marks may be too low: the screen could not be read clearly.
+QWidget *unsureNotice(int unsure, QWidget *parent)
+{
+    const QString message =
+        unsure == 1 ? QStringLiteral("Our system could not read one task clearly, so that mark "
+                                     "may be too low. Keep documents at 100% zoom or larger "
+                                     "next time.")
+                    : QStringLiteral("Our system could not read %1 tasks clearly, so those "
+                                     "marks may be too low. Keep documents at 100% zoom or "
+                                     "larger next time.")
+                          .arg(unsure);
+    auto *label = text(message, TextStyles::body(), nullptr);
+    label->setObjectName(QStringLiteral("unsure-text"));
+    return new NoticeBanner(QStringLiteral("zoom_in"), Palette::amber, label, std::nullopt, parent);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const QString &title,
+                                         std::optional<qint64> timeLimitSeconds, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("practical-result"));
+    const TaskCounts counts = countTasks(attempt);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(summaryCard(attempt, title, counts, timeLimitSeconds, this));
+    if (counts.unsure > 0)
+        layout->addWidget(unsureNotice(counts.unsure, this));
 
     layout->addWidget(text(QStringLiteral("Task breakdown"), TextStyles::title(), this));
     for (const SubtaskResult &result : attempt.analytics)
