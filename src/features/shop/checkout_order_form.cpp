@@ -219,8 +219,38 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     const std::optional<PlanOffer> plan = chosenPlan(m_post, m_planId);
+    layout->addWidget(buildLines(plan));
 
-    // Your order
+    // Top-ups alone
+    if (!plan && !m_post.topups.isEmpty()) {
+        layout->addSpacing(4);
+        layout->addWidget(styledText(QStringLiteral("Top up credits"), cardHeading(), this,
+                                     QStringLiteral("checkout-topups-heading")));
+        layout->addWidget(buildTopups());
+    }
+
+    layout->addSpacing(4);
+    layout->addWidget(styledText(QStringLiteral("How do you want to pay?"), cardHeading(), this));
+    layout->addWidget(buildMethods());
+
+    m_error = styledText(QString(), TextStyles::body().withColour(Palette::red), this,
+                         QStringLiteral("checkout-error"));
+    layout->addWidget(m_error);
+
+    m_pay = new AppButton(QString(), this);
+    m_pay->setObjectName(QStringLiteral("checkout-pay"));
+    m_pay->setLarge(true);
+    layout->addWidget(m_pay, 0, Qt::AlignLeft);
+    layout->addWidget(
+        styledText(QStringLiteral("Nothing is given until the payment is confirmed. If "
+                                  "something goes wrong after you paid, write to us: we "
+                                  "find it from your number."),
+                   TextStyles::smallText(), this, QStringLiteral("checkout-note")));
+}
+
+// Your order: the plan, a line for each top-up while it is chosen, and the total.
+QWidget *OrderForm::buildLines(const std::optional<PlanOffer> &plan)
+{
     auto *lines = new AppCard(this);
     lines->setObjectName(QStringLiteral("checkout-lines"));
     QVBoxLayout *linesColumn = nullptr;
@@ -249,42 +279,41 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
     totalRow->addWidget(m_total);
     linesColumn->addLayout(totalRow);
     lines->setChild(linesBox);
-    layout->addWidget(lines);
+    return lines;
+}
 
-    // Top-ups alone
-    if (!plan && !m_post.topups.isEmpty()) {
-        layout->addSpacing(4);
-        layout->addWidget(styledText(QStringLiteral("Top up credits"), cardHeading(), this,
-                                     QStringLiteral("checkout-topups-heading")));
-        auto *card = new AppCard(this);
-        card->setObjectName(QStringLiteral("checkout-topups"));
-        if (offersSteppers(m_post, m_planId)) {
-            QVBoxLayout *steppers = nullptr;
-            QWidget *box = column(card, 12, &steppers);
-            for (const TopupOffer &offer : std::as_const(m_post.topups)) {
-                auto *stepper = new Stepper(
-                    offer,
-                    [this, offer](int step) {
-                        if (m_actions.bump)
-                            m_actions.bump(offer, step);
-                    },
-                    box);
-                steppers->addWidget(stepper);
-                m_steppers.append({offer, stepper});
-            }
-            card->setChild(box);
-        } else {
-            card->setChild(styledText(
-                QStringLiteral("Credits can be added once you hold a plan for "
-                               "this post. Choose a plan first."),
-                TextStyles::mutedBody(), card, QStringLiteral("checkout-topups-need-plan")));
+// A stepper for each top-up, or why there are none before a plan is held.
+QWidget *OrderForm::buildTopups()
+{
+    auto *card = new AppCard(this);
+    card->setObjectName(QStringLiteral("checkout-topups"));
+    if (offersSteppers(m_post, m_planId)) {
+        QVBoxLayout *steppers = nullptr;
+        QWidget *box = column(card, 12, &steppers);
+        for (const TopupOffer &offer : std::as_const(m_post.topups)) {
+            auto *stepper = new Stepper(
+                offer,
+                [this, offer](int step) {
+                    if (m_actions.bump)
+                        m_actions.bump(offer, step);
+                },
+                box);
+            steppers->addWidget(stepper);
+            m_steppers.append({offer, stepper});
         }
-        layout->addWidget(card);
+        card->setChild(box);
+    } else {
+        card->setChild(styledText(QStringLiteral("Credits can be added once you hold a plan for "
+                                                 "this post. Choose a plan first."),
+                                  TextStyles::mutedBody(), card,
+                                  QStringLiteral("checkout-topups-need-plan")));
     }
+    return card;
+}
 
-    // How do you want to pay?
-    layout->addSpacing(4);
-    layout->addWidget(styledText(QStringLiteral("How do you want to pay?"), cardHeading(), this));
+// The ways of paying, one row each.
+QWidget *OrderForm::buildMethods()
+{
     auto *methods = new AppCard(this);
     methods->setObjectName(QStringLiteral("checkout-methods"));
     QVBoxLayout *rows = nullptr;
@@ -305,21 +334,7 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
                                    TextStyles::mutedBody(), rowsBox,
                                    QStringLiteral("checkout-no-methods")));
     methods->setChild(rowsBox);
-    layout->addWidget(methods);
-
-    m_error = styledText(QString(), TextStyles::body().withColour(Palette::red), this,
-                         QStringLiteral("checkout-error"));
-    layout->addWidget(m_error);
-
-    m_pay = new AppButton(QString(), this);
-    m_pay->setObjectName(QStringLiteral("checkout-pay"));
-    m_pay->setLarge(true);
-    layout->addWidget(m_pay, 0, Qt::AlignLeft);
-    layout->addWidget(
-        styledText(QStringLiteral("Nothing is given until the payment is confirmed. If "
-                                  "something goes wrong after you paid, write to us: we "
-                                  "find it from your number."),
-                   TextStyles::smallText(), this, QStringLiteral("checkout-note")));
+    return methods;
 }
 
 void OrderForm::update(const CheckoutState &state)

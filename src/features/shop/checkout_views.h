@@ -91,6 +91,10 @@ private:
     };
     class MethodRow;
 
+    [[nodiscard]] QWidget *buildLines(const std::optional<PlanOffer> &plan);
+    [[nodiscard]] QWidget *buildTopups();
+    [[nodiscard]] QWidget *buildMethods();
+
     CatalogPostDetail m_post;
     std::optional<qint64> m_planId;
     CheckoutActions m_actions;
