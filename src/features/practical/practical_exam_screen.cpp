@@ -16,7 +16,7 @@
 #include "data/providers.h"
 #include "features/practical/attempt_feed.h"
 #include "features/practical/exam_providers.h"
-#include "features/practical/result_view.h"
+#include "features/practical/score_ring.h"
 #include "features/practical/timer_panel.h"
 #include "features/practical/window_layer.h"
 #include "state/container.h"
