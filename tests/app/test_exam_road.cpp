@@ -10,7 +10,7 @@
 #include "data/api_client.h"
 #include "data/attempt_tracker.h"
 #include "features/practical/practical_exam_screen.h"
-#include "features/practical/result_view.h"
+#include "features/practical/score_ring.h"
 #include "multipart.h"
 #include "routes_practical.h"
 #include "ui_kit.h"

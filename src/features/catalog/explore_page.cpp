@@ -14,17 +14,18 @@
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/lazy_column.h"
-#include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/service_tiles.h"
 #include "core/widgets/skeleton_block.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
-#include "core/widgets/tap_button.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
 #include "features/catalog/catalog_parts.h"
+#include "features/catalog/explore_filter_menu.h"
+#include "features/catalog/explore_filters.h"
+#include "features/catalog/explore_search_bar.h"
 #include "features/catalog/post_detail_screen.h"
 #include "features/help/how_it_works.h"
 #include "state/container.h"
@@ -32,20 +33,14 @@
 #include "ui/notice_strip.h"
 #include "ui/upcoming_exams.h"
 
-#include <QAction>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QMenu>
-#include <QPainter>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 
 namespace zp {
@@ -55,24 +50,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcExplore, "zp.catalog.explore")
 
 constexpr int kExploreMaxWidth = 1240;
-constexpr int kFieldHeight = 44;
-constexpr int kOneRowFrom = 720;
-
-const QStringList &fixedCommissions()
-{
-    static const QStringList order{QStringLiteral("Central"), QStringLiteral("Koshi"),
-                                   QStringLiteral("Madhesh"), QStringLiteral("Bagmati"),
-                                   QStringLiteral("Gandaki"), QStringLiteral("Lumbini"),
-                                   QStringLiteral("Karnali"), QStringLiteral("Sudurpashchim")};
-    return order;
-}
-
-QString haystackOf(const CatalogPost &post)
-{
-    return (post.name + QLatin1Char(' ') + post.level.value_or(QString()) + QLatin1Char(' ') +
-            post.commissionLabel().value_or(QString()))
-        .toLower();
-}
 
 // A centred column at most kExploreMaxWidth wide with the page's margins, inside the page scroll.
 struct Frame {
@@ -111,7 +88,7 @@ QWidget *skeleton(QWidget *parent)
         tiles->addWidget(new SkeletonBlock(std::nullopt, 180, 14, tiles));
     frame.column->addWidget(tiles);
     frame.column->addSpacing(24);
-    frame.column->addWidget(new SkeletonBlock(std::nullopt, kFieldHeight, 6, list));
+    frame.column->addWidget(new SkeletonBlock(std::nullopt, explore::kFieldHeight, 6, list));
     frame.column->addSpacing(24);
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
@@ -242,238 +219,6 @@ QWidget *postCard(const CatalogPost &post, bool own, std::function<void()> onOpe
 }
 
 } // namespace
-
-namespace explore {
-
-// The face of a filter: the current choice (or the all-label) in a 44-px box with a drop-down
-// arrow, blue-bordered while something is chosen. A tap opens the menu under it.
-class FilterMenu final : public TapButton {
-public:
-    FilterMenu(QString id, const QString &tooltip, QString allLabel,
-               std::function<QString(const QString &)> labelOf,
-               std::function<void(const QString &)> onSelected, QWidget *parent)
-        : TapButton(parent), m_id(std::move(id)), m_allLabel(std::move(allLabel)),
-          m_labelOf(std::move(labelOf)), m_onSelected(std::move(onSelected)),
-          m_menu(new QMenu(this))
-    {
-        setObjectName(QStringLiteral("explore-") + m_id);
-        setToolTip(tooltip);
-        setFixedHeight(kFieldHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_menu->setObjectName(QStringLiteral("explore-") + m_id + QStringLiteral("-menu"));
-        setOnTap([this] { m_menu->popup(mapToGlobal(QPoint(0, height() + 4))); });
-    }
-
-    // The options and the effective value; the items are made again only when the options change.
-    void setState(const QStringList &options, const QString &value)
-    {
-        if (options != m_options || m_menu->actions().isEmpty()) {
-            m_options = options;
-            m_menu->clear();
-            addItem(QString(), m_allLabel, QStringLiteral("-all"));
-            for (const QString &option : options)
-                addItem(option, m_labelOf(option), QLatin1Char('-') + option);
-        }
-        m_value = value;
-        for (QAction *action : m_menu->actions())
-            action->setChecked(action->data().toString() == value);
-        // The face paints itself; the text is what assistive tools and tests read.
-        setText(faceText());
-        update();
-    }
-
-    [[nodiscard]] QString value() const { return m_value; }
-    [[nodiscard]] QString faceText() const
-    {
-        return m_value.isEmpty() ? m_allLabel : m_labelOf(m_value);
-    }
-    [[nodiscard]] QMenu *menu() const { return m_menu; }
-    [[nodiscard]] QSize sizeHint() const override { return {160, kFieldHeight}; }
-    [[nodiscard]] QSize minimumSizeHint() const override { return {90, kFieldHeight}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor outline = m_value.isEmpty() ? Palette::border : Palette::blue;
-        painting::roundedBox(p, QRectF(rect()), theme::kRadius,
-                             isHovered() ? painting::blend(Palette::panel, Palette::hoverTint)
-                                         : Palette::panel,
-                             hasFocus() ? Palette::blue : outline);
-        const QString text = faceText();
-        const TextStyle style = scriptStyle(TextStyles::body(), text);
-        painting::elidedText(p, QRectF(14, 0, width() - 14 - 36, height()), text, style,
-                             Palette::bright);
-        icons::paint(p, QRectF(width() - 34, 0, 24, height()), u"arrow_drop_down", Palette::muted,
-                     22);
-    }
-
-private:
-    void addItem(const QString &value, const QString &label, const QString &keyTail)
-    {
-        QAction *action = m_menu->addAction(label);
-        action->setObjectName(QStringLiteral("explore-") + m_id + keyTail);
-        action->setCheckable(true);
-        action->setData(value);
-        connect(action, &QAction::triggered, this, [this, value] { m_onSelected(value); });
-    }
-
-    QString m_id;
-    QString m_allLabel;
-    std::function<QString(const QString &)> m_labelOf;
-    std::function<void(const QString &)> m_onSelected;
-    QMenu *m_menu;
-    QStringList m_options;
-    QString m_value;
-};
-
-// The search field and the menus: one row from kOneRowFrom wide (11 : 4 : 4), else the field on
-// its own line and the menus in equal shares under it.
-class SearchBar final : public QWidget {
-public:
-    SearchBar(QLineEdit *field, FilterMenu *psc, FilterMenu *level, QWidget *parent)
-        : QWidget(parent), m_field(field), m_psc(psc), m_level(level), m_grid(new QGridLayout(this))
-    {
-        setObjectName(QStringLiteral("explore-search-bar"));
-        m_grid->setContentsMargins(0, 0, 0, 0);
-        field->setParent(this);
-        psc->setParent(this);
-        level->setParent(this);
-    }
-
-    [[nodiscard]] bool isOneRow() const { return m_oneRow; }
-
-    // Places the present parts again; a menu without options is hidden.
-    void arrange(bool pscShown, bool levelShown)
-    {
-        m_pscShown = pscShown;
-        m_levelShown = levelShown;
-        place(width() >= kOneRowFrom, true);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        place(event->size().width() >= kOneRowFrom, false);
-    }
-
-private:
-    void place(bool oneRow, bool force)
-    {
-        if (!force && m_placed && oneRow == m_oneRow)
-            return;
-        m_placed = true;
-        m_oneRow = oneRow;
-        m_grid->removeWidget(m_field);
-        m_grid->removeWidget(m_psc);
-        m_grid->removeWidget(m_level);
-        for (int i = 0; i < 3; ++i)
-            m_grid->setColumnStretch(i, 0);
-        QList<FilterMenu *> menus;
-        if (m_pscShown)
-            menus.append(m_psc);
-        if (m_levelShown)
-            menus.append(m_level);
-        m_psc->setVisible(m_pscShown);
-        m_level->setVisible(m_levelShown);
-        m_grid->setHorizontalSpacing(12);
-        if (oneRow) {
-            m_grid->setVerticalSpacing(0);
-            m_grid->addWidget(m_field, 0, 0);
-            m_grid->setColumnStretch(0, 11);
-            for (int i = 0; i < menus.size(); ++i) {
-                m_grid->addWidget(menus.at(i), 0, i + 1);
-                m_grid->setColumnStretch(i + 1, 4);
-            }
-            return;
-        }
-        m_grid->setVerticalSpacing(10);
-        const int span = std::max<int>(1, int(menus.size()));
-        m_grid->addWidget(m_field, 0, 0, 1, span);
-        for (int i = 0; i < menus.size(); ++i) {
-            m_grid->addWidget(menus.at(i), 1, i);
-            m_grid->setColumnStretch(i, 1);
-        }
-    }
-
-    QLineEdit *m_field;
-    FilterMenu *m_psc;
-    FilterMenu *m_level;
-    QGridLayout *m_grid;
-    bool m_pscShown = false;
-    bool m_levelShown = false;
-    bool m_oneRow = false;
-    bool m_placed = false;
-};
-
-} // namespace explore
-
-QStringList levelsOf(const QList<CatalogPost> &posts)
-{
-    QStringList levels;
-    for (const CatalogPost &post : posts)
-        if (post.level && !levels.contains(*post.level))
-            levels.append(*post.level);
-    return levels;
-}
-
-QStringList commissionsOf(const QList<CatalogPost> &posts)
-{
-    QStringList found;
-    for (const CatalogPost &post : posts)
-        if (post.commission && !found.contains(*post.commission))
-            found.append(*post.commission);
-    QStringList ordered;
-    for (const QString &fixed : fixedCommissions())
-        if (found.contains(fixed))
-            ordered.append(fixed);
-    QStringList others;
-    for (const QString &c : found)
-        if (!fixedCommissions().contains(c))
-            others.append(c);
-    // Code-unit order, never the locale's: capitals sort before small letters.
-    std::sort(others.begin(), others.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseSensitive) < 0;
-    });
-    return ordered + others;
-}
-
-QList<CatalogPost> filterPosts(const QList<CatalogPost> &posts, const QString &commission,
-                               const QString &level, const QString &query)
-{
-    const QString needle = query.trimmed().toLower();
-    QList<CatalogPost> out;
-    for (const CatalogPost &post : posts) {
-        if (!needle.isEmpty() && !haystackOf(post).contains(needle))
-            continue;
-        if (!level.isEmpty() && post.level != level)
-            continue;
-        if (!commission.isEmpty() && post.commission != commission)
-            continue;
-        out.append(post);
-    }
-    return out;
-}
-
-QString postCountLabel(qsizetype n)
-{
-    return QString::number(n) +
-           (n == 1 ? QStringLiteral(" preparation post") : QStringLiteral(" preparation posts"));
-}
-
-QString postCountLine(qsizetype matching, qsizetype total)
-{
-    if (matching == total)
-        return postCountLabel(total);
-    return QString::number(matching) + QStringLiteral(" of ") + postCountLabel(total);
-}
-
-QString effectiveFilter(const QString &stored, const QStringList &offered)
-{
-    return offered.contains(stored) ? stored : QString();
-}
 
 ExplorePage::ExplorePage(QWidget *parent) : QWidget(parent)
 {
@@ -633,7 +378,7 @@ void ExplorePage::buildContent()
 
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("explore-search"));
-    m_search->setFixedHeight(kFieldHeight);
+    m_search->setFixedHeight(explore::kFieldHeight);
     m_search->setPlaceholderText(QStringLiteral("Search posts by name, level or PSC"));
     m_search->addAction(icons::icon(u"search", Palette::muted, 20), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(false);
@@ -699,7 +444,7 @@ void ExplorePage::takeCatalogue(QList<CatalogPost> posts)
     m_haystacks.reserve(m_posts.size());
     m_indexOf.clear();
     for (qsizetype i = 0; i < m_posts.size(); ++i) {
-        m_haystacks.append(haystackOf(m_posts.at(i)));
+        m_haystacks.append(searchTextOf(m_posts.at(i)));
         // A post listed twice has one card, the first.
         if (!m_indexOf.contains(m_posts.at(i).id))
             m_indexOf.insert(m_posts.at(i).id, i);

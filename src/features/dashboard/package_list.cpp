@@ -17,6 +17,7 @@
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tap_button.h"
 #include "features/dashboard/dashboard_actions.h"
+#include "features/exam/set_row.h"
 #include "features/practical/grading_progress.h"
 #include "features/practical/result_view.h"
 #include "state/container.h"
@@ -221,22 +222,16 @@ QWidget *PackageCard::buildRows(bool attempted)
 
 QWidget *PackageCard::buildRow(const SetSummary &set, QWidget *parent)
 {
+    static const SetRowStyle style{QMargins(16, 14, 16, 14), 14, 4, QStringLiteral("lock")};
     const SetRowLook look = setRowLook(set);
-    auto *row = new QWidget(parent);
-    row->setObjectName(keyOf("row", set));
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(16, 14, 16, 14);
-    h->setSpacing(14);
-
     const QColor tint = set.attempts < 1 ? Palette::blue : Palette::green;
-    auto *tile = new IconTile(set.locked ? QStringLiteral("lock") : QStringLiteral("assignment"),
-                              tint, 40, row);
-    tile->setObjectName(keyOf("tile", set));
-    tile->setProperty("tint", tint);
-    h->addWidget(tile, 0, Qt::AlignTop);
+    auto *row = new SetRow(
+        style, set.locked ? QStringLiteral("lock") : QStringLiteral("assignment"), tint, parent);
+    row->setObjectName(keyOf("row", set));
+    row->tile()->setObjectName(keyOf("tile", set));
+    row->tile()->setProperty("tint", tint);
 
-    auto *column = new QVBoxLayout;
-    column->setSpacing(4);
+    QVBoxLayout *column = row->texts();
     auto *title = styledText(set.title, TextStyles::label(), row);
     title->setObjectName(keyOf("title", set));
     column->addWidget(title);
@@ -302,38 +297,27 @@ QWidget *PackageCard::buildRow(const SetSummary &set, QWidget *parent)
             column->addWidget(buttons);
         }
     }
-    h->addLayout(column, 1);
-
-    auto *main = new AppButton(QString(), row);
-    main->setObjectName(keyOf("main", set));
+    const QString mainKey = keyOf("main", set);
     switch (look.main) {
     case SetRowLook::Main::locked:
-        main->setLabel(QStringLiteral("Locked"));
-        main->setIconName(QStringLiteral("lock"));
-        main->setVariant(AppButtonVariant::outline);
-        main->setOnPressed([this, copy] { m_callbacks.onOpen(copy); });
+        row->addLocked(mainKey, [this, copy] { m_callbacks.onOpen(copy); });
         break;
     case SetRowLook::Main::viewProgress: {
-        main->setLabel(QStringLiteral("View progress"));
-        main->setIconName(QStringLiteral("hourglass_top"));
-        main->setVariant(AppButtonVariant::outline);
         const qint64 id = set.latestAttempt->id;
-        main->setOnPressed([this, copy, id] { m_callbacks.onViewAttempt(copy, id); });
+        AppButton *progress =
+            row->addButton(QStringLiteral("View progress"), mainKey,
+                           [this, copy, id] { m_callbacks.onViewAttempt(copy, id); });
+        progress->setIconName(QStringLiteral("hourglass_top"));
+        progress->setVariant(AppButtonVariant::outline);
         break;
     }
     case SetRowLook::Main::retake:
-        main->setLabel(QStringLiteral("Retake"));
-        main->setVariant(AppButtonVariant::outline);
-        main->setOnPressed([this, copy] { m_callbacks.onOpen(copy); });
+        row->addRetake(mainKey, [this, copy] { m_callbacks.onOpen(copy); });
         break;
     case SetRowLook::Main::start:
-        main->setLabel(QStringLiteral("Start"));
-        main->setIconName(QStringLiteral("arrow_forward"));
-        main->setIconAtEnd(true);
-        main->setOnPressed([this, copy] { m_callbacks.onOpen(copy); });
+        row->addStart(mainKey, [this, copy] { m_callbacks.onOpen(copy); });
         break;
     }
-    h->addWidget(main, 0, Qt::AlignVCenter);
     return row;
 }
 

@@ -7,7 +7,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "data/providers.h"
-#include "features/practical/result_view.h"
+#include "features/practical/task_time_chip.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>

@@ -1,36 +1,32 @@
 #include "features/live/lobby_screen.h"
 
 #include "core/async.h"
-#include "core/build_settings.h"
 #include "core/navigation/navigator.h"
-#include "core/navigation/open_link.h"
 #include "core/navigation/snack_host.h"
 #include "core/service_kind.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
-#include "core/widgets/app_card.h"
 #include "core/widgets/back_pill.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_circle.h"
-#include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
-#include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "data/api_client.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
+#include "features/live/check_tile.h"
+#include "features/live/level_meter.h"
+#include "features/live/status_banner.h"
+#include "features/live/support_card.h"
 #include "services/mic_recorder.h"
 #include "state/container.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLoggingCategory>
-#include <QPainter>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zp {
@@ -79,342 +75,7 @@ std::optional<PostPackage> postFor(Container &container, std::optional<qint64> p
     return std::nullopt;
 }
 
-QColor statusColour(const LobbyRow &row)
-{
-    switch (row.status) {
-    case RowStatus::checking:
-        return Palette::blue;
-    case RowStatus::ok:
-        return Palette::green;
-    case RowStatus::warn:
-        return Palette::amber;
-    case RowStatus::fail:
-        return row.blocking ? Palette::red : Palette::amber;
-    case RowStatus::idle:
-        break;
-    }
-    return Palette::muted;
-}
-
-QString statusIcon(const LobbyRow &row)
-{
-    switch (row.status) {
-    case RowStatus::checking:
-        return {};
-    case RowStatus::ok:
-        return u"check_circle"_s;
-    case RowStatus::warn:
-        return u"warning"_s;
-    case RowStatus::fail:
-        return row.blocking ? u"cancel"_s : u"warning"_s;
-    case RowStatus::idle:
-        break;
-    }
-    return u"radio_button_unchecked"_s;
-}
-
 } // namespace
-
-// A 6-px rounded bar on a line-coloured track.
-class LevelMeter final : public QWidget {
-public:
-    explicit LevelMeter(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(u"mic-level"_s);
-        setFixedHeight(6);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    void set(double level, const QColor &colour)
-    {
-        level = std::clamp(level, 0.0, 1.0);
-        if (level == m_level && colour == m_colour)
-            return;
-        m_level = level;
-        m_colour = colour;
-        update();
-    }
-    [[nodiscard]] double level() const { return m_level; }
-    [[nodiscard]] QColor colour() const { return m_colour; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Palette::border);
-        p.drawRoundedRect(rect(), 3, 3);
-        if (m_level > 0.0) {
-            p.setBrush(m_colour);
-            p.drawRoundedRect(QRectF(0, 0, width() * m_level, height()), 3, 3);
-        }
-    }
-
-private:
-    double m_level = 0.0;
-    QColor m_colour = Palette::blue;
-};
-
-// The verdict: a box in the colour at 8 % with a border at 70 %, its icon and title.
-class StatusBanner final : public QWidget {
-public:
-    explicit StatusBanner(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(u"lobby-banner"_s);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 14, 16, 14);
-        row->setSpacing(12);
-        m_icon = new IconGlyph(u"hourglass_empty"_s, Palette::blue, 22, this);
-        row->addWidget(m_icon, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        m_title = styledText({}, TextStyles::label(), this, u"lobby-banner-title"_s);
-        m_line = styledText({}, TextStyles::mutedBody(), this, u"lobby-banner-line"_s);
-        m_line->setWordWrap(true);
-        texts->addWidget(m_title);
-        texts->addWidget(m_line);
-        row->addLayout(texts, 1);
-    }
-    void set(LobbyOverall overall)
-    {
-        struct Look {
-            const char16_t *icon;
-            QColor colour;
-            QString title;
-            QString line;
-        };
-        const Look look = [&]() -> Look {
-            switch (overall) {
-            case LobbyOverall::checking:
-                return {u"hourglass_empty", Palette::blue, u"Checking your setup…"_s, {}};
-            case LobbyOverall::ready:
-                return {u"verified", Palette::green, u"You are ready"_s, {}};
-            case LobbyOverall::warnings:
-                return {u"info", Palette::amber, u"You can start, but check the notes below"_s, {}};
-            case LobbyOverall::blocked:
-                break;
-            }
-            return {u"error", Palette::red, u"Something needs fixing first"_s,
-                    u"Fix the items marked in red. Each one says what to do."_s};
-        }();
-        m_colour = look.colour;
-        m_icon->setName(QString::fromUtf16(look.icon));
-        m_icon->setColour(look.colour);
-        m_title->setText(look.title);
-        m_title->setColor(look.colour == Palette::red ? Palette::redSoft : look.colour);
-        m_line->setText(look.line);
-        m_line->setVisible(!look.line.isEmpty());
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(withAlpha(m_colour, 0.7), 1));
-        p.setBrush(withAlpha(m_colour, 0.08));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::kLargeButtonRadius,
-                          theme::kLargeButtonRadius);
-    }
-
-private:
-    QColor m_colour = Palette::blue;
-    IconGlyph *m_icon;
-    PlainLabel *m_title;
-    PlainLabel *m_line;
-};
-
-// The dark box that holds a row's fix.
-class FixBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Palette::raised);
-        p.drawRoundedRect(rect(), theme::kRadius, theme::kRadius);
-    }
-};
-
-// One check row: its mark, label and detail, and its fix while it is not ok. The microphone's
-// and the speakers' tiles carry their own controls under the texts.
-class CheckTile final : public AppCard {
-public:
-    CheckTile(const LobbyRow &row, QWidget *parent) : AppCard(parent), m_id(row.id)
-    {
-        setObjectName(u"check-"_s + row.id);
-        setProminent(true);
-        auto *body = new QWidget;
-        m_column = new QVBoxLayout(body);
-        m_column->setContentsMargins(0, 0, 0, 0);
-        m_column->setSpacing(10);
-        auto *line = new QHBoxLayout;
-        line->setSpacing(12);
-        auto *mark = new QWidget(body);
-        mark->setFixedSize(22, 22);
-        auto *markLayout = new QHBoxLayout(mark);
-        markLayout->setContentsMargins(0, 0, 0, 0);
-        m_spinner = new BusySpinner(18, mark);
-        m_spinner->setObjectName(u"check-"_s + row.id + u"-spinner"_s);
-        m_icon = new IconGlyph(u"radio_button_unchecked"_s, Palette::muted, 22, mark);
-        m_icon->setObjectName(u"check-"_s + row.id + u"-mark"_s);
-        markLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
-        markLayout->addWidget(m_icon, 0, Qt::AlignCenter);
-        line->addWidget(mark, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        m_label = styledText({}, TextStyles::body().withWeight(QFont::Medium), body,
-                             u"check-"_s + row.id + u"-label"_s);
-        m_detail =
-            styledText({}, TextStyles::mutedBody(), body, u"check-"_s + row.id + u"-detail"_s);
-        m_detail->setWordWrap(true);
-        texts->addWidget(m_label);
-        texts->addWidget(m_detail);
-        line->addLayout(texts, 1);
-        m_column->addLayout(line);
-
-        m_fixBox = new FixBox(body);
-        m_fixBox->setObjectName(u"check-"_s + row.id + u"-fix-box"_s);
-        auto *fixRow = new QHBoxLayout(m_fixBox);
-        fixRow->setContentsMargins(12, 10, 12, 10);
-        fixRow->setSpacing(8);
-        fixRow->addWidget(new IconGlyph(u"build"_s, Palette::muted, 16, m_fixBox), 0, Qt::AlignTop);
-        m_fix = styledText({}, TextStyles::smallText(), m_fixBox, u"check-"_s + row.id + u"-fix"_s);
-        m_fix->setWordWrap(true);
-        fixRow->addWidget(m_fix, 1);
-        m_extras = m_column->count();
-        m_column->addWidget(m_fixBox);
-        setChild(body);
-        set(row);
-    }
-
-    [[nodiscard]] const QString &id() const { return m_id; }
-    [[nodiscard]] QWidget *body() const { return child(); }
-    // A control under the texts and above the fix.
-    void addControl(QWidget *control) { m_column->insertWidget(m_extras++, control); }
-
-    void set(const LobbyRow &row)
-    {
-        const bool checking = row.status == RowStatus::checking;
-        m_spinner->setVisible(checking);
-        m_icon->setVisible(!checking);
-        if (!checking) {
-            m_icon->setName(statusIcon(row));
-            m_icon->setColour(statusColour(row));
-        }
-        m_label->setText(row.label);
-        m_detail->setText(row.detail);
-        const bool showFix = row.fix && row.status != RowStatus::ok;
-        m_fix->setText(showFix ? *row.fix : QString());
-        m_fixBox->setVisible(showFix);
-    }
-
-private:
-    QString m_id;
-    QVBoxLayout *m_column;
-    int m_extras = 0;
-    BusySpinner *m_spinner;
-    IconGlyph *m_icon;
-    PlainLabel *m_label;
-    PlainLabel *m_detail;
-    QWidget *m_fixBox;
-    PlainLabel *m_fix;
-};
-
-// Who to write to when the checks do not pass, and the report to send them.
-class SupportCard final : public AppCard {
-public:
-    SupportCard(std::function<void()> copy, QWidget *parent) : AppCard(parent)
-    {
-        setObjectName(u"support-card"_s);
-        auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        column->addWidget(
-            styledText(u"Still stuck? Technical support"_s, TextStyles::title(), body));
-        m_email = contact(column, body, u"mail"_s, u"support-email"_s, true);
-        m_phone = contact(column, body, u"phone"_s, u"support-phone"_s, false);
-        m_url = contact(column, body, u"link"_s, u"support-url"_s, true);
-        m_hours = contact(column, body, u"schedule"_s, u"support-hours"_s, false);
-        column->addWidget(styledText(u"Send support the diagnostic report: it shows what failed."_s,
-                                     TextStyles::mutedBody(), body));
-        auto *copyButton = new AppButton(u"Copy report"_s, body);
-        copyButton->setObjectName(u"lobby-copy-report"_s);
-        copyButton->setVariant(AppButtonVariant::outline);
-        copyButton->setIconName(u"content_copy"_s);
-        copyButton->setOnPressed(std::move(copy));
-        column->addWidget(copyButton, 0, Qt::AlignLeft);
-        setChild(body);
-    }
-
-    void set(const SupportInfo &support, const UrlOpener &open)
-    {
-        QUrl mail;
-        mail.setScheme(u"mailto"_s);
-        mail.setPath(support.email);
-        setLine(m_email, support.email, [this, open, mail] { openLink(this, open, mail); });
-        setLine(m_phone,
-                support.phone.isEmpty() ? QString::fromUtf8(build::kSupportPhone) : support.phone,
-                {});
-        // Only a web page is opened from what the backend sends, never a file or a program.
-        const QUrl web(support.url, QUrl::StrictMode);
-        const bool isWeb = web.isValid() && !web.host().isEmpty() &&
-                           (web.scheme() == u"https"_s || web.scheme() == u"http"_s);
-        setLine(m_url, support.url,
-                isWeb ? std::function<void()>([this, open, web] { openLink(this, open, web); })
-                      : std::function<void()>());
-        setLine(m_hours, support.hours, {});
-    }
-
-private:
-    struct Line {
-        QWidget *row;
-        QLabel *text;
-        AppButton *open;
-    };
-
-    static Line contact(QVBoxLayout *column, QWidget *body, const QString &icon, const QString &key,
-                        bool opens)
-    {
-        auto *row = new QWidget(body);
-        row->setObjectName(key + u"-line"_s);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(10);
-        layout->addWidget(new IconGlyph(icon, Palette::muted, 16, row));
-        QLabel *text = selectableText({}, TextStyles::body(), row);
-        text->setObjectName(key);
-        layout->addWidget(text, 1);
-        AppButton *open = nullptr;
-        if (opens) {
-            open = new AppButton(u"Open"_s, row);
-            open->setObjectName(key + u"-open"_s);
-            open->setVariant(AppButtonVariant::ghost);
-            layout->addWidget(open);
-        }
-        column->addWidget(row);
-        return {row, text, open};
-    }
-
-    static void setLine(const Line &line, const QString &value, std::function<void()> open)
-    {
-        line.text->setText(value);
-        line.row->setVisible(!value.isEmpty());
-        if (line.open)
-            line.open->setOnPressed(std::move(open));
-    }
-
-    Line m_email;
-    Line m_phone;
-    Line m_url;
-    Line m_hours;
-};
 
 LobbyDevices makeLobbyDevices()
 {

@@ -24,6 +24,7 @@
 #include "features/practical/grading_progress.h"
 #include "features/practical/grading_steps_view.h"
 #include "features/practical/result_view.h"
+#include "features/practical/score_ring.h"
 #include "features/practical/screen_frame.h"
 #include "state/container.h"
 

@@ -17,7 +17,7 @@
 #include "features/exam/window_layer.h"
 #include "features/practical/attempt_feed.h"
 #include "features/practical/exam_providers.h"
-#include "features/practical/result_view.h"
+#include "features/practical/score_ring.h"
 #include "features/practical/timer_panel.h"
 #include "state/container.h"
 

@@ -13,6 +13,8 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
+#include "features/practical/score_ring.h"
+#include "features/practical/task_time_chip.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -34,19 +36,6 @@ QColor scoreColor(double fraction)
     return Palette::red; // NaN lands here too
 }
 
-TimeStatus timeStatus(std::optional<qint64> seconds, std::optional<qint64> targetSeconds)
-{
-    if (!seconds || !targetSeconds || *targetSeconds < 1)
-        return TimeStatus::onTime;
-    const double s = double(*seconds);
-    const double target = double(*targetSeconds);
-    if (s >= 1.5 * target)
-        return TimeStatus::farOver;
-    if (s > 1.1 * target)
-        return TimeStatus::over;
-    return TimeStatus::onTime;
-}
-
 QString titleCaseWord(const QString &word)
 {
     if (word.isEmpty())
@@ -54,80 +43,9 @@ QString titleCaseWord(const QString &word)
     return word.left(1).toUpper() + word.mid(1).toLower();
 }
 
-QString taskTimeText(qint64 seconds, std::optional<qint64> targetSeconds)
-{
-    QString text = formatMmSs(seconds);
-    if (targetSeconds)
-        text += QStringLiteral(" (target ") + formatMmSs(*targetSeconds) + u')';
-    if (timeStatus(seconds, targetSeconds) != TimeStatus::onTime)
-        text +=
-            QStringLiteral(" · ") + formatMmSs(seconds - *targetSeconds) + QStringLiteral(" over");
-    return text;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-ScoreRing::ScoreRing(int diameter, QWidget *parent)
-    : QWidget(parent), m_diameter(diameter), m_colour(Palette::blue)
-{
-    setFixedSize(diameter, diameter);
-}
-
-void ScoreRing::setValue(double share)
-{
-    m_value = std::isnan(share) ? 0.0 : std::clamp(share, 0.0, 1.0);
-    update();
-}
-
-void ScoreRing::setColour(const QColor &colour)
-{
-    m_colour = colour;
-    update();
-}
-
-void ScoreRing::setTexts(const QString &centre, const QString &under)
-{
-    m_centre = centre;
-    m_under = under;
-    update();
-}
-
-void ScoreRing::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = std::max(4.0, m_diameter / 12.0);
-    const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    p.setPen(QPen(Palette::border, stroke));
-    p.drawEllipse(ring);
-    if (m_value > 0.0) {
-        QPen pen(m_colour, stroke);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawArc(ring, 90 * 16, -int(std::lround(m_value * 360.0 * 16.0)));
-    }
-    const TextStyle big = TextStyles::headline().withSize(std::max(14, m_diameter / 4));
-    if (m_under.isEmpty()) {
-        painting::elidedText(p, rect(), m_centre, big.withWeight(QFont::Bold), m_colour,
-                             Qt::AlignCenter);
-        return;
-    }
-    const QRectF top(0, 0, width(), height() * 0.58);
-    const QRectF bottom(0, height() * 0.56, width(), height() * 0.22);
-    painting::elidedText(p, top, m_centre, big.withWeight(QFont::Bold), m_colour,
-                         Qt::AlignHCenter | Qt::AlignBottom);
-    painting::elidedText(p, bottom.adjusted(stroke, 0, -stroke, 0), m_under,
-                         TextStyles::smallText(), Palette::muted, Qt::AlignHCenter | Qt::AlignTop);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-
-QColor lateColour(TimeStatus status)
-{
-    return status == TimeStatus::farOver ? Palette::redSoft : Palette::amber;
-}
 
 // An icon and a text in a small pill, tinted with the colour when there is one.
 class InfoChip final : public QWidget {
@@ -257,96 +175,41 @@ QWidget *errorTile(const CriticalError &error, QWidget *parent)
     return card;
 }
 
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-TaskTimeChip::TaskTimeChip(qint64 seconds, std::optional<qint64> targetSeconds, QWidget *parent)
-    : QWidget(parent), m_status(timeStatus(seconds, targetSeconds))
-{
-    setObjectName(QStringLiteral("task-time-chip"));
-    const bool late = m_status != TimeStatus::onTime;
-    const QColor colour = late ? lateColour(m_status) : Palette::muted;
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(late ? QMargins(8, 3, 10, 3) : QMargins());
-    layout->setSpacing(4);
-    layout->addWidget(new IconGlyph(
-        m_status == TimeStatus::farOver ? QStringLiteral("error_outline") : QStringLiteral("timer"),
-        colour, 14, this));
-    TextStyle style = TextStyles::smallText().withColour(colour);
-    if (late)
-        style = style.withWeight(QFont::DemiBold);
-    auto *label = styledText(taskTimeText(seconds, targetSeconds), style, this);
-    label->setObjectName(QStringLiteral("task-time-text"));
-    layout->addWidget(label);
-}
-
-QString TaskTimeChip::text() const
-{
-    const auto *label = findChild<PlainLabel *>(QStringLiteral("task-time-text"));
-    return label ? label->text() : QString();
-}
-
-void TaskTimeChip::paintEvent(QPaintEvent *)
-{
-    if (m_status == TimeStatus::onTime)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor tint = m_status == TimeStatus::farOver ? Palette::red : Palette::amber;
-    painting::roundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0,
-                         withAlpha(tint, 0.15), withAlpha(tint, 0.4));
-}
-
-// ---------------------------------------------------------------------------------------------
-
-PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const QString &title,
-                                         std::optional<qint64> timeLimitSeconds, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("practical-result"));
-    const double s = attempt.score.value_or(0.0);
-    const auto m = double(attempt.maxScore);
-    const double fraction = m == 0.0 ? 0.0 : std::clamp(s / m, 0.0, 1.0);
-    const QColor colour = scoreColor(fraction);
+// What the summary counts of the tasks.
+struct TaskCounts {
     int done = 0;
     int unsure = 0;
     int late = 0;
     bool farOver = false;
+};
+
+TaskCounts countTasks(const PracticalAttempt &attempt)
+{
+    TaskCounts counts;
     for (const SubtaskResult &result : attempt.analytics) {
-        done += result.completed ? 1 : 0;
-        unsure += result.lowConfidence() ? 1 : 0;
+        counts.done += result.completed ? 1 : 0;
+        counts.unsure += result.lowConfidence() ? 1 : 0;
         const TimeStatus status = timeStatus(result.durationSeconds, result.expectedSeconds);
         if (status != TimeStatus::onTime) {
-            ++late;
-            farOver = farOver || status == TimeStatus::farOver;
+            ++counts.late;
+            counts.farOver = counts.farOver || status == TimeStatus::farOver;
         }
     }
+    return counts;
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-
-    // Summary card.
-    auto *summary = new AppCard(this);
-    QWidget *summaryBody = bareBox(QBoxLayout::TopToBottom, 14, summary);
-    QWidget *top = bareBox(QBoxLayout::LeftToRight, 18, summaryBody);
-    auto *ring = new ScoreRing(112, top);
-    ring->setObjectName(QStringLiteral("score-ring"));
-    ring->setValue(fraction);
-    ring->setColour(colour);
-    ring->setTexts(formatScore(s), QStringLiteral("out of ") + QString::number(attempt.maxScore));
-    static_cast<QHBoxLayout *>(top->layout())->addWidget(ring, 0, Qt::AlignTop);
-    QWidget *side = bareBox(QBoxLayout::TopToBottom, 10, top);
-    auto *titleLabel = styledText(title, TextStyles::title(), side);
-    titleLabel->setObjectName(QStringLiteral("result-title"));
-    side->layout()->addWidget(titleLabel);
-    auto *chips = new QWidget(side);
+// Tasks done, the time used, the late tasks and when it was graded.
+QWidget *resultChips(const PracticalAttempt &attempt, const TaskCounts &counts,
+                     std::optional<qint64> timeLimitSeconds, QWidget *parent)
+{
+    const int late = counts.late;
+    const bool farOver = counts.farOver;
+    auto *chips = new QWidget(parent);
     chips->setObjectName(QStringLiteral("result-chips"));
     auto *flow = new FlowLayout(chips, 8, 8);
     auto *doneChip = new InfoChip(
         QStringLiteral("task_alt"),
-        QStringLiteral("%1 of %2 tasks fully done").arg(done).arg(attempt.analytics.size()),
+        QStringLiteral("%1 of %2 tasks fully done").arg(counts.done).arg(attempt.analytics.size()),
         std::nullopt, chips);
     doneChip->setObjectName(QStringLiteral("done-chip"));
     flow->addWidget(doneChip);
@@ -373,39 +236,89 @@ PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const 
         graded->setObjectName(QStringLiteral("graded-chip"));
         flow->addWidget(graded);
     }
-    side->layout()->addWidget(chips);
+    return chips;
+}
+
+// What the examiner wrote, in a darker box.
+QWidget *feedbackBox(const QString &feedback, QWidget *parent)
+{
+    auto *box = new FramedBox({Palette::ink, Palette::border, 8}, parent);
+    box->setObjectName(QStringLiteral("feedback-box"));
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(14, 12, 14, 12);
+    boxLayout->setSpacing(6);
+    boxLayout->addWidget(styledText(QStringLiteral("Examiner feedback"),
+                                    TextStyles::smallText().withColour(Palette::muted), box));
+    auto *label = styledText(feedback, TextStyles::body(), box);
+    label->setObjectName(QStringLiteral("feedback-text"));
+    boxLayout->addWidget(label);
+    return box;
+}
+
+// The ring and the title with its chips, and the examiner's feedback under them.
+QWidget *summaryCard(const PracticalAttempt &attempt, const QString &title,
+                     const TaskCounts &counts, std::optional<qint64> timeLimitSeconds,
+                     QWidget *parent)
+{
+    const double s = attempt.score.value_or(0.0);
+    const auto m = double(attempt.maxScore);
+    const double fraction = m == 0.0 ? 0.0 : std::clamp(s / m, 0.0, 1.0);
+    const QColor colour = scoreColor(fraction);
+    auto *summary = new AppCard(parent);
+    QWidget *summaryBody = bareBox(QBoxLayout::TopToBottom, 14, summary);
+    QWidget *top = bareBox(QBoxLayout::LeftToRight, 18, summaryBody);
+    auto *ring = new ScoreRing(112, top);
+    ring->setObjectName(QStringLiteral("score-ring"));
+    ring->setValue(fraction);
+    ring->setColour(colour);
+    ring->setTexts(formatScore(s), QStringLiteral("out of ") + QString::number(attempt.maxScore));
+    static_cast<QHBoxLayout *>(top->layout())->addWidget(ring, 0, Qt::AlignTop);
+    QWidget *side = bareBox(QBoxLayout::TopToBottom, 10, top);
+    auto *titleLabel = styledText(title, TextStyles::title(), side);
+    titleLabel->setObjectName(QStringLiteral("result-title"));
+    side->layout()->addWidget(titleLabel);
+    side->layout()->addWidget(resultChips(attempt, counts, timeLimitSeconds, side));
     static_cast<QHBoxLayout *>(top->layout())->addWidget(side, 1);
     summaryBody->layout()->addWidget(top);
-    if (attempt.feedback && !attempt.feedback->isEmpty()) {
-        auto *box = new FramedBox({Palette::ink, Palette::border, 8}, summaryBody);
-        box->setObjectName(QStringLiteral("feedback-box"));
-        auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(14, 12, 14, 12);
-        boxLayout->setSpacing(6);
-        boxLayout->addWidget(styledText(QStringLiteral("Examiner feedback"),
-                                        TextStyles::smallText().withColour(Palette::muted), box));
-        auto *feedback = styledText(*attempt.feedback, TextStyles::body(), box);
-        feedback->setObjectName(QStringLiteral("feedback-text"));
-        boxLayout->addWidget(feedback);
-        summaryBody->layout()->addWidget(box);
-    }
+    if (attempt.feedback && !attempt.feedback->isEmpty())
+        summaryBody->layout()->addWidget(feedbackBox(*attempt.feedback, summaryBody));
     summary->setChild(summaryBody);
-    layout->addWidget(summary);
+    return summary;
+}
 
-    if (unsure > 0) {
-        const QString message =
-            unsure == 1 ? QStringLiteral("Our system could not read one task clearly, so that mark "
-                                         "may be too low. Keep documents at 100% zoom or larger "
-                                         "next time.")
-                        : QStringLiteral("Our system could not read %1 tasks clearly, so those "
-                                         "marks may be too low. Keep documents at 100% zoom or "
-                                         "larger next time.")
-                              .arg(unsure);
-        auto *label = styledText(message, TextStyles::body(), nullptr);
-        label->setObjectName(QStringLiteral("unsure-text"));
-        layout->addWidget(
-            new NoticeBanner(QStringLiteral("zoom_in"), Palette::amber, label, std::nullopt, this));
-    }
+// Why some marks may be too low: the screen could not be read clearly.
+QWidget *unsureNotice(int unsure, QWidget *parent)
+{
+    const QString message =
+        unsure == 1 ? QStringLiteral("Our system could not read one task clearly, so that mark "
+                                     "may be too low. Keep documents at 100% zoom or larger "
+                                     "next time.")
+                    : QStringLiteral("Our system could not read %1 tasks clearly, so those "
+                                     "marks may be too low. Keep documents at 100% zoom or "
+                                     "larger next time.")
+                          .arg(unsure);
+    auto *label = styledText(message, TextStyles::body(), nullptr);
+    label->setObjectName(QStringLiteral("unsure-text"));
+    return new NoticeBanner(QStringLiteral("zoom_in"), Palette::amber, label, std::nullopt, parent);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+PracticalResultView::PracticalResultView(const PracticalAttempt &attempt, const QString &title,
+                                         std::optional<qint64> timeLimitSeconds, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("practical-result"));
+    const TaskCounts counts = countTasks(attempt);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(summaryCard(attempt, title, counts, timeLimitSeconds, this));
+    if (counts.unsure > 0)
+        layout->addWidget(unsureNotice(counts.unsure, this));
 
     layout->addWidget(styledText(QStringLiteral("Task breakdown"), TextStyles::title(), this));
     for (const SubtaskResult &result : attempt.analytics)

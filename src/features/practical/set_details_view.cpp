@@ -25,7 +25,7 @@
 #include "core/widgets/tap_button.h"
 #include "data/screen_providers.h"
 #include "features/practical/exam_controller.h"
-#include "features/practical/result_view.h"
+#include "features/practical/score_ring.h"
 #include "services/paper_printer_provider.h"
 #include "services/print_paper.h"
 #include "services/system_opener.h"
@@ -196,6 +196,52 @@ QWidget *ruleTile(const QString &icon, const QString &lead, const QString &rest,
     return row;
 }
 
+// The set's size, points, time and starter files in chips.
+QWidget *factChips(const SetDetail &set, QWidget *content)
+{
+    auto *facts = new QWidget(content);
+    facts->setObjectName(QStringLiteral("facts"));
+    auto *factFlow = new FlowLayout(facts, 8, 8);
+    factFlow->addWidget(factChip(QStringLiteral("checklist"),
+                                 plural(set.tasks.size(), QStringLiteral("task")), facts));
+    factFlow->addWidget(factChip(QStringLiteral("star_outline"),
+                                 QString::number(set.maxScore) + QStringLiteral(" points"), facts));
+    factFlow->addWidget(factChip(QStringLiteral("timer"),
+                                 formatMmSs(set.timeLimitSeconds) + QStringLiteral(" time limit"),
+                                 facts));
+    if (!set.assets.isEmpty())
+        factFlow->addWidget(factChip(QStringLiteral("attach_file"),
+                                     plural(set.assets.size(), QStringLiteral("starter file")),
+                                     facts));
+    return facts;
+}
+
+// The tasks by category, each category folding on its own.
+QWidget *tasksCard(const SetDetail &set, QWidget *content)
+{
+    auto *card = new AppCard(content);
+    card->setProminent(true);
+    auto *tasksBody = new QWidget(card);
+    auto *tasksLayout = new QVBoxLayout(tasksBody);
+    tasksLayout->setContentsMargins(0, 0, 0, 0);
+    tasksLayout->setSpacing(10);
+    auto *tasksHead = new QHBoxLayout;
+    tasksHead->addWidget(styledText(QStringLiteral("Tasks"), TextStyles::title(), tasksBody));
+    tasksHead->addStretch();
+    // Always "tasks", one task included.
+    auto *tasksSummary =
+        styledText(QString::number(set.tasks.size()) + QStringLiteral(" tasks · ") +
+                       QString::number(set.maxScore) + QStringLiteral(" points"),
+                   TextStyles::smallText().withColour(Palette::muted), tasksBody);
+    tasksSummary->setObjectName(QStringLiteral("tasks-summary"));
+    tasksHead->addWidget(tasksSummary);
+    tasksLayout->addLayout(tasksHead);
+    for (const auto &[category, tasks] : groupTasks(set.tasks))
+        tasksLayout->addWidget(new CategorySection(category, tasks, tasksBody));
+    card->setChild(tasksBody);
+    return card;
+}
+
 } // namespace
 
 QList<std::pair<QString, QList<SetTask>>> groupTasks(const QList<SetTask> &tasks)
@@ -271,7 +317,19 @@ SetDetailsView::SetDetailsView(ExamController &controller, std::function<void()>
     setObjectName(QStringLiteral("set-details"));
     const SetDetail &set = controller.set();
     const auto [outer, content, column] = addScrollingColumn(this, 900, 16);
+    addHeader(column, content);
+    column->addWidget(tasksCard(set, content));
+    column->addWidget(filesCard(content));
+    column->addWidget(rulesBox(set, content));
+    column->addStretch(1);
+    outer->addWidget(startBar());
 
+    refresh();
+}
+
+void SetDetailsView::addHeader(QVBoxLayout *column, QWidget *content)
+{
+    const SetDetail &set = m_controller.set();
     auto *back = new BackPill(QStringLiteral("Back"), [this] {
         if (m_onBack)
             m_onBack();
@@ -299,56 +357,25 @@ SetDetailsView::SetDetailsView(ExamController &controller, std::function<void()>
         description->setObjectName(QStringLiteral("set-description"));
         column->addWidget(description);
     }
-    auto *facts = new QWidget(content);
-    facts->setObjectName(QStringLiteral("facts"));
-    auto *factFlow = new FlowLayout(facts, 8, 8);
-    factFlow->addWidget(factChip(QStringLiteral("checklist"),
-                                 plural(set.tasks.size(), QStringLiteral("task")), facts));
-    factFlow->addWidget(factChip(QStringLiteral("star_outline"),
-                                 QString::number(set.maxScore) + QStringLiteral(" points"), facts));
-    factFlow->addWidget(factChip(QStringLiteral("timer"),
-                                 formatMmSs(set.timeLimitSeconds) + QStringLiteral(" time limit"),
-                                 facts));
-    if (!set.assets.isEmpty())
-        factFlow->addWidget(factChip(QStringLiteral("attach_file"),
-                                     plural(set.assets.size(), QStringLiteral("starter file")),
-                                     facts));
-    column->addWidget(facts);
+    column->addWidget(factChips(set, content));
+}
 
-    // Tasks card.
-    auto *tasksCard = new AppCard(content);
-    tasksCard->setProminent(true);
-    auto *tasksBody = new QWidget(tasksCard);
-    auto *tasksLayout = new QVBoxLayout(tasksBody);
-    tasksLayout->setContentsMargins(0, 0, 0, 0);
-    tasksLayout->setSpacing(10);
-    auto *tasksHead = new QHBoxLayout;
-    tasksHead->addWidget(styledText(QStringLiteral("Tasks"), TextStyles::title(), tasksBody));
-    tasksHead->addStretch();
-    // Always "tasks", one task included.
-    auto *tasksSummary =
-        styledText(QString::number(set.tasks.size()) + QStringLiteral(" tasks · ") +
-                       QString::number(set.maxScore) + QStringLiteral(" points"),
-                   TextStyles::smallText().withColour(Palette::muted), tasksBody);
-    tasksSummary->setObjectName(QStringLiteral("tasks-summary"));
-    tasksHead->addWidget(tasksSummary);
-    tasksLayout->addLayout(tasksHead);
-    for (const auto &[category, tasks] : groupTasks(set.tasks))
-        tasksLayout->addWidget(new CategorySection(category, tasks, tasksBody));
-    tasksCard->setChild(tasksBody);
-    column->addWidget(tasksCard);
-
-    // Starter files card.
-    auto *filesCard = new AppCard(content);
-    filesCard->setProminent(true);
-    m_filesBody = new QWidget(filesCard);
+// The starter files' card, filled by fillFiles.
+QWidget *SetDetailsView::filesCard(QWidget *content)
+{
+    auto *card = new AppCard(content);
+    card->setProminent(true);
+    m_filesBody = new QWidget(card);
     m_filesLayout = new QVBoxLayout(m_filesBody);
     m_filesLayout->setContentsMargins(0, 0, 0, 0);
     m_filesLayout->setSpacing(10);
-    filesCard->setChild(m_filesBody);
-    column->addWidget(filesCard);
+    card->setChild(m_filesBody);
+    return card;
+}
 
-    // Before you start.
+// What to know before starting; a recorder's problem shows at its end.
+QWidget *SetDetailsView::rulesBox(const SetDetail &set, QWidget *content)
+{
     auto *rules = new FramedBox({std::nullopt, Palette::border, 10}, content);
     rules->setObjectName(QStringLiteral("before-you-start"));
     m_rulesLayout = new QVBoxLayout(rules);
@@ -377,10 +404,12 @@ SetDetailsView::SetDetailsView(ExamController &controller, std::function<void()>
     }};
     for (const auto &[icon, lead, rest] : ruleTexts)
         m_rulesLayout->addWidget(ruleTile(icon, lead, rest, rules));
-    column->addWidget(rules);
-    column->addStretch(1);
+    return rules;
+}
 
-    // Start bar.
+// The bar under the page: why Start waits, and Start.
+QWidget *SetDetailsView::startBar()
+{
     auto *bar = new FramedBox({Palette::panel, Palette::border, 0, Qt::TopEdge}, this);
     bar->setObjectName(QStringLiteral("start-bar"));
     auto *barLayout = new QHBoxLayout(bar);
@@ -395,9 +424,7 @@ SetDetailsView::SetDetailsView(ExamController &controller, std::function<void()>
     m_startButton->setLarge(true);
     m_startButton->setIconName(QStringLiteral("play_arrow"));
     barLayout->addWidget(m_startButton);
-    outer->addWidget(bar);
-
-    refresh();
+    return bar;
 }
 
 void SetDetailsView::refresh()

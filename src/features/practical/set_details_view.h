@@ -44,6 +44,11 @@ public:
     void refresh();
 
 private:
+    // The way back, the title with the printable paper, the description and the facts.
+    void addHeader(QVBoxLayout *column, QWidget *content);
+    [[nodiscard]] QWidget *filesCard(QWidget *content);
+    [[nodiscard]] QWidget *rulesBox(const SetDetail &set, QWidget *content);
+    [[nodiscard]] QWidget *startBar();
     [[nodiscard]] QCoro::Task<void> start();
     void fillFiles();
     void fillProblem();

@@ -1,20 +1,23 @@
-#include "features/shop/checkout_views.h"
+#include "features/shop/checkout_order_form.h"
 
 #include "core/icons.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
+#include "core/widgets/tap_button.h"
 #include "core/widgets/visibility.h"
+#include "features/shop/checkout_pay_logo.h"
+#include "features/shop/checkout_stepper.h"
 #include "features/shop/checkout_view_parts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace zp {
@@ -52,103 +55,6 @@ QWidget *orderLine(const QString &key, const QString &label, const QString &deta
 }
 
 } // namespace
-
-PayLogo::PayLogo(PayMethod method, QWidget *parent) : QWidget(parent), m_method(method)
-{
-    setObjectName(QStringLiteral("logo-") + pay_method::gateway(method));
-    setFixedSize(kBox);
-    const qreal ratio = 2.0; // drawn sharp on high-density screens too
-    if (method == PayMethod::esewa) {
-        QImage image(QStringLiteral(":/assets/images/pay_esewa.png"));
-        if (!image.isNull())
-            m_picture = image.scaledToHeight(int(24 * ratio), Qt::SmoothTransformation);
-    } else if (method == PayMethod::khalti) {
-        QSvgRenderer svg(QStringLiteral(":/assets/images/pay_khalti.svg"));
-        if (svg.isValid()) {
-            const QSizeF natural = svg.defaultSize();
-            const qreal height = 28 * ratio;
-            const qreal width =
-                natural.height() > 0 ? natural.width() * height / natural.height() : height;
-            m_picture = QImage(QSize(int(width), int(height)), QImage::Format_ARGB32_Premultiplied);
-            m_picture.fill(Qt::transparent);
-            QPainter p(&m_picture);
-            svg.render(&p);
-        }
-    }
-    if (!m_picture.isNull())
-        m_picture.setDevicePixelRatio(ratio);
-}
-
-void PayLogo::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    painting::roundedBox(p, QRectF(rect()), theme::kRadius, Palette::white, std::nullopt);
-    if (m_method == PayMethod::manual) {
-        QFont font(theme::kIconFamily.toString());
-        font.setPixelSize(24);
-        p.setFont(font);
-        p.setPen(Palette::border);
-        p.drawText(rect(), Qt::AlignCenter, icons::glyph(u"account_balance"));
-        return;
-    }
-    if (m_picture.isNull())
-        return;
-    // Scaled to fit the box, never past it.
-    QSizeF size = m_picture.deviceIndependentSize();
-    const QSizeF room(width() - 12, height() - 8);
-    if (size.width() > room.width())
-        size *= room.width() / size.width();
-    const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
-                        size);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, m_picture);
-}
-
-Stepper::Stepper(const TopupOffer &offer, std::function<void(int)> onStep, QWidget *parent)
-    : QWidget(parent)
-{
-    const QString code = credit_kind::code(offer.kind);
-    const QString plural = credit_kind::pluralLabel(offer.kind);
-    setObjectName(QStringLiteral("stepper-") + code);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    QVBoxLayout *texts = nullptr;
-    QWidget *left = column(this, 2, &texts);
-    texts->addWidget(
-        styledText(plural, TextStyles::body(), left, QStringLiteral("stepper-label-") + code));
-    texts->addWidget(styledText(stepperPriceText(offer), TextStyles::smallText(), left,
-                                QStringLiteral("stepper-price-") + code));
-    row->addWidget(left, 1);
-
-    // Minus and plus alike: an icon, a key and a tip, one step down or up.
-    const auto stepButton = [&](const QString &icon, const QString &which, const QString &tip,
-                                int step) {
-        auto *button = new IconButton(icon, this);
-        button->setObjectName(QStringLiteral("stepper-") + which + u'-' + code);
-        button->setToolTip(tip + plural.toLower());
-        button->setOnTap([onStep, step] { onStep(step); });
-        return button;
-    };
-    m_minus =
-        stepButton(QStringLiteral("remove"), QStringLiteral("minus"), QStringLiteral("Fewer "), -1);
-    row->addWidget(m_minus);
-    m_quantity = styledText(QStringLiteral("0"), TextStyles::label(), this,
-                            QStringLiteral("stepper-qty-") + code);
-    m_quantity->setWordWrap(false);
-    m_quantity->setAlignment(Qt::AlignCenter);
-    m_quantity->setFixedWidth(44);
-    row->addWidget(m_quantity);
-    row->addWidget(
-        stepButton(QStringLiteral("add"), QStringLiteral("plus"), QStringLiteral("More "), +1));
-}
-
-void Stepper::setQuantity(qint64 quantity)
-{
-    m_quantity->setText(QString::number(quantity));
-    m_minus->setEnabled(quantity != 0);
-}
 
 // One way of paying: the radio mark, its name and what happens, its logo.
 class OrderForm::MethodRow final : public TapButton {
@@ -219,8 +125,38 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     const std::optional<PlanOffer> plan = chosenPlan(m_post, m_planId);
+    layout->addWidget(buildLines(plan));
 
-    // Your order
+    // Top-ups alone
+    if (!plan && !m_post.topups.isEmpty()) {
+        layout->addSpacing(4);
+        layout->addWidget(styledText(QStringLiteral("Top up credits"), cardHeading(), this,
+                                     QStringLiteral("checkout-topups-heading")));
+        layout->addWidget(buildTopups());
+    }
+
+    layout->addSpacing(4);
+    layout->addWidget(styledText(QStringLiteral("How do you want to pay?"), cardHeading(), this));
+    layout->addWidget(buildMethods());
+
+    m_error = styledText(QString(), TextStyles::body().withColour(Palette::red), this,
+                         QStringLiteral("checkout-error"));
+    layout->addWidget(m_error);
+
+    m_pay = new AppButton(QString(), this);
+    m_pay->setObjectName(QStringLiteral("checkout-pay"));
+    m_pay->setLarge(true);
+    layout->addWidget(m_pay, 0, Qt::AlignLeft);
+    layout->addWidget(
+        styledText(QStringLiteral("Nothing is given until the payment is confirmed. If "
+                                  "something goes wrong after you paid, write to us: we "
+                                  "find it from your number."),
+                   TextStyles::smallText(), this, QStringLiteral("checkout-note")));
+}
+
+// Your order: the plan, a line for each top-up while it is chosen, and the total.
+QWidget *OrderForm::buildLines(const std::optional<PlanOffer> &plan)
+{
     auto *lines = new AppCard(this);
     lines->setObjectName(QStringLiteral("checkout-lines"));
     QVBoxLayout *linesColumn = nullptr;
@@ -249,42 +185,41 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
     totalRow->addWidget(m_total);
     linesColumn->addLayout(totalRow);
     lines->setChild(linesBox);
-    layout->addWidget(lines);
+    return lines;
+}
 
-    // Top-ups alone
-    if (!plan && !m_post.topups.isEmpty()) {
-        layout->addSpacing(4);
-        layout->addWidget(styledText(QStringLiteral("Top up credits"), cardHeading(), this,
-                                     QStringLiteral("checkout-topups-heading")));
-        auto *card = new AppCard(this);
-        card->setObjectName(QStringLiteral("checkout-topups"));
-        if (offersSteppers(m_post, m_planId)) {
-            QVBoxLayout *steppers = nullptr;
-            QWidget *box = column(card, 12, &steppers);
-            for (const TopupOffer &offer : std::as_const(m_post.topups)) {
-                auto *stepper = new Stepper(
-                    offer,
-                    [this, offer](int step) {
-                        if (m_actions.bump)
-                            m_actions.bump(offer, step);
-                    },
-                    box);
-                steppers->addWidget(stepper);
-                m_steppers.append({offer, stepper});
-            }
-            card->setChild(box);
-        } else {
-            card->setChild(styledText(
-                QStringLiteral("Credits can be added once you hold a plan for "
-                               "this post. Choose a plan first."),
-                TextStyles::mutedBody(), card, QStringLiteral("checkout-topups-need-plan")));
+// A stepper for each top-up, or why there are none before a plan is held.
+QWidget *OrderForm::buildTopups()
+{
+    auto *card = new AppCard(this);
+    card->setObjectName(QStringLiteral("checkout-topups"));
+    if (offersSteppers(m_post, m_planId)) {
+        QVBoxLayout *steppers = nullptr;
+        QWidget *box = column(card, 12, &steppers);
+        for (const TopupOffer &offer : std::as_const(m_post.topups)) {
+            auto *stepper = new Stepper(
+                offer,
+                [this, offer](int step) {
+                    if (m_actions.bump)
+                        m_actions.bump(offer, step);
+                },
+                box);
+            steppers->addWidget(stepper);
+            m_steppers.append({offer, stepper});
         }
-        layout->addWidget(card);
+        card->setChild(box);
+    } else {
+        card->setChild(styledText(QStringLiteral("Credits can be added once you hold a plan for "
+                                                 "this post. Choose a plan first."),
+                                  TextStyles::mutedBody(), card,
+                                  QStringLiteral("checkout-topups-need-plan")));
     }
+    return card;
+}
 
-    // How do you want to pay?
-    layout->addSpacing(4);
-    layout->addWidget(styledText(QStringLiteral("How do you want to pay?"), cardHeading(), this));
+// The ways of paying, one row each.
+QWidget *OrderForm::buildMethods()
+{
     auto *methods = new AppCard(this);
     methods->setObjectName(QStringLiteral("checkout-methods"));
     QVBoxLayout *rows = nullptr;
@@ -305,21 +240,7 @@ OrderForm::OrderForm(const CatalogPostDetail &post, std::optional<qint64> planId
                                    TextStyles::mutedBody(), rowsBox,
                                    QStringLiteral("checkout-no-methods")));
     methods->setChild(rowsBox);
-    layout->addWidget(methods);
-
-    m_error = styledText(QString(), TextStyles::body().withColour(Palette::red), this,
-                         QStringLiteral("checkout-error"));
-    layout->addWidget(m_error);
-
-    m_pay = new AppButton(QString(), this);
-    m_pay->setObjectName(QStringLiteral("checkout-pay"));
-    m_pay->setLarge(true);
-    layout->addWidget(m_pay, 0, Qt::AlignLeft);
-    layout->addWidget(
-        styledText(QStringLiteral("Nothing is given until the payment is confirmed. If "
-                                  "something goes wrong after you paid, write to us: we "
-                                  "find it from your number."),
-                   TextStyles::smallText(), this, QStringLiteral("checkout-note")));
+    return methods;
 }
 
 void OrderForm::update(const CheckoutState &state)

@@ -1,4 +1,4 @@
-#include "features/shop/checkout_views.h"
+#include "features/shop/checkout_paid_card.h"
 
 #include "core/theme.h"
 #include "core/widgets/app_button.h"

@@ -12,8 +12,12 @@
 #include "data/api_failure.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "features/shop/checkout_actions.h"
 #include "features/shop/checkout_controller.h"
-#include "features/shop/checkout_views.h"
+#include "features/shop/checkout_order_form.h"
+#include "features/shop/checkout_paid_card.h"
+#include "features/shop/checkout_transfer_view.h"
+#include "features/shop/checkout_waiting_view.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/visibility.h"
-#include "features/shop/checkout_views.h"
+#include "features/shop/checkout_actions.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

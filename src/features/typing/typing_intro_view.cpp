@@ -112,6 +112,32 @@ QWidget *steps(const QString &minutes, QWidget *parent)
     return card;
 }
 
+// The speed bands and the marks each gives.
+QWidget *marksTable(const TypingSetDetail &set, const QString &minutes, QWidget *content)
+{
+    auto [card, table] = headedCard(QStringLiteral("How the marks are given"),
+                                    QStringLiteral("typing-table"), content);
+    QWidget *body = card->child();
+    table->addWidget(styledText(
+        QStringLiteral("Correct words per minute = (total words typed − wrong words) ÷ ") + minutes,
+        TextStyles::mutedBody(), body, QStringLiteral("typing-formula")));
+    for (qsizetype i = 0; i < set.bands.size(); ++i) {
+        auto *row = new QWidget(body);
+        row->setObjectName(QStringLiteral("band-") + QString::number(i));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        line->addWidget(
+            styledText(bandRangeText(set.bands[i]) + QStringLiteral(" correct words a minute"),
+                       TextStyles::body(), row, QStringLiteral("band-range")),
+            1);
+        line->addWidget(styledText(twoDecimals(set.bands[i].marks) + QStringLiteral(" marks"),
+                                   TextStyles::body().withWeight(QFont::Medium), row,
+                                   QStringLiteral("band-marks")));
+        table->addWidget(row);
+    }
+    return card;
+}
+
 } // namespace
 
 // A tile of one Nepali typing style; selected, its border and icon are blue and a check ends
@@ -170,11 +196,26 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
     setObjectName(QStringLiteral("typing-intro"));
     const TypingSetDetail &set = controller.set();
     const bool nepali = set.language == TypingLanguage::nepali;
-    const QString languageLabel = typing_language::label(set.language);
     const QString minutes = typingMinutes(set.timeLimitSeconds);
 
     const auto [outer, content, column] = addScrollingColumn(this, 880, 16);
+    addHeader(column, content);
+    column->addWidget(steps(minutes, content));
+    column->addWidget(rulesCard(nepali, content));
+    if (nepali)
+        column->addWidget(nepaliCard(content));
+    column->addWidget(marksTable(set, minutes, content));
+    column->addStretch(1);
+    outer->addWidget(startBar());
 
+    connect(&controller, &TypingController::changed, this, &TypingIntroView::refresh);
+    refresh();
+}
+
+void TypingIntroView::addHeader(QVBoxLayout *column, QWidget *content)
+{
+    const TypingSetDetail &set = m_controller.set();
+    const QString languageLabel = typing_language::label(set.language);
     auto *back = new BackPill(QStringLiteral("Back"), [this] {
         if (m_onBack)
             m_onBack();
@@ -197,115 +238,92 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
     titleRow->addWidget(print);
     column->addLayout(titleRow);
 
-    column->addWidget(styledText(languageLabel + QStringLiteral(" · ") +
-                                     QString::number(set.wordCount) + QStringLiteral(" words · ") +
-                                     minutes + QStringLiteral(" minutes · ") +
-                                     formatScore(set.maxMarks) + QStringLiteral(" marks"),
-                                 TextStyles::mutedBody(), content, QStringLiteral("typing-facts")));
+    column->addWidget(styledText(
+        languageLabel + QStringLiteral(" · ") + QString::number(set.wordCount) +
+            QStringLiteral(" words · ") + typingMinutes(set.timeLimitSeconds) +
+            QStringLiteral(" minutes · ") + formatScore(set.maxMarks) + QStringLiteral(" marks"),
+        TextStyles::mutedBody(), content, QStringLiteral("typing-facts")));
     if (!set.description.isEmpty())
         column->addWidget(styledText(set.description, TextStyles::body(), content,
                                      QStringLiteral("typing-description")));
+}
 
-    column->addWidget(steps(minutes, content));
-
-    // The rules.
-    {
-        auto [card, rules] =
-            headedCard(QStringLiteral("The rules"), QStringLiteral("typing-rules"), content);
-        QStringList texts = {
-            QStringLiteral("Copy and paste do not work: the clipboard is emptied during the test."),
-            QStringLiteral("A word is right only if it matches exactly, with its punctuation and "
-                           "capital letters."),
-            QStringLiteral("Word's spelling and auto-correct are switched off for the test and put "
-                           "back afterwards."),
-        };
-        for (const QString &text : texts)
-            rules->addWidget(styledText(QStringLiteral("•  ") + text, TextStyles::body(),
-                                        card->child(), QStringLiteral("typing-rule")));
-        if (nepali) {
-            m_languageRule = styledText(QString(), TextStyles::body(), card->child(),
-                                        QStringLiteral("typing-rule"));
-            rules->addWidget(m_languageRule);
-        }
-        column->addWidget(card);
-    }
-
+// The rules; for Nepali the one of the chosen typing style too.
+QWidget *TypingIntroView::rulesCard(bool nepali, QWidget *content)
+{
+    auto [card, rules] =
+        headedCard(QStringLiteral("The rules"), QStringLiteral("typing-rules"), content);
+    QStringList texts = {
+        QStringLiteral("Copy and paste do not work: the clipboard is emptied during the test."),
+        QStringLiteral("A word is right only if it matches exactly, with its punctuation and "
+                       "capital letters."),
+        QStringLiteral("Word's spelling and auto-correct are switched off for the test and put "
+                       "back afterwards."),
+    };
+    for (const QString &text : texts)
+        rules->addWidget(styledText(QStringLiteral("•  ") + text, TextStyles::body(), card->child(),
+                                    QStringLiteral("typing-rule")));
     if (nepali) {
-        auto [card, nepaliColumn] = headedCard(QStringLiteral("How will you type Nepali?"),
-                                               QStringLiteral("nepali-typing"), content);
-        QWidget *body = card->child();
-        auto *tiles = new QHBoxLayout;
-        tiles->setSpacing(12);
-        m_unicodeTile = new StyleTile(QStringLiteral("keyboard"), QStringLiteral("Unicode"),
-                                      QStringLiteral("The Windows Nepali keyboard."), body);
-        m_unicodeTile->setObjectName(QStringLiteral("style-unicode"));
-        m_unicodeTile->setOnTap([this] { m_controller.chooseStyle(NepaliStyle::unicode); });
-        m_preetiTile =
-            new StyleTile(QStringLiteral("font_download"), QStringLiteral("Preeti"),
-                          QStringLiteral("The English keyboard with the Preeti font."), body);
-        m_preetiTile->setObjectName(QStringLiteral("style-preeti"));
-        m_preetiTile->setOnTap([this] { m_controller.chooseStyle(NepaliStyle::preeti); });
-        tiles->addWidget(m_unicodeTile, 1);
-        tiles->addWidget(m_preetiTile, 1);
-        nepaliColumn->addLayout(tiles);
-        m_preetiHelp =
-            styledText(QStringLiteral("Type in Preeti as you always do. This app converts it "
-                                      "to Unicode and marks that. The Preeti font must be "
-                                      "installed on this computer."),
-                       TextStyles::mutedBody(), body, QStringLiteral("preeti-help"));
-        nepaliColumn->addWidget(m_preetiHelp);
-        m_unicodeHelp =
-            styledText(QStringLiteral("Windows needs the Nepali keyboard (Settings → Time & "
-                                      "language → Language & region → Add a language → "
-                                      "Nepali). Switch to it with Windows key + Space once "
-                                      "Word is open."),
-                       TextStyles::mutedBody(), body, QStringLiteral("unicode-help"));
-        nepaliColumn->addWidget(m_unicodeHelp);
-        auto *settings = new AppButton(QStringLiteral("Language settings"), body);
-        settings->setObjectName(QStringLiteral("open-language-settings"));
-        settings->setVariant(AppButtonVariant::outline);
-        settings->setIconName(QStringLiteral("settings"));
-        settings->setOnPressed([this] {
-            startDetached(openTelling(m_openSettings, m_settingsProblem), lcTyping(),
-                          "opening the language settings");
-        });
-        m_settingsButton = settings;
-        nepaliColumn->addWidget(settings, 0, Qt::AlignLeft);
-        m_settingsProblem = styledText(QString(), TextStyles::body().withColour(Palette::red), body,
-                                       QStringLiteral("language-settings-problem"));
-        m_settingsProblem->hide();
-        nepaliColumn->addWidget(m_settingsProblem);
-        column->addWidget(card);
+        m_languageRule =
+            styledText(QString(), TextStyles::body(), card->child(), QStringLiteral("typing-rule"));
+        rules->addWidget(m_languageRule);
     }
+    return card;
+}
 
-    // How the marks are given.
-    {
-        auto [card, table] = headedCard(QStringLiteral("How the marks are given"),
-                                        QStringLiteral("typing-table"), content);
-        QWidget *body = card->child();
-        table->addWidget(styledText(
-            QStringLiteral("Correct words per minute = (total words typed − wrong words) ÷ ") +
-                minutes,
-            TextStyles::mutedBody(), body, QStringLiteral("typing-formula")));
-        for (qsizetype i = 0; i < set.bands.size(); ++i) {
-            auto *row = new QWidget(body);
-            row->setObjectName(QStringLiteral("band-") + QString::number(i));
-            auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 2, 0, 2);
-            line->addWidget(
-                styledText(bandRangeText(set.bands[i]) + QStringLiteral(" correct words a minute"),
-                           TextStyles::body(), row, QStringLiteral("band-range")),
-                1);
-            line->addWidget(styledText(twoDecimals(set.bands[i].marks) + QStringLiteral(" marks"),
-                                       TextStyles::body().withWeight(QFont::Medium), row,
-                                       QStringLiteral("band-marks")));
-            table->addWidget(row);
-        }
-        column->addWidget(card);
-    }
-    column->addStretch(1);
+// The two typing styles to choose from, with what each needs of the computer.
+QWidget *TypingIntroView::nepaliCard(QWidget *content)
+{
+    auto [card, nepaliColumn] = headedCard(QStringLiteral("How will you type Nepali?"),
+                                           QStringLiteral("nepali-typing"), content);
+    QWidget *body = card->child();
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    m_unicodeTile = new StyleTile(QStringLiteral("keyboard"), QStringLiteral("Unicode"),
+                                  QStringLiteral("The Windows Nepali keyboard."), body);
+    m_unicodeTile->setObjectName(QStringLiteral("style-unicode"));
+    m_unicodeTile->setOnTap([this] { m_controller.chooseStyle(NepaliStyle::unicode); });
+    m_preetiTile =
+        new StyleTile(QStringLiteral("font_download"), QStringLiteral("Preeti"),
+                      QStringLiteral("The English keyboard with the Preeti font."), body);
+    m_preetiTile->setObjectName(QStringLiteral("style-preeti"));
+    m_preetiTile->setOnTap([this] { m_controller.chooseStyle(NepaliStyle::preeti); });
+    tiles->addWidget(m_unicodeTile, 1);
+    tiles->addWidget(m_preetiTile, 1);
+    nepaliColumn->addLayout(tiles);
+    m_preetiHelp =
+        styledText(QStringLiteral("Type in Preeti as you always do. This app converts it "
+                                  "to Unicode and marks that. The Preeti font must be "
+                                  "installed on this computer."),
+                   TextStyles::mutedBody(), body, QStringLiteral("preeti-help"));
+    nepaliColumn->addWidget(m_preetiHelp);
+    m_unicodeHelp =
+        styledText(QStringLiteral("Windows needs the Nepali keyboard (Settings → Time & "
+                                  "language → Language & region → Add a language → "
+                                  "Nepali). Switch to it with Windows key + Space once "
+                                  "Word is open."),
+                   TextStyles::mutedBody(), body, QStringLiteral("unicode-help"));
+    nepaliColumn->addWidget(m_unicodeHelp);
+    auto *settings = new AppButton(QStringLiteral("Language settings"), body);
+    settings->setObjectName(QStringLiteral("open-language-settings"));
+    settings->setVariant(AppButtonVariant::outline);
+    settings->setIconName(QStringLiteral("settings"));
+    settings->setOnPressed([this] {
+        startDetached(openTelling(m_openSettings, m_settingsProblem), lcTyping(),
+                      "opening the language settings");
+    });
+    m_settingsButton = settings;
+    nepaliColumn->addWidget(settings, 0, Qt::AlignLeft);
+    m_settingsProblem = styledText(QString(), TextStyles::body().withColour(Palette::red), body,
+                                   QStringLiteral("language-settings-problem"));
+    m_settingsProblem->hide();
+    nepaliColumn->addWidget(m_settingsProblem);
+    return card;
+}
 
-    // Bottom bar.
+// The bar under the page: why the last start failed, or when the timer starts, and Start.
+QWidget *TypingIntroView::startBar()
+{
     auto *bar = new FramedBox({Palette::panel, Palette::border, 0, Qt::TopEdge}, this);
     bar->setObjectName(QStringLiteral("typing-start-bar"));
     auto *barRow = new QHBoxLayout(bar);
@@ -341,10 +359,7 @@ TypingIntroView::TypingIntroView(TypingController &controller, std::function<voi
     start->setOnPressed(
         [this] { startDetached(m_controller.start(), lcTyping(), "starting the typing test"); });
     barLayout->addWidget(start);
-    outer->addWidget(bar);
-
-    connect(&controller, &TypingController::changed, this, &TypingIntroView::refresh);
-    refresh();
+    return bar;
 }
 
 void TypingIntroView::refresh()

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QVBoxLayout;
+
 namespace zp {
 
 // Before a typing test starts: what it is, how it runs, its rules and marking, the Nepali
@@ -27,6 +29,12 @@ public:
     void refresh();
 
 private:
+    // The way back, the title with the printable paper, the facts and the description.
+    void addHeader(QVBoxLayout *column, QWidget *content);
+    [[nodiscard]] QWidget *rulesCard(bool nepali, QWidget *content);
+    [[nodiscard]] QWidget *nepaliCard(QWidget *content);
+    [[nodiscard]] QWidget *startBar();
+
     TypingController &m_controller;
     std::function<void()> m_onBack;
     OpenSettings m_openSettings;

@@ -9,6 +9,9 @@
 #include "core/widgets/notice_banner.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/visible_scrollbar.h"
+#include "features/typing/fit_text.h"
+#include "features/typing/typing_clock.h"
+#include "features/typing/typing_progress_bar.h"
 #include "features/typing/typing_texts.h"
 
 #include <QFrame>
@@ -41,141 +44,6 @@ QString typingSpeedText(double cwpm)
     return formatScore(std::round(cwpm * 10.0) / 10.0);
 }
 
-FitText::FitText(const TextStyle &style, QWidget *parent)
-    : QWidget(parent), m_style(style), m_colour(style.colour)
-{
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-}
-
-void FitText::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    update();
-}
-
-void FitText::setColour(const QColor &colour)
-{
-    if (colour == m_colour)
-        return;
-    m_colour = colour;
-    update();
-}
-
-QSize FitText::sizeHint() const
-{
-    return {QFontMetrics(m_style.font()).horizontalAdvance(m_text), m_style.lineHeightPx()};
-}
-
-QSize FitText::minimumSizeHint() const
-{
-    return {0, m_style.lineHeightPx()};
-}
-
-void FitText::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    QFont font = m_style.font();
-    const qreal natural = QFontMetricsF(font).horizontalAdvance(m_text);
-    if (natural > width() && natural > 0) {
-        // Down to a floor so that a crowded cell stays readable.
-        font.setPixelSize(std::max(8, int(std::floor(font.pixelSize() * width() / natural))));
-    }
-    p.setFont(font);
-    p.setPen(m_colour);
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
-}
-
-TypingProgressBar::TypingProgressBar(QWidget *parent) : QWidget(parent), m_colour(Palette::blue)
-{
-    setObjectName(QStringLiteral("typing-progress"));
-    setFixedHeight(3);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void TypingProgressBar::setValue(double share, const QColor &colour)
-{
-    share = std::isnan(share) ? 0.0 : std::clamp(share, 0.0, 1.0);
-    if (share == m_value && colour == m_colour)
-        return;
-    m_value = share;
-    m_colour = colour;
-    update();
-}
-
-void TypingProgressBar::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Palette::border);
-    p.fillRect(QRectF(0, 0, width() * m_value, height()), m_colour);
-}
-
-TypingClock::TypingClock(QWidget *parent) : QWidget(parent), m_colour(Palette::bright)
-{
-    setFont(TextStyles::headline().withSize(26).withWeight(QFont::Bold).font());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void TypingClock::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    const bool resized = text.size() != m_text.size();
-    m_text = text;
-    if (resized)
-        updateGeometry();
-    update();
-}
-
-void TypingClock::setColor(const QColor &colour)
-{
-    if (colour == m_colour)
-        return;
-    m_colour = colour;
-    update();
-}
-
-qreal TypingClock::cellOf(QChar c) const
-{
-    const QFontMetricsF fm(font());
-    if (!c.isDigit())
-        return fm.horizontalAdvance(c);
-    qreal widest = 0;
-    for (char16_t d = u'0'; d <= u'9'; ++d)
-        widest = std::max(widest, fm.horizontalAdvance(QChar(d)));
-    return widest;
-}
-
-qreal TypingClock::charLeft(int index) const
-{
-    qreal x = 0;
-    for (int i = 0; i < std::min<int>(index, int(m_text.size())); ++i)
-        x += cellOf(m_text.at(i));
-    return x;
-}
-
-QSize TypingClock::sizeHint() const
-{
-    return {int(std::ceil(charLeft(int(m_text.size())))),
-            int(std::ceil(QFontMetricsF(font()).height()))};
-}
-
-void TypingClock::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setFont(font());
-    p.setPen(m_colour);
-    const QFontMetricsF fm(font());
-    const qreal baseline = (height() - fm.height()) / 2 + fm.ascent();
-    qreal x = 0;
-    for (const QChar c : m_text) {
-        const qreal cell = cellOf(c);
-        p.drawText(QPointF(x + (cell - fm.horizontalAdvance(c)) / 2, baseline), QString(c));
-        x += cell;
-    }
-}
-
 namespace {
 
 // A bordered box, drawn rather than styled so that children keep their own looks.
@@ -188,11 +56,45 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     : QWidget(parent), m_controller(controller), m_onFinish(std::move(onFinish))
 {
     setObjectName(QStringLiteral("typing-panel"));
-    const TypingSetDetail &set = controller.set();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 12);
     column->setSpacing(10);
+    column->addWidget(buildHeader());
+    m_bar = new TypingProgressBar(this);
+    column->addWidget(m_bar);
+    column->addWidget(buildStats());
+    auto *tip = styledText(
+        QStringLiteral("Some red words are drawn apart by the Preeti keys you used. A conjunct "
+                       "with ra is typed with the | key (प्र is k|), and रु / रू have keys of their "
+                       "own."),
+        TextStyles::smallText().withColour(Palette::muted));
+    m_drawnApart =
+        new NoticeBanner(QStringLiteral("info_outline"), Palette::red, tip, std::nullopt, this);
+    m_drawnApart->setObjectName(QStringLiteral("drawn-apart-tip"));
+    column->addWidget(m_drawnApart);
 
+    m_noticeText = styledText(QString(), TextStyles::body());
+    m_noticeText->setObjectName(QStringLiteral("typing-notice-text"));
+    m_notice = new NoticeBanner(QStringLiteral("info_outline"), Palette::amber, m_noticeText,
+                                std::nullopt, this);
+    m_notice->setObjectName(QStringLiteral("typing-notice"));
+    column->addWidget(m_notice);
+
+    column->addWidget(buildPassage(), 1);
+    m_follow = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
+    m_follow->setDuration(kFollowMs);
+    m_follow->setEasingCurve(QEasingCurve::OutCubic);
+
+    column->addLayout(buildFooter());
+
+    connect(&controller, &TypingController::changed, this, &TypingPanel::refresh);
+    refresh();
+}
+
+// The language, the time left, and the handle that moves the docked window.
+QWidget *TypingPanel::buildHeader()
+{
+    const TypingSetDetail &set = m_controller.set();
     // The docked panel has no title bar: its header moves the window.
     auto *header = new MoveHandle(this);
     header->setObjectName(QStringLiteral("typing-drag-handle"));
@@ -210,11 +112,12 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     m_timer = new TypingClock(header);
     m_timer->setObjectName(QStringLiteral("typing-timer"));
     headerRow->addWidget(m_timer);
-    column->addWidget(header);
+    return header;
+}
 
-    m_bar = new TypingProgressBar(this);
-    column->addWidget(m_bar);
-
+// The live figures in five cells.
+QWidget *TypingPanel::buildStats()
+{
     auto *stats = new RoundedPanel(kBorderBox, this);
     stats->setObjectName(QStringLiteral("typing-stats"));
     auto *statsRow = new QHBoxLayout(stats);
@@ -243,25 +146,13 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     m_wrong = cell(QStringLiteral("wrong"), QStringLiteral("stat-wrong"), 2);
     m_cwpm = cell(QStringLiteral("words/min"), QStringLiteral("stat-cwpm"), 2);
     m_marks = cell(QStringLiteral("marks"), QStringLiteral("stat-marks"), 3);
-    column->addWidget(stats);
+    return stats;
+}
 
-    auto *tip = styledText(
-        QStringLiteral("Some red words are drawn apart by the Preeti keys you used. A conjunct "
-                       "with ra is typed with the | key (प्र is k|), and रु / रू have keys of their "
-                       "own."),
-        TextStyles::smallText().withColour(Palette::muted));
-    m_drawnApart =
-        new NoticeBanner(QStringLiteral("info_outline"), Palette::red, tip, std::nullopt, this);
-    m_drawnApart->setObjectName(QStringLiteral("drawn-apart-tip"));
-    column->addWidget(m_drawnApart);
-
-    m_noticeText = styledText(QString(), TextStyles::body());
-    m_noticeText->setObjectName(QStringLiteral("typing-notice-text"));
-    m_notice = new NoticeBanner(QStringLiteral("info_outline"), Palette::amber, m_noticeText,
-                                std::nullopt, this);
-    m_notice->setObjectName(QStringLiteral("typing-notice"));
-    column->addWidget(m_notice);
-
+// The passage in its own scrolling box, scrolled to follow the current word.
+QWidget *TypingPanel::buildPassage()
+{
+    const TypingSetDetail &set = m_controller.set();
     auto *passageBox = new RoundedPanel(kBorderBox, this);
     auto *passageColumn = new QVBoxLayout(passageBox);
     passageColumn->setContentsMargins(1, 1, 1, 1);
@@ -282,12 +173,11 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
     m_scroll->setWidget(inner);
     VisibleScrollbar::attach(m_scroll);
     passageColumn->addWidget(m_scroll);
-    column->addWidget(passageBox, 1);
+    return passageBox;
+}
 
-    m_follow = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
-    m_follow->setDuration(kFollowMs);
-    m_follow->setEasingCurve(QEasingCurve::OutCubic);
-
+QBoxLayout *TypingPanel::buildFooter()
+{
     auto *footer = new QHBoxLayout;
     footer->setSpacing(10);
     auto *hint = styledText(QStringLiteral("Type the text above in Word. Copy and paste are off."),
@@ -301,10 +191,7 @@ TypingPanel::TypingPanel(TypingController &controller, std::function<void()> onF
             m_onFinish();
     });
     footer->addWidget(finish);
-    column->addLayout(footer);
-
-    connect(&controller, &TypingController::changed, this, &TypingPanel::refresh);
-    refresh();
+    return footer;
 }
 
 void TypingPanel::refresh()

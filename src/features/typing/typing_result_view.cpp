@@ -195,80 +195,61 @@ QWidget *review(const TypingAttempt &attempt, QWidget *parent)
     return card(body, parent);
 }
 
-} // namespace
+using GoBack = std::function<void()>;
 
-TypingResultView::TypingResultView(const TypingAttempt &attempt, std::function<void()> onRetake,
-                                   std::function<void()> onBack, QWidget *parent)
-    : QWidget(parent)
+// The way back, the set's title and date, and Retake when there is one.
+QHBoxLayout *resultHeader(const TypingAttempt &attempt, std::function<void()> onRetake,
+                          const GoBack &goBack, QWidget *content)
 {
-    setObjectName(QStringLiteral("typing-result"));
-    const ScrollingColumn page = addScrollingColumn(this, 900, 16, Qt::AlignTop);
-    QWidget *content = page.content;
-    QVBoxLayout *column = page.column;
-
-    auto back = std::make_shared<std::function<void()>>(std::move(onBack));
-    const auto goBack = [back] {
-        if (*back)
-            (*back)();
-    };
-
-    // Header.
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
     auto *arrow = new IconButton(QStringLiteral("arrow_back"), content);
     arrow->setObjectName(QStringLiteral("result-back"));
     arrow->setToolTip(QStringLiteral("Back"));
     arrow->setOnTap(goBack);
-    header->addWidget(arrow, 0, Qt::AlignTop);
+    row->addWidget(arrow, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(styledText(attempt.setTitle, TextStyles::headline(), content,
                                  QStringLiteral("result-title")));
     titles->addWidget(styledText(formatDateTime(attempt.createdAt), TextStyles::mutedBody(),
                                  content, QStringLiteral("result-date")));
-    header->addLayout(titles, 1);
+    row->addLayout(titles, 1);
     if (onRetake) {
         auto *retake = new AppButton(QStringLiteral("Retake"), content);
         retake->setObjectName(QStringLiteral("typing-retake"));
         retake->setIconName(QStringLiteral("refresh"));
         retake->setOnPressed(std::move(onRetake));
-        header->addWidget(retake, 0, Qt::AlignTop);
+        row->addWidget(retake, 0, Qt::AlignTop);
     }
-    column->addLayout(header);
+    return row;
+}
 
-    // Marks.
-    const QColor colour =
-        attempt.flagged ? Palette::muted : marksColour(attempt.marks, attempt.maxMarks);
-    auto *marksBody = new QWidget(content);
-    auto *marksColumn = new QVBoxLayout(marksBody);
-    marksColumn->setContentsMargins(0, 0, 0, 0);
-    marksColumn->setSpacing(10);
-    auto *marksLine = new QHBoxLayout;
-    marksLine->setSpacing(8);
-    marksLine->addStretch();
+// The marks over the maximum, centred, in the colour of the share.
+QHBoxLayout *marksLine(const TypingAttempt &attempt, const QColor &colour, QWidget *parent)
+{
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addStretch();
     auto *marks =
         styledText(formatMarks(attempt.marks),
                    TextStyles::headline().withSize(40).withWeight(QFont::Bold).withColour(colour),
-                   marksBody, QStringLiteral("typing-marks"));
+                   parent, QStringLiteral("typing-marks"));
     marks->setWordWrap(false);
-    marksLine->addWidget(marks, 0, Qt::AlignBottom);
+    line->addWidget(marks, 0, Qt::AlignBottom);
     auto *max = styledText(
         QStringLiteral("/ ") + formatMarks(attempt.maxMarks) + QStringLiteral(" marks"),
-        TextStyles::title().withColour(Palette::muted), marksBody, QStringLiteral("typing-max"));
+        TextStyles::title().withColour(Palette::muted), parent, QStringLiteral("typing-max"));
     max->setWordWrap(false);
-    marksLine->addWidget(max, 0, Qt::AlignBottom);
-    marksLine->addStretch();
-    marksColumn->addLayout(marksLine);
-    if (attempt.flagged) {
-        auto *withheld = styledText(
-            QStringLiteral("The table would have given ") + formatMarks(attempt.tableMarks) +
-                QStringLiteral(", but marks are not given for this attempt."),
-            TextStyles::body().withColour(Palette::amber), marksBody,
-            QStringLiteral("typing-withheld"));
-        withheld->setAlignment(Qt::AlignHCenter);
-        marksColumn->addWidget(withheld);
-    }
-    auto *stats = new QWidget(marksBody);
+    line->addWidget(max, 0, Qt::AlignBottom);
+    line->addStretch();
+    return line;
+}
+
+// The figures of the attempt, one tile each, the first highlighted.
+QWidget *statTiles(const TypingAttempt &attempt, QWidget *parent)
+{
+    auto *stats = new QWidget(parent);
     stats->setObjectName(QStringLiteral("result-stats"));
     auto *statFlow = new FlowLayout(stats, 10, 10);
     const struct {
@@ -297,36 +278,80 @@ TypingResultView::TypingResultView(const TypingAttempt &attempt, std::function<v
             new StatTile(tile.name, tile.value, tile.colour, first, tile.key, stats));
         first = false;
     }
+    return stats;
+}
+
+// The marks (or why they are withheld) and the figures.
+QWidget *marksCard(const TypingAttempt &attempt, QWidget *parent)
+{
+    const QColor colour =
+        attempt.flagged ? Palette::muted : marksColour(attempt.marks, attempt.maxMarks);
+    auto *marksBody = new QWidget(parent);
+    auto *marksColumn = new QVBoxLayout(marksBody);
+    marksColumn->setContentsMargins(0, 0, 0, 0);
+    marksColumn->setSpacing(10);
+    marksColumn->addLayout(marksLine(attempt, colour, marksBody));
+    if (attempt.flagged) {
+        auto *withheld = styledText(
+            QStringLiteral("The table would have given ") + formatMarks(attempt.tableMarks) +
+                QStringLiteral(", but marks are not given for this attempt."),
+            TextStyles::body().withColour(Palette::amber), marksBody,
+            QStringLiteral("typing-withheld"));
+        withheld->setAlignment(Qt::AlignHCenter);
+        marksColumn->addWidget(withheld);
+    }
     auto *statsRow = new QHBoxLayout;
     statsRow->addStretch();
-    statsRow->addWidget(stats, 1);
+    statsRow->addWidget(statTiles(attempt, marksBody), 1);
     statsRow->addStretch();
     marksColumn->addLayout(statsRow);
-    column->addWidget(card(marksBody, content));
+    return card(marksBody, parent);
+}
 
-    // Notes.
-    if (!attempt.notes.isEmpty()) {
-        auto *notes = new QWidget(content);
-        notes->setObjectName(QStringLiteral("result-notes"));
-        auto *notesColumn = new QVBoxLayout(notes);
-        notesColumn->setContentsMargins(0, 0, 0, 0);
-        notesColumn->setSpacing(6);
-        for (const QString &note : attempt.notes) {
-            auto *line = new QHBoxLayout;
-            line->setSpacing(8);
-            auto *icon = attempt.flagged ? new IconGlyph(QStringLiteral("warning_amber_rounded"),
-                                                         Palette::amber, 16, notes)
-                                         : new IconGlyph(QStringLiteral("info_outline"),
-                                                         Palette::muted, 16, notes);
-            icon->setObjectName(QStringLiteral("note-icon"));
-            line->addWidget(icon, 0, Qt::AlignTop);
-            line->addWidget(
-                styledText(note, TextStyles::body(), notes, QStringLiteral("note-text")), 1);
-            notesColumn->addLayout(line);
-        }
-        column->addWidget(notes);
+// The notes of the marking, warnings when the attempt is flagged.
+QWidget *notes(const TypingAttempt &attempt, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("result-notes"));
+    auto *notesColumn = new QVBoxLayout(box);
+    notesColumn->setContentsMargins(0, 0, 0, 0);
+    notesColumn->setSpacing(6);
+    for (const QString &note : attempt.notes) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto *icon =
+            attempt.flagged
+                ? new IconGlyph(QStringLiteral("warning_amber_rounded"), Palette::amber, 16, box)
+                : new IconGlyph(QStringLiteral("info_outline"), Palette::muted, 16, box);
+        icon->setObjectName(QStringLiteral("note-icon"));
+        line->addWidget(icon, 0, Qt::AlignTop);
+        line->addWidget(styledText(note, TextStyles::body(), box, QStringLiteral("note-text")), 1);
+        notesColumn->addLayout(line);
     }
+    return box;
+}
 
+} // namespace
+
+TypingResultView::TypingResultView(const TypingAttempt &attempt, std::function<void()> onRetake,
+                                   std::function<void()> onBack, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("typing-result"));
+    const ScrollingColumn page = addScrollingColumn(this, 900, 16, Qt::AlignTop);
+    QWidget *content = page.content;
+    QVBoxLayout *column = page.column;
+
+    auto back = std::make_shared<std::function<void()>>(std::move(onBack));
+    const GoBack goBack = [back] {
+        if (*back)
+            (*back)();
+    };
+
+    column->addLayout(resultHeader(attempt, std::move(onRetake), goBack, content));
+    column->addWidget(marksCard(attempt, content));
+    if (!attempt.notes.isEmpty())
+        column->addWidget(notes(attempt, content));
     column->addWidget(bandTable(attempt, content));
     column->addWidget(review(attempt, content));
 

@@ -11,7 +11,6 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/divider.h"
-#include "core/widgets/icon_tile.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "data/api_exception.h"
@@ -19,6 +18,7 @@
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
+#include "features/exam/set_row.h"
 #include "features/typing/typing_controller.h"
 #include "features/typing/typing_exam_screen.h"
 #include "features/typing/typing_history_screen.h"
@@ -28,7 +28,6 @@
 #include "state/container.h"
 #include "ui/backend_error.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -44,6 +43,30 @@ std::optional<qint64> activePostOf(const zp::AsyncValue<Dashboard> &dashboard)
     if (dashboard.isLoading() || dashboard.hasError() || !dashboard.hasValue())
         return std::nullopt;
     return dashboard.value().activePostId;
+}
+
+// "200 words in 5 minutes, typed in Word. Marked out of 2.5.", the figures brighter.
+QWidget *headingOf(TypingLanguage language, QWidget *parent)
+{
+    const QString words = language == TypingLanguage::nepali ? QStringLiteral("150 words")
+                                                             : QStringLiteral("200 words");
+    const QString strong = Palette::bright.name();
+    const QString muted = Palette::muted.name();
+    auto *heading = new QLabel(parent);
+    heading->setObjectName(QStringLiteral("typing-heading"));
+    heading->setTextFormat(Qt::RichText);
+    heading->setWordWrap(true);
+    const auto piece = [](const QString &text, const QString &colour, bool medium) {
+        return QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
+            .arg(colour, medium ? QStringLiteral(" font-weight:500;") : QString(),
+                 text.toHtmlEscaped());
+    };
+    heading->setText(piece(words, strong, true) + piece(QStringLiteral(" in "), muted, false) +
+                     piece(QStringLiteral("5 minutes"), strong, true) +
+                     piece(QStringLiteral(", typed in Word. Marked out of "), muted, false) +
+                     piece(QStringLiteral("2.5"), strong, true) +
+                     piece(QStringLiteral("."), muted, false));
+    return heading;
 }
 
 } // namespace
@@ -126,26 +149,7 @@ QWidget *TypingTab::buildData(const QList<TypingPostGroup> &all)
     for (const TypingPostGroup &group : all)
         if (!m_activePostId || group.postId == *m_activePostId)
             groups << group;
-
-    const QString words = m_language == TypingLanguage::nepali ? QStringLiteral("150 words")
-                                                               : QStringLiteral("200 words");
-    const QString strong = Palette::bright.name();
-    const QString muted = Palette::muted.name();
-    auto *heading = new QLabel(view);
-    heading->setObjectName(QStringLiteral("typing-heading"));
-    heading->setTextFormat(Qt::RichText);
-    heading->setWordWrap(true);
-    const auto piece = [](const QString &text, const QString &colour, bool medium) {
-        return QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
-            .arg(colour, medium ? QStringLiteral(" font-weight:500;") : QString(),
-                 text.toHtmlEscaped());
-    };
-    heading->setText(piece(words, strong, true) + piece(QStringLiteral(" in "), muted, false) +
-                     piece(QStringLiteral("5 minutes"), strong, true) +
-                     piece(QStringLiteral(", typed in Word. Marked out of "), muted, false) +
-                     piece(QStringLiteral("2.5"), strong, true) +
-                     piece(QStringLiteral("."), muted, false));
-    column->addWidget(heading);
+    column->addWidget(headingOf(m_language, view));
 
     int notAttempted = 0;
     int attempted = 0;
@@ -160,110 +164,11 @@ QWidget *TypingTab::buildData(const QList<TypingPostGroup> &all)
         return view;
     }
 
-    const QPointer<TypingTab> self(this);
+    // The tabs are inside this tab, so the tab outlives every call of the builder.
     auto *tabs = new AttemptTabs(
         notAttempted, attempted,
-        [self, groups](AttemptTabs &owner, AttemptView shown) -> QWidget * {
-            auto *list = new QWidget(&owner);
-            auto *listColumn = new QVBoxLayout(list);
-            listColumn->setContentsMargins(0, 0, 0, 0);
-            listColumn->setSpacing(12);
-            for (const TypingPostGroup &group : groups) {
-                QList<TypingSetSummary> sets;
-                for (const TypingSetSummary &set : group.sets)
-                    if ((set.attempts > 0) == (shown == AttemptView::attempted))
-                        sets << set;
-                if (sets.isEmpty())
-                    continue;
-                auto *card = new AppCard(list);
-                card->setObjectName(QStringLiteral("typing-post-") + QString::number(group.postId));
-                auto *rows = new QWidget(card);
-                auto *rowsColumn = new QVBoxLayout(rows);
-                rowsColumn->setContentsMargins(0, 0, 0, 0);
-                rowsColumn->setSpacing(10);
-                for (qsizetype i = 0; i < sets.size(); ++i) {
-                    const TypingSetSummary set = sets[i];
-                    const qint64 postId = group.postId;
-                    if (i > 0) {
-                        rowsColumn->addWidget(new Divider(rows));
-                    }
-                    auto *row = new QWidget(rows);
-                    row->setObjectName(QStringLiteral("typing-set-") + QString::number(set.id));
-                    auto *line = new QHBoxLayout(row);
-                    line->setContentsMargins(0, 0, 0, 0);
-                    line->setSpacing(12);
-                    line->addWidget(
-                        new IconTile(set.locked ? QStringLiteral("lock_outline")
-                                                : QStringLiteral("description_outlined"),
-                                     set.attempts > 0 ? Palette::green : Palette::blue, 40, row),
-                        0, Qt::AlignTop);
-                    auto *texts = new QVBoxLayout;
-                    texts->setSpacing(2);
-                    texts->addWidget(styledText(set.title, TextStyles::label(), row,
-                                                QStringLiteral("set-title")));
-                    texts->addWidget(
-                        styledText(QString::number(set.wordCount) + QStringLiteral(" words · ") +
-                                       typingMinutes(set.timeLimitSeconds) + QStringLiteral(" min"),
-                                   TextStyles::smallText().withColour(Palette::muted), row,
-                                   QStringLiteral("set-facts")));
-                    if (!set.description.isEmpty())
-                        texts->addWidget(styledText(set.description, TextStyles::mutedBody(), row,
-                                                    QStringLiteral("set-description")));
-                    if (set.bestMarks)
-                        texts->addWidget(styledText(
-                            typingBestLine(set),
-                            TextStyles::smallText().withColour(
-                                shareColour(*set.bestMarks / 2.5 * 100.0)),
-                            row, QStringLiteral("typing-best-") + QString::number(set.id)));
-                    line->addLayout(texts, 1);
-                    const auto onStart = [self, id = set.id, postId] {
-                        if (self)
-                            startDetached(self->start(id, postId), lcTyping(),
-                                          "starting a typing set");
-                    };
-                    if (set.locked) {
-                        auto *locked = new AppButton(QStringLiteral("Locked"), row);
-                        locked->setObjectName(QStringLiteral("typing-unlock-") +
-                                              QString::number(set.id));
-                        locked->setVariant(AppButtonVariant::outline);
-                        locked->setIconName(QStringLiteral("lock_outline"));
-                        locked->setOnPressed([self, postId] {
-                            if (self)
-                                startDetached(self->unlock(postId), lcTyping(), "opening the post");
-                        });
-                        line->addWidget(locked, 0, Qt::AlignVCenter);
-                    } else if (set.attempts > 0) {
-                        auto *results = new AppButton(QStringLiteral("Results"), row);
-                        results->setObjectName(QStringLiteral("typing-history-") +
-                                               QString::number(set.id));
-                        results->setVariant(AppButtonVariant::ghost);
-                        results->setOnPressed([self, set] {
-                            if (self)
-                                startDetached(self->openHistory(set), lcTyping(),
-                                              "opening the history");
-                        });
-                        line->addWidget(results, 0, Qt::AlignVCenter);
-                        auto *retake = new AppButton(QStringLiteral("Retake"), row);
-                        retake->setObjectName(QStringLiteral("typing-start-") +
-                                              QString::number(set.id));
-                        retake->setVariant(AppButtonVariant::outline);
-                        retake->setOnPressed(onStart);
-                        line->addWidget(retake, 0, Qt::AlignVCenter);
-                    } else {
-                        auto *startButton = new AppButton(QStringLiteral("Start"), row);
-                        startButton->setObjectName(QStringLiteral("typing-start-") +
-                                                   QString::number(set.id));
-                        startButton->setIconName(QStringLiteral("arrow_forward"));
-                        startButton->setIconAtEnd(true);
-                        startButton->setOnPressed(onStart);
-                        line->addWidget(startButton, 0, Qt::AlignVCenter);
-                    }
-                    rowsColumn->addWidget(row);
-                }
-                card->setChild(rows);
-                listColumn->addWidget(card);
-            }
-            return list;
+        [this, groups](AttemptTabs &owner, AttemptView shown) {
+            return buildList(groups, shown == AttemptView::attempted, &owner);
         },
         view);
     tabs->setObjectName(QStringLiteral("typing-attempt-tabs-") + typing_language::name(m_language));
@@ -273,6 +178,89 @@ QWidget *TypingTab::buildData(const QList<TypingPostGroup> &all)
     m_tabs = tabs;
     column->addWidget(tabs);
     return view;
+}
+
+QWidget *TypingTab::buildList(const QList<TypingPostGroup> &groups, bool attempted, QWidget *parent)
+{
+    auto *list = new QWidget(parent);
+    auto *listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(12);
+    for (const TypingPostGroup &group : groups) {
+        QList<TypingSetSummary> sets;
+        for (const TypingSetSummary &set : group.sets)
+            if ((set.attempts > 0) == attempted)
+                sets << set;
+        if (!sets.isEmpty())
+            listColumn->addWidget(buildPostCard(group.postId, sets, list));
+    }
+    return list;
+}
+
+QWidget *TypingTab::buildPostCard(qint64 postId, const QList<TypingSetSummary> &sets,
+                                  QWidget *parent)
+{
+    auto *card = new AppCard(parent);
+    card->setObjectName(QStringLiteral("typing-post-") + QString::number(postId));
+    auto *rows = new QWidget(card);
+    auto *rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(10);
+    for (qsizetype i = 0; i < sets.size(); ++i) {
+        if (i > 0)
+            rowsColumn->addWidget(new Divider(rows));
+        rowsColumn->addWidget(buildSetRow(sets[i], postId, rows));
+    }
+    card->setChild(rows);
+    return card;
+}
+
+QWidget *TypingTab::buildSetRow(const TypingSetSummary &set, qint64 postId, QWidget *parent)
+{
+    static const SetRowStyle style{QMargins(0, 0, 0, 0), 12, 2, QStringLiteral("lock_outline")};
+    auto *row = new SetRow(
+        style, set.locked ? QStringLiteral("lock_outline") : QStringLiteral("description_outlined"),
+        set.attempts > 0 ? Palette::green : Palette::blue, parent);
+    row->setObjectName(QStringLiteral("typing-set-") + QString::number(set.id));
+    QVBoxLayout *texts = row->texts();
+    texts->addWidget(styledText(set.title, TextStyles::label(), row, QStringLiteral("set-title")));
+    texts->addWidget(styledText(QString::number(set.wordCount) + QStringLiteral(" words · ") +
+                                    typingMinutes(set.timeLimitSeconds) + QStringLiteral(" min"),
+                                TextStyles::smallText().withColour(Palette::muted), row,
+                                QStringLiteral("set-facts")));
+    if (!set.description.isEmpty())
+        texts->addWidget(styledText(set.description, TextStyles::mutedBody(), row,
+                                    QStringLiteral("set-description")));
+    if (set.bestMarks)
+        texts->addWidget(styledText(
+            typingBestLine(set),
+            TextStyles::smallText().withColour(shareColour(*set.bestMarks / 2.5 * 100.0)), row,
+            QStringLiteral("typing-best-") + QString::number(set.id)));
+
+    const QPointer<TypingTab> self(this);
+    const QString id = QString::number(set.id);
+    const auto onStart = [self, setId = set.id, postId] {
+        if (self)
+            startDetached(self->start(setId, postId), lcTyping(), "starting a typing set");
+    };
+    if (set.locked) {
+        row->addLocked(QStringLiteral("typing-unlock-") + id, [self, postId] {
+            if (self)
+                startDetached(self->unlock(postId), lcTyping(), "opening the post");
+        });
+    } else if (set.attempts > 0) {
+        row->addButton(QStringLiteral("Results"), QStringLiteral("typing-history-") + id,
+                       [self, set] {
+                           if (self)
+                               startDetached(self->openHistory(set), lcTyping(),
+                                             "opening the history");
+                       })
+            ->setVariant(AppButtonVariant::ghost);
+        row->addRetake(QStringLiteral("typing-start-") + id, onStart);
+    } else {
+        row->addStart(QStringLiteral("typing-start-") + id, onStart);
+    }
+    return row;
 }
 
 QCoro::Task<void> TypingTab::start(qint64 setId, qint64 postId)

@@ -34,6 +34,12 @@ public:
 private:
     void rebuild();
     [[nodiscard]] QWidget *buildData(const QList<TypingPostGroup> &groups);
+    // The posts' cards of one tab: the attempted sets or the others.
+    [[nodiscard]] QWidget *buildList(const QList<TypingPostGroup> &groups, bool attempted,
+                                     QWidget *parent);
+    [[nodiscard]] QWidget *buildPostCard(qint64 postId, const QList<TypingSetSummary> &sets,
+                                         QWidget *parent);
+    [[nodiscard]] QWidget *buildSetRow(const TypingSetSummary &set, qint64 postId, QWidget *parent);
     [[nodiscard]] QCoro::Task<void> start(qint64 setId, qint64 postId);
     [[nodiscard]] QCoro::Task<void> unlock(qint64 postId);
     [[nodiscard]] QCoro::Task<void> openHistory(TypingSetSummary set);

@@ -1,5 +1,5 @@
 // The catalogue's search, filters, commission order and count line, on records made here.
-#include "features/catalog/explore_page.h"
+#include "features/catalog/explore_filters.h"
 
 #include <QtTest>
 

@@ -9,6 +9,8 @@
 #include "data/screen_providers.h"
 #include "features/catalog/exam_countdown_card.h"
 #include "features/catalog/post_detail_screen.h"
+#include "features/catalog/post_exam_block.h"
+#include "features/catalog/post_info_panel.h"
 #include "features/shell/shell_state.h"
 #include "features/shop/checkout_screen.h"
 #include "task_outcome.h"

@@ -1,4 +1,6 @@
 #include "features/practical/result_view.h"
+#include "features/practical/score_ring.h"
+#include "features/practical/task_time_chip.h"
 
 #include "core/theme.h"
 #include "core/widgets/icon_glyph.h"

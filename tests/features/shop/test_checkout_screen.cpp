@@ -5,9 +5,10 @@
 
 #include "features/shell/shell_state.h"
 #include "features/shop/checkout_controller.h"
+#include "features/shop/checkout_qr_image.h"
 #include "features/shop/checkout_screen.h"
-#include "features/shop/checkout_views.h"
 
+#include <QAbstractButton>
 #include <QtTest>
 
 using namespace zp;

@@ -4,8 +4,14 @@
 
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_button.h"
+#include "features/shop/checkout_actions.h"
 #include "features/shop/checkout_controller.h"
-#include "features/shop/checkout_views.h"
+#include "features/shop/checkout_order_form.h"
+#include "features/shop/checkout_paid_card.h"
+#include "features/shop/checkout_pay_logo.h"
+#include "features/shop/checkout_qr_image.h"
+#include "features/shop/checkout_transfer_view.h"
+#include "features/shop/checkout_waiting_view.h"
 
 #include <QtTest>
 

@@ -4,6 +4,9 @@
 #include "typing_rig.h"
 
 #include "core/theme.h"
+#include "features/typing/fit_text.h"
+#include "features/typing/typing_clock.h"
+#include "features/typing/typing_progress_bar.h"
 #include "ui_kit.h"
 
 #include <QApplication>
