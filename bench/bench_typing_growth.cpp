@@ -93,11 +93,17 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Typing"));
     TypingController controller(
-        nepaliSet(words),
-        [](qint64, QString, qint64, TypingIntegrity) -> QCoro::Task<TypingAttempt> {
-            co_return TypingAttempt{};
+        TypingController::Deps{
+            .submit = [](qint64, QString, qint64, TypingIntegrity) -> QCoro::Task<TypingAttempt> {
+                co_return TypingAttempt{};
+            },
+            .word = document,
+            .clipboard = guard,
+            .window = examWindow,
+            .clock = clock,
+            .documentsDir = [folder] { return folder; },
         },
-        document, guard, examWindow, clock, [folder] { return folder; });
+        nepaliSet(words));
     TypingPanel panel(controller, [] {});
     panel.resize(400, 900);
     panel.show();

@@ -99,14 +99,16 @@ struct Rig {
     IdleGuard guard;
     IdleWindow window;
     TypingController controller{
-        nepaliSet(300),
-        [](qint64, QString, qint64, TypingIntegrity) -> QCoro::Task<TypingAttempt> {
-            co_return TypingAttempt{};
+        TypingController::Deps{
+            .submit = [](qint64, QString, qint64, TypingIntegrity) -> QCoro::Task<TypingAttempt> {
+                co_return TypingAttempt{};
+            },
+            .word = word,
+            .clipboard = guard,
+            .window = window,
+            .clock = Clock::system(),
         },
-        word,
-        guard,
-        window,
-        Clock::system()};
+        nepaliSet(300)};
     TypingPanel panel{controller, [] {}};
 
     Rig()

@@ -3,6 +3,7 @@
 #include "app/mavrel_app.h"
 #include "app/orderly_quit.h"
 #include "app/platform_services.h"
+#include "app/screen_wiring.h"
 #include "core/async.h"
 #include "core/theme.h"
 #include "data/auth_provider.h"
@@ -45,6 +46,8 @@ QCoro::Task<> start(Program *program)
 
     std::vector<Override> overrides = platformOverrides();
     for (Override &o : liveSessionOverrides())
+        overrides.push_back(std::move(o));
+    for (Override &o : screenOverrides())
         overrides.push_back(std::move(o));
     // A 426 from any request turns the offered version into a mandatory update.
     overrides.push_back(outdatedAppHookProvider.overrideWith(

@@ -2,6 +2,7 @@
 
 #include "api_fixture.h"
 #include "app/mavrel_app.h"
+#include "app/screen_wiring.h"
 #include "data/auth_provider.h"
 #include "features/update/update_controller.h"
 #include "services/desktop_notifier_provider.h"
@@ -57,12 +58,14 @@ private:
     static BackendOptions options(const std::shared_ptr<FakeNotifier> &fake, AppBackend *self,
                                   std::vector<Override> extra)
     {
-        // A suite's own overrides come first, so they win over these.
+        // A suite's own overrides come first, so they win over these; then the program's wiring.
         extra.push_back(updatesEnabledProvider.overrideWithValue(false));
         extra.push_back(
             desktopNotifierProvider.overrideWithValue(std::shared_ptr<DesktopNotifier>(fake)));
         extra.push_back(windowFocusedProvider.overrideWithValue(
             WindowFocusQuery([self]() -> QCoro::Task<bool> { return answer(self->focused); })));
+        for (Override &o : screenOverrides())
+            extra.push_back(std::move(o));
         return {BackendRoutes::All, SessionStores::SealedFiles, std::move(extra)};
     }
 

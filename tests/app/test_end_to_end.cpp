@@ -221,13 +221,15 @@ void TestEndToEnd::signInAndOut()
     x.key("Return");
     QVERIFY(waitForRequest(server, "POST", QStringLiteral("/auth/logout")));
     // The guest home again: its header's bottom border, and no sidebar border down the left.
+    // The left edge is read just under the header, in the page's margin: lower down a notice
+    // that arrives late moves the catalogue's cards over that point.
     const int headerBorder = headerBorderOf(guest);
     QVERIFY(headerBorder > 0);
     const auto nearlyGuest = [&] {
         const QImage now = x.grab();
         return now.size() == guest.size() &&
                QColor(now.pixel(g.width() / 2, headerBorder)) == QColor(0x33, 0x41, 0x55) &&
-               QColor(now.pixel(223, g.height() / 2)) == QColor(0x0F, 0x17, 0x2A);
+               QColor(now.pixel(223, headerBorder + 12)) == QColor(0x0F, 0x17, 0x2A);
     };
     const bool back = QTest::qWaitFor(nearlyGuest, 10000);
     save(x.grab(), QStringLiteral("e2e-6-signed-out"));

@@ -151,6 +151,8 @@ void TestGrading::announcements()
     if (wasTracked)
         prev = prev.with(41, tracked(41, before, std::nullopt));
     const TrackedAttempts next = TrackedAttempts().with(41, tracked(41, after, 90.0));
+    // The refetch an earlier row caused may still be answering; counting starts once it has.
+    QTRY_COMPARE(m_backend->inFlight(), 0);
     const qsizetype fetches = m_backend->server.log("GET", QStringLiteral("/me/dashboard")).size();
 
     grading->onChanged(prev, next);

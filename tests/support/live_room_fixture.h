@@ -5,7 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/snack_host.h"
 #include "data/providers.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "live_rig.h"
 #include "navigator_window.h"
 #include "state/container.h"

@@ -2,7 +2,7 @@
 
 #include "core/navigation/page.h"
 #include "core/widgets/plain_label.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 
 #include <QVBoxLayout>
 

@@ -20,6 +20,7 @@
 #include "core/widgets/tag_badge.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "data/screen_providers.h"
 #include "features/catalog/catalog_parts.h"
 #include "features/catalog/explore_filter_menu.h"
 #include "features/catalog/explore_filters.h"
@@ -29,7 +30,6 @@
 #include "features/dashboard/upcoming_exams.h"
 #include "features/help/how_it_works.h"
 #include "features/shell/notice_strip.h"
-#include "features/shell/shell_state.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>
@@ -536,7 +536,7 @@ void ExplorePage::openPost(const CatalogPost &post)
     }
     Container &c = Container::of(this);
     c.read(activePostIdProvider.notifier()).set(post.id);
-    c.read(shellProvider.notifier()).go(Section::dashboard);
+    openSection(c, Section::dashboard);
 }
 
 void ExplorePage::viewPost(qint64 postId)

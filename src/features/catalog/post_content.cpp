@@ -15,11 +15,11 @@
 #include "core/widgets/tag_badge.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "data/screen_providers.h"
 #include "features/auth/sign_in_dialog.h"
 #include "features/catalog/catalog_parts.h"
 #include "features/catalog/post_exam_block.h"
 #include "features/shell/notice_strip.h"
-#include "features/shell/shell_state.h"
 #include "features/shop/checkout_screen.h"
 #include "state/container.h"
 
@@ -411,20 +411,20 @@ void PostContent::makeActive()
 void PostContent::start(ServiceKind kind)
 {
     makeActive();
-    ShellController &shell = Container::of(this).read(shellProvider.notifier());
+    Container &c = Container::of(this);
     switch (kind) {
     case ServiceKind::Typing:
-        shell.go(Section::computer,
-                 m_post.hasEnglishTyping() ? ComputerTab::english : ComputerTab::nepali);
+        openSection(c, Section::computer,
+                    m_post.hasEnglishTyping() ? ComputerTab::english : ComputerTab::nepali);
         break;
     case ServiceKind::Practical:
-        shell.go(Section::computer, ComputerTab::practical);
+        openSection(c, Section::computer, ComputerTab::practical);
         break;
     case ServiceKind::Discussion:
-        shell.go(Section::discussion);
+        openSection(c, Section::discussion);
         break;
     case ServiceKind::Interview:
-        shell.go(Section::interview);
+        openSection(c, Section::interview);
         break;
     }
     popToShell();
@@ -433,7 +433,7 @@ void PostContent::start(ServiceKind kind)
 void PostContent::openHeld()
 {
     makeActive();
-    Container::of(this).read(shellProvider.notifier()).go(Section::dashboard);
+    openSection(Container::of(this), Section::dashboard);
     popToShell();
 }
 
@@ -469,7 +469,7 @@ QCoro::Task<void> PostContent::buy(QWidget *context, qint64 postId, std::optiona
     const bool signedIn = co_await ensureSignedIn(context);
     if (!signedIn || !nav || !self)
         co_return;
-    (void)co_await nav->push(new CheckoutScreen(postId, planId, topup));
+    (void)co_await nav->push(new CheckoutScreen(self.data(), postId, planId, topup));
 }
 
 } // namespace zp

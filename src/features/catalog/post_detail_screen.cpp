@@ -3,12 +3,12 @@
 #include "core/async.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/back_pill.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
 #include "data/auth_provider.h"
 #include "data/list_providers.h"
 #include "features/catalog/post_content.h"
 #include "features/dashboard/backend_error.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/update/update_widgets.h"
 #include "state/container.h"
 

@@ -5,14 +5,13 @@
 #include "core/navigation/global_keys.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/snack_host.h"
+#include "core/widgets/busy_spinner.h"
 #include "data/api_exception.h"
 #include "data/providers.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "features/practical/attempt_feed.h"
 #include "features/practical/attempt_history.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/practical/practical_exam_screen.h"
-#include "features/shell/shell_state.h"
 #include "state/container.h"
 
 #include <QLoggingCategory>
@@ -180,7 +179,8 @@ QCoro::Task<void> DashboardActions::enterLobby(DashboardActions self, LobbyRoom 
     else if (const PostPackage *active = self.m_dashboard.activePost())
         postId = active->id;
     const LobbyScreenFactory make = self.m_container->read(lobbyScreenProvider);
-    co_await pushTask(self, make(self.m_context, room, postId));
+    if (make)
+        co_await pushTask(self, make(self.m_context, room, postId));
 }
 
 QCoro::Task<void> DashboardActions::openPostPage(std::optional<PostPackage> post) const
@@ -193,7 +193,7 @@ QCoro::Task<void> DashboardActions::openPostPage(std::optional<PostPackage> post
     const PostPageFactory make = m_container->read(postPageProvider);
     if (!postId || !make || !m_context) {
         // No post to show: the catalogue, to pick one.
-        m_container->read(shellProvider.notifier()).go(Section::explore);
+        openSection(*m_container, Section::explore);
         return none();
     }
     return push(make(m_context, *postId));

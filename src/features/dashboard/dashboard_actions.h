@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "features/dashboard/readiness.h"
 
 #include <QCoroTask>

@@ -5,17 +5,18 @@
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/bare_box.h"
+#include "core/widgets/busy_spinner.h"
 #include "data/attempt_tracker.h"
 #include "data/auth_provider.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "data/screen_providers.h"
 #include "features/dashboard/backend_error.h"
 #include "features/dashboard/dashboard_actions.h"
 #include "features/dashboard/dashboard_cards.h"
 #include "features/dashboard/dashboard_column_cards.h"
 #include "features/dashboard/dashboard_equality.h"
 #include "features/dashboard/dashboard_frame.h"
-#include "features/dashboard/dashboard_screens.h"
 #include "features/dashboard/discussion_status_card.h"
 #include "features/dashboard/exam_journey.h"
 #include "features/dashboard/payment_notices.h"
@@ -25,10 +26,7 @@
 #include "features/dashboard/typing_progress_card.h"
 #include "features/discussion/discussion_record_screen.h"
 #include "features/help/how_it_works.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/shell/notice_strip.h"
-#include "features/shell/section_pages.h"
-#include "features/shell/shell_state.h"
 #include "state/container.h"
 
 #include <QBoxLayout>
@@ -260,7 +258,7 @@ void DashboardContent::topUp()
     const PostPageFactory make = c.read(postPageProvider);
     Navigator *nav = Navigator::of(this);
     if (!make || !nav) {
-        c.read(shellProvider.notifier()).go(Section::explore);
+        openSection(c, Section::explore);
         return;
     }
     startDetached(nav->push(make(this, m_dashboard.activePost()->id)), lcDashboardBody(),
@@ -362,7 +360,8 @@ void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
     m_shownPost = post;
     if (!dashboard.activePost()) {
         if (!m_body || m_body->objectName() != u"page-explore")
-            setBody(makeExplorePage(this));
+            if (QWidget *explore = sectionPageOf(zp::Container::of(this), Section::explore, this))
+                setBody(explore);
         return;
     }
     if (m_content) {

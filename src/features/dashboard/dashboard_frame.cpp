@@ -30,9 +30,9 @@ namespace zp {
 namespace {
 
 // A 1-wide, 40-high line between the credit tiles.
-class CreditDivider final : public QWidget {
+class TileDivider final : public QWidget {
 public:
-    explicit CreditDivider(QWidget *parent) : QWidget(parent) { setFixedSize(1, 40); }
+    explicit TileDivider(QWidget *parent) : QWidget(parent) { setFixedSize(1, 40); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::border); }
@@ -287,7 +287,7 @@ QuotaBanner::QuotaBanner(const Dashboard &dashboard, const PostPackage &post,
     m_tileLayout->setSpacing(16);
     const auto add = [&](const char *key, const char *label, const QuotaItem &quota) {
         if (!m_tiles.isEmpty()) {
-            auto *divider = new CreditDivider(tiles);
+            auto *divider = new TileDivider(tiles);
             m_tileLayout->addWidget(divider, 0, Qt::AlignVCenter);
             m_dividers.append(divider);
         }

@@ -7,6 +7,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/attempt_tabs.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_tile.h"
@@ -18,7 +19,6 @@
 #include "features/dashboard/dashboard_actions.h"
 #include "features/exam/set_row.h"
 #include "features/practical/grading_progress.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/practical/result_view.h"
 #include "state/container.h"
 

@@ -7,8 +7,8 @@
 #include "core/widgets/icon_tile.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
+#include "data/screen_providers.h"
 #include "features/dashboard/dashboard_actions.h"
-#include "features/shell/shell_state.h"
 #include "state/container.h"
 
 #include <QGridLayout>
@@ -159,9 +159,8 @@ void TodaysPlan::start(const PlanItem &item)
         break;
     case PlanKind::typing: {
         const bool nepali = item.typing && item.typing->language == TypingLanguage::nepali;
-        zp::Container::of(this)
-            .read(shellProvider.notifier())
-            .go(Section::computer, nepali ? ComputerTab::nepali : ComputerTab::english);
+        openSection(zp::Container::of(this), Section::computer,
+                    nepali ? ComputerTab::nepali : ComputerTab::english);
         break;
     }
     case PlanKind::discussion:

@@ -9,8 +9,8 @@
 #include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tap_button.h"
+#include "data/screen_providers.h"
 #include "features/practical/result_view.h"
-#include "features/shell/shell_state.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>
@@ -168,10 +168,8 @@ void TypingProgressCard::setProgress(QList<TypingProgress> progress)
 
 void TypingProgressCard::open(TypingLanguage language)
 {
-    zp::Container::of(this)
-        .read(shellProvider.notifier())
-        .go(Section::computer,
-            language == TypingLanguage::nepali ? ComputerTab::nepali : ComputerTab::english);
+    openSection(zp::Container::of(this), Section::computer,
+                language == TypingLanguage::nepali ? ComputerTab::nepali : ComputerTab::english);
 }
 
 } // namespace zp

@@ -60,21 +60,43 @@ DiscussionController::DiscussionController(DiscussionSource *client, Clock &cloc
     : LiveController(client, clock, parent), m_source(client), m_prepWatch(clock)
 {}
 
+bool discussionYourTurn(const LiveState &live)
+{
+    return live.phase == InterviewPhase::live && live.roomState == QLatin1String("listening");
+}
+
+bool discussionCanPressDone(const LiveState &live)
+{
+    return discussionYourTurn(live) ||
+           (live.phase == InterviewPhase::live && live.roomState == QLatin1String("preparing"));
+}
+
+bool discussionCanRaiseHand(const LiveState &live, const DiscussionState &room)
+{
+    return live.phase == InterviewPhase::live && room.stage == QLatin1String("open") &&
+           !room.handRaised && !discussionYourTurn(live) &&
+           !(room.speaker && room.speaker->key == DiscussionController::kYou);
+}
+
+std::optional<int> discussionPlaceOf(const DiscussionState &room, const QString &key)
+{
+    const qsizetype at = room.order.indexOf(key);
+    return at < 0 ? std::nullopt : std::optional<int>(int(at) + 1);
+}
+
 bool DiscussionController::yourTurn() const
 {
-    return phase() == InterviewPhase::live && roomState() == QLatin1String("listening");
+    return discussionYourTurn(liveState());
 }
 
 bool DiscussionController::canPressDone() const
 {
-    return yourTurn() ||
-           (phase() == InterviewPhase::live && roomState() == QLatin1String("preparing"));
+    return discussionCanPressDone(liveState());
 }
 
 bool DiscussionController::canRaiseHand() const
 {
-    return phase() == InterviewPhase::live && m_stage == QLatin1String("open") && !m_handRaised &&
-           !yourTurn() && !(m_speaker && m_speaker->key == kYou);
+    return discussionCanRaiseHand(liveState(), m_room);
 }
 
 int DiscussionController::prepSecondsLeft() const
@@ -82,15 +104,14 @@ int DiscussionController::prepSecondsLeft() const
     if (roomState() != QLatin1String("preparing"))
         return 0;
     // Bounded first: a wild number from the server must not overflow the rounding.
-    const auto total = int(std::lround(std::clamp(m_prepSeconds, 0.0, 86400.0)));
+    const auto total = int(std::lround(std::clamp(m_room.prepSeconds, 0.0, 86400.0)));
     const auto spent = int(m_prepWatch.elapsed().count() / 1000);
     return std::clamp(total - spent, 0, total);
 }
 
 std::optional<int> DiscussionController::placeOf(const QString &key) const
 {
-    const qsizetype at = m_order.indexOf(key);
-    return at < 0 ? std::nullopt : std::optional<int>(int(at) + 1);
+    return discussionPlaceOf(m_room, key);
 }
 
 void DiscussionController::done()
@@ -104,7 +125,7 @@ void DiscussionController::raiseHand()
 {
     if (isDisposed() || !canRaiseHand() || !m_source)
         return;
-    m_handRaised = true;
+    m_room.handRaised = true;
     m_source->raiseHand();
     notify();
 }
@@ -115,10 +136,10 @@ void DiscussionController::apply(const InterviewEvent &event)
                    [this](const SessionStarted &e) { started(e); },
                    [this](const StateChanged &e) { stateChanged(e); },
                    [this](const PersonaChanged &e) {
-                       m_speaker = e.persona;
+                       m_room.speaker = e.persona;
                        // The floor is the candidate's: the hand has been answered.
                        if (e.persona.key == kYou)
-                           m_handRaised = false;
+                           m_room.handRaised = false;
                    },
                    [this](const UserPartial &e) { setPartial(e.text); },
                    [this](const UserFinal &e) { finalPiece(e); },
@@ -129,7 +150,7 @@ void DiscussionController::apply(const InterviewEvent &event)
                    [this](const ServerError &e) { applyServerError(e); },
                    [this](const SessionEnded &e) { sessionEnded(e); },
                    [this](const ConnectionClosed &e) { applyClosed(e); },
-                   [this](const RoomEvent &e) { room(e); },
+                   [this](const RoomEvent &e) { roomEvent(e); },
                },
                event);
 }
@@ -137,8 +158,8 @@ void DiscussionController::apply(const InterviewEvent &event)
 void DiscussionController::started(const SessionStarted &e)
 {
     beginLive(e);
-    m_prepSeconds = prepSecondsOf(e.raw);
-    m_participants = participantsOf(e.raw);
+    m_room.prepSeconds = prepSecondsOf(e.raw);
+    m_room.participants = participantsOf(e.raw);
 }
 
 void DiscussionController::stateChanged(const StateChanged &e)
@@ -147,7 +168,7 @@ void DiscussionController::stateChanged(const StateChanged &e)
         m_prepWatch.reset();
         m_prepWatch.start();
     } else if (e.state == QLatin1String("thinking")) {
-        m_speakerText.clear();
+        m_room.speakerText.clear();
         m_newTurn = true;
     }
     setRoomState(e.state);
@@ -157,62 +178,62 @@ void DiscussionController::finalPiece(const UserFinal &e)
 {
     setPartial(QString());
     m_speakerLineOpen = false;
-    if (!m_lines.isEmpty() && m_lines.last().fromYou()) {
-        QString &line = m_lines.last().text;
+    if (!m_room.lines.isEmpty() && m_room.lines.last().fromYou()) {
+        QString &line = m_room.lines.last().text;
         line += u' ';
         line += e.text;
         return;
     }
-    m_lines.append(DiscussionLine{kYou, e.text});
-    ++m_contributions;
+    m_room.lines.append(DiscussionLine{kYou, e.text});
+    ++m_room.contributions;
 }
 
 void DiscussionController::joinSpeakerText(const InterviewerText &e)
 {
-    const bool goesOn = !m_speakerText.isEmpty();
+    const bool goesOn = !m_room.speakerText.isEmpty();
     if (goesOn) {
-        m_speakerText += u' ';
-        m_speakerText += e.text;
+        m_room.speakerText += u' ';
+        m_room.speakerText += e.text;
     } else {
-        m_speakerText = e.text;
+        m_room.speakerText = e.text;
     }
-    if (m_newTurn || m_lines.isEmpty() || m_lines.last().speaker != e.personaKey) {
-        m_lines.append(DiscussionLine{e.personaKey, m_speakerText});
+    if (m_newTurn || m_room.lines.isEmpty() || m_room.lines.last().speaker != e.personaKey) {
+        m_room.lines.append(DiscussionLine{e.personaKey, m_room.speakerText});
     } else if (m_speakerLineOpen && goesOn) {
         // The line holds the speaker text so far: it grows in place, piece by piece.
-        QString &line = m_lines.last().text;
+        QString &line = m_room.lines.last().text;
         line += u' ';
         line += e.text;
     } else {
-        m_lines.last().text = m_speakerText;
+        m_room.lines.last().text = m_room.speakerText;
     }
     m_speakerLineOpen = true;
     m_newTurn = false;
 }
 
-void DiscussionController::room(const RoomEvent &e)
+void DiscussionController::roomEvent(const RoomEvent &e)
 {
     const Json &raw = e.raw;
     if (e.type == QLatin1String("phase")) {
         const auto it = raw.find("phase");
         if (it == raw.end() || !it->is_string())
             return;
-        m_stage = QString::fromStdString(it->get<std::string>());
+        m_room.stage = QString::fromStdString(it->get<std::string>());
         // The discussion's time counts from its first round, once.
-        if (m_stage == QLatin1String("round1"))
+        if (m_room.stage == QLatin1String("round1"))
             watch().start();
     } else if (e.type == QLatin1String("topic")) {
         std::optional<QString> title;
         if (!optionalText(raw, "title", title))
             return;
-        m_topicTitle = title;
+        m_room.topicTitle = title;
         std::optional<QString> category;
         if (optionalText(raw, "category", category))
-            m_topicCategory = category;
+            m_room.topicCategory = category;
     } else if (e.type == QLatin1String("order")) {
         const auto it = raw.find("order");
         if (it == raw.end() || it->is_null()) {
-            m_order.clear();
+            m_room.order.clear();
             return;
         }
         if (!it->is_array())
@@ -223,9 +244,9 @@ void DiscussionController::room(const RoomEvent &e)
                 return;
             order << QString::fromStdString(key.get<std::string>());
         }
-        m_order = order;
+        m_room.order = order;
     } else if (e.type == QLatin1String("hand")) {
-        m_handRaised = true;
+        m_room.handRaised = true;
     }
 }
 
@@ -233,7 +254,7 @@ void DiscussionController::sessionEnded(const SessionEnded &e)
 {
     applyEnded(e);
     // A field of the wrong kind costs that field, not the rest of the marks.
-    m_feedback = DiscussionFeedback::fromJsonByField(e.raw);
+    m_room.feedback = DiscussionFeedback::fromJsonByField(e.raw);
 }
 
 QString DiscussionController::closeTextWhileConnecting(const ConnectionClosed &closed) const

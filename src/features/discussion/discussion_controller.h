@@ -18,6 +18,29 @@ struct DiscussionLine {
     friend bool operator==(const DiscussionLine &, const DiscussionLine &) = default;
 };
 
+// What a group discussion knows beyond the live session's state.
+struct DiscussionState {
+    QString stage;
+    QList<Participant> participants;
+    std::optional<Persona> speaker;
+    std::optional<QString> topicTitle;
+    std::optional<QString> topicCategory;
+    QStringList order;
+    double prepSeconds = 0.0;
+    bool handRaised = false;
+    QString speakerText;
+    QList<DiscussionLine> lines;
+    int contributions = 0;
+    std::optional<DiscussionFeedback> feedback;
+};
+
+// The candidate's turn, and the two buttons, from the states alone.
+[[nodiscard]] bool discussionYourTurn(const LiveState &live);
+[[nodiscard]] bool discussionCanPressDone(const LiveState &live);
+[[nodiscard]] bool discussionCanRaiseHand(const LiveState &live, const DiscussionState &room);
+// 1-based place of a seat in the speaking order.
+[[nodiscard]] std::optional<int> discussionPlaceOf(const DiscussionState &room, const QString &key);
+
 // One running group discussion: the room's stage, topic, speaking order and speaker, the
 // candidate's turn and hand, the lines said, and at the end the marked feedback.
 class DiscussionController final : public LiveController {
@@ -28,24 +51,30 @@ public:
     explicit DiscussionController(DiscussionSource *client, Clock &clock = Clock::system(),
                                   QObject *parent = nullptr);
 
-    [[nodiscard]] const QString &stage() const { return m_stage; }
-    [[nodiscard]] const QList<Participant> &participants() const { return m_participants; }
-    [[nodiscard]] const std::optional<Persona> &speaker() const { return m_speaker; }
-    [[nodiscard]] const std::optional<QString> &topicTitle() const { return m_topicTitle; }
-    [[nodiscard]] const std::optional<QString> &topicCategory() const { return m_topicCategory; }
-    [[nodiscard]] const QStringList &order() const { return m_order; }
-    [[nodiscard]] double prepSeconds() const { return m_prepSeconds; }
-    [[nodiscard]] bool handRaised() const { return m_handRaised; }
-    [[nodiscard]] const QString &speakerText() const { return m_speakerText; }
-    [[nodiscard]] const QList<DiscussionLine> &lines() const { return m_lines; }
-    [[nodiscard]] int contributions() const { return m_contributions; }
-    [[nodiscard]] const std::optional<DiscussionFeedback> &feedback() const { return m_feedback; }
+    [[nodiscard]] const DiscussionState &room() const { return m_room; }
+    [[nodiscard]] const QString &stage() const { return m_room.stage; }
+    [[nodiscard]] const QList<Participant> &participants() const { return m_room.participants; }
+    [[nodiscard]] const std::optional<Persona> &speaker() const { return m_room.speaker; }
+    [[nodiscard]] const std::optional<QString> &topicTitle() const { return m_room.topicTitle; }
+    [[nodiscard]] const std::optional<QString> &topicCategory() const
+    {
+        return m_room.topicCategory;
+    }
+    [[nodiscard]] const QStringList &order() const { return m_room.order; }
+    [[nodiscard]] double prepSeconds() const { return m_room.prepSeconds; }
+    [[nodiscard]] bool handRaised() const { return m_room.handRaised; }
+    [[nodiscard]] const QString &speakerText() const { return m_room.speakerText; }
+    [[nodiscard]] const QList<DiscussionLine> &lines() const { return m_room.lines; }
+    [[nodiscard]] int contributions() const { return m_room.contributions; }
+    [[nodiscard]] const std::optional<DiscussionFeedback> &feedback() const
+    {
+        return m_room.feedback;
+    }
 
     [[nodiscard]] bool yourTurn() const;
     [[nodiscard]] bool canPressDone() const;
     [[nodiscard]] bool canRaiseHand() const;
     [[nodiscard]] int prepSecondsLeft() const;
-    // 1-based place of a seat in the speaking order.
     [[nodiscard]] std::optional<int> placeOf(const QString &key) const;
 
     // Tells the server the candidate is ready or has finished the turn; no state of its own.
@@ -63,24 +92,13 @@ private:
     void stateChanged(const StateChanged &e);
     void finalPiece(const UserFinal &e);
     void joinSpeakerText(const InterviewerText &e);
-    void room(const RoomEvent &e);
+    void roomEvent(const RoomEvent &e);
     void sessionEnded(const SessionEnded &e);
 
     QPointer<DiscussionSource> m_source;
-    QString m_stage;
-    QList<Participant> m_participants;
-    std::optional<Persona> m_speaker;
-    std::optional<QString> m_topicTitle;
-    std::optional<QString> m_topicCategory;
-    QStringList m_order;
-    double m_prepSeconds = 0.0;
-    bool m_handRaised = false;
-    QString m_speakerText;
+    DiscussionState m_room;
     bool m_newTurn = true;
     bool m_speakerLineOpen = false; // the last line is the one speakerText is written to
-    QList<DiscussionLine> m_lines;
-    int m_contributions = 0;
-    std::optional<DiscussionFeedback> m_feedback;
     Stopwatch m_prepWatch;
 };
 

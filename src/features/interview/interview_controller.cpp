@@ -24,20 +24,20 @@ void InterviewController::apply(const InterviewEvent &event)
     std::visit(Overloaded{
                    [this](const SessionStarted &e) {
                        beginLive(e);
-                       m_maxTurns = e.maxTurns;
+                       m_panelState.maxTurns = e.maxTurns;
                        watch().start();
                    },
                    [this](const StateChanged &e) {
                        if (e.state == QLatin1String("thinking"))
-                           m_panelText.clear();
+                           m_panelState.panelText.clear();
                        setRoomState(e.state);
                    },
-                   [this](const PersonaChanged &e) { m_persona = e.persona; },
+                   [this](const PersonaChanged &e) { m_panelState.persona = e.persona; },
                    [this](const UserPartial &e) { setPartial(e.text); },
                    [this](const UserFinal &e) {
                        setPartial(QString());
-                       ++m_answers;
-                       m_transcript.append(TranscriptLine{true, e.text, std::nullopt});
+                       ++m_panelState.answers;
+                       m_panelState.transcript.append(TranscriptLine{true, e.text, std::nullopt});
                    },
                    [this](const InterviewerText &e) {
                        joinPanelText(e);
@@ -54,25 +54,26 @@ void InterviewController::apply(const InterviewEvent &event)
 void InterviewController::joinPanelText(const InterviewerText &piece)
 {
     // The first piece since "thinking" opens a turn: it never overwrites the member's last one.
-    const bool goesOn = !m_panelText.isEmpty();
+    const bool goesOn = !m_panelState.panelText.isEmpty();
     const std::optional<QString> key = keyOf(piece.personaKey);
     // That line holds the panel text so far: both grow in place, so a long turn sent in many
     // pieces costs each piece its own length, not the whole turn's.
-    const bool sameLine = goesOn && !m_transcript.isEmpty() && !m_transcript.last().fromCandidate &&
-                          m_transcript.last().personaKey == key;
+    const bool sameLine = goesOn && !m_panelState.transcript.isEmpty() &&
+                          !m_panelState.transcript.last().fromCandidate &&
+                          m_panelState.transcript.last().personaKey == key;
     if (goesOn) {
-        m_panelText += u' ';
-        m_panelText += piece.text;
+        m_panelState.panelText += u' ';
+        m_panelState.panelText += piece.text;
     } else {
-        m_panelText = piece.text;
+        m_panelState.panelText = piece.text;
     }
     if (sameLine) {
-        QString &line = m_transcript.last().text;
+        QString &line = m_panelState.transcript.last().text;
         line += u' ';
         line += piece.text;
         return;
     }
-    m_transcript.append(TranscriptLine{false, m_panelText, key});
+    m_panelState.transcript.append(TranscriptLine{false, m_panelState.panelText, key});
 }
 
 QString InterviewController::closeTextWhileConnecting(const ConnectionClosed &closed) const

@@ -18,6 +18,15 @@ struct TranscriptLine {
     friend bool operator==(const TranscriptLine &, const TranscriptLine &) = default;
 };
 
+// What a mock interview knows beyond the live session's state.
+struct InterviewState {
+    std::optional<Persona> persona;
+    int maxTurns = 0;
+    int answers = 0;
+    QString panelText;
+    QList<TranscriptLine> transcript;
+};
+
 // One running mock interview: the panel, who speaks, what is said, the transcript and, at the
 // end, the marks.
 class InterviewController final : public LiveController {
@@ -26,11 +35,15 @@ public:
     explicit InterviewController(InterviewSource *client, Clock &clock = Clock::system(),
                                  QObject *parent = nullptr);
 
-    [[nodiscard]] const std::optional<Persona> &persona() const { return m_persona; }
-    [[nodiscard]] int maxTurns() const { return m_maxTurns; }
-    [[nodiscard]] int answers() const { return m_answers; }
-    [[nodiscard]] const QString &panelText() const { return m_panelText; }
-    [[nodiscard]] const QList<TranscriptLine> &transcript() const { return m_transcript; }
+    [[nodiscard]] const InterviewState &panelState() const { return m_panelState; }
+    [[nodiscard]] const std::optional<Persona> &persona() const { return m_panelState.persona; }
+    [[nodiscard]] int maxTurns() const { return m_panelState.maxTurns; }
+    [[nodiscard]] int answers() const { return m_panelState.answers; }
+    [[nodiscard]] const QString &panelText() const { return m_panelState.panelText; }
+    [[nodiscard]] const QList<TranscriptLine> &transcript() const
+    {
+        return m_panelState.transcript;
+    }
 
 protected:
     void apply(const InterviewEvent &event) override;
@@ -41,11 +54,7 @@ protected:
 private:
     void joinPanelText(const InterviewerText &piece);
 
-    std::optional<Persona> m_persona;
-    int m_maxTurns = 0;
-    int m_answers = 0;
-    QString m_panelText;
-    QList<TranscriptLine> m_transcript;
+    InterviewState m_panelState;
 };
 
 } // namespace zp

@@ -9,7 +9,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "features/interview/marking_card.h"
 #include "features/interview/score_parts.h"
 #include "state/container.h"
@@ -244,6 +244,8 @@ void InterviewSummaryView::runChecks()
     if (!page || !nav)
         return;
     const LobbyScreenFactory make = zp::Container::of(this).read(lobbyScreenProvider);
+    if (!make)
+        return;
     // Nobody awaits the lobby's route.
     startDetached(nav->replace(page, make(nav, LobbyRoom::interview, std::nullopt)),
                   lcInterviewSummary(), "opening the lobby");

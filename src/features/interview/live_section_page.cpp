@@ -6,6 +6,7 @@
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_glyph.h"
@@ -16,7 +17,6 @@
 #include "features/dashboard/page_header.h"
 #include "features/dashboard/upcoming_exams.h"
 #include "features/interview/score_parts.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/shell/notice_strip.h"
 #include "state/container.h"
 

@@ -37,7 +37,7 @@ LiveController::LiveController(InterviewSource *client, Clock &clock, QObject *p
     connect(m_ticker.get(), &Timer::timeout, this, &LiveController::notify);
     m_startTimeout->setSingleShot(true);
     connect(m_startTimeout.get(), &Timer::timeout, this, [this] {
-        if (m_disposed || m_phase != InterviewPhase::connecting)
+        if (m_disposed || m_state.phase != InterviewPhase::connecting)
             return;
         // The connection is given up: a start that comes later must not reopen the session.
         disconnect(m_subscription);
@@ -64,8 +64,8 @@ QCoro::Task<void> LiveController::start()
     if (m_started || m_disposed || !m_client)
         co_return;
     m_started = true;
-    m_phase = InterviewPhase::connecting;
-    m_failure.reset();
+    m_state.phase = InterviewPhase::connecting;
+    m_state.failure.reset();
     notify();
     // Events are queued by the source, so none can arrive before this subscription.
     m_subscription =
@@ -84,13 +84,13 @@ QCoro::Task<void> LiveController::start()
         fail(friendlyConnectError(error));
         co_return;
     }
-    if (m_phase == InterviewPhase::connecting)
+    if (m_state.phase == InterviewPhase::connecting)
         m_startTimeout->start(kStartTimeout);
 }
 
 void LiveController::end()
 {
-    if (m_disposed || m_phase != InterviewPhase::live)
+    if (m_disposed || m_state.phase != InterviewPhase::live)
         return;
     if (m_client)
         m_client->requestEnd();
@@ -113,24 +113,29 @@ void LiveController::dispose()
     m_client = nullptr;
 }
 
-WaveMode LiveController::waveMode() const
+WaveMode waveModeOf(const LiveState &state)
 {
-    if (m_phase != InterviewPhase::live)
+    if (state.phase != InterviewPhase::live)
         return WaveMode::idle;
-    if (m_roomState == QLatin1String("speaking"))
+    if (state.roomState == QLatin1String("speaking"))
         return WaveMode::speaking;
-    if (m_roomState == QLatin1String("thinking"))
+    if (state.roomState == QLatin1String("thinking"))
         return WaveMode::thinking;
-    if (m_roomState == QLatin1String("listening"))
+    if (state.roomState == QLatin1String("listening"))
         return WaveMode::listening;
     return WaveMode::idle;
+}
+
+WaveMode LiveController::waveMode() const
+{
+    return waveModeOf(m_state);
 }
 
 double LiveController::visualLevel() const
 {
     if (!m_client)
         return 0.0;
-    if (m_phase == InterviewPhase::live && m_roomState == QLatin1String("speaking")) {
+    if (m_state.phase == InterviewPhase::live && m_state.roomState == QLatin1String("speaking")) {
         PcmStreamPlayer *player = m_client->player();
         return player ? player->level() : 0.0;
     }
@@ -141,9 +146,9 @@ void LiveController::onEvent(const InterviewEvent &event)
 {
     if (m_disposed)
         return;
-    if (m_phase == InterviewPhase::ended && disturbsMarks(event))
+    if (m_state.phase == InterviewPhase::ended && disturbsMarks(event))
         return;
-    if ((m_phase == InterviewPhase::connecting || m_phase == InterviewPhase::ended) &&
+    if ((m_state.phase == InterviewPhase::connecting || m_state.phase == InterviewPhase::ended) &&
         isSpeech(event))
         return;
     m_failedInEvent = false;
@@ -155,9 +160,9 @@ void LiveController::onEvent(const InterviewEvent &event)
 
 void LiveController::beginLive(const SessionStarted &started)
 {
-    m_panel = started.panel;
-    m_targetMinutes = started.targetMinutes;
-    m_phase = InterviewPhase::live;
+    m_state.panel = started.panel;
+    m_state.targetMinutes = started.targetMinutes;
+    m_state.phase = InterviewPhase::live;
     m_startTimeout->stop();
     m_ticker->setSingleShot(false);
     m_ticker->start(kTick);
@@ -165,14 +170,14 @@ void LiveController::beginLive(const SessionStarted &started)
 
 void LiveController::setRoomState(const QString &state)
 {
-    m_roomState = state;
-    if (state == QLatin1String("scoring") && m_phase == InterviewPhase::live)
+    m_state.roomState = state;
+    if (state == QLatin1String("scoring") && m_state.phase == InterviewPhase::live)
         enterEnding();
 }
 
 void LiveController::enterEnding()
 {
-    m_phase = InterviewPhase::ending;
+    m_state.phase = InterviewPhase::ending;
     // Marking needs no more of the candidate's voice; the socket stays open for the marks.
     if (m_client)
         m_client->stopCapture();
@@ -192,12 +197,12 @@ void LiveController::applyServerError(const ServerError &error)
     if (error.fatal)
         fail(error.message);
     else
-        m_notice = error.message;
+        m_state.notice = error.message;
 }
 
 void LiveController::applyClosed(const ConnectionClosed &closed)
 {
-    switch (m_phase) {
+    switch (m_state.phase) {
     case InterviewPhase::ended:
     case InterviewPhase::failed:
         return;
@@ -217,16 +222,16 @@ void LiveController::applyEnded(const SessionEnded &ended)
         m_markingTimeout->stop();
     m_ticker->stop();
     m_watch.stop();
-    m_ended = ended;
-    m_phase = InterviewPhase::ended;
+    m_state.ended = ended;
+    m_state.phase = InterviewPhase::ended;
 }
 
 void LiveController::fail(const QString &text)
 {
-    if (m_disposed || m_phase == InterviewPhase::ended)
+    if (m_disposed || m_state.phase == InterviewPhase::ended)
         return;
-    m_failure = text;
-    m_phase = InterviewPhase::failed;
+    m_state.failure = text;
+    m_state.phase = InterviewPhase::failed;
     m_ticker->stop();
     m_startTimeout->stop();
     m_watch.stop();

@@ -21,6 +21,21 @@ namespace zp {
 // The phase of both live sessions.
 enum class InterviewPhase { connecting, live, ending, ended, failed };
 
+// What both live sessions know between two events; their pages are drawn from it.
+struct LiveState {
+    InterviewPhase phase = InterviewPhase::connecting;
+    QString roomState = QStringLiteral("idle");
+    QList<Persona> panel;
+    double targetMinutes = 0.0;
+    QString partial;
+    std::optional<QString> failure;
+    std::optional<QString> notice;
+    std::optional<SessionEnded> ended;
+};
+
+// The wave follows the room only while live.
+[[nodiscard]] WaveMode waveModeOf(const LiveState &state);
+
 // The life both live-session controllers share: the phase, the 1 s ticker, the marking
 // time-out, failing, and a dispose after which nothing notifies. Each event of the source is
 // handed to apply(); the subclass keeps its own state with the helpers below.
@@ -44,14 +59,15 @@ public:
     // Nothing notifies afterwards; the source is closed and deletes itself.
     void dispose();
 
-    [[nodiscard]] InterviewPhase phase() const { return m_phase; }
-    [[nodiscard]] const QString &roomState() const { return m_roomState; }
-    [[nodiscard]] const QList<Persona> &panel() const { return m_panel; }
-    [[nodiscard]] double targetMinutes() const { return m_targetMinutes; }
-    [[nodiscard]] const QString &partial() const { return m_partial; }
-    [[nodiscard]] const std::optional<QString> &failure() const { return m_failure; }
-    [[nodiscard]] const std::optional<QString> &notice() const { return m_notice; }
-    [[nodiscard]] const std::optional<SessionEnded> &ended() const { return m_ended; }
+    [[nodiscard]] const LiveState &liveState() const { return m_state; }
+    [[nodiscard]] InterviewPhase phase() const { return m_state.phase; }
+    [[nodiscard]] const QString &roomState() const { return m_state.roomState; }
+    [[nodiscard]] const QList<Persona> &panel() const { return m_state.panel; }
+    [[nodiscard]] double targetMinutes() const { return m_state.targetMinutes; }
+    [[nodiscard]] const QString &partial() const { return m_state.partial; }
+    [[nodiscard]] const std::optional<QString> &failure() const { return m_state.failure; }
+    [[nodiscard]] const std::optional<QString> &notice() const { return m_state.notice; }
+    [[nodiscard]] const std::optional<SessionEnded> &ended() const { return m_state.ended; }
     [[nodiscard]] std::chrono::milliseconds elapsed() const { return m_watch.elapsed(); }
     [[nodiscard]] bool isDisposed() const { return m_disposed; }
 
@@ -78,8 +94,8 @@ protected:
     void beginLive(const SessionStarted &started);
     // Sets the room state; "scoring" while live enters the ending phase.
     void setRoomState(const QString &state);
-    void setPartial(QString text) { m_partial = std::move(text); }
-    void clearNotice() { m_notice.reset(); }
+    void setPartial(QString text) { m_state.partial = std::move(text); }
+    void clearNotice() { m_state.notice.reset(); }
     void applyServerError(const ServerError &error);
     void applyClosed(const ConnectionClosed &closed);
     void applyEnded(const SessionEnded &ended);
@@ -98,14 +114,7 @@ private:
 
     QPointer<InterviewSource> m_client;
     Clock &m_clock;
-    InterviewPhase m_phase = InterviewPhase::connecting;
-    QString m_roomState = QStringLiteral("idle");
-    QList<Persona> m_panel;
-    double m_targetMinutes = 0.0;
-    QString m_partial;
-    std::optional<QString> m_failure;
-    std::optional<QString> m_notice;
-    std::optional<SessionEnded> m_ended;
+    LiveState m_state;
     Stopwatch m_watch;
     std::unique_ptr<Timer> m_ticker;
     std::unique_ptr<Timer> m_markingTimeout; // made once, on the first entry into ending

@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
@@ -12,7 +13,6 @@
 #include "core/widgets/question_dialog.h"
 #include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
-#include "features/practical/grading_steps_view.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/navigation/page.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "features/live/fading_marks.h"
 #include "features/live/live_controller.h"
 

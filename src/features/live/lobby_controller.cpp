@@ -317,15 +317,11 @@ QString thisComputer()
 
 } // namespace lobby
 
-LobbyController::LobbyController(ApiClient &client, RoomKind kind,
-                                 std::unique_ptr<MicChecker> micChecker,
-                                 std::optional<PostPackage> post,
-                                 std::unique_ptr<SpeakerTester> speakerTester, Clock &clock,
+LobbyController::LobbyController(Deps deps, RoomKind kind, std::optional<PostPackage> post,
                                  QObject *parent)
-    : QObject(parent), m_client(client), m_micChecker(std::move(micChecker)),
-      m_post(std::move(post)), m_speakerTester(std::move(speakerTester)), m_clock(clock),
+    : QObject(parent), m_deps(std::move(deps)), m_post(std::move(post)),
       m_language(m_post ? m_post->interviewLanguage : InterviewLanguage::nepali),
-      m_micTimer(clock.createTimer())
+      m_micTimer(m_deps.clock.createTimer())
 {
     m_state.kind = kind;
     m_micTimer->setSingleShot(true);
@@ -384,15 +380,15 @@ int LobbyController::beginServerCheck()
 QCoro::Task<void> LobbyController::checkServer(int generation)
 {
     QPointer<LobbyController> self(this);
-    const qint64 began = m_clock.monotonicMs();
+    const qint64 began = m_deps.clock.monotonicMs();
     std::optional<SystemCheckReport> answer;
     std::optional<QString> error;
     bool offline = false;
     try {
-        answer = co_await m_client.systemCheck(m_state.kind == RoomKind::discussion
-                                                   ? std::optional<QString>(u"discussion"_s)
-                                                   : std::nullopt,
-                                               m_language, postId());
+        answer = co_await m_deps.client.systemCheck(m_state.kind == RoomKind::discussion
+                                                        ? std::optional<QString>(u"discussion"_s)
+                                                        : std::nullopt,
+                                                    m_language, postId());
     } catch (const ApiException &e) {
         error = e.message();
         offline = e.offline();
@@ -405,7 +401,7 @@ QCoro::Task<void> LobbyController::checkServer(int generation)
     if (!self || m_disposed || generation != m_generation)
         co_return;
     if (answer) {
-        m_state.serverMs = m_clock.monotonicMs() - began;
+        m_state.serverMs = m_deps.clock.monotonicMs() - began;
         m_state.report = std::move(answer);
     } else {
         m_state.serverError = error;
@@ -419,8 +415,8 @@ void LobbyController::restartMic()
 {
     disconnect(m_micReadings);
     m_micReadings = {};
-    m_micChecker->stop();
-    MicReadings *readings = m_micChecker->start();
+    m_deps.micChecker->stop();
+    MicReadings *readings = m_deps.micChecker->start();
     if (readings)
         m_micReadings = connect(readings, &MicReadings::reading, this, &LobbyController::onReading);
 }
@@ -464,7 +460,7 @@ QCoro::Task<void> LobbyController::playTone()
     QPointer<LobbyController> self(this);
     std::optional<QString> failure;
     try {
-        co_await m_speakerTester->playTestTone();
+        co_await m_deps.speakerTester->playTestTone();
     } catch (const AudioOutputError &e) {
         failure = e.message();
     } catch (const std::exception &e) {
@@ -488,7 +484,7 @@ void LobbyController::confirmSpeaker(bool heard)
 
 QString LobbyController::reportText() const
 {
-    return lobby::reportText(rows(), m_clock.now(), lobby::thisComputer());
+    return lobby::reportText(rows(), m_deps.clock.now(), lobby::thisComputer());
 }
 
 void LobbyController::dispose()
@@ -499,8 +495,8 @@ void LobbyController::dispose()
     m_micTimer->stop();
     disconnect(m_micReadings);
     m_micReadings = {};
-    m_micChecker->stop();
-    m_speakerTester->dispose();
+    m_deps.micChecker->stop();
+    m_deps.speakerTester->dispose();
 }
 
 } // namespace zp

@@ -94,10 +94,17 @@ class LobbyController final : public QObject {
 public:
     static constexpr std::chrono::milliseconds kMicLimit{8000};
 
-    // Owns the checker and the tester; borrows the client and the clock, which must outlive it.
-    LobbyController(ApiClient &client, RoomKind kind, std::unique_ptr<MicChecker> micChecker,
-                    std::optional<PostPackage> post, std::unique_ptr<SpeakerTester> speakerTester,
-                    Clock &clock = Clock::system(), QObject *parent = nullptr);
+    // The collaborators: the checker and the tester are the controller's; the client and the
+    // clock are borrowed and must outlive it.
+    struct Deps {
+        ApiClient &client;
+        std::unique_ptr<MicChecker> micChecker;
+        std::unique_ptr<SpeakerTester> speakerTester;
+        Clock &clock;
+    };
+
+    LobbyController(Deps deps, RoomKind kind, std::optional<PostPackage> post,
+                    QObject *parent = nullptr);
     ~LobbyController() override;
 
     // Starts or restarts every check; ends when this run's server check has ended.
@@ -140,11 +147,8 @@ private:
     void onReading(const MicReading &reading);
     void onMicTimeout();
 
-    ApiClient &m_client;
-    std::unique_ptr<MicChecker> m_micChecker;
+    Deps m_deps;
     std::optional<PostPackage> m_post;
-    std::unique_ptr<SpeakerTester> m_speakerTester;
-    Clock &m_clock;
     InterviewLanguage m_language;
     LobbyState m_state;
     std::optional<QString> m_toneError;

@@ -7,6 +7,7 @@
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/back_pill.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/hover_card.h"
 #include "core/widgets/icon_circle.h"
 #include "core/widgets/plain_label.h"
@@ -90,9 +91,11 @@ InterviewLobbyScreen::InterviewLobbyScreen(QWidget *context, RoomKind kind,
     Container &container = *m_container;
     std::optional<PostPackage> post = postFor(container, postId);
     LobbyDevices devices = container.read(lobbyDevicesProvider)();
-    m_controller =
-        new LobbyController(*container.read(apiClientProvider), kind, std::move(devices.mic), post,
-                            std::move(devices.speaker), *container.read(clockProvider), this);
+    m_controller = new LobbyController({.client = *container.read(apiClientProvider),
+                                        .micChecker = std::move(devices.mic),
+                                        .speakerTester = std::move(devices.speaker),
+                                        .clock = *container.read(clockProvider)},
+                                       kind, post, this);
     build(post);
     connect(m_controller, &LobbyController::changed, this, &InterviewLobbyScreen::refresh);
     refresh();

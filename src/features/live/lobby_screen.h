@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/navigation/page.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "features/live/lobby_controller.h"
 #include "state/state.h"
 
@@ -81,7 +81,7 @@ private:
     AppButton *m_start = nullptr;
 };
 
-// For lobbyScreenProvider: the dashboard's rooms are the lobby's kinds.
+// For lobbyScreenProvider: the rooms asked for are the lobby's kinds.
 [[nodiscard]] QWidget *makeLobbyScreen(QWidget *context, LobbyRoom room,
                                        std::optional<qint64> postId);
 

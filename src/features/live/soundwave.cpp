@@ -61,9 +61,41 @@ double amplitude(double level, double phase)
     return std::max(level, 0.035 + 0.02 * std::sin(0.8 * phase));
 }
 
+namespace {
+
+constexpr int kMiddle = SoundwaveModel::kBars / 2;
+
+// The parts of a frame that depend only on a bar's or a point's place, worked out once: each
+// call into the maths library costs more than the arithmetic around it.
+const std::array<double, kMiddle + 1> &barEnvelopes()
+{
+    static const auto table = [] {
+        std::array<double, kMiddle + 1> out{};
+        for (int d = 0; d <= kMiddle; ++d)
+            out[std::size_t(d)] = std::pow(std::cos(d * std::numbers::pi / 51.0), 1.4);
+        return out;
+    }();
+    return table;
+}
+
+// How far each point stands from the pinned ends: sin² of its place along the area.
+const std::array<double, kWavePoints> &wavePins()
+{
+    static const auto table = [] {
+        std::array<double, kWavePoints> out{};
+        for (int j = 0; j < kWavePoints; ++j) {
+            const double g = double(j) / (kWavePoints - 1) * std::numbers::pi;
+            out[std::size_t(j)] = std::sin(g) * std::sin(g);
+        }
+        return out;
+    }();
+    return table;
+}
+
+} // namespace
+
 QList<QRectF> barRects(const History &history, double phase, QSizeF size)
 {
-    constexpr int kMiddle = SoundwaveModel::kBars / 2;
     const Area area = areaFor(size);
     const double slot = area.width / SoundwaveModel::kBars;
     const double width = 0.56 * slot;
@@ -72,7 +104,7 @@ QList<QRectF> barRects(const History &history, double phase, QSizeF size)
     for (int i = 0; i < SoundwaveModel::kBars; ++i) {
         const int d = std::abs(i - kMiddle);
         const double value = history[std::size_t(kMiddle - d)];
-        const double envelope = std::pow(std::cos(d * std::numbers::pi / 51.0), 1.4);
+        const double envelope = barEnvelopes()[std::size_t(d)];
         const double wobble = 0.88 + 0.12 * std::sin(3.0 * phase + 0.7 * i);
         const double h = std::clamp(value * envelope * wobble, 0.0, 1.0);
         const double height = h * (0.78 * size.height() - 5.0) + 5.0;
@@ -85,12 +117,13 @@ QList<QRectF> barRects(const History &history, double phase, QSizeF size)
 QList<QPointF> wavePoints(const WaveParams &wave, double amplitude, double phase, QSizeF size)
 {
     const Area area = areaFor(size);
+    const std::array<double, kWavePoints> &pins = wavePins();
     QList<QPointF> out;
     out.reserve(kWavePoints);
     for (int j = 0; j < kWavePoints; ++j) {
         const double u = double(j) / (kWavePoints - 1);
         const double g = u * std::numbers::pi;
-        const double pin = std::sin(g) * std::sin(g);
+        const double pin = pins[std::size_t(j)];
         const double y = area.centre + 0.34 * size.height() * amplitude *
                                            std::sin(2.0 * g * wave.freq + phase * wave.speed) *
                                            wave.k * pin;
@@ -172,9 +205,12 @@ inline void blendUnder(quint32 &pixel, quint32 colour, float coverage)
 }
 
 // A rounded box of radius r around (cx, cy) with half sizes hx, hy, antialiased by the distance
-// of each pixel's centre to its edge, put under what the target holds.
+// of each pixel's centre to its edge, put under what the target holds. `sameAsAbove(y)` says
+// that row y held what row y - 1 held across the box, so a row beside the corners can take the
+// row above's result.
+template <typename SameAsAbove>
 void fillRoundedBoxUnder(const Target &t, const QRectF &box, double radius, quint32 colour,
-                         std::vector<float> &columns)
+                         std::vector<float> &columns, SameAsAbove sameAsAbove)
 {
     const double cx = box.center().x();
     const double cy = box.center().y();
@@ -194,10 +230,16 @@ void fillRoundedBoxUnder(const Target &t, const QRectF &box, double radius, quin
         const double qx = std::abs(x + 0.5 - cx) - (hx - r);
         columns[std::size_t(x - x0)] = float(std::clamp(0.5 - (qx - r), 0.0, 1.0));
     }
+    bool straightAbove = false;
     for (int y = y0; y < y1; ++y) {
         const double qy = std::abs(y + 0.5 - cy) - (hy - r);
         quint32 *line = &t.at(0, y);
         if (qy <= 0.0 && r >= 0.5) {
+            if (straightAbove && sameAsAbove(y)) {
+                std::copy_n(line - t.stride + x0, x1 - x0, line + x0);
+                continue;
+            }
+            straightAbove = true;
             // The glow under a bar comes in blocks of one colour: the last result is reused.
             quint32 before = 0, after = 0;
             bool known = false;
@@ -216,6 +258,7 @@ void fillRoundedBoxUnder(const Target &t, const QRectF &box, double radius, quin
             }
             continue;
         }
+        straightAbove = false;
         for (int x = x0; x < x1; ++x) {
             const double qx = std::abs(x + 0.5 - cx) - (hx - r);
             // Only the corners need the true distance; elsewhere it is along one axis.
@@ -249,18 +292,46 @@ inline float overlap(double top, double bottom, double from)
 }
 
 // One line of `count` cells averaged over 2r + 1 neighbours; outside is 0.
-void blurLine(const float *src, int srcStep, float *dst, int dstStep, int count, int r)
+void blurLine(const float *src, float *dst, int count, int r)
 {
     const float share = 1.0f / float(2 * r + 1);
     float sum = 0.0f;
     for (int k = 0; k <= std::min(r, count - 1); ++k)
-        sum += src[k * srcStep];
+        sum += src[k];
     for (int i = 0; i < count; ++i) {
-        dst[i * dstStep] = sum * share;
+        dst[i] = sum * share;
         if (i + r + 1 < count)
-            sum += src[(i + r + 1) * srcStep];
+            sum += src[i + r + 1];
         if (i - r >= 0)
-            sum -= src[(i - r) * srcStep];
+            sum -= src[i - r];
+    }
+}
+
+// Every column of a width x height buffer at once, row by row: the sums of blurLine down each
+// column, in the same order, while memory is read straight through.
+void blurColumns(const float *src, float *dst, float *sums, int width, int height, int r)
+{
+    const float share = 1.0f / float(2 * r + 1);
+    std::fill_n(sums, width, 0.0f);
+    for (int k = 0; k <= std::min(r, height - 1); ++k) {
+        const float *row = src + qsizetype(k) * width;
+        for (int x = 0; x < width; ++x)
+            sums[x] += row[x];
+    }
+    for (int i = 0; i < height; ++i) {
+        float *out = dst + qsizetype(i) * width;
+        for (int x = 0; x < width; ++x)
+            out[x] = sums[x] * share;
+        if (i + r + 1 < height) {
+            const float *in = src + qsizetype(i + r + 1) * width;
+            for (int x = 0; x < width; ++x)
+                sums[x] += in[x];
+        }
+        if (i - r >= 0) {
+            const float *gone = src + qsizetype(i - r) * width;
+            for (int x = 0; x < width; ++x)
+                sums[x] -= gone[x];
+        }
     }
 }
 
@@ -276,13 +347,14 @@ void boxBlur(std::vector<float> &values, int width, int height, double sigma,
     // The box whose three passes have the variance of the normal blur.
     const double ideal = std::sqrt(12.0 * sigma * sigma / kPasses + 1.0);
     const int r = std::max(1, int(std::lround((ideal - 1.0) / 2.0)));
-    scratch.resize(std::size_t(width) * std::size_t(height));
+    // The rows' pass, then the columns' with their running sums after the buffer.
+    const std::size_t cells = std::size_t(width) * std::size_t(height);
+    scratch.resize(cells + std::size_t(width));
     for (int pass = 0; pass < kPasses; ++pass) {
         for (int y = 0; y < height; ++y)
-            blurLine(values.data() + qsizetype(y) * width, 1, scratch.data() + qsizetype(y) * width,
-                     1, width, r);
-        for (int x = 0; x < width; ++x)
-            blurLine(scratch.data() + x, width, values.data() + x, width, height, r);
+            blurLine(values.data() + qsizetype(y) * width, scratch.data() + qsizetype(y) * width,
+                     width, r);
+        blurColumns(scratch.data(), values.data(), scratch.data() + cells, width, height, r);
     }
 }
 
@@ -364,14 +436,103 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
         x = std::max(x + 1, std::min(dirty.right() + 1, int(std::ceil((gx + 1) * cell - 0.5))));
     }
     m_cellStarts.push_back({dirty.right() + 1, gw});
+
+    // Only what holds something is drawn and laid on: for each row of cells, the span that its
+    // glow, the bars and the lines reach. Pixels outside keep whatever an earlier frame left
+    // there and are not laid on the painter.
+    const int firstRow = cellOf(dirty.top());
+    const int rowCount = cellOf(dirty.bottom()) - firstRow + 1;
+    m_spans.assign(std::size_t(rowCount), Span{dirty.right() + 1, dirty.left()});
+    const auto spanOf = [&](int cellRow) -> Span & {
+        return m_spans[std::size_t(cellRow - firstRow)];
+    };
+    const auto reachInto = [&](double top, double bottom, double left, double right) {
+        const int y0 = std::max(dirty.top(), int(std::floor(top)));
+        const int y1 = std::min(dirty.bottom() + 1, int(std::ceil(bottom)));
+        const int x0 = std::max(dirty.left(), int(std::floor(left)));
+        const int x1 = std::min(dirty.right() + 1, int(std::ceil(right)));
+        if (y1 <= y0 || x1 <= x0)
+            return;
+        for (int k = cellOf(y0); k <= cellOf(y1 - 1); ++k)
+            spanOf(k).take(x0, x1);
+    };
+    const auto glowAlpha = [](float value) {
+        return quint32(std::min(value, 1.0f) * 255.0f + 0.5f);
+    };
+    for (int k = firstRow; k < std::min(firstRow + rowCount, gh); ++k) {
+        const float *row = m_glow.data() + qsizetype(k) * gw;
+        for (std::size_t c = 0; c + 1 < m_cellStarts.size(); ++c) {
+            const auto [x, gx] = m_cellStarts[c];
+            if (gx < gw && glowAlpha(row[gx]) != 0)
+                spanOf(k).take(x, m_cellStarts[c + 1].first);
+        }
+    }
+    const auto deviceBox = [dpr](const QRectF &bar) {
+        return QRectF(bar.topLeft() * dpr, bar.size() * dpr);
+    };
+    for (const QRectF &bar : bars) {
+        const QRectF box = deviceBox(bar);
+        reachInto(box.top(), box.bottom(), box.left(), box.right());
+    }
+    for (std::size_t i = 0; i < kWaves.size(); ++i) {
+        const QList<QPointF> &points = waves[i];
+        for (qsizetype j = 0; j + 1 < points.size(); ++j) {
+            const QPointF a = points.at(j);
+            const QPointF b = points.at(j + 1);
+            const double slope = (b.y() - a.y()) / (b.x() - a.x());
+            const double half = kWaves[i].stroke / 2.0 * std::sqrt(1.0 + slope * slope);
+            // A pixel more on each side: a column by a point may take the next segment.
+            reachInto((std::min(a.y(), b.y()) - half) * dpr - 1.0,
+                      (std::max(a.y(), b.y()) + half) * dpr + 1.0, a.x() * dpr - 1.0,
+                      b.x() * dpr + 1.0);
+        }
+    }
+    // Neighbouring rows of cells become one rectangle unless it would hold many empty pixels:
+    // each rectangle is a call into the painter.
+    constexpr qsizetype kMergeWaste = 4096; // device pixels
+    m_rowFirstPixel.assign(std::size_t(rowCount) + 1, dirty.bottom() + 1);
+    for (int y = dirty.bottom(); y >= dirty.top(); --y)
+        m_rowFirstPixel[std::size_t(cellOf(y) - firstRow)] = y;
+    const auto heightOf = [&](int k) {
+        return qsizetype(m_rowFirstPixel[std::size_t(k + 1)] - m_rowFirstPixel[std::size_t(k)]);
+    };
+    m_runs.clear();
+    qsizetype used = 0;
+    for (int k = 0; k < rowCount; ++k) {
+        const Span span = m_spans[std::size_t(k)];
+        if (span.empty())
+            continue;
+        if (!m_runs.empty() && m_runs.back().last == k - 1) {
+            Run &run = m_runs.back();
+            const qsizetype width =
+                std::max(run.span.to, span.to) - std::min(run.span.from, span.from);
+            const qsizetype height =
+                m_rowFirstPixel[std::size_t(k + 1)] - m_rowFirstPixel[std::size_t(run.first)];
+            const qsizetype nowUsed = used + qsizetype(span.to - span.from) * heightOf(k);
+            if (width * height - nowUsed <= kMergeWaste) {
+                run.span.take(span.from, span.to);
+                run.last = k;
+                used = nowUsed;
+                continue;
+            }
+        }
+        m_runs.push_back({k, k, span});
+        used = qsizetype(span.to - span.from) * heightOf(k);
+    }
+    for (const Run &run : m_runs)
+        std::fill(m_spans.begin() + run.first, m_spans.begin() + run.last + 1, run.span);
+
     // One row of pixels per row of cells, copied down the rows that cell covers.
     m_cellRow.resize(std::size_t(dirty.width()));
     int rowOf = -1;
     for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-        quint32 *line = &target.at(dirty.left(), y);
         const int gy = cellOf(y);
+        const Span span = spanOf(gy);
+        if (span.empty())
+            continue;
+        quint32 *line = &target.at(span.from, y);
         if (gy >= gh) {
-            std::fill_n(line, dirty.width(), 0u);
+            std::fill_n(line, span.to - span.from, 0u);
             continue;
         }
         if (gy != rowOf) {
@@ -381,24 +542,34 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
                 const auto [x, gx] = m_cellStarts[k];
                 quint32 colour = 0;
                 if (gx < gw) {
-                    const quint32 a8 = quint32(std::min(row[gx], 1.0f) * 255.0f + 0.5f);
+                    const quint32 a8 = glowAlpha(row[gx]);
                     colour = a8 == 0 ? 0u : byteMul(glowColour, a8);
                 }
                 std::fill_n(m_cellRow.data() + (x - dirty.left()), m_cellStarts[k + 1].first - x,
                             colour);
             }
         }
-        std::copy_n(m_cellRow.data(), dirty.width(), line);
+        std::copy_n(m_cellRow.data() + (span.from - dirty.left()), span.to - span.from, line);
     }
 
     // Bars, under the glow: a bar is a few pixels wide, so the gradient's colour at its middle
     // fills all of it.
     const quint32 barStart = premultiplied(colours.start, 1.0);
     const quint32 barEnd = premultiplied(colours.end, 1.0);
+    // Rows of one row of cells hold the same glow, so beside the corners a bar's row repeats
+    // the row above, unless a neighbouring bar reaches into the same pixels.
+    bool barsApart = true;
+    for (qsizetype k = 1; k < bars.size(); ++k)
+        barsApart = barsApart && std::ceil(deviceBox(bars.at(k - 1)).right()) <=
+                                     std::floor(deviceBox(bars.at(k)).left());
+    const auto sameGlowAsAbove = [&](int y) {
+        return barsApart && std::min(cellOf(y), gh) == std::min(cellOf(y - 1), gh);
+    };
     for (const QRectF &bar : bars) {
-        const QRectF box(bar.topLeft() * dpr, bar.size() * dpr);
+        const QRectF box = deviceBox(bar);
         fillRoundedBoxUnder(target, box, box.width() / 2.0,
-                            mixPremultiplied(barStart, barEnd, along(bar.center().x())), m_columns);
+                            mixPremultiplied(barStart, barEnd, along(bar.center().x())), m_columns,
+                            sameGlowAsAbove);
     }
 
     // Lines: each column of the wave covers the pixels its stroke crosses there.
@@ -422,8 +593,13 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
     }
 
     m_frame.setDevicePixelRatio(dpr);
-    painter.drawImage(QRectF(QPointF(dirty.topLeft()) / dpr, QSizeF(dirty.size()) / dpr), m_frame,
-                      QRectF(dirty));
+    for (const Run &run : m_runs) {
+        const int top = m_rowFirstPixel[std::size_t(run.first)];
+        const QRect laid(run.span.from, top, run.span.to - run.span.from,
+                         m_rowFirstPixel[std::size_t(run.last) + 1] - top);
+        painter.drawImage(QRectF(QPointF(laid.topLeft()) / dpr, QSizeF(laid.size()) / dpr), m_frame,
+                          QRectF(laid));
+    }
 }
 
 SoundwaveVisualizer::SoundwaveVisualizer(LevelFunction level, WaveMode mode, int height,

@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -97,9 +98,10 @@ struct Colours {
 
 // Draws a model in a mode's colours: bars, the waves' blurred glow, then the waves' lines.
 // Qt's antialiased path filling costs about half a millisecond per wave here, so the picture is
-// drawn by its own code into a frame buffer kept between frames and laid on the painter in one
-// blit: bars as rounded boxes by their distance field, each wave (a function of x) column by
-// column, the glow in a buffer at a quarter of the logical size blurred with three box passes.
+// drawn by its own code into a frame buffer kept between frames, and only the rectangles that
+// hold something are drawn and laid on the painter: bars as rounded boxes by their distance
+// field, each wave (a function of x) column by column, the glow in a buffer at a quarter of the
+// logical size blurred with three box passes.
 class SoundwavePainter {
 public:
     static constexpr double kGlowSigma = 10.0;
@@ -110,12 +112,33 @@ public:
     void paint(QPainter &painter, QSizeF size, const SoundwaveModel &model, WaveMode mode);
 
 private:
+    // Columns [from, to) of device pixels.
+    struct Span {
+        int from;
+        int to;
+        [[nodiscard]] bool empty() const { return to <= from; }
+        void take(int x0, int x1)
+        {
+            from = std::min(from, x0);
+            to = std::max(to, x1);
+        }
+    };
+    // Rows of cells first..last, laid on the painter as one rectangle.
+    struct Run {
+        int first;
+        int last;
+        Span span;
+    };
+
     QImage m_frame;
     std::vector<float> m_glow;
     std::vector<float> m_scratch;
     std::vector<quint32> m_cellRow;                // one row of the glow, as pixels
     std::vector<std::pair<int, int>> m_cellStarts; // first pixel and column of each cell
     std::vector<float> m_columns;                  // a bar's coverage beside its corners
+    std::vector<Span> m_spans;                     // what each row of cells holds
+    std::vector<int> m_rowFirstPixel;              // each row of cells' first row of pixels
+    std::vector<Run> m_runs;
 };
 
 // Three box blurs of a single-channel width x height buffer, in place: close to a normal blur of

@@ -57,7 +57,7 @@ QWidget *spinner(QWidget *parent)
 
 AttemptHistoryScreen *makeAttemptHistoryScreen(const QWidget *context, SetSummary summary)
 {
-    auto *screen = new AttemptHistoryScreen(Container::of(context), std::move(summary), {});
+    auto *screen = new AttemptHistoryScreen(context, std::move(summary), {});
     QPointer<AttemptHistoryScreen> self(screen);
     screen->setOpener([self](qint64 id, QString title, std::optional<qint64> limit) {
         if (!self)
@@ -71,9 +71,10 @@ AttemptHistoryScreen *makeAttemptHistoryScreen(const QWidget *context, SetSummar
     return screen;
 }
 
-AttemptHistoryScreen::AttemptHistoryScreen(Container &container, SetSummary summary,
+AttemptHistoryScreen::AttemptHistoryScreen(const QWidget *context, SetSummary summary,
                                            AttemptOpener open, QWidget *parent)
-    : Page(parent), m_container(container), m_summary(std::move(summary)), m_open(std::move(open))
+    : Page(parent), m_container(Container::of(context)), m_summary(std::move(summary)),
+      m_open(std::move(open))
 {
     const ScreenFrame frame = makeScreenFrame(this);
     m_column = frame.column;

@@ -28,8 +28,8 @@ class AttemptHistoryScreen;
 class AttemptHistoryScreen final : public Page {
     Q_OBJECT
 public:
-    // The container outlives the screen.
-    AttemptHistoryScreen(Container &container, SetSummary summary, AttemptOpener open,
+    // On the container of `context`'s window, which outlives the screen.
+    AttemptHistoryScreen(const QWidget *context, SetSummary summary, AttemptOpener open,
                          QWidget *parent = nullptr);
 
     void setOpener(AttemptOpener open) { m_open = std::move(open); }

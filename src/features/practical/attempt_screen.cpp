@@ -8,6 +8,7 @@
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_glyph.h"
@@ -136,10 +137,10 @@ private:
     double m_shown = 0.0;
 };
 
-AttemptScreen::AttemptScreen(Container &container, qint64 attemptId, QString title,
+AttemptScreen::AttemptScreen(const QWidget *context, qint64 attemptId, QString title,
                              std::optional<qint64> timeLimitSeconds, QWidget *parent)
     : Page(parent), m_attemptId(attemptId), m_title(std::move(title)),
-      m_timeLimitSeconds(timeLimitSeconds), m_container(container)
+      m_timeLimitSeconds(timeLimitSeconds), m_container(Container::of(context))
 {
     setObjectName(QStringLiteral("attempt-screen"));
     // Set before the first frame, so the grading snack skips this attempt.

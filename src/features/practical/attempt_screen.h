@@ -26,8 +26,8 @@ class Container;
 class AttemptScreen final : public Page {
     Q_OBJECT
 public:
-    // The container outlives the screen.
-    AttemptScreen(Container &container, qint64 attemptId, QString title,
+    // On the container of `context`'s window, which outlives the screen.
+    AttemptScreen(const QWidget *context, qint64 attemptId, QString title,
                   std::optional<qint64> timeLimitSeconds, QWidget *parent = nullptr);
     ~AttemptScreen() override;
 

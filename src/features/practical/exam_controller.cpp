@@ -30,25 +30,20 @@ PracticalUpload practicalUploadThrough(ApiClient &api)
     };
 }
 
-ExamController::ExamController(PracticalUpload upload, SetDetail set, ScreenRecorder &recorder,
-                               StarterFiles &starterFiles, ExamWindow &examWindow,
-                               PathOpener &pathOpener, QString recordingsFolder, Clock &clock,
-                               QObject *parent)
-    : QObject(parent), m_upload(std::move(upload)), m_set(std::move(set)), m_recorder(recorder),
-      m_starterFiles(starterFiles), m_examWindow(examWindow), m_pathOpener(pathOpener),
-      m_recordingsFolder(std::move(recordingsFolder)), m_clock(clock),
-      m_remainingSeconds(timeLimit())
+ExamController::ExamController(Deps deps, SetDetail set, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)),
+      m_set(std::move(set)), m_state{.remainingSeconds = timeLimit()}
 {}
 
 // The window's moves are best effort: a failure must not stop the exam.
 QCoro::Task<void> ExamController::enterHud()
 {
-    return zp::awaitLogged(m_examWindow.enterHud(), lcPractical(), "entering the timer panel");
+    return zp::awaitLogged(m_deps.examWindow.enterHud(), lcPractical(), "entering the timer panel");
 }
 
 QCoro::Task<void> ExamController::exitHud()
 {
-    return zp::awaitLogged(m_examWindow.exitHud(), lcPractical(), "leaving the timer panel");
+    return zp::awaitLogged(m_deps.examWindow.exitHud(), lcPractical(), "leaving the timer panel");
 }
 
 ExamController::~ExamController()
@@ -87,14 +82,14 @@ QCoro::Task<void> ExamController::prepare()
 QCoro::Task<void> ExamController::runChecks()
 {
     const QPointer<ExamController> self(this);
-    QCoro::Task<std::optional<QString>> checking = m_recorder.checkAvailable();
+    QCoro::Task<std::optional<QString>> checking = m_deps.recorder.checkAvailable();
     const std::optional<QString> problem = co_await checking;
     if (!self) {
         co_return;
     }
     // A problem, once found, is never cleared by a later answer.
     if (problem) {
-        m_recorderProblem = problem;
+        m_state.recorderProblem = problem;
     }
     notify();
 }
@@ -102,35 +97,36 @@ QCoro::Task<void> ExamController::runChecks()
 QCoro::Task<void> ExamController::prepareFiles()
 {
     if (m_set.assets.isEmpty()) {
-        m_filesPhase = FilesPhase::ready;
+        m_state.filesPhase = FilesPhase::ready;
         notify();
         co_return;
     }
-    if (m_filesPhase == FilesPhase::downloading) {
+    if (m_state.filesPhase == FilesPhase::downloading) {
         co_return;
     }
-    m_filesPhase = FilesPhase::downloading;
-    m_filesProgress = 0.0;
-    m_filesError.reset();
+    m_state.filesPhase = FilesPhase::downloading;
+    m_state.filesProgress = 0.0;
+    m_state.filesError.reset();
     notify();
 
     const QPointer<ExamController> self(this);
     // Named, never a temporary inside the co_await: GCC 12 destroys such a closure twice.
     const std::function<void(double)> onProgress = [self](double share) {
         if (self) {
-            self->m_filesProgress = share;
+            self->m_state.filesProgress = share;
             self->notify();
         }
     };
     std::optional<QString> error;
     try {
-        QCoro::Task<std::optional<QString>> preparing = m_starterFiles.prepare(m_set, onProgress);
+        QCoro::Task<std::optional<QString>> preparing =
+            m_deps.starterFiles.prepare(m_set, onProgress);
         const std::optional<QString> folder = co_await preparing;
         if (!self) {
             co_return;
         }
-        m_filesFolder = folder;
-        m_filesPhase = FilesPhase::ready;
+        m_state.filesFolder = folder;
+        m_state.filesPhase = FilesPhase::ready;
     } catch (const ApiException &e) {
         error = e.message();
     } catch (const StarterFilesError &e) {
@@ -144,16 +140,21 @@ QCoro::Task<void> ExamController::prepareFiles()
         co_return;
     }
     if (error) {
-        m_filesError = error;
-        m_filesPhase = FilesPhase::failed;
+        m_state.filesError = error;
+        m_state.filesPhase = FilesPhase::failed;
     }
     notify();
 }
 
+bool examCanStart(const SetDetail &set, const ExamState &state)
+{
+    return state.phase == ExamPhase::ready && !state.starting && !state.recorderProblem &&
+           (set.assets.isEmpty() || state.filesPhase == FilesPhase::ready);
+}
+
 bool ExamController::canStart() const
 {
-    return m_phase == ExamPhase::ready && !m_starting && !m_recorderProblem &&
-           (m_set.assets.isEmpty() || m_filesPhase == FilesPhase::ready);
+    return examCanStart(m_set, m_state);
 }
 
 QCoro::Task<void> ExamController::start()
@@ -162,17 +163,17 @@ QCoro::Task<void> ExamController::start()
         co_return;
     }
     // Guarded from here: a second click during the recorder's start check does nothing.
-    m_starting = true;
+    m_state.starting = true;
     notify();
 
-    const QString folder = m_recordingsFolder;
-    const QDateTime now = m_clock.now();
+    const QString folder = m_deps.recordingsFolder;
+    const QDateTime now = m_deps.clock.now();
     QTimer::singleShot(0, this, [folder, now] { removeOldRecordings(folder, now); });
     const QString path = QDir(folder).filePath(
         QStringLiteral("set%1_%2.mp4").arg(m_set.id).arg(now.toMSecsSinceEpoch()));
 
     const QPointer<ExamController> self(this);
-    ScreenRecorder &recorder = m_recorder;
+    ScreenRecorder &recorder = m_deps.recorder;
     std::optional<QString> problem;
     try {
         QCoro::Task<void> starting = recorder.start(path);
@@ -184,18 +185,18 @@ QCoro::Task<void> ExamController::start()
         co_return;
     }
     if (problem) {
-        m_starting = false;
-        m_recorderProblem = problem;
+        m_state.starting = false;
+        m_state.recorderProblem = problem;
         notify();
         co_return;
     }
     if (m_disposed) {
         // The page went away during the start check: no panel, no clock, no recording.
-        m_starting = false;
+        m_state.starting = false;
         zp::startDetached(recorder.abort(), lcPractical(), "aborting the recording");
         co_return;
     }
-    m_phase = ExamPhase::starting;
+    m_state.phase = ExamPhase::starting;
     notify();
 
     QCoro::Task<void> entering = enterHud();
@@ -203,17 +204,17 @@ QCoro::Task<void> ExamController::start()
     if (!self) {
         co_return;
     }
-    m_starting = false;
+    m_state.starting = false;
     if (m_disposed) {
         // dispose() already aborted the recording; give the window back once more.
         zp::startDetached(exitHud(), lcPractical(), "leaving the timer panel");
         co_return;
     }
-    m_remainingSeconds = timeLimit();
-    m_startedAtMs = m_clock.monotonicMs();
+    m_state.remainingSeconds = timeLimit();
+    m_startedAtMs = m_deps.clock.monotonicMs();
     m_frozenElapsedMs.reset();
-    m_phase = ExamPhase::recording;
-    m_ticker = m_clock.createTimer();
+    m_state.phase = ExamPhase::recording;
+    m_ticker = m_deps.clock.createTimer();
     connect(m_ticker.get(), &Timer::timeout, this, &ExamController::tick);
     m_ticker->start(250ms);
     notify();
@@ -227,7 +228,7 @@ qint64 ExamController::elapsedMs() const
     if (!m_startedAtMs) {
         return 0;
     }
-    return m_clock.monotonicMs() - *m_startedAtMs;
+    return m_deps.clock.monotonicMs() - *m_startedAtMs;
 }
 
 int ExamController::elapsedSeconds() const
@@ -239,10 +240,10 @@ void ExamController::tick()
 {
     const int remaining = timeLimit() - elapsedSeconds();
     if (remaining < 1) {
-        m_remainingSeconds = 0;
+        m_state.remainingSeconds = 0;
         zp::startDetached(finish(), lcPractical(), "finishing the exam");
-    } else if (remaining != m_remainingSeconds) {
-        m_remainingSeconds = remaining;
+    } else if (remaining != m_state.remainingSeconds) {
+        m_state.remainingSeconds = remaining;
         notify();
     }
 }
@@ -266,20 +267,20 @@ QCoro::Task<void> ExamController::finishEarly()
 
 QCoro::Task<void> ExamController::finish()
 {
-    if (m_phase != ExamPhase::recording || m_aborting) {
+    if (m_state.phase != ExamPhase::recording || m_state.aborting) {
         co_return;
     }
     stopTicker();
     m_frozenElapsedMs = elapsedMs();
-    m_timeTakenSeconds = std::clamp(elapsedSeconds(), 0, timeLimit());
-    m_phase = ExamPhase::finishing;
+    m_state.timeTakenSeconds = std::clamp(elapsedSeconds(), 0, timeLimit());
+    m_state.phase = ExamPhase::finishing;
     notify();
 
     const QPointer<ExamController> self(this);
     std::optional<QString> file;
     std::optional<QString> stopError;
     try {
-        QCoro::Task<QString> stopping = m_recorder.stop();
+        QCoro::Task<QString> stopping = m_deps.recorder.stop();
         file = co_await stopping;
     } catch (const RecorderException &e) {
         stopError = e.message();
@@ -296,23 +297,23 @@ QCoro::Task<void> ExamController::finish()
         fail(stopError);
         co_return;
     }
-    m_recordingFile = file;
+    m_state.recordingFile = file;
     QCoro::Task<void> sending = upload();
     co_await sending;
 }
 
 QCoro::Task<void> ExamController::upload()
 {
-    m_phase = ExamPhase::uploading;
-    m_uploadProgress = 0.0;
-    m_failure.reset();
+    m_state.phase = ExamPhase::uploading;
+    m_state.uploadProgress = 0.0;
+    m_state.failure.reset();
     notify();
 
     const QPointer<ExamController> self(this);
-    const PracticalUpload send = m_upload;
+    const PracticalUpload send = m_deps.upload;
     const std::function<void(double)> onProgress = [self](double share) {
         if (self) {
-            self->m_uploadProgress = share;
+            self->m_state.uploadProgress = share;
             self->notify();
         }
     };
@@ -321,7 +322,7 @@ QCoro::Task<void> ExamController::upload()
     bool failed = false;
     try {
         QCoro::Task<PracticalAttempt> sending =
-            send(m_set.id, m_timeTakenSeconds, *m_recordingFile, onProgress);
+            send(m_set.id, m_state.timeTakenSeconds, *m_state.recordingFile, onProgress);
         attempt = co_await sending;
     } catch (const ApiException &e) {
         failed = true;
@@ -337,22 +338,22 @@ QCoro::Task<void> ExamController::upload()
         fail(failure);
         co_return;
     }
-    m_attempt = attempt;
-    m_phase = ExamPhase::submitted;
+    m_state.attempt = attempt;
+    m_state.phase = ExamPhase::submitted;
     notify();
     deleteRecording();
 }
 
 void ExamController::fail(std::optional<QString> text)
 {
-    m_failure = std::move(text);
-    m_phase = ExamPhase::failed;
+    m_state.failure = std::move(text);
+    m_state.phase = ExamPhase::failed;
     notify();
 }
 
 void ExamController::deleteRecording()
 {
-    const std::optional<QString> file = std::exchange(m_recordingFile, std::nullopt);
+    const std::optional<QString> file = std::exchange(m_state.recordingFile, std::nullopt);
     if (file && QFile::exists(*file)) {
         QFile::remove(*file);
     }
@@ -360,7 +361,7 @@ void ExamController::deleteRecording()
 
 QCoro::Task<void> ExamController::retry()
 {
-    if (m_phase != ExamPhase::failed || !m_recordingFile) {
+    if (m_state.phase != ExamPhase::failed || !m_state.recordingFile) {
         co_return;
     }
     QCoro::Task<void> sending = upload();
@@ -369,11 +370,11 @@ QCoro::Task<void> ExamController::retry()
 
 QCoro::Task<void> ExamController::abort()
 {
-    if (m_phase != ExamPhase::recording || m_aborting) {
+    if (m_state.phase != ExamPhase::recording || m_state.aborting) {
         co_return;
     }
     // Until ffmpeg has stopped, nothing may finish or leave.
-    m_aborting = true;
+    m_state.aborting = true;
     stopTicker();
     notify();
 
@@ -383,9 +384,9 @@ QCoro::Task<void> ExamController::abort()
     if (!self) {
         co_return;
     }
-    m_aborting = false;
-    m_phase = ExamPhase::ready;
-    m_remainingSeconds = timeLimit();
+    m_state.aborting = false;
+    m_state.phase = ExamPhase::ready;
+    m_state.remainingSeconds = timeLimit();
     m_startedAtMs.reset();
     m_frozenElapsedMs.reset();
     notify();
@@ -410,10 +411,10 @@ void ExamController::removeOldRecordings(const QString &folder, const QDateTime 
 
 std::optional<QString> ExamController::starterFilePath(const QString &name) const
 {
-    if (!m_filesFolder) {
+    if (!m_state.filesFolder) {
         return std::nullopt;
     }
-    return QDir(*m_filesFolder).filePath(safeFolderName(name));
+    return QDir(*m_state.filesFolder).filePath(safeFolderName(name));
 }
 
 QCoro::Task<void> ExamController::openLocation(PlaceKind kind)
@@ -421,7 +422,7 @@ QCoro::Task<void> ExamController::openLocation(PlaceKind kind)
     QString path;
     switch (kind) {
     case PlaceKind::examFolder:
-        path = m_filesFolder.value_or(DesktopPaths::desktop());
+        path = m_state.filesFolder.value_or(DesktopPaths::desktop());
         break;
     case PlaceKind::desktop:
         path = DesktopPaths::desktop();
@@ -430,7 +431,7 @@ QCoro::Task<void> ExamController::openLocation(PlaceKind kind)
         path = DesktopPaths::documents();
         break;
     }
-    QCoro::Task<void> opening = m_pathOpener.openFolder(path);
+    QCoro::Task<void> opening = m_deps.pathOpener.openFolder(path);
     co_await opening;
 }
 
@@ -440,7 +441,7 @@ QCoro::Task<void> ExamController::openStarterFile(QString name)
     if (!path) {
         co_return;
     }
-    QCoro::Task<void> opening = m_pathOpener.openFile(*path);
+    QCoro::Task<void> opening = m_deps.pathOpener.openFile(*path);
     co_await opening;
 }
 
@@ -451,7 +452,7 @@ QCoro::Task<void> ExamController::closeDown()
     }
     m_disposed = true;
     stopTicker();
-    if (!m_recorder.isRecording()) {
+    if (!m_deps.recorder.isRecording()) {
         co_return;
     }
     QCoro::Task<void> discarding = discardRecording();
@@ -463,7 +464,7 @@ QCoro::Task<void> ExamController::discardRecording()
 {
     const QPointer<ExamController> self(this);
     QCoro::Task<void> stopping =
-        zp::awaitLogged(m_recorder.abort(), lcPractical(), "aborting the recording");
+        zp::awaitLogged(m_deps.recorder.abort(), lcPractical(), "aborting the recording");
     co_await stopping;
     if (!self) {
         co_return;
@@ -479,8 +480,8 @@ void ExamController::dispose()
     }
     m_disposed = true;
     stopTicker();
-    if (m_recorder.isRecording()) {
-        zp::startDetached(m_recorder.abort(), lcPractical(), "aborting the recording");
+    if (m_deps.recorder.isRecording()) {
+        zp::startDetached(m_deps.recorder.abort(), lcPractical(), "aborting the recording");
         zp::startDetached(exitHud(), lcPractical(), "leaving the timer panel");
     }
 }

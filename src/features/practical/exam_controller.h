@@ -29,6 +29,27 @@ enum class FilesPhase { idle, downloading, ready, failed };
 
 class ApiClient;
 
+// What one attempt knows between two of its steps; the page is drawn from it and the set alone.
+struct ExamState {
+    ExamPhase phase = ExamPhase::ready;
+    int remainingSeconds = 0;
+    double uploadProgress = 0.0;
+    std::optional<QString> recorderProblem;
+    std::optional<QString> failure;
+    std::optional<PracticalAttempt> attempt;
+    FilesPhase filesPhase = FilesPhase::idle;
+    double filesProgress = 0.0;
+    std::optional<QString> filesFolder;
+    std::optional<QString> filesError;
+    std::optional<QString> recordingFile; // kept until the backend has it
+    int timeTakenSeconds = 0;
+    bool starting = false; // the recorder's start check and the panel are under way
+    bool aborting = false; // an abort waits for ffmpeg
+};
+
+// Ready, nothing starting, the recorder found, and the starter files (if any) saved.
+[[nodiscard]] bool examCanStart(const SetDetail &set, const ExamState &state);
+
 // Sends a recording for marking: set id, seconds taken, the file, upload share 0..1.
 using PracticalUpload = std::function<QCoro::Task<PracticalAttempt>(
     qint64 setId, qint64 timeTakenSeconds, QString recordingFile,
@@ -41,11 +62,19 @@ using PracticalUpload = std::function<QCoro::Task<PracticalAttempt>(
 class ExamController final : public QObject {
     Q_OBJECT
 public:
-    // Borrows every collaborator; they must outlive it. Recordings go into recordingsFolder;
-    // the Desktop and Documents are the candidate's (DesktopPaths).
-    ExamController(PracticalUpload upload, SetDetail set, ScreenRecorder &recorder,
-                   StarterFiles &starterFiles, ExamWindow &examWindow, PathOpener &pathOpener,
-                   QString recordingsFolder, Clock &clock, QObject *parent = nullptr);
+    // The collaborators, borrowed: they must outlive the controller. Recordings go into
+    // recordingsFolder; the Desktop and Documents are the candidate's (DesktopPaths).
+    struct Deps {
+        PracticalUpload upload;
+        ScreenRecorder &recorder;
+        StarterFiles &starterFiles;
+        ExamWindow &examWindow;
+        PathOpener &pathOpener;
+        QString recordingsFolder;
+        Clock &clock;
+    };
+
+    ExamController(Deps deps, SetDetail set, QObject *parent = nullptr);
     ~ExamController() override;
 
     [[nodiscard]] static QString defaultRecordingsDir();
@@ -68,24 +97,28 @@ public:
     [[nodiscard]] QCoro::Task<void> closeDown();
 
     [[nodiscard]] const SetDetail &set() const { return m_set; }
-    [[nodiscard]] ExamPhase phase() const { return m_phase; }
-    [[nodiscard]] int remainingSeconds() const { return m_remainingSeconds; }
-    [[nodiscard]] double uploadProgress() const { return m_uploadProgress; }
+    [[nodiscard]] const ExamState &state() const { return m_state; }
+    [[nodiscard]] ExamPhase phase() const { return m_state.phase; }
+    [[nodiscard]] int remainingSeconds() const { return m_state.remainingSeconds; }
+    [[nodiscard]] double uploadProgress() const { return m_state.uploadProgress; }
     [[nodiscard]] const std::optional<QString> &recorderProblem() const
     {
-        return m_recorderProblem;
+        return m_state.recorderProblem;
     }
-    [[nodiscard]] const std::optional<QString> &failure() const { return m_failure; }
-    [[nodiscard]] const std::optional<PracticalAttempt> &attempt() const { return m_attempt; }
-    [[nodiscard]] FilesPhase filesPhase() const { return m_filesPhase; }
-    [[nodiscard]] double filesProgress() const { return m_filesProgress; }
-    [[nodiscard]] const std::optional<QString> &filesFolder() const { return m_filesFolder; }
-    [[nodiscard]] const std::optional<QString> &filesError() const { return m_filesError; }
-    [[nodiscard]] const std::optional<QString> &recordingFile() const { return m_recordingFile; }
-    [[nodiscard]] int timeTakenSeconds() const { return m_timeTakenSeconds; }
+    [[nodiscard]] const std::optional<QString> &failure() const { return m_state.failure; }
+    [[nodiscard]] const std::optional<PracticalAttempt> &attempt() const { return m_state.attempt; }
+    [[nodiscard]] FilesPhase filesPhase() const { return m_state.filesPhase; }
+    [[nodiscard]] double filesProgress() const { return m_state.filesProgress; }
+    [[nodiscard]] const std::optional<QString> &filesFolder() const { return m_state.filesFolder; }
+    [[nodiscard]] const std::optional<QString> &filesError() const { return m_state.filesError; }
+    [[nodiscard]] const std::optional<QString> &recordingFile() const
+    {
+        return m_state.recordingFile;
+    }
+    [[nodiscard]] int timeTakenSeconds() const { return m_state.timeTakenSeconds; }
     [[nodiscard]] bool isDisposed() const { return m_disposed; }
     // True while an abort waits for ffmpeg: finishing and leaving must wait too.
-    [[nodiscard]] bool isAborting() const { return m_aborting; }
+    [[nodiscard]] bool isAborting() const { return m_state.aborting; }
 
 Q_SIGNALS:
     void changed();
@@ -105,33 +138,14 @@ private:
     static void removeOldRecordings(const QString &folder, const QDateTime &now);
     [[nodiscard]] int timeLimit() const;
 
-    PracticalUpload m_upload;
+    Deps m_deps;
     SetDetail m_set;
-    ScreenRecorder &m_recorder;
-    StarterFiles &m_starterFiles;
-    ExamWindow &m_examWindow;
-    PathOpener &m_pathOpener;
-    QString m_recordingsFolder;
-    Clock &m_clock;
 
-    ExamPhase m_phase = ExamPhase::ready;
-    int m_remainingSeconds = 0;
-    double m_uploadProgress = 0.0;
-    std::optional<QString> m_recorderProblem;
-    std::optional<QString> m_failure;
-    std::optional<PracticalAttempt> m_attempt;
-    FilesPhase m_filesPhase = FilesPhase::idle;
-    double m_filesProgress = 0.0;
-    std::optional<QString> m_filesFolder;
-    std::optional<QString> m_filesError;
-    std::optional<QString> m_recordingFile;
-    int m_timeTakenSeconds = 0;
+    ExamState m_state;
     std::optional<qint64> m_startedAtMs; // monotonic: a clock change never moves the exam
     std::optional<qint64> m_frozenElapsedMs;
     std::unique_ptr<Timer> m_ticker;
     bool m_disposed = false;
-    bool m_starting = false;
-    bool m_aborting = false;
 };
 
 } // namespace zp

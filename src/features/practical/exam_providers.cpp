@@ -3,6 +3,9 @@
 #include "data/providers.h"
 #include "features/practical/widget_window_layer.h"
 #include "services/native_windows.h"
+#include "services/path_opener_provider.h"
+#include "services/screen_recorder_provider.h"
+#include "state/container.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -57,6 +60,25 @@ std::shared_ptr<StarterFiles> desktopStarterFiles(Ref &ref)
 PracticalUpload backendPracticalUpload(Ref &ref)
 {
     return practicalUploadThrough(*ref.watch(apiClientProvider));
+}
+
+ExamController::Deps ExamOutside::deps() const
+{
+    return {upload, *recorder, *starterFiles, *examWindow, *pathOpener, recordingsFolder, *clock};
+}
+
+ExamOutside readExamOutside(Container &container, QWidget *window)
+{
+    ExamOutside outside;
+    outside.windowLayer = container.read(windowLayerProvider)(window);
+    outside.examWindow = container.read(examWindowProvider)(*outside.windowLayer, window);
+    outside.recorder = container.read(screenRecorderFactoryProvider)();
+    outside.starterFiles = container.read(starterFilesProvider);
+    outside.pathOpener = container.read(pathOpenerProvider);
+    outside.upload = container.read(practicalUploadProvider);
+    outside.recordingsFolder = container.read(recordingsFolderProvider);
+    outside.clock = container.read(clockProvider);
+    return outside;
 }
 
 } // namespace zp

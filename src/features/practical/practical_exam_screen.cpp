@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
@@ -15,12 +16,9 @@
 #include "data/providers.h"
 #include "features/practical/attempt_feed.h"
 #include "features/practical/exam_providers.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/practical/score_ring.h"
 #include "features/practical/timer_panel.h"
 #include "features/practical/window_layer.h"
-#include "services/path_opener_provider.h"
-#include "services/screen_recorder_provider.h"
 #include "state/container.h"
 
 #include <QFileInfo>
@@ -57,15 +55,8 @@ PracticalExamScreen::PracticalExamScreen(QWidget *context, SetDetail set, QWidge
     setObjectName(QStringLiteral("practical-exam"));
     Container &container = Container::of(context);
     QWidget *mainWindow = context->window();
-    m_windowLayer = container.read(windowLayerProvider)(mainWindow);
-    m_examWindow = container.read(examWindowProvider)(*m_windowLayer, mainWindow);
-    m_recorder = container.read(screenRecorderFactoryProvider)();
-    m_starterFiles = container.read(starterFilesProvider);
-    m_pathOpener = container.read(pathOpenerProvider);
-    m_controller = std::make_unique<ExamController>(
-        container.read(practicalUploadProvider), std::move(set), *m_recorder, *m_starterFiles,
-        *m_examWindow, *m_pathOpener, container.read(recordingsFolderProvider),
-        *container.read(clockProvider));
+    m_outside = readExamOutside(container, mainWindow);
+    m_controller = std::make_unique<ExamController>(m_outside.deps(), std::move(set));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,15 +68,16 @@ PracticalExamScreen::PracticalExamScreen(QWidget *context, SetDetail set, QWidge
     connect(controller, &ExamController::changed, this, [this] { onChanged(); });
     showPhase();
     zp::startDetached(controller->prepare(), lcPractical(), "preparing the exam");
-    connect(m_windowLayer.get(), &WindowLayer::closeRequested, this, [this] { onWindowClose(); });
+    connect(m_outside.windowLayer.get(), &WindowLayer::closeRequested, this,
+            [this] { onWindowClose(); });
 }
 
 PracticalExamScreen::~PracticalExamScreen()
 {
     // The window listener, then the hand-off, then the controller.
-    disconnect(m_windowLayer.get(), nullptr, this, nullptr);
+    disconnect(m_outside.windowLayer.get(), nullptr, this, nullptr);
     if (m_holdingClose)
-        m_windowLayer->setPreventClose(false);
+        m_outside.windowLayer->setPreventClose(false);
     disconnect(m_controller.get(), nullptr, this, nullptr);
     // The views borrow the controller: they go before it.
     delete m_stack;
@@ -165,10 +157,10 @@ void PracticalExamScreen::guardClose()
     const bool hold =
         phase == ExamPhase::finishing || phase == ExamPhase::uploading || keepsUnsentRecording();
     if (hold) {
-        m_windowLayer->setPreventClose(true);
+        m_outside.windowLayer->setPreventClose(true);
         m_holdingClose = true;
     } else if (m_holdingClose && phase != ExamPhase::starting && phase != ExamPhase::recording) {
-        m_windowLayer->setPreventClose(false);
+        m_outside.windowLayer->setPreventClose(false);
         m_holdingClose = false;
     }
 }
@@ -243,7 +235,7 @@ QCoro::Task<void> PracticalExamScreen::confirmLeave()
         QStringLiteral("Stay"), QStringLiteral("Close anyway"), true);
     if (!self || !yes)
         co_return;
-    m_windowLayer->setPreventClose(false);
+    m_outside.windowLayer->setPreventClose(false);
     m_holdingClose = false;
     window()->close();
 }

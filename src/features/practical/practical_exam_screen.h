@@ -3,6 +3,7 @@
 #include "core/navigation/page.h"
 #include "data/models.h"
 #include "features/practical/exam_controller.h"
+#include "features/practical/exam_providers.h"
 #include "features/practical/set_details_view.h"
 
 #include <QPointer>
@@ -14,11 +15,6 @@
 class QStackedWidget;
 
 namespace zp {
-
-class PathOpener;
-class ScreenRecorder;
-class StarterFiles;
-class WindowLayer;
 
 class PracticalExamScreen;
 // The page as the program opens it, for the window of `context`.
@@ -59,12 +55,8 @@ private:
                                      std::optional<double> value);
     [[nodiscard]] QWidget *buildFailed();
 
-    // The controller borrows the others, so it is declared last and goes first.
-    std::shared_ptr<WindowLayer> m_windowLayer;
-    std::shared_ptr<ExamWindow> m_examWindow;
-    std::shared_ptr<ScreenRecorder> m_recorder;
-    std::shared_ptr<StarterFiles> m_starterFiles;
-    std::shared_ptr<PathOpener> m_pathOpener;
+    // The controller borrows the outside world, so it is declared after it and goes first.
+    ExamOutside m_outside;
     std::unique_ptr<ExamController> m_controller;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_view = nullptr;

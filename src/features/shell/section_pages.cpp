@@ -2,11 +2,9 @@
 
 #include "core/theme.h"
 #include "core/widgets/plain_label.h"
-#include "features/catalog/explore_page.h"
-#include "features/dashboard/dashboard_body.h"
-#include "features/discussion/discussion_page.h"
-#include "features/interview/interview_page.h"
+#include "data/screen_providers.h"
 #include "features/shell/computer_test_page.h"
+#include "state/container.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -52,20 +50,14 @@ QWidget *makeSectionPage(Section section, QWidget *parent)
 {
     if (section == Section::computer)
         return new zp::ComputerTestPage(parent);
-    if (section == Section::dashboard)
-        return new zp::DashboardBody(parent);
-    if (section == Section::interview)
-        return new zp::InterviewPage(parent);
-    if (section == Section::discussion)
-        return new zp::DiscussionPage(parent);
-    if (section == Section::explore)
-        return new zp::ExplorePage(parent);
+    if (QWidget *page = sectionPageOf(Container::of(parent), section, parent))
+        return page;
     return titledPage(section, parent);
 }
 
 QWidget *makeExplorePage(QWidget *parent)
 {
-    return new ExplorePage(parent);
+    return makeSectionPage(Section::explore, parent);
 }
 
 } // namespace zp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models.h"
+#include "data/screen_providers.h"
 #include "state/state.h"
 
 #include <QString>
@@ -8,9 +9,6 @@
 #include <optional>
 
 namespace zp {
-
-enum class Section { dashboard, computer, interview, discussion, explore };
-enum class ComputerTab { english, nepali, practical };
 
 [[nodiscard]] QString sectionName(Section section);
 [[nodiscard]] QString computerTabName(ComputerTab tab);

@@ -5,7 +5,7 @@
 #include "data/api_exception.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
-#include "features/shell/shell_state.h"
+#include "data/screen_providers.h"
 #include "features/shop/checkout_links.h"
 #include "state/container.h"
 
@@ -406,7 +406,7 @@ QCoro::Task<void> CheckoutController::openPage(QUrl url, QString problem)
 void CheckoutController::startPractising()
 {
     m_container.read(activePostIdProvider.notifier()).set(m_postId);
-    (void)m_container.read(shellProvider.notifier()).go(Section::dashboard);
+    openSection(m_container, Section::dashboard);
 }
 
 } // namespace zp

@@ -4,6 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
@@ -11,7 +12,6 @@
 #include "data/api_failure.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/shop/checkout_actions.h"
 #include "features/shop/checkout_controller.h"
 #include "features/shop/checkout_order_form.h"
@@ -38,9 +38,10 @@ AppButton *backButton(QWidget *parent)
 
 } // namespace
 
-CheckoutScreen::CheckoutScreen(qint64 postId, std::optional<qint64> planId,
+CheckoutScreen::CheckoutScreen(const QWidget *context, qint64 postId, std::optional<qint64> planId,
                                std::optional<CreditKind> topup, QWidget *parent)
-    : Page(parent), m_postId(postId), m_planId(planId), m_topup(topup)
+    : Page(parent), m_container(Container::of(context)), m_postId(postId), m_planId(planId),
+      m_topup(topup)
 {
     setObjectName(QStringLiteral("checkout-screen"));
     m_outer = new QVBoxLayout(this);
@@ -67,10 +68,11 @@ void CheckoutScreen::showEvent(QShowEvent *event)
         start();
 }
 
-// Deferred to the first show: only then is the page inside the window whose container it uses.
+// Deferred to the first show: only then is the page inside the window whose container its
+// views use.
 void CheckoutScreen::start()
 {
-    Container &container = Container::of(this);
+    Container &container = m_container;
     m_controller = new CheckoutController(container, m_postId, m_planId, m_topup,
                                           CheckoutController::kPollInterval, this);
     connect(m_controller, &CheckoutController::changed, this, [this] { refresh(); });
@@ -136,7 +138,7 @@ void CheckoutScreen::showPost(const AsyncValue<CatalogPostDetail> &post)
     auto *retry = new AppButton(QStringLiteral("Retry"), box);
     retry->setObjectName(QStringLiteral("checkout-retry"));
     retry->setIconName(QStringLiteral("refresh"));
-    retry->setOnPressed([this] { Container::of(this).invalidate(catalogPostProvider(m_postId)); });
+    retry->setOnPressed([this] { m_container.invalidate(catalogPostProvider(m_postId)); });
     buttons->addWidget(retry);
     buttons->addStretch(1);
     layout->addLayout(buttons);
@@ -230,9 +232,8 @@ void CheckoutScreen::refresh()
             view = new WaitingView(actions(), m_column->parentWidget());
             break;
         case CheckoutView::transfer: {
-            Container &container = Container::of(this);
             view = new TransferView(actions(), m_controller->backendOrigin(),
-                                    container.read(apiClientProvider), m_column->parentWidget());
+                                    m_container.read(apiClientProvider), m_column->parentWidget());
             break;
         }
         case CheckoutView::paid:

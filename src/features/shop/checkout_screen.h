@@ -16,6 +16,7 @@ namespace zp {
 
 class AppButton;
 class CheckoutController;
+class Container;
 class PlainLabel;
 struct CheckoutActions;
 
@@ -26,8 +27,9 @@ class CheckoutScreen final : public Page {
 public:
     static constexpr int kMaxWidth = 640;
 
-    CheckoutScreen(qint64 postId, std::optional<qint64> planId, std::optional<CreditKind> topup,
-                   QWidget *parent = nullptr);
+    // On the container of `context`'s window, which outlives the screen.
+    CheckoutScreen(const QWidget *context, qint64 postId, std::optional<qint64> planId,
+                   std::optional<CreditKind> topup, QWidget *parent = nullptr);
     ~CheckoutScreen() override;
 
     [[nodiscard]] qint64 postId() const { return m_postId; }
@@ -52,6 +54,7 @@ private:
     [[nodiscard]] QCoro::Task<void> goBack();
     void startPractising();
 
+    Container &m_container;
     qint64 m_postId;
     std::optional<qint64> m_planId;
     std::optional<CreditKind> m_topup;

@@ -2,11 +2,11 @@
 
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/visibility.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/shop/checkout_view_parts.h"
 
 #include <QHBoxLayout>

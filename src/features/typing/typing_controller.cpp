@@ -68,14 +68,11 @@ TypingSubmit typingSubmitThrough(ApiClient &api)
     };
 }
 
-TypingController::TypingController(TypingSetDetail set, TypingSubmit submit, WordDocument &word,
-                                   ClipboardGuard &clipboard, ExamWindow &window, Clock &clock,
-                                   std::function<QString()> documentsDir, QObject *parent)
+TypingController::TypingController(Deps deps, TypingSetDetail set, QObject *parent)
     : QObject(parent), m_set(std::move(set)), m_passage(m_set.paragraphs.join(u'\n')),
-      m_submit(std::move(submit)), m_word(word), m_clipboard(clipboard), m_window(window),
-      m_clock(clock), m_documentsDir(std::move(documentsDir)),
-      m_remainingSeconds(m_set.timeLimitSeconds), m_reading(readTyping(m_passage, QString())),
-      m_ticker(m_clock.createTimer())
+      m_deps(std::move(deps)), m_state{.remainingSeconds = m_set.timeLimitSeconds,
+                                       .reading = readTyping(m_passage, QString())},
+      m_ticker(m_deps.clock.createTimer())
 {
     // Stopped, never deleted, while the controller lives: the finish runs inside its timeout.
     connect(m_ticker.get(), &Timer::timeout, this, &TypingController::tick);
@@ -103,63 +100,73 @@ qint64 TypingController::elapsedMs() const
         return *m_frozenElapsed;
     if (!m_startedAt)
         return 0;
-    return m_clock.monotonicMs() - *m_startedAt;
+    return m_deps.clock.monotonicMs() - *m_startedAt;
 }
 
 double TypingController::liveCwpm() const
 {
-    return zp::liveCwpm(m_reading.correctWords, elapsedMs());
+    return zp::liveCwpm(m_state.reading.correctWords, elapsedMs());
+}
+
+bool typedTextInPreeti(const TypingSetDetail &set, const TypingState &state)
+{
+    return set.language == TypingLanguage::nepali && looksLikePreeti(state.typedText);
+}
+
+QString typedTextAsUnicode(const TypingSetDetail &set, const TypingState &state)
+{
+    return typedTextInPreeti(set, state) ? preetiToUnicode(state.typedText) : state.typedText;
 }
 
 bool TypingController::typedInPreeti() const
 {
-    return m_set.language == TypingLanguage::nepali && looksLikePreeti(m_typedText);
+    return typedTextInPreeti(m_set, m_state);
 }
 
 QString TypingController::typedUnicode() const
 {
-    return typedInPreeti() ? preetiToUnicode(m_typedText) : m_typedText;
+    return typedTextAsUnicode(m_set, m_state);
 }
 
 TypingIntegrity TypingController::integrity() const
 {
     TypingIntegrity integrity;
-    integrity.pastedEvents = m_pastedEvents;
-    integrity.pastedChars = m_pastedChars;
-    integrity.clipboardCleared = m_clipboard.wipes();
+    integrity.pastedEvents = m_state.pastedEvents;
+    integrity.pastedChars = m_state.pastedChars;
+    integrity.clipboardCleared = m_deps.clipboard.wipes();
     integrity.focusLost = 0;
     return integrity;
 }
 
 void TypingController::chooseStyle(NepaliStyle style)
 {
-    if (m_phase != TypingPhase::ready)
+    if (m_state.phase != TypingPhase::ready)
         return;
-    m_style = style;
+    m_state.style = style;
     notify();
 }
 
 void TypingController::failStart(QString problem)
 {
-    m_openProblem = std::move(problem);
-    m_phase = TypingPhase::ready;
+    m_state.openProblem = std::move(problem);
+    m_state.phase = TypingPhase::ready;
     notify();
 }
 
 QCoro::Task<void> TypingController::start()
 {
-    if (m_phase != TypingPhase::ready || m_disposed)
+    if (m_state.phase != TypingPhase::ready || m_disposed)
         co_return;
-    m_openProblem.reset();
-    m_phase = TypingPhase::opening;
+    m_state.openProblem.reset();
+    m_state.phase = TypingPhase::opening;
     notify();
 
-    const QString folder = m_documentsDir();
+    const QString folder = m_deps.documentsDir();
     const QString name = QStringLiteral("%1_set%2_%3.docx")
                              .arg(typing_language::name(m_set.language))
                              .arg(m_set.id)
-                             .arg(m_clock.now().toMSecsSinceEpoch());
-    m_documentPath = QDir(folder).filePath(name);
+                             .arg(m_deps.clock.now().toMSecsSinceEpoch());
+    m_state.documentPath = QDir(folder).filePath(name);
     std::error_code folderError;
     std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()),
                                         folderError);
@@ -170,15 +177,15 @@ QCoro::Task<void> TypingController::start()
 
     // The collaborators outlive the controller, so a start that finds it gone can still undo.
     const QPointer<TypingController> self(this);
-    WordDocument &word = m_word;
-    ClipboardGuard &guard = m_clipboard;
-    ExamWindow &window = m_window;
+    WordDocument &word = m_deps.word;
+    ClipboardGuard &guard = m_deps.clipboard;
+    ExamWindow &window = m_deps.window;
     const auto gone = [&self] { return !self || self->m_disposed; };
 
     std::optional<QString> problem;
     qint64 wordWindow = 0;
     try {
-        wordWindow = co_await word.open(m_set.language, *m_documentPath, m_style);
+        wordWindow = co_await word.open(m_set.language, *m_state.documentPath, m_state.style);
     } catch (const WordException &e) {
         problem = openProblemFor(e);
     } catch (const std::filesystem::filesystem_error &e) {
@@ -199,7 +206,7 @@ QCoro::Task<void> TypingController::start()
         undoStart(word, guard, window, true, false, false);
         co_return;
     }
-    m_wordWindow = wordWindow;
+    m_state.wordWindow = wordWindow;
 
     guard.start();
     bool inHud = false;
@@ -221,38 +228,38 @@ QCoro::Task<void> TypingController::start()
     }
     startDetached(word.focus(), lcTyping(), "focusing the typing document");
 
-    m_remainingSeconds = m_set.timeLimitSeconds;
-    if (m_set.language == TypingLanguage::nepali && m_style == NepaliStyle::preeti &&
+    m_state.remainingSeconds = m_set.timeLimitSeconds;
+    if (m_set.language == TypingLanguage::nepali && m_state.style == NepaliStyle::preeti &&
         word.fontMissing()) {
-        m_notice = QStringLiteral(
+        m_state.notice = QStringLiteral(
             "The Preeti font is not installed on this computer, so Word shows English letters. "
             "What you type is still converted and marked as Preeti.");
     }
-    const qint64 now = m_clock.monotonicMs();
+    const qint64 now = m_deps.clock.monotonicMs();
     m_startedAt = now;
     m_frozenElapsed.reset();
     m_lastPollAt = m_lastReadAt = m_lastSaveAt = now;
 
-    m_phase = TypingPhase::typing;
+    m_state.phase = TypingPhase::typing;
     m_ticker->start(std::chrono::milliseconds(kTickMs));
     notify();
 }
 
 void TypingController::tick()
 {
-    if (m_phase != TypingPhase::typing || m_disposed)
+    if (m_state.phase != TypingPhase::typing || m_disposed)
         return;
     const qint64 remaining = m_set.timeLimitSeconds - elapsedSeconds();
     if (remaining <= 0) {
-        m_remainingSeconds = 0;
+        m_state.remainingSeconds = 0;
         startDetached(finish(), lcTyping(), "finishing the typing test");
         return;
     }
-    if (remaining != m_remainingSeconds) {
-        m_remainingSeconds = remaining;
+    if (remaining != m_state.remainingSeconds) {
+        m_state.remainingSeconds = remaining;
         notify();
     }
-    const qint64 t = m_clock.monotonicMs();
+    const qint64 t = m_deps.clock.monotonicMs();
     if (t - m_lastPollAt >= kPollEveryMs)
         startDetached(poll(), lcTyping(), "reading the typing document");
     if (t - m_lastSaveAt >= kSaveEveryMs) {
@@ -264,23 +271,23 @@ void TypingController::tick()
 void TypingController::countPaste(qint64 added, double allowance)
 {
     if (double(added) > allowance) {
-        ++m_pastedEvents;
-        m_pastedChars += added;
+        ++m_state.pastedEvents;
+        m_state.pastedChars += added;
     }
 }
 
 QCoro::Task<void> TypingController::poll()
 {
-    if (m_polling || m_phase != TypingPhase::typing || m_disposed)
+    if (m_polling || m_state.phase != TypingPhase::typing || m_disposed)
         co_return;
     const QPointer<TypingController> self(this);
     m_polling = true;
-    const qint64 t = m_clock.monotonicMs();
+    const qint64 t = m_deps.clock.monotonicMs();
 
     QString text;
     std::optional<WordException> failure;
     try {
-        text = co_await m_word.readText();
+        text = co_await m_deps.word.readText();
     } catch (const WordException &e) {
         failure = e;
     } catch (const HelperLaunchError &e) {
@@ -302,22 +309,22 @@ QCoro::Task<void> TypingController::poll()
 
     // The test ended meanwhile: its text is the final read's, and an editor the candidate
     // closed stays closed.
-    if (m_phase != TypingPhase::typing) {
+    if (m_state.phase != TypingPhase::typing) {
         m_polling = false;
         co_return;
     }
     if (!failure) {
-        m_failedReads = 0;
-        if (m_notAnswering) {
-            m_notice.reset();
-            m_notAnswering = false;
+        m_state.failedReads = 0;
+        if (m_state.notAnswering) {
+            m_state.notice.reset();
+            m_state.notAnswering = false;
         }
         const double seconds = double(t - m_lastReadAt) / 1000.0;
         countPaste(text.size() - m_lastLength, seconds * kPastePerSecond + kPasteAllowance);
         m_lastLength = text.size();
         m_lastPollAt = m_lastReadAt = t;
-        m_typedText = text;
-        m_reading = readTyping(m_passage, typedUnicode());
+        m_state.typedText = text;
+        m_state.reading = readTyping(m_passage, typedUnicode());
         m_polling = false;
         notify();
         co_return;
@@ -336,11 +343,12 @@ QCoro::Task<void> TypingController::poll()
             m_polling = false;
         co_return;
     }
-    ++m_failedReads;
-    if (m_failedReads >= kNotAnsweringAfter) {
-        m_notice = QStringLiteral("Word is not answering. Click in the document, and close any "
-                                  "message box open in Word.");
-        m_notAnswering = true;
+    ++m_state.failedReads;
+    if (m_state.failedReads >= kNotAnsweringAfter) {
+        m_state.notice =
+            QStringLiteral("Word is not answering. Click in the document, and close any "
+                           "message box open in Word.");
+        m_state.notAnswering = true;
         notify();
     }
     m_polling = false;
@@ -351,9 +359,9 @@ QCoro::Task<void> TypingController::reopenWord()
     if (m_disposed)
         co_return;
     const QPointer<TypingController> self(this);
-    WordDocument &word = m_word;
-    if (m_reopens < kMaxReopens) {
-        ++m_reopens;
+    WordDocument &word = m_deps.word;
+    if (m_state.reopens < kMaxReopens) {
+        ++m_state.reopens;
         bool reopened = false;
         qint64 wordWindow = 0;
         try {
@@ -369,22 +377,23 @@ QCoro::Task<void> TypingController::reopenWord()
             co_return;
         }
         if (reopened) {
-            m_wordWindow = wordWindow;
-            co_await awaitLogged(m_window.placeBeside(WId(wordWindow)), lcTyping(),
+            m_state.wordWindow = wordWindow;
+            co_await awaitLogged(m_deps.window.placeBeside(WId(wordWindow)), lcTyping(),
                                  "placing the reopened document");
             if (!self || m_disposed)
                 co_return;
-            startDetached(m_word.focus(), lcTyping(), "focusing the typing document");
+            startDetached(m_deps.word.focus(), lcTyping(), "focusing the typing document");
             m_lastLength = 0;
-            m_notice = QStringLiteral("Word was closed, so your document was opened again. Carry "
-                                      "on typing where you stopped.");
+            m_state.notice =
+                QStringLiteral("Word was closed, so your document was opened again. Carry "
+                               "on typing where you stopped.");
         } else {
-            m_notice = QStringLiteral("Word was closed and could not be opened again.");
+            m_state.notice = QStringLiteral("Word was closed and could not be opened again.");
         }
     } else {
-        m_notice =
+        m_state.notice =
             QStringLiteral("Word was closed. Open the saved document again to keep typing: ") +
-            QDir::toNativeSeparators(m_documentPath.value_or(QString()));
+            QDir::toNativeSeparators(m_state.documentPath.value_or(QString()));
     }
     notify();
 }
@@ -392,7 +401,7 @@ QCoro::Task<void> TypingController::reopenWord()
 QCoro::Task<void> TypingController::saveQuietly()
 {
     try {
-        co_await m_word.save();
+        co_await m_deps.word.save();
     } catch (const std::exception &e) {
         // The next save comes in five seconds, and the final one at the end.
         qCDebug(lcTyping) << "periodic save failed:" << reasonOf(e);
@@ -401,7 +410,7 @@ QCoro::Task<void> TypingController::saveQuietly()
 
 QCoro::Task<void> TypingController::wait(int ms)
 {
-    const std::unique_ptr<Timer> timer = m_clock.createTimer();
+    const std::unique_ptr<Timer> timer = m_deps.clock.createTimer();
     timer->setSingleShot(true);
     timer->start(std::chrono::milliseconds(ms));
     co_await qCoro(timer.get(), &Timer::timeout);
@@ -414,19 +423,19 @@ QCoro::Task<void> TypingController::finishEarly()
 
 QCoro::Task<void> TypingController::finish()
 {
-    if (m_phase != TypingPhase::typing || m_aborting || m_disposed)
+    if (m_state.phase != TypingPhase::typing || m_aborting || m_disposed)
         co_return;
     const QPointer<TypingController> self(this);
     m_ticker->stop();
     m_frozenElapsed = elapsedMs();
-    m_timeTakenSeconds = std::clamp<qint64>(elapsedSeconds(), 0, m_set.timeLimitSeconds);
-    m_phase = TypingPhase::finishing;
+    m_state.timeTakenSeconds = std::clamp<qint64>(elapsedSeconds(), 0, m_set.timeLimitSeconds);
+    m_state.phase = TypingPhase::finishing;
     notify();
 
     for (int attempt = 1; attempt <= kFinalReadTries; ++attempt) {
         std::optional<QString> text;
         try {
-            text = co_await m_word.readText();
+            text = co_await m_deps.word.readText();
         } catch (const std::exception &e) {
             qCDebug(lcTyping) << "final read" << attempt << "failed:" << reasonOf(e);
         }
@@ -434,7 +443,7 @@ QCoro::Task<void> TypingController::finish()
             co_return;
         if (text) {
             countPaste(text->size() - m_lastLength, kFinalPasteAllowance);
-            m_typedText = *text;
+            m_state.typedText = *text;
             break;
         }
         if (attempt < kFinalReadTries) {
@@ -443,10 +452,10 @@ QCoro::Task<void> TypingController::finish()
                 co_return;
         }
     }
-    m_reading = readTyping(m_passage, typedUnicode(), false);
+    m_state.reading = readTyping(m_passage, typedUnicode(), false);
 
     try {
-        co_await m_word.save();
+        co_await m_deps.word.save();
     } catch (const std::exception &e) {
         qCDebug(lcTyping) << "final save failed:" << reasonOf(e);
     }
@@ -454,14 +463,14 @@ QCoro::Task<void> TypingController::finish()
         co_return;
     // The attempt goes on even when the editor is already gone.
     try {
-        co_await m_word.close();
+        co_await m_deps.word.close();
     } catch (const std::exception &e) {
         qCDebug(lcTyping) << "closing the document failed:" << reasonOf(e);
     }
     if (!self || m_disposed)
         co_return;
-    m_clipboard.stop();
-    co_await awaitLogged(m_window.exitHud(), lcTyping(), "leaving the timer panel");
+    m_deps.clipboard.stop();
+    co_await awaitLogged(m_deps.window.exitHud(), lcTyping(), "leaving the timer panel");
     if (!self || m_disposed)
         co_return;
     co_await submit();
@@ -470,14 +479,15 @@ QCoro::Task<void> TypingController::finish()
 QCoro::Task<void> TypingController::submit()
 {
     const QPointer<TypingController> self(this);
-    m_phase = TypingPhase::submitting;
-    m_submitError.reset();
+    m_state.phase = TypingPhase::submitting;
+    m_state.submitError.reset();
     notify();
 
     std::optional<TypingAttempt> attempt;
     std::optional<QString> error;
     try {
-        attempt = co_await m_submit(m_set.id, m_typedText, m_timeTakenSeconds, integrity());
+        attempt = co_await m_deps.submit(m_set.id, m_state.typedText, m_state.timeTakenSeconds,
+                                         integrity());
     } catch (const ApiException &e) {
         error = e.message();
     } catch (const std::exception &e) {
@@ -487,38 +497,38 @@ QCoro::Task<void> TypingController::submit()
     if (!self || m_disposed)
         co_return;
     if (attempt) {
-        m_attempt = std::move(attempt);
-        m_phase = TypingPhase::submitted;
+        m_state.attempt = std::move(attempt);
+        m_state.phase = TypingPhase::submitted;
     } else {
-        m_submitError = error;
-        m_phase = TypingPhase::failed;
+        m_state.submitError = error;
+        m_state.phase = TypingPhase::failed;
     }
     notify();
 }
 
 QCoro::Task<void> TypingController::retry()
 {
-    if (m_phase != TypingPhase::failed || m_disposed)
+    if (m_state.phase != TypingPhase::failed || m_disposed)
         co_return;
     co_await submit();
 }
 
 QCoro::Task<void> TypingController::abort()
 {
-    if (m_phase != TypingPhase::typing || m_aborting || m_disposed)
+    if (m_state.phase != TypingPhase::typing || m_aborting || m_disposed)
         co_return;
     const QPointer<TypingController> self(this);
     m_aborting = true;
     m_ticker->stop();
     try {
-        co_await m_word.close();
+        co_await m_deps.word.close();
     } catch (const std::exception &e) {
         qCDebug(lcTyping) << "closing the document failed:" << reasonOf(e);
     }
     if (!self || m_disposed)
         co_return;
-    m_clipboard.stop();
-    co_await awaitLogged(m_window.exitHud(), lcTyping(), "leaving the timer panel");
+    m_deps.clipboard.stop();
+    co_await awaitLogged(m_deps.window.exitHud(), lcTyping(), "leaving the timer panel");
     if (!self || m_disposed)
         co_return;
     resetAfterAbort();
@@ -528,39 +538,40 @@ QCoro::Task<void> TypingController::abort()
 void TypingController::resetAfterAbort()
 {
     m_aborting = false;
-    m_typedText.clear();
-    m_reading = readTyping(m_passage, QString());
-    m_remainingSeconds = m_set.timeLimitSeconds;
-    m_pastedEvents = 0;
-    m_pastedChars = 0;
-    m_reopens = 0;
+    m_state.typedText.clear();
+    m_state.reading = readTyping(m_passage, QString());
+    m_state.remainingSeconds = m_set.timeLimitSeconds;
+    m_state.pastedEvents = 0;
+    m_state.pastedChars = 0;
+    m_state.reopens = 0;
     m_lastLength = 0;
-    m_notice.reset();
-    m_notAnswering = false;
+    m_state.notice.reset();
+    m_state.notAnswering = false;
     m_startedAt.reset();
-    m_phase = TypingPhase::ready;
+    m_state.phase = TypingPhase::ready;
 }
 
 QCoro::Task<void> TypingController::closeDown()
 {
     if (m_disposed)
         co_return;
-    const bool running = m_phase == TypingPhase::typing || m_phase == TypingPhase::finishing;
+    const bool running =
+        m_state.phase == TypingPhase::typing || m_state.phase == TypingPhase::finishing;
     m_disposed = true;
     m_ticker->stop();
     disconnect(this, &TypingController::changed, nullptr, nullptr);
     if (!running)
         co_return;
-    m_clipboard.stop();
+    m_deps.clipboard.stop();
     const QPointer<TypingController> self(this);
     try {
-        co_await m_word.close();
+        co_await m_deps.word.close();
     } catch (const WordException &e) {
         qCDebug(lcTyping) << "closing the document failed:" << e.message();
     }
     if (!self)
         co_return;
-    co_await awaitLogged(m_window.exitHud(), lcTyping(), "leaving the timer panel");
+    co_await awaitLogged(m_deps.window.exitHud(), lcTyping(), "leaving the timer panel");
 }
 
 void TypingController::dispose()
@@ -570,10 +581,10 @@ void TypingController::dispose()
     m_disposed = true;
     m_ticker->stop();
     // While opening, the start itself undoes what it set going when it resumes.
-    if (m_phase == TypingPhase::typing || m_phase == TypingPhase::finishing) {
-        m_clipboard.stop();
-        startDetached(m_word.close(), lcTyping(), "closing the typing document");
-        startDetached(m_window.exitHud(), lcTyping(), "leaving the timer panel");
+    if (m_state.phase == TypingPhase::typing || m_state.phase == TypingPhase::finishing) {
+        m_deps.clipboard.stop();
+        startDetached(m_deps.word.close(), lcTyping(), "closing the typing document");
+        startDetached(m_deps.window.exitHud(), lcTyping(), "leaving the timer panel");
     }
     disconnect(this, &TypingController::changed, nullptr, nullptr);
 }

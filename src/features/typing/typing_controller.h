@@ -28,6 +28,32 @@ enum class TypingPhase { ready, opening, typing, finishing, submitting, submitte
 using TypingSubmit = std::function<QCoro::Task<TypingAttempt>(
     qint64 setId, QString typedText, qint64 timeTakenSeconds, TypingIntegrity integrity)>;
 
+// What one typing test knows between two of its steps; the page is drawn from it and the set.
+struct TypingState {
+    NepaliStyle style = NepaliStyle::unicode;
+    TypingPhase phase = TypingPhase::ready;
+    qint64 remainingSeconds = 0;
+    std::optional<QString> openProblem;
+    std::optional<QString> submitError;
+    std::optional<QString> notice;
+    bool notAnswering = false;
+    std::optional<TypingAttempt> attempt;
+    QString typedText;
+    TypingReading reading;
+    std::optional<QString> documentPath;
+    // The editor's window as its last open gave it (0 before, or when it gave none).
+    qint64 wordWindow = 0;
+    qint64 pastedEvents = 0;
+    qint64 pastedChars = 0;
+    int failedReads = 0;
+    int reopens = 0;
+    qint64 timeTakenSeconds = 0;
+};
+
+// Decided from the text itself, whichever style was chosen.
+[[nodiscard]] bool typedTextInPreeti(const TypingSetDetail &set, const TypingState &state);
+[[nodiscard]] QString typedTextAsUnicode(const TypingSetDetail &set, const TypingState &state);
+
 // ApiClient::submitTyping.
 [[nodiscard]] TypingSubmit typingSubmitThrough(ApiClient &api);
 
@@ -50,12 +76,19 @@ public:
     static constexpr int kPasteAllowance = 40;
     static constexpr int kFinalPasteAllowance = 70;
 
-    // Borrows the document, the guard, the window and the clock; they must outlive it. Elapsed
-    // time, reads and saves run on the clock's monotonic time; its wall time only names the file.
-    TypingController(TypingSetDetail set, TypingSubmit submit, WordDocument &word,
-                     ClipboardGuard &clipboard, ExamWindow &window, Clock &clock,
-                     std::function<QString()> documentsDir = &typingDocumentsDirectory,
-                     QObject *parent = nullptr);
+    // The collaborators; the document, the guard, the window and the clock are borrowed and
+    // must outlive the controller. Elapsed time, reads and saves run on the clock's monotonic
+    // time; its wall time only names the file.
+    struct Deps {
+        TypingSubmit submit;
+        WordDocument &word;
+        ClipboardGuard &clipboard;
+        ExamWindow &window;
+        Clock &clock;
+        std::function<QString()> documentsDir = &typingDocumentsDirectory;
+    };
+
+    TypingController(Deps deps, TypingSetDetail set, QObject *parent = nullptr);
     ~TypingController() override;
 
     // <Desktop>/ExamFiles/Typing.
@@ -76,24 +109,27 @@ public:
 
     [[nodiscard]] const TypingSetDetail &set() const { return m_set; }
     [[nodiscard]] const QString &passage() const { return m_passage; }
-    [[nodiscard]] TypingPhase phase() const { return m_phase; }
-    [[nodiscard]] NepaliStyle style() const { return m_style; }
-    [[nodiscard]] qint64 remainingSeconds() const { return m_remainingSeconds; }
-    [[nodiscard]] const std::optional<QString> &openProblem() const { return m_openProblem; }
-    [[nodiscard]] const std::optional<QString> &submitError() const { return m_submitError; }
-    [[nodiscard]] const std::optional<QString> &notice() const { return m_notice; }
-    [[nodiscard]] bool notAnswering() const { return m_notAnswering; }
-    [[nodiscard]] const std::optional<TypingAttempt> &attempt() const { return m_attempt; }
-    [[nodiscard]] const QString &typedText() const { return m_typedText; }
-    [[nodiscard]] const TypingReading &reading() const { return m_reading; }
-    [[nodiscard]] const std::optional<QString> &documentPath() const { return m_documentPath; }
-    // The editor's window as its last open gave it (0 before, or when it gave none).
-    [[nodiscard]] qint64 wordWindow() const { return m_wordWindow; }
-    [[nodiscard]] qint64 pastedEvents() const { return m_pastedEvents; }
-    [[nodiscard]] qint64 pastedChars() const { return m_pastedChars; }
-    [[nodiscard]] int failedReads() const { return m_failedReads; }
-    [[nodiscard]] int reopens() const { return m_reopens; }
-    [[nodiscard]] qint64 timeTakenSeconds() const { return m_timeTakenSeconds; }
+    [[nodiscard]] const TypingState &state() const { return m_state; }
+    [[nodiscard]] TypingPhase phase() const { return m_state.phase; }
+    [[nodiscard]] NepaliStyle style() const { return m_state.style; }
+    [[nodiscard]] qint64 remainingSeconds() const { return m_state.remainingSeconds; }
+    [[nodiscard]] const std::optional<QString> &openProblem() const { return m_state.openProblem; }
+    [[nodiscard]] const std::optional<QString> &submitError() const { return m_state.submitError; }
+    [[nodiscard]] const std::optional<QString> &notice() const { return m_state.notice; }
+    [[nodiscard]] bool notAnswering() const { return m_state.notAnswering; }
+    [[nodiscard]] const std::optional<TypingAttempt> &attempt() const { return m_state.attempt; }
+    [[nodiscard]] const QString &typedText() const { return m_state.typedText; }
+    [[nodiscard]] const TypingReading &reading() const { return m_state.reading; }
+    [[nodiscard]] const std::optional<QString> &documentPath() const
+    {
+        return m_state.documentPath;
+    }
+    [[nodiscard]] qint64 wordWindow() const { return m_state.wordWindow; }
+    [[nodiscard]] qint64 pastedEvents() const { return m_state.pastedEvents; }
+    [[nodiscard]] qint64 pastedChars() const { return m_state.pastedChars; }
+    [[nodiscard]] int failedReads() const { return m_state.failedReads; }
+    [[nodiscard]] int reopens() const { return m_state.reopens; }
+    [[nodiscard]] qint64 timeTakenSeconds() const { return m_state.timeTakenSeconds; }
     [[nodiscard]] bool disposed() const { return m_disposed; }
 
     [[nodiscard]] qint64 elapsedMs() const;
@@ -122,26 +158,9 @@ private:
 
     TypingSetDetail m_set;
     QString m_passage;
-    TypingSubmit m_submit;
-    WordDocument &m_word;
-    ClipboardGuard &m_clipboard;
-    ExamWindow &m_window;
-    Clock &m_clock;
-    std::function<QString()> m_documentsDir;
-
-    NepaliStyle m_style = NepaliStyle::unicode;
-    TypingPhase m_phase = TypingPhase::ready;
-    qint64 m_remainingSeconds = 0;
-    std::optional<QString> m_openProblem;
-    std::optional<QString> m_submitError;
-    std::optional<QString> m_notice;
-    std::optional<TypingAttempt> m_attempt;
-    QString m_typedText;
-    TypingReading m_reading;
+    Deps m_deps;
+    TypingState m_state;
     std::unique_ptr<Timer> m_ticker;
-    std::optional<QString> m_documentPath;
-    qint64 m_pastedEvents = 0;
-    qint64 m_pastedChars = 0;
     // Monotonic milliseconds.
     std::optional<qint64> m_startedAt;
     std::optional<qint64> m_frozenElapsed;
@@ -149,14 +168,9 @@ private:
     qint64 m_lastReadAt = 0;
     qint64 m_lastSaveAt = 0;
     qint64 m_lastLength = 0;
-    int m_failedReads = 0;
-    int m_reopens = 0;
     bool m_polling = false;
-    bool m_notAnswering = false;
     bool m_aborting = false;
     bool m_disposed = false;
-    qint64 m_timeTakenSeconds = 0;
-    qint64 m_wordWindow = 0;
 };
 
 } // namespace zp

@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
@@ -14,7 +15,6 @@
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "features/practical/exam_providers.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/typing/typing_intro_view.h"
 #include "features/typing/typing_panel.h"
 #include "features/typing/typing_providers.h"
@@ -97,21 +97,31 @@ private:
     bool m_pageGoing = false;
 };
 
+TypingController::Deps TypingOutside::deps() const
+{
+    return {submit, *word, *clipboard, *pageWindow, *clock, documentsDir};
+}
+
+TypingOutside readTypingOutside(Container &container, QWidget *window)
+{
+    TypingOutside outside;
+    outside.clock = container.read(clockProvider);
+    outside.windowLayer = container.read(windowLayerProvider)(window);
+    outside.examWindow = container.read(examWindowProvider)(*outside.windowLayer, window);
+    outside.pageWindow = std::make_shared<PageExamWindow>(outside.windowLayer, outside.examWindow);
+    outside.word = container.read(wordDocumentFactoryProvider)();
+    outside.clipboard = container.read(clipboardGuardProvider)(*outside.clock);
+    outside.submit = container.read(typingSubmitProvider);
+    outside.documentsDir = container.read(typingDocumentsDirProvider);
+    return outside;
+}
+
 TypingExamScreen::TypingExamScreen(QWidget *context, TypingSetDetail set, QWidget *parent)
     : Page(parent)
 {
     setObjectName(QStringLiteral("typing-exam"));
-    zp::Container &container = zp::Container::of(context);
-    QWidget *mainWindow = context->window();
-    Clock &clock = *container.read(clockProvider);
-    m_windowLayer = container.read(windowLayerProvider)(mainWindow);
-    m_examWindow = container.read(examWindowProvider)(*m_windowLayer, mainWindow);
-    m_pageWindow = std::make_unique<PageExamWindow>(m_windowLayer, m_examWindow);
-    m_word = container.read(wordDocumentFactoryProvider)();
-    m_clipboard = container.read(clipboardGuardProvider)(clock);
-    m_controller = std::make_unique<TypingController>(
-        std::move(set), container.read(typingSubmitProvider), *m_word, *m_clipboard, *m_pageWindow,
-        clock, container.read(typingDocumentsDirProvider));
+    m_outside = readTypingOutside(zp::Container::of(context), context->window());
+    m_controller = std::make_unique<TypingController>(m_outside.deps(), std::move(set));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -119,18 +129,19 @@ TypingExamScreen::TypingExamScreen(QWidget *context, TypingSetDetail set, QWidge
     layout->addWidget(m_stack);
 
     connect(m_controller.get(), &TypingController::changed, this, [this] { onChanged(); });
-    connect(m_windowLayer.get(), &WindowLayer::closeRequested, this, [this] { onWindowClose(); });
+    connect(m_outside.windowLayer.get(), &WindowLayer::closeRequested, this,
+            [this] { onWindowClose(); });
     showPhase();
 }
 
 TypingExamScreen::~TypingExamScreen()
 {
-    disconnect(m_windowLayer.get(), nullptr, this, nullptr);
+    disconnect(m_outside.windowLayer.get(), nullptr, this, nullptr);
     disconnect(m_controller.get(), nullptr, this, nullptr);
     // The views borrow the controller: they go before it.
     delete m_stack;
     m_stack = nullptr;
-    m_pageWindow->pageGoing();
+    m_outside.pageWindow->pageGoing();
     m_controller->dispose();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,7 +18,28 @@ class QStackedWidget;
 
 namespace zp {
 
+class Container;
 class PageExamWindow;
+
+// What one typing page holds of the outside world, read from its container in one place. The
+// page keeps it for as long as it lives; its controller borrows it.
+struct TypingOutside {
+    // Declared in the order they are made; each may borrow the ones above it.
+    Clock *clock = nullptr;
+    std::shared_ptr<WindowLayer> windowLayer;
+    std::shared_ptr<ExamWindow> examWindow;
+    // The timer panel as the controller enters and leaves it.
+    std::shared_ptr<PageExamWindow> pageWindow;
+    std::shared_ptr<WordDocument> word;
+    std::shared_ptr<ClipboardGuard> clipboard;
+    TypingSubmit submit;
+    std::function<QString()> documentsDir;
+
+    [[nodiscard]] TypingController::Deps deps() const;
+};
+
+// For the program's window `window`.
+[[nodiscard]] TypingOutside readTypingOutside(Container &container, QWidget *window);
 
 // The page of one typing test: the intro, the docked panel beside the word processor, the
 // marked result or the failed send, by the controller's phase. It asks before handing in early
@@ -51,12 +73,8 @@ private:
     [[nodiscard]] QWidget *buildBusy(const QString &title, const QString &line);
     [[nodiscard]] QWidget *buildFailed();
 
-    // The controller borrows the others, so it is declared last and goes first.
-    std::shared_ptr<WindowLayer> m_windowLayer;
-    std::shared_ptr<ExamWindow> m_examWindow;
-    std::unique_ptr<PageExamWindow> m_pageWindow;
-    std::shared_ptr<WordDocument> m_word;
-    std::shared_ptr<ClipboardGuard> m_clipboard;
+    // The controller borrows the outside world, so it is declared after it and goes first.
+    TypingOutside m_outside;
     std::unique_ptr<TypingController> m_controller;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_view = nullptr;

@@ -39,11 +39,6 @@ using TypingSetFetch = std::function<QCoro::Task<TypingSetDetail>(qint64 setId)>
 [[nodiscard]] TypingSetFetch backendTypingSetFetch(zp::Ref &ref);
 inline const zp::Provider<TypingSetFetch> typingSetFetchProvider{&backendTypingSetFetch};
 
-// Shows the page where access to a post is bought, over `context`'s window, until it closes.
-using PostPageOpener = std::function<QCoro::Task<void>(QWidget *context, qint64 postId)>;
-[[nodiscard]] PostPageOpener postDetailPageOpener(zp::Ref &ref);
-inline const zp::Provider<PostPageOpener> postPageOpenerProvider{&postDetailPageOpener};
-
 // Where typing documents are saved.
 inline const zp::Provider<std::function<QString()>> typingDocumentsDirProvider{[](zp::Ref &) {
     return std::function<QString()>(&TypingController::typingDocumentsDirectory);

@@ -8,6 +8,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/attempt_tabs.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/plain_label.h"
@@ -16,9 +17,9 @@
 #include "data/api_failure.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "data/screen_providers.h"
 #include "features/dashboard/backend_error.h"
 #include "features/exam/set_row.h"
-#include "features/practical/grading_steps_view.h"
 #include "features/typing/typing_controller.h"
 #include "features/typing/typing_exam_screen.h"
 #include "features/typing/typing_history_screen.h"
@@ -305,7 +306,8 @@ QCoro::Task<void> TypingTab::unlock(qint64 postId)
 {
     const QPointer<TypingTab> self(this);
     const PostPageOpener openPost = m_container.read(postPageOpenerProvider);
-    co_await openPost(this, postId);
+    if (openPost)
+        co_await openPost(this, postId);
     if (self)
         self->refreshLater(true);
 }

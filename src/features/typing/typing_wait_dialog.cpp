@@ -2,7 +2,7 @@
 
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"
-#include "features/practical/grading_steps_view.h"
+#include "core/widgets/busy_spinner.h"
 #include "features/typing/typing_controller.h"
 
 #include <QVBoxLayout>

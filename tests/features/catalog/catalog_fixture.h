@@ -5,6 +5,7 @@
 #include "navigator_window.h"
 #include "ui_kit.h"
 
+#include "app/screen_wiring.h"
 #include "core/theme.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
@@ -19,13 +20,16 @@
 
 namespace zp::test {
 
-// The development backend with every seeded route; links that the pages open are recorded
-// instead of opened. Made before the window, gone after it.
+// The development backend with every seeded route and the program's wiring; links that the
+// pages open are recorded instead of opened. Made before the window, gone after it.
 struct CatalogParts {
     explicit CatalogParts(std::vector<zp::Override> extra)
     {
         extra.push_back(urlOpenerProvider.overrideWithValue(
             zp::test::recordingUrlOpener([this](const QUrl &url) { opened.append(url); })));
+        // Then the program's wiring: the sections, the post page.
+        for (Override &o : screenOverrides())
+            extra.push_back(std::move(o));
         BackendOptions options;
         options.overrides = std::move(extra);
         backend = std::make_unique<ApiBackend>(std::move(options));

@@ -6,14 +6,13 @@
 #include "core/keyboard_scroll.h"
 #include "core/widgets/tag_badge.h"
 #include "core/widgets/tap_button.h"
+#include "data/screen_providers.h"
 #include "features/catalog/exam_countdown_card.h"
 #include "features/catalog/post_detail_screen.h"
 #include "features/catalog/post_exam_block.h"
 #include "features/catalog/post_info_panel.h"
-#include "features/dashboard/dashboard_screens.h"
 #include "features/shell/shell_state.h"
 #include "features/shop/checkout_screen.h"
-#include "features/typing/typing_providers.h"
 #include "task_outcome.h"
 
 #include <QScrollBar>
@@ -718,7 +717,7 @@ void TestPostDetailScreen::buyPushesTheCheckout()
 void TestPostDetailScreen::otherFeaturesOpenThisPage()
 {
     QVERIFY(m_f->start(true));
-    // The dashboard's factory: a page for the post, pushed by its caller.
+    // The factory: a page for the post, pushed by its caller.
     const PostPageFactory make = m_f->c().read(postPageProvider);
     QVERIFY(make);
     QWidget *page = make(m_f->home, 7);
@@ -727,7 +726,7 @@ void TestPostDetailScreen::otherFeaturesOpenThisPage()
     QCOMPARE(screen->postId(), qint64(7));
     delete page;
 
-    // The typing tab's opener pushes the page and ends when it closes.
+    // The opener pushes the page and ends when it closes.
     const PostPageOpener open = m_f->c().read(postPageOpenerProvider);
     auto done = start(open(m_f->home, 7));
     QTRY_COMPARE(m_f->nav->depth(), 2);

@@ -9,6 +9,7 @@
 #include "task_outcome.h"
 #include "ui_kit.h"
 
+#include "app/screen_wiring.h"
 #include "core/theme.h"
 #include "data/providers.h"
 #include "features/practical/exam_providers.h"
@@ -40,6 +41,9 @@ struct ActionsParts {
             [exam = examWindow](WindowLayer &, QWidget *) -> std::shared_ptr<ExamWindow> {
                 return exam;
             }));
+        // The program's wiring for the rest: the post page.
+        for (Override &o : screenOverrides())
+            extra.push_back(std::move(o));
         backend = std::make_unique<ApiBackend>(practicalBackend(std::move(extra)));
     }
 

@@ -2,9 +2,9 @@
 // refresh when a pushed route ends, the lobby, the post page and the attempt screens.
 #include "actions_fixture.h"
 
+#include "data/screen_providers.h"
 #include "features/catalog/post_detail_screen.h"
 #include "features/dashboard/dashboard_actions.h"
-#include "features/dashboard/dashboard_screens.h"
 #include "features/practical/attempt_history.h"
 #include "features/practical/attempt_screen.h"
 #include "features/practical/practical_exam_screen.h"

@@ -8,7 +8,7 @@
 #include "core/widgets/share_bar.h"
 #include "core/widgets/tag_badge.h"
 #include "data/list_providers.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "features/dashboard/discussion_status_card.h"
 #include "features/discussion/discussion_record_screen.h"
 #include "features/shell/shell_state.h"

@@ -6,8 +6,8 @@
 #include "core/theme.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/share_bar.h"
+#include "data/screen_providers.h"
 #include "features/dashboard/typing_progress_card.h"
-#include "features/shell/shell_state.h"
 #include "state/container.h"
 
 #include <QApplication>
@@ -37,6 +37,8 @@ class TestTypingProgressCard : public QObject {
 
     std::unique_ptr<zp::Container> m_c;
     std::unique_ptr<QWidget> m_window;
+    // What the card asked the program to show: app wires the shell in.
+    QList<std::pair<Section, std::optional<ComputerTab>>> m_opened;
 
     TypingProgressCard *card(const QList<TypingProgress> &progress)
     {
@@ -51,7 +53,12 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_c = std::make_unique<zp::Container>();
+        m_opened.clear();
+        m_c = std::make_unique<zp::Container>(
+            std::vector<zp::Override>{sectionOpenerProvider.overrideWithValue(
+                SectionOpener([this](Section section, std::optional<ComputerTab> tab) {
+                    m_opened.append({section, tab});
+                }))});
         m_window = std::make_unique<QWidget>();
         m_c->attach(m_window.get());
         new QVBoxLayout(m_window.get());
@@ -162,12 +169,11 @@ void TestTypingProgressCard::rowOpensItsTab()
     QFETCH(TypingLanguage, language);
     QFETCH(QString, key);
     QFETCH(ComputerTab, tab);
-    // The shell starts on the dashboard with the practical tab.
     TypingProgressCard *c = card({typing(language, "Typing", 1, 1.0)});
     QVERIFY(click(key, c));
-    const ShellState shell = m_c->read(shellProvider);
-    QCOMPARE(shell.section, Section::computer);
-    QCOMPARE(shell.computerTab, tab);
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.front().first, Section::computer);
+    QCOMPARE(m_opened.front().second, std::optional<ComputerTab>(tab));
 }
 
 void TestTypingProgressCard::bothLanguages()

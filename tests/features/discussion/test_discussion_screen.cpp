@@ -9,7 +9,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "data/providers.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "features/discussion/discussion_providers.h"
 #include "features/interview/score_parts.h"
 #include "features/live/soundwave.h"

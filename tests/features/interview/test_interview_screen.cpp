@@ -8,7 +8,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/plain_label.h"
 #include "data/providers.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "features/interview/score_parts.h"
 #include "features/live/fading_marks.h"
 #include "features/live/live_screen_providers.h"

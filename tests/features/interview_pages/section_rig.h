@@ -13,7 +13,7 @@
 #include "data/list_providers.h"
 #include "data/live_models.h"
 #include "data/providers.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "services/paper_printer_provider.h"
 #include "state/container.h"
 

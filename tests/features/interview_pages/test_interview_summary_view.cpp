@@ -5,7 +5,7 @@
 
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
-#include "features/dashboard/dashboard_screens.h"
+#include "data/screen_providers.h"
 #include "pages_kit.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "recording_printer.h"
 #include "ui_kit.h"
 
+#include "app/screen_wiring.h"
 #include "core/theme.h"
 #include "core/widgets/print_button.h"
 #include "features/discussion/discussion_page.h"
@@ -66,6 +67,8 @@ private Q_SLOTS:
         options.overrides.push_back(
             paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(m_printer)));
         options.overrides.push_back(lobbyStandInOverride());
+        for (Override &o : screenOverrides())
+            options.overrides.push_back(std::move(o));
         m_backend = std::make_unique<ApiBackend>(std::move(options));
         QVERIFY(m_backend->signIn());
         m_shown = std::make_unique<NavigatorWindow>(

@@ -44,8 +44,13 @@ struct Rig {
         if (!backend.signIn())
             return false;
         lobby = std::make_unique<LobbyController>(
-            client ? *client : backend.api(), kind, std::make_unique<FakeMicChecker>(devices),
-            std::move(forPost), std::make_unique<FakeSpeakerTester>(devices), clock);
+            LobbyController::Deps{
+                .client = client ? *client : backend.api(),
+                .micChecker = std::make_unique<FakeMicChecker>(devices),
+                .speakerTester = std::make_unique<FakeSpeakerTester>(devices),
+                .clock = clock,
+            },
+            kind, std::move(forPost));
         changes = std::make_unique<QSignalSpy>(lobby.get(), &LobbyController::changed);
         return true;
     }

@@ -497,6 +497,48 @@ private Q_SLOTS:
                                   kept.convertToFormat(QImage::Format_RGB32)) > 40);
     }
 
+    // The painter keeps its frame and draws and lays on only the part that holds something, so
+    // whatever a loud frame left there must not show in a quiet one.
+    void quietFrameAfterALoudOneDrawsAsAFreshPainter_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<WaveMode>("loudMode");
+        QTest::addColumn<WaveMode>("quietMode");
+        QTest::newRow("speaking, ordinary screen")
+            << 1.0 << WaveMode::speaking << WaveMode::speaking;
+        QTest::newRow("speaking, high density screen")
+            << 2.0 << WaveMode::speaking << WaveMode::speaking;
+        QTest::newRow("listening, then idle, fractional scaling")
+            << 1.5 << WaveMode::listening << WaveMode::idle;
+    }
+    void quietFrameAfterALoudOneDrawsAsAFreshPainter()
+    {
+        QFETCH(double, ratio);
+        QFETCH(WaveMode, loudMode);
+        QFETCH(WaveMode, quietMode);
+        const QSizeF size(600, 160);
+        std::chrono::milliseconds at;
+        const SoundwaveModel loud = settledAt(1.0, at);
+        const SoundwaveModel quiet;
+        const auto paint = [&](SoundwavePainter &painter, const SoundwaveModel &model,
+                               WaveMode mode) {
+            QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Palette::panel);
+            QPainter p(&image);
+            painter.paint(p, size, model, mode);
+            return image;
+        };
+        SoundwavePainter used;
+        SoundwavePainter fresh;
+        const QImage loudFrame = paint(used, loud, loudMode);
+        const QImage afterLoud = paint(used, quiet, quietMode);
+        const QImage expected = paint(fresh, quiet, quietMode);
+        // The loud frame reaches far beyond the quiet one, so anything it left would show.
+        QVERIFY(largestDifference(loudFrame, expected) > 100);
+        QCOMPARE(afterLoud, expected);
+    }
+
     void painterDrawsNothingWithoutRoom_data()
     {
         QTest::addColumn<QSizeF>("size");

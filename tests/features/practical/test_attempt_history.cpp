@@ -121,8 +121,10 @@ private Q_SLOTS:
         gate.list[1].createdAt.reset();
         std::vector<Opened> opened;
         zp::Container c({gatedHistory(gate)});
+        QWidget context;
+        c.attach(&context);
         AttemptHistoryScreen screen(
-            c, summary(), [&opened](qint64 id, QString title, std::optional<qint64> limit) {
+            &context, summary(), [&opened](qint64 id, QString title, std::optional<qint64> limit) {
                 opened.push_back({id, title, limit});
             });
         screen.resize(900, 900);
@@ -181,7 +183,9 @@ private Q_SLOTS:
         gate.apiError = apiError;
         gate.broken = broken;
         zp::Container c({gatedHistory(gate)});
-        AttemptHistoryScreen screen(c, summary(), {});
+        QWidget context;
+        c.attach(&context);
+        AttemptHistoryScreen screen(&context, summary(), {});
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         gate.door.open();
@@ -194,7 +198,9 @@ private Q_SLOTS:
         HeldList gate;
         gate.apiError = QStringLiteral("No internet connection.");
         zp::Container c({gatedHistory(gate)});
-        AttemptHistoryScreen screen(c, summary(), {});
+        QWidget context;
+        c.attach(&context);
+        AttemptHistoryScreen screen(&context, summary(), {});
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         gate.door.open();
@@ -221,7 +227,9 @@ private Q_SLOTS:
         HeldList gate;
         gate.list = {attempt(1, u"completed"_s, 50)};
         zp::Container c({gatedHistory(gate)});
-        AttemptHistoryScreen screen(c, summary(), {});
+        QWidget context;
+        c.attach(&context);
+        AttemptHistoryScreen screen(&context, summary(), {});
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         gate.door.open();
@@ -239,7 +247,9 @@ private Q_SLOTS:
         HeldList gate;
         gate.list = {attempt(1, u"completed"_s, 50)};
         zp::Container c({gatedHistory(gate)});
-        auto screen = std::make_unique<AttemptHistoryScreen>(c, summary(), AttemptOpener());
+        QWidget context;
+        c.attach(&context);
+        auto screen = std::make_unique<AttemptHistoryScreen>(&context, summary(), AttemptOpener());
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
         screen.reset();

@@ -1,12 +1,12 @@
 #include "features/practical/attempt_screen.h"
 
 #include "core/theme.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/tag_badge.h"
 #include "data/api_exception.h"
 #include "data/attempt_tracker.h"
 #include "data/viewed_attempt.h"
 #include "fake_clock.h"
-#include "features/practical/grading_steps_view.h"
 #include "gate.h"
 #include "state/container.h"
 #include "ui_kit.h"
@@ -69,7 +69,9 @@ struct Fixture {
                  [g = QPointer<LoadGate>(&gate)](zp::Ref ref, AttemptToTrack request) {
                      return gatedLoad(std::move(ref), std::move(request), g);
                  })})
-    {}
+    {
+        c.attach(&context);
+    }
 
     AttemptTracker &tracker() { return c.read(attemptTrackerProvider.notifier()); }
     void put(const PracticalAttempt &attempt) { tracker().track(attempt); }
@@ -77,6 +79,8 @@ struct Fixture {
     zp::test::FakeClock clock;
     LoadGate gate;
     zp::Container c;
+    // What the screens are opened from: a widget of the container's window.
+    QWidget context;
 };
 
 PracticalAttempt attempt(qint64 id, const QString &status)
@@ -155,7 +159,7 @@ private Q_SLOTS:
         QFETCH(QString, view);
         Fixture f;
         f.put(attempt(5, status));
-        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), 1800);
+        AttemptScreen screen(&f.context, 5, QStringLiteral("Set 1"), 1800);
         screen.resize(900, 800);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -172,7 +176,7 @@ private Q_SLOTS:
         Fixture f;
         f.gate.hold = true;
         f.gate.answer = attempt(5, QStringLiteral("completed"));
-        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
+        AttemptScreen screen(&f.context, 5, QStringLiteral("Set 1"), std::nullopt);
         QCOMPARE(f.gate.calls, 0); // only a shown screen asks
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -203,7 +207,7 @@ private Q_SLOTS:
         Fixture f;
         f.gate.apiError = apiError;
         f.gate.broken = apiError.isEmpty();
-        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
+        AttemptScreen screen(&f.context, 5, QStringLiteral("Set 1"), std::nullopt);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-load-error"), 5000, &screen));
@@ -228,7 +232,7 @@ private Q_SLOTS:
         Fixture f;
         f.gate.hold = true;
         f.gate.answer = attempt(5, QStringLiteral("completed"));
-        auto screen = std::make_unique<AttemptScreen>(f.c, 5, QStringLiteral("Set 1"), 1800);
+        auto screen = std::make_unique<AttemptScreen>(&f.context, 5, QStringLiteral("Set 1"), 1800);
         screen->show();
         QTRY_COMPARE(f.gate.calls, 1);
         screen.reset();
@@ -244,7 +248,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.put(grading(5, 200, 400));
-        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
+        AttemptScreen screen(&f.context, 5, QStringLiteral("Set 1"), std::nullopt);
         screen.resize(900, 1000);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -281,7 +285,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.put(attempt(5, QStringLiteral("completed")));
-        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
+        AttemptScreen screen(&f.context, 5, QStringLiteral("Set 1"), std::nullopt);
         screen.show();
         QWidget *result = findVisible(QStringLiteral("practical-result"), &screen);
         f.put(attempt(6, QStringLiteral("failed")));
@@ -292,9 +296,11 @@ private Q_SLOTS:
     {
         Fixture f;
         ViewedAttempt &viewed = currentlyViewedAttempt();
-        auto first = std::make_unique<AttemptScreen>(f.c, 1, QStringLiteral("a"), std::nullopt);
+        auto first =
+            std::make_unique<AttemptScreen>(&f.context, 1, QStringLiteral("a"), std::nullopt);
         QCOMPARE(viewed.id(), std::optional<qint64>(1));
-        auto second = std::make_unique<AttemptScreen>(f.c, 2, QStringLiteral("b"), std::nullopt);
+        auto second =
+            std::make_unique<AttemptScreen>(&f.context, 2, QStringLiteral("b"), std::nullopt);
         QCOMPARE(viewed.id(), std::optional<qint64>(2));
         second.reset();
         QVERIFY(!viewed.id()); // attempt 1's id is not brought back
@@ -311,7 +317,7 @@ private Q_SLOTS:
         PracticalAttempt failed = attempt(5, QStringLiteral("failed"));
         failed.errorMessage = QStringLiteral("<i>Video</i> unreadable");
         f.put(failed);
-        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
+        AttemptScreen screen(&f.context, 5, QStringLiteral("Set 1"), std::nullopt);
         screen.show();
         QCOMPARE(textOf(QStringLiteral("attempt-error-message"), &screen),
                  QStringLiteral("<i>Video</i> unreadable"));
@@ -326,7 +332,7 @@ private Q_SLOTS:
                                              "\u092A\u0922\u094D\u0928 "
                                              "\u0938\u0915\u093F\u090F\u0928");
         f.put(failed);
-        AttemptScreen screen(f.c, 5, QStringLiteral("Set 1"), std::nullopt);
+        AttemptScreen screen(&f.context, 5, QStringLiteral("Set 1"), std::nullopt);
         screen.show();
         auto *message = screen.findChild<QLabel *>(QStringLiteral("attempt-error-message"));
         QVERIFY(message);

@@ -89,10 +89,19 @@ class TestExamController : public QObject {
         Upload *log = &m_upload;
         const QString recordings = m_dir.filePath(QStringLiteral("recordings"));
         return std::make_unique<ExamController>(
-            [log](qint64 id, qint64 taken, QString file, std::function<void(double)> p) {
-                return upload(log, id, taken, std::move(file), std::move(p));
+            ExamController::Deps{
+                .upload =
+                    [log](qint64 id, qint64 taken, QString file, std::function<void(double)> p) {
+                        return upload(log, id, taken, std::move(file), std::move(p));
+                    },
+                .recorder = m_recorder,
+                .starterFiles = m_files,
+                .examWindow = m_examWindow,
+                .pathOpener = m_opener,
+                .recordingsFolder = recordings,
+                .clock = m_clock,
             },
-            set, m_recorder, m_files, m_examWindow, m_opener, recordings, m_clock);
+            set);
     }
 
     static void startRecording(ExamController &c)
@@ -139,6 +148,51 @@ private Q_SLOTS:
         go(broken->start());
         QVERIFY(!m_recorder.calls.contains(
             QStringLiteral("start set9_%1.mp4").arg(m_clock.now().toMSecsSinceEpoch())));
+    }
+
+    // The rule alone, over states no controller would reach in one step.
+    void startRule_data()
+    {
+        QTest::addColumn<bool>("assets");
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("starting");
+        QTest::addColumn<bool>("problem");
+        QTest::addColumn<bool>("allowed");
+        const int ready = int(ExamPhase::ready);
+        const int idle = int(FilesPhase::idle);
+        const int saved = int(FilesPhase::ready);
+        QTest::newRow("no files to save") << false << ready << idle << false << false << true;
+        QTest::newRow("files saved") << true << ready << saved << false << false << true;
+        QTest::newRow("files still downloading")
+            << true << ready << int(FilesPhase::downloading) << false << false << false;
+        QTest::newRow("files failed")
+            << true << ready << int(FilesPhase::failed) << false << false << false;
+        QTest::newRow("a start under way") << false << ready << idle << true << false << false;
+        QTest::newRow("no recorder") << false << ready << idle << false << true << false;
+        QTest::newRow("already recording")
+            << false << int(ExamPhase::recording) << idle << false << false << false;
+        QTest::newRow("after a failed send")
+            << false << int(ExamPhase::failed) << idle << false << false << false;
+    }
+    void startRule()
+    {
+        QFETCH(bool, assets);
+        QFETCH(int, phase);
+        QFETCH(int, files);
+        QFETCH(bool, starting);
+        QFETCH(bool, problem);
+        QFETCH(bool, allowed);
+        SetDetail set;
+        if (assets)
+            set.assets.append(SetAsset{});
+        ExamState state;
+        state.phase = ExamPhase(phase);
+        state.filesPhase = FilesPhase(files);
+        state.starting = starting;
+        if (problem)
+            state.recorderProblem = QStringLiteral("ffmpeg was not found.");
+        QCOMPARE(examCanStart(set, state), allowed);
     }
 
     void countsDownAndUploadsAtZero()

@@ -114,9 +114,17 @@ class TestPracticalFlow : public QObject {
             return nullptr;
         }
         const QString recordings = m_recordings;
-        return std::make_unique<ExamController>(practicalUploadThrough(*m_api), *fetched->set,
-                                                *m_recorder, *m_files, m_window, *m_opener,
-                                                recordings, *m_clock);
+        return std::make_unique<ExamController>(
+            ExamController::Deps{
+                .upload = practicalUploadThrough(*m_api),
+                .recorder = *m_recorder,
+                .starterFiles = *m_files,
+                .examWindow = m_window,
+                .pathOpener = *m_opener,
+                .recordingsFolder = recordings,
+                .clock = *m_clock,
+            },
+            *fetched->set);
     }
 
     void touch(const QString &name, qint64 ageSeconds)

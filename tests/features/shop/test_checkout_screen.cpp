@@ -24,7 +24,7 @@ class TestCheckoutScreen : public QObject {
     CheckoutScreen *open(qint64 postId, std::optional<qint64> planId,
                          std::optional<CreditKind> topup = std::nullopt)
     {
-        m_screen = new CheckoutScreen(postId, planId, topup);
+        m_screen = new CheckoutScreen(m_f->nav, postId, planId, topup);
         (void)m_f->nav->push(m_screen);
         return m_screen;
     }

@@ -96,11 +96,19 @@ struct Rig {
     {
         const QString folder = dir.filePath(QStringLiteral("Desktop/ExamFiles/Typing"));
         controller = std::make_unique<TypingController>(
-            std::move(set),
-            [log = &sent](qint64 id, QString text, qint64 seconds, TypingIntegrity integrity) {
-                return submitTo(log, id, std::move(text), seconds, integrity);
+            TypingController::Deps{
+                .submit =
+                    [log = &sent](qint64 id, QString text, qint64 seconds,
+                                  TypingIntegrity integrity) {
+                        return submitTo(log, id, std::move(text), seconds, integrity);
+                    },
+                .word = word,
+                .clipboard = guard,
+                .window = window,
+                .clock = clock,
+                .documentsDir = [folder] { return folder; },
             },
-            word, guard, window, clock, [folder] { return folder; });
+            std::move(set));
     }
 
     TypingController &c() { return *controller; }
@@ -292,11 +300,17 @@ void TestTypingController::aHelperThatCannotBeLaunchedStopsTheStart()
     FakeExamWindow window;
     FakeClock clock;
     TypingController c(
-        englishSet(),
-        [](qint64, QString, qint64, TypingIntegrity) -> QCoro::Task<TypingAttempt> {
-            co_return TypingAttempt();
+        TypingController::Deps{
+            .submit = [](qint64, QString, qint64, TypingIntegrity) -> QCoro::Task<TypingAttempt> {
+                co_return TypingAttempt();
+            },
+            .word = word,
+            .clipboard = guard,
+            .window = window,
+            .clock = clock,
+            .documentsDir = [&dir] { return dir.filePath(QStringLiteral("Typing")); },
         },
-        word, guard, window, clock, [&dir] { return dir.filePath(QStringLiteral("Typing")); });
+        englishSet());
 
     QVERIFY(zp::test::succeeds(c.start()));
     QCOMPARE(c.phase(), TypingPhase::ready);

@@ -35,8 +35,13 @@ void TestTypingSubmission::sendsTheRawTextWithItsCounters()
     FakeClipboardGuard guard;
     FakeExamWindow window;
     QTemporaryDir dir;
-    TypingController c(set, typingSubmitThrough(backend.api()), word, guard, window, backend.clock,
-                       [&dir] { return dir.path(); });
+    TypingController c(TypingController::Deps{.submit = typingSubmitThrough(backend.api()),
+                                              .word = word,
+                                              .clipboard = guard,
+                                              .window = window,
+                                              .clock = backend.clock,
+                                              .documentsDir = [&dir] { return dir.path(); }},
+                       set);
     QVERIFY(zp::test::succeeds(c.start()));
     QCOMPARE(c.phase(), TypingPhase::typing);
 

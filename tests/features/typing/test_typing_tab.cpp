@@ -9,6 +9,7 @@
 #include "data/api_exception.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "data/screen_providers.h"
 #include "fake_clock.h"
 #include "features/practical/exam_providers.h"
 #include "features/typing/typing_exam_screen.h"

@@ -109,8 +109,12 @@ void TestTypingWriter::typesALineAndSendsWhatWriterHolds()
         HelperWordDocument word(writerHelperCommand(office));
         FakeClipboardGuard guard;
         FakeExamWindow window;
-        TypingController c(set, typingSubmitThrough(backend.api()), word, guard, window,
-                           backend.clock);
+        TypingController c(TypingController::Deps{.submit = typingSubmitThrough(backend.api()),
+                                                  .word = word,
+                                                  .clipboard = guard,
+                                                  .window = window,
+                                                  .clock = backend.clock},
+                           set);
         c.chooseStyle(preeti ? NepaliStyle::preeti : NepaliStyle::unicode);
 
         QVERIFY(zp::test::succeeds(c.start(), kEditorMs));

@@ -21,11 +21,16 @@ struct TypingRig {
     {
         const QString folder = dir.filePath(QStringLiteral("Desktop/ExamFiles/Typing"));
         controller = std::make_unique<TypingController>(
-            std::move(set),
-            [this](qint64, QString text, qint64, TypingIntegrity) {
-                return answer(this, std::move(text));
+            TypingController::Deps{
+                .submit = [this](qint64, QString text, qint64,
+                                 TypingIntegrity) { return answer(this, std::move(text)); },
+                .word = word,
+                .clipboard = guard,
+                .window = window,
+                .clock = clock,
+                .documentsDir = [folder] { return folder; },
             },
-            word, guard, window, clock, [folder] { return folder; });
+            std::move(set));
     }
 
     static QCoro::Task<TypingAttempt> answer(TypingRig *rig, QString text)
