@@ -69,9 +69,10 @@ PracticalScreens practicalScreens()
     return screens;
 }
 
-QWidget *makeCheckout(qint64 postId, std::optional<qint64> planId, std::optional<CreditKind> topup)
+QWidget *makeCheckout(QWidget *context, qint64 postId, std::optional<qint64> planId,
+                      std::optional<CreditKind> topup)
 {
-    return new CheckoutScreen(postId, planId, topup);
+    return new CheckoutScreen(context, postId, planId, topup);
 }
 
 QWidget *makePostPage(QWidget *context, qint64 postId)

@@ -85,9 +85,11 @@ using RecordingConsentPrompt = std::function<QCoro::Task<bool>(QWidget *context)
 inline const Provider<RecordingConsentPrompt> recordingConsentProvider{
     [](Ref &) { return RecordingConsentPrompt(); }};
 
-// The checkout of a post, for a plan or a top-up when one was chosen; empty: none opens.
-using CheckoutScreenFactory = std::function<QWidget *(qint64 postId, std::optional<qint64> planId,
-                                                      std::optional<CreditKind> topup)>;
+// The checkout of a post opened from `context`, for a plan or a top-up when one was chosen;
+// empty: none opens.
+using CheckoutScreenFactory =
+    std::function<QWidget *(QWidget *context, qint64 postId, std::optional<qint64> planId,
+                            std::optional<CreditKind> topup)>;
 inline const Provider<CheckoutScreenFactory> checkoutScreenProvider{
     [](Ref &) { return CheckoutScreenFactory(); }};
 

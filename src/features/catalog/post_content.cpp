@@ -472,7 +472,7 @@ QCoro::Task<void> PostContent::buy(QWidget *context, qint64 postId, std::optiona
     const bool signedIn = co_await signIn(context);
     if (!signedIn || !nav || !self)
         co_return;
-    (void)co_await nav->push(checkout(postId, planId, topup));
+    (void)co_await nav->push(checkout(context, postId, planId, topup));
 }
 
 } // namespace zp
