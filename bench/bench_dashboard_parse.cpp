@@ -3,7 +3,7 @@
 // alike; the verdict is the median of the rounds' ratios. Two answers: a stress case of about
 // 1 MB and the development backend's own seeded dashboard. The program fails over budget.
 #include "data/json_readers.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "dev_server.h"
 #include "figures.h"
 #include "routes_practical.h"

@@ -12,7 +12,7 @@
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "data/session_providers.h"
-#include "data/shop_models.h"
+#include "data/shop_records.h"
 #include "data/token_store.h"
 #include "features/catalog/explore_page.h"
 

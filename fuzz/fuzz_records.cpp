@@ -3,11 +3,11 @@
 #include "data/api_failure.h"
 #include "data/auth_user.h"
 #include "data/json_readers.h"
-#include "data/live_models.h"
-#include "data/models.h"
+#include "data/live_records.h"
+#include "data/practical_records.h"
 #include "data/session_records.h"
-#include "data/shop_models.h"
-#include "data/typing_models.h"
+#include "data/shop_records.h"
+#include "data/typing_records.h"
 
 #include <cstddef>
 #include <cstdint>

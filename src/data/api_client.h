@@ -5,12 +5,12 @@
 #include "data/api_exception.h"
 #include "data/api_failure.h"
 #include "data/json_readers.h"
-#include "data/live_models.h"
-#include "data/models.h"
+#include "data/live_records.h"
+#include "data/practical_records.h"
 #include "data/request_phases.h"
 #include "data/session_records.h"
-#include "data/shop_models.h"
-#include "data/typing_models.h"
+#include "data/shop_records.h"
+#include "data/typing_records.h"
 
 #include <QFile>
 #include <QNetworkRequest>

@@ -4,11 +4,11 @@
 // and history, and the records of past live sessions. Kinds and the token rule as in
 // data/providers.h.
 
-#include "data/live_models.h"
+#include "data/live_records.h"
 #include "data/providers.h"
-#include "data/shop_models.h"
+#include "data/shop_records.h"
 #include "data/typing_language.h"
-#include "data/typing_models.h"
+#include "data/typing_records.h"
 #include "state/state.h"
 
 #include <QHashFunctions>

@@ -10,7 +10,7 @@
 #include "core/platform.h"
 #include "data/api_client.h"
 #include "data/auth.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "data/session_records.h"
 #include "state/state.h"
 

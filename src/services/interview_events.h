@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/json_readers.h"
-#include "data/live_models.h"
+#include "data/live_records.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/live_models.h"
-#include "data/models.h"
-#include "data/typing_models.h"
+#include "data/live_records.h"
+#include "data/practical_records.h"
+#include "data/typing_records.h"
 #include "services/system_opener.h"
 
 #include <QCoro/QCoroTask>

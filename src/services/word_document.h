@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/typing_language.h"
-#include "data/typing_models.h"
+#include "data/typing_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

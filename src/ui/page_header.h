@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models.h"
+#include "data/practical_records.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/format.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 
 #include <QColor>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "data/api_client.h"
 #include "data/auth.h"
 #include "data/device.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "data/providers.h"
 #include "data/session_providers.h"
 #include "data/token_store.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/shop_models.h"
+#include "data/shop_records.h"
 
 #include <QList>
 #include <QWidget>

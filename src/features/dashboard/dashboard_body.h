@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "state/async_value.h"
 
 #include <QMargins>

@@ -4,7 +4,7 @@
 // readiness ring with its area pills.
 
 #include "core/widgets/app_card.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "features/dashboard/readiness.h"
 
 #include <QColor>

@@ -5,8 +5,8 @@
 
 #include "core/widgets/app_card.h"
 #include "core/widgets/tap_button.h"
-#include "data/live_models.h"
-#include "data/models.h"
+#include "data/live_records.h"
+#include "data/practical_records.h"
 
 #include <QDateTime>
 #include <QList>

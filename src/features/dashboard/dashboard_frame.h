@@ -4,7 +4,7 @@
 // slots that hold one card each.
 
 #include "core/widgets/app_card.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "features/dashboard/readiness.h"
 
 #include <QList>

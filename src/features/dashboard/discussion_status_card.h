@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
-#include "data/live_models.h"
-#include "data/models.h"
+#include "data/live_records.h"
+#include "data/practical_records.h"
 #include "features/dashboard/dashboard_actions.h"
 #include "state/async_value.h"
 

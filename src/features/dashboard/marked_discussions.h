@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/live_models.h"
+#include "data/live_records.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/attempt_tracker.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 
 #include <QColor>
 #include <QString>

@@ -3,7 +3,7 @@
 // The dashboard's decision rules: pure functions over the dashboard of the active post, called
 // on every rebuild. No widgets, no providers, no backend.
 
-#include "data/models.h"
+#include "data/practical_records.h"
 
 #include <QColor>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "features/dashboard/readiness.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "features/interview/interview_controller.h"
 #include "features/live/live_room_screen.h"
 

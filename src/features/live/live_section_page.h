@@ -2,8 +2,8 @@
 
 #include "core/built_from.h"
 #include "core/service_kind.h"
-#include "data/live_models.h"
-#include "data/models.h"
+#include "data/live_records.h"
+#include "data/practical_records.h"
 #include "data/screen_providers.h"
 #include "state/async_value.h"
 #include "state/container.h"

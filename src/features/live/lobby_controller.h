@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/clock.h"
-#include "data/live_models.h"
-#include "data/models.h"
+#include "data/live_records.h"
+#include "data/practical_records.h"
 #include "services/device_check.h"
 
 #include <QDateTime>

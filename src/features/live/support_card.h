@@ -2,7 +2,7 @@
 
 #include "core/platform.h"
 #include "core/widgets/app_card.h"
-#include "data/live_models.h"
+#include "data/live_records.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/navigation/page.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "state/async_value.h"
 
 #include <qcoro/qcorotask.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "features/exam/exam_window.h"
 #include "features/practical/starter_files.h"
 #include "features/practical/task_actions.h"

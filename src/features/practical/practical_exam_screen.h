@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/navigation/page.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "features/practical/exam_controller.h"
 #include "features/practical/exam_providers.h"
 #include "features/practical/set_details_view.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/auth_user.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "features/shell/shell_state.h"
 
 #include <QFrame>

@@ -2,7 +2,7 @@
 
 #include "core/keyboard_scroll.h"
 #include "core/widgets/tap_button.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "features/dashboard/package_list.h"
 #include "features/shell/shell_state.h"
 #include "state/async_value.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
-#include "data/shop_models.h"
+#include "data/shop_records.h"
 #include "features/shop/checkout_state.h"
 
 #include <QLoggingCategory>

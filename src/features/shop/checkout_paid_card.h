@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_card.h"
-#include "data/shop_models.h"
+#include "data/shop_records.h"
 
 #include <functional>
 

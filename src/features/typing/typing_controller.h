@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "data/api_client.h"
-#include "data/typing_models.h"
+#include "data/typing_records.h"
 #include "features/exam/exam_window.h"
 #include "features/typing/typing_scoring.h"
 #include "services/clipboard_guard.h"

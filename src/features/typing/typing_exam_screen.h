@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/navigation/page.h"
-#include "data/typing_models.h"
+#include "data/typing_records.h"
 #include "features/exam/exam_window.h"
 #include "features/exam/window_layer.h"
 #include "features/typing/typing_controller.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/navigation/page.h"
-#include "data/typing_models.h"
+#include "data/typing_records.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

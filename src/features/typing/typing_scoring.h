@@ -3,7 +3,7 @@
 // The live word-by-word reading of a typing test: what the candidate typed against the passage,
 // and the marks a speed would earn. Feedback only; the backend marks the attempt itself.
 
-#include "data/typing_models.h"
+#include "data/typing_records.h"
 
 #include <QList>
 #include <QString>

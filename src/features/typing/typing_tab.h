@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/typing_models.h"
+#include "data/typing_records.h"
 #include "state/async_value.h"
 #include "state/container.h"
 

@@ -3,7 +3,7 @@
 // Texts and colours that the typing screens share: the marking table, the next step, the
 // colour of a share of the marks.
 
-#include "data/typing_models.h"
+#include "data/typing_records.h"
 
 #include <QColor>
 #include <QString>

@@ -12,7 +12,7 @@
 #include "core/theme.h"
 #include "data/api_exception.h"
 #include "data/list_providers.h"
-#include "data/live_models.h"
+#include "data/live_records.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
 #include "services/paper_printer_provider.h"

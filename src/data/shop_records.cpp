@@ -1,4 +1,4 @@
-#include "data/shop_models.h"
+#include "data/shop_records.h"
 
 #include "core/config.h"
 

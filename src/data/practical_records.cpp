@@ -1,4 +1,4 @@
-#include "data/models.h"
+#include "data/practical_records.h"
 
 #include "core/format.h"
 

@@ -1,4 +1,4 @@
-#include "data/live_models.h"
+#include "data/live_records.h"
 
 #include <algorithm>
 

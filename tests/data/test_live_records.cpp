@@ -1,4 +1,4 @@
-#include "data/live_models.h"
+#include "data/live_records.h"
 #include "record_fixture.h"
 
 #include <QTest>
@@ -230,4 +230,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestLiveModels)
-#include "test_live_models.moc"
+#include "test_live_records.moc"

@@ -1,4 +1,4 @@
-#include "data/typing_models.h"
+#include "data/typing_records.h"
 #include "record_fixture.h"
 
 #include <QTest>
@@ -148,4 +148,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestTypingModels)
-#include "test_typing_models.moc"
+#include "test_typing_records.moc"

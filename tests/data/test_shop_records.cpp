@@ -1,4 +1,4 @@
-#include "data/shop_models.h"
+#include "data/shop_records.h"
 #include "record_fixture.h"
 
 #include <QTest>
@@ -338,4 +338,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestShopModels)
-#include "test_shop_models.moc"
+#include "test_shop_records.moc"

@@ -1,4 +1,4 @@
-#include "data/models.h"
+#include "data/practical_records.h"
 #include "record_fixture.h"
 
 #include <QTest>
@@ -431,4 +431,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestModels)
-#include "test_models.moc"
+#include "test_practical_records.moc"

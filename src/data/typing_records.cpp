@@ -1,4 +1,4 @@
-#include "data/typing_models.h"
+#include "data/typing_records.h"
 
 namespace zp {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/json_readers.h"
-#include "data/models.h"
+#include "data/practical_records.h"
 
 #include <QDateTime>
 #include <QList>
