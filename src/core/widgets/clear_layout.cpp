@@ -54,18 +54,4 @@ void replaceInStack(QStackedWidget *stack, QWidget *&current, QWidget *next)
     current = next;
 }
 
-void setShown(QWidget &widget, bool shown)
-{
-    QLayout *layout = widget.layout();
-    const QWidget *parent = widget.parentWidget();
-    if (!shown || !widget.isHidden() || !parent || parent->isVisible() || !layout ||
-        !layout->isEnabled()) {
-        widget.setVisible(shown);
-        return;
-    }
-    layout->setEnabled(false);
-    widget.setVisible(true);
-    layout->setEnabled(true);
-}
-
 } // namespace zp

@@ -30,9 +30,4 @@ void replaceInLayout(QLayout *layout, QWidget *&current, QWidget *next);
 // seen empty.
 void replaceInStack(QStackedWidget *stack, QWidget *&current, QWidget *next);
 
-// setVisible, except that a widget shown inside a parent not on screen is not laid out yet: Qt
-// would lay it out at the placeholder size of a widget never shown, and the parent's showing
-// lays it out again at its real size.
-void setShown(QWidget &widget, bool shown);
-
 } // namespace zp

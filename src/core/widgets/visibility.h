@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLayout>
 #include <QWidget>
 
 namespace zp {
@@ -21,6 +22,23 @@ inline void showWhen(QWidget *widget, bool shown)
         widget->setProperty(kHiddenEmpty, false);
         widget->show();
     }
+}
+
+// setVisible, except that a widget shown inside a parent not on screen is not laid out yet: Qt
+// would lay it out at the placeholder size of a widget never shown, and the parent's showing
+// lays it out again at its real size.
+inline void setShown(QWidget &widget, bool shown)
+{
+    QLayout *layout = widget.layout();
+    const QWidget *parent = widget.parentWidget();
+    if (!shown || !widget.isHidden() || !parent || parent->isVisible() || !layout ||
+        !layout->isEnabled()) {
+        widget.setVisible(shown);
+        return;
+    }
+    layout->setEnabled(false);
+    widget.setVisible(true);
+    layout->setEnabled(true);
 }
 
 } // namespace zp

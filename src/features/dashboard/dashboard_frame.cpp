@@ -9,6 +9,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
+#include "core/widgets/visibility.h"
 #include "data/providers.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/dashboard/dashboard_cards.h"
