@@ -50,6 +50,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcExplore, "zp.catalog.explore")
 
 constexpr int kExploreMaxWidth = 1240;
+// The screen the backend keys the catalogue's notices by.
+const QString kNoticeScreen = QStringLiteral("posts");
 
 // A centred column at most kExploreMaxWidth wide with the page's margins, inside the page scroll.
 struct Frame {
@@ -234,6 +236,10 @@ ExplorePage::ExplorePage(QWidget *parent) : QWidget(parent)
     c.watch(authProvider, this, [this](const AuthState &state) { followSession(state); });
     c.watch(catalogProvider, this,
             [this](const AsyncValue<QList<CatalogPost>> &catalogue) { showCatalogue(catalogue); });
+    // The notices over the cards are asked for beside the cards, not once they have come: the
+    // list then shows with its notices at once instead of moving down when they arrive.
+    c.listen(noticesProvider(NoticeQuery{std::nullopt, kNoticeScreen}), this,
+             [](const auto &, const auto &) {});
 }
 
 ExplorePage::~ExplorePage()
@@ -360,7 +366,7 @@ void ExplorePage::buildContent()
     QWidget *list = frame.column->parentWidget();
     QVBoxLayout *column = frame.column;
 
-    column->addWidget(makeNoticeStrip(QStringLiteral("posts"), std::nullopt, list));
+    column->addWidget(makeNoticeStrip(kNoticeScreen, std::nullopt, list));
     column->addWidget(header(list));
     column->addSpacing(24);
     const QPointer<ExplorePage> self(this);

@@ -95,7 +95,11 @@ QSize NavItem::sizeHint() const
 void NavItem::interactionChanged()
 {
     const QColor target = targetFill();
-    if (target != m_fill || m_fillAnimation->state() == QAbstractAnimation::Running) {
+    // The state an item is first shown in is there at once; only later changes fade.
+    if (!isVisible()) {
+        m_fillAnimation->stop();
+        m_fill = target;
+    } else if (target != m_fill || m_fillAnimation->state() == QAbstractAnimation::Running) {
         m_fillAnimation->stop();
         m_fillAnimation->setStartValue(m_fill);
         m_fillAnimation->setEndValue(target);

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void cleanup() { m_f.reset(); }
 
     void skeletonOnlyOnTheFirstLoad();
+    void noticesComeWithTheFirstList();
     void failureShowsOnlyTheErrorAndRetries();
     void searchAndFilters_data();
     void searchAndFilters();
@@ -160,6 +161,23 @@ void TestExplorePage::skeletonOnlyOnTheFirstLoad()
     m_f->backend->server.release(u"again"_s);
     QTRY_COMPARE(textOf(u"explore-count"_s, p), u"3 preparation posts"_s);
     QVERIFY(!findVisible(u"explore-skeleton"_s, p));
+}
+
+// The notices are asked for beside the catalogue: the first list shows with its notice in place,
+// instead of moving down when it comes.
+void TestExplorePage::noticesComeWithTheFirstList()
+{
+    QVERIFY(m_f->start(false));
+    dev::Response held = dev::Response::json(fourPosts());
+    held.holdTag = u"catalogue"_s;
+    m_f->backend->server.script("GET", u"/catalog/posts"_s, held);
+    ExplorePage *p = page();
+    QTRY_COMPARE(m_f->backend->server.heldCount(u"catalogue"_s), 1);
+    QTRY_COMPARE(m_f->requests(u"/catalog/notices"_s), 1);
+    m_f->backend->server.release(u"catalogue"_s);
+    QVERIFY(waitForVisible(u"explore-page"_s, 5000, p));
+    QVERIFY(findVisible(u"notice-1"_s, p));
+    QCOMPARE(m_f->requests(u"/catalog/notices"_s), 1);
 }
 
 void TestExplorePage::failureShowsOnlyTheErrorAndRetries()

@@ -110,6 +110,23 @@ private Q_SLOTS:
         QCOMPARE(interview->targetFill(), Palette::panel);
     }
 
+    // A selection the sidebar is built with is painted as it stands; one made on screen fades in.
+    void onlyChangesOnScreenFade()
+    {
+        Rig rig;
+        QVERIFY(rig.showActive());
+        const auto fill = [](NavItem *item) {
+            return item->grab().toImage().pixelColor(item->width() - 4, item->height() / 2);
+        };
+        NavItem *dashboard = rig.item(QStringLiteral("nav-dashboard"));
+        QVERIFY(sameColour(fill(dashboard), Palette::raised));
+
+        rig.sidebar->setModel(modelAt(Section::discussion));
+        NavItem *discussion = rig.item(QStringLiteral("nav-discussion"));
+        QVERIFY(!sameColour(fill(discussion), Palette::raised));
+        QTRY_VERIFY(sameColour(fill(discussion), Palette::raised));
+    }
+
     void subItemsComeAndGoInPlace()
     {
         Rig rig;
