@@ -1,25 +1,17 @@
 #include "features/shell/computer_test_page.h"
 
-#include "core/icons.h"
 #include "core/keyboard_scroll.h"
-#include "core/theme.h"
-#include "core/widgets/busy_spinner.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/plain_label.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
 #include "features/shell/tab_chip.h"
 #include "state/container.h"
-#include "ui/backend_error.h"
 #include "ui/notice_strip.h"
 #include "ui/page_header.h"
 #include "ui/upcoming_exams.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace zp {
 
