@@ -11,7 +11,7 @@
 #include "data/auth_provider.h"
 #include "data/providers.h"
 #include "features/exam/exam_window.h"
-#include "features/update/update_widgets.h"
+#include "features/update/update_gate.h"
 
 #include <QGuiApplication>
 #include <QResizeEvent>

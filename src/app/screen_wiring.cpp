@@ -8,6 +8,7 @@
 #include "features/consent/recording_consent.h"
 #include "features/dashboard/dashboard_actions.h"
 #include "features/dashboard/dashboard_body.h"
+#include "features/dashboard/practical_tab.h"
 #include "features/discussion/discussion_page.h"
 #include "features/discussion/discussion_record_screen.h"
 #include "features/interview/interview_page.h"
@@ -17,6 +18,8 @@
 #include "features/practical/practical_exam_screen.h"
 #include "features/shell/shell_state.h"
 #include "features/shop/checkout_screen.h"
+#include "features/typing/typing_tab.h"
+#include "features/update/update_banner.h"
 
 #include <QPointer>
 
@@ -39,6 +42,15 @@ QWidget *otherFeaturePage(Section section, QWidget *parent)
         break; // the shell's own
     }
     return nullptr;
+}
+
+QWidget *computerTab(QWidget *context, ComputerTab tab, QWidget *parent)
+{
+    if (tab == ComputerTab::practical)
+        return new PracticalTab(parent);
+    return new TypingTab(
+        context, tab == ComputerTab::nepali ? TypingLanguage::nepali : TypingLanguage::english,
+        parent);
 }
 
 QWidget *makeDiscussionRecord(const DiscussionRecord &record)
@@ -80,6 +92,11 @@ QWidget *makePostPage(QWidget *context, qint64 postId)
     return new PostDetailScreen(context, postId);
 }
 
+QWidget *makeUpdateBanner(QWidget *parent)
+{
+    return new UpdateBanner(parent);
+}
+
 QCoro::Task<void> pushPostPage(QWidget *context, qint64 postId)
 {
     const QPointer<Navigator> nav(Navigator::of(context));
@@ -101,6 +118,7 @@ std::vector<Override> screenOverrides()
     }));
     overrides.push_back(
         sectionPageProvider.overrideWithValue(SectionPageFactory(&otherFeaturePage)));
+    overrides.push_back(computerTabProvider.overrideWithValue(ComputerTabFactory(&computerTab)));
     overrides.push_back(
         discussionRecordProvider.overrideWithValue(DiscussionRecordFactory(&makeDiscussionRecord)));
     overrides.push_back(lobbyEntryProvider.overrideWithValue(LobbyEntry(&enterLobbyFromSection)));
@@ -114,6 +132,8 @@ std::vector<Override> screenOverrides()
     overrides.push_back(postPageOpenerProvider.overrideWithValue(PostPageOpener(&pushPostPage)));
     overrides.push_back(
         lobbyScreenProvider.overrideWithValue(LobbyScreenFactory(&makeLobbyScreen)));
+    overrides.push_back(
+        updateBannerProvider.overrideWithValue(UpdateBannerFactory(&makeUpdateBanner)));
     return overrides;
 }
 

@@ -44,6 +44,25 @@ inline const Provider<SectionPageFactory> sectionPageProvider{
     return make ? make(section, parent) : nullptr;
 }
 
+// The body of one tab of the computer section, made by the feature that has it (the practical
+// sets, a language's typing tests) under `parent`, on `context`'s container. Empty: no body.
+using ComputerTabFactory =
+    std::function<QWidget *(QWidget *context, ComputerTab tab, QWidget *parent)>;
+inline const Provider<ComputerTabFactory> computerTabProvider{
+    [](Ref &) { return ComputerTabFactory(); }};
+
+// The strip at the top of a page that tells of an update (its offer, the download, the install
+// and failures) under `parent`; it hides itself when there is nothing to say. Empty: no strip.
+using UpdateBannerFactory = std::function<QWidget *(QWidget *parent)>;
+inline const Provider<UpdateBannerFactory> updateBannerProvider{
+    [](Ref &) { return UpdateBannerFactory(); }};
+
+[[nodiscard]] inline QWidget *updateBannerOf(Container &container, QWidget *parent)
+{
+    const UpdateBannerFactory make = container.read(updateBannerProvider);
+    return make ? make(parent) : nullptr;
+}
+
 // Which live session a lobby prepares.
 enum class LobbyRoom { interview, discussion };
 

@@ -4,9 +4,9 @@
 #include "core/widgets/app_button.h"
 #include "fake_url_opener.h"
 #include "features/consent/recording_consent.h"
-#include "features/help/how_it_works.h"
-#include "features/help/support.h"
 #include "features/shell/guest_home.h"
+#include "ui/how_it_works.h"
+#include "ui/support_dialog.h"
 #include "ui_kit.h"
 
 #include <QClipboard>

@@ -3,10 +3,11 @@
 # - a coroutine started and dropped outside core/async: "(void)" before a call of a function
 #   that returns a QCoro::Task, a [[maybe_unused]] task, or Q_UNUSED of a task variable. Such a
 #   start loses its failure; startDetached logs it.
-# - in features, a widget taken out of a layout and deleted by hand (removeWidget, then its
+# - in features and in the screen parts of src/ui, which build on the kit's widgets as the
+#   features do, a widget taken out of a layout and deleted by hand (removeWidget, then its
 #   deleteLater a few lines on): removeFromLayout and replaceInLayout do it.
-# - in features, any setStyleSheet: the kit's widgets and the theme draw every look.
-# - in features, a button or a mouse handler of its own: a QPushButton, QToolButton or
+# - there too, any setStyleSheet: the kit's widgets and the theme draw every look.
+# - there too, a button or a mouse handler of its own: a QPushButton, QToolButton or
 #   QAbstractButton made or derived from, or a mouse press, release, move or double-click handler.
 #   Taps go through the kit's TapButton (and what derives from it), a window moved by a press
 #   through its MoveHandle.
@@ -76,7 +77,7 @@ BEGIN {
 }
 FNR == 1 {
     kitAsync = FILENAME ~ /^src\/core\/async\./
-    feature = FILENAME ~ /^src\/features\//
+    above = FILENAME ~ /^src\/(features|ui)\//
     delete removed
     delete taskVar
     statement = ""
@@ -125,13 +126,13 @@ statement != "" {
     sub(/[ \t]*\)$/, "", name)
     if (name in taskVar) report(FNR, "a task kept unused outside the kit: startDetached")
 }
-feature && match(line, /removeWidget[ \t]*\([ \t]*[A-Za-z_][A-Za-z0-9_.>-]*[ \t]*\)/) {
+above && match(line, /removeWidget[ \t]*\([ \t]*[A-Za-z_][A-Za-z0-9_.>-]*[ \t]*\)/) {
     name = substr(line, RSTART, RLENGTH)
     sub(/^removeWidget[ \t]*\([ \t]*/, "", name)
     sub(/[ \t]*\)$/, "", name)
     removed[name] = FNR
 }
-feature {
+above {
     for (name in removed) {
         if (FNR - removed[name] > 4) { delete removed[name]; continue }
         if (index(line, name "->deleteLater(") > 0) {
@@ -140,15 +141,15 @@ feature {
         }
     }
 }
-feature && line ~ /setStyleSheet[ \t]*\(/ {
-    report(FNR, "a style sheet in a feature: draw it with a kit widget")
+above && line ~ /setStyleSheet[ \t]*\(/ {
+    report(FNR, "a style sheet outside core/widgets: draw it with a kit widget")
 }
-feature && (line ~ /(public|protected|private)[ \t]+Q(PushButton|ToolButton|AbstractButton)([^A-Za-z0-9_]|$)/ || \
+above && (line ~ /(public|protected|private)[ \t]+Q(PushButton|ToolButton|AbstractButton)([^A-Za-z0-9_]|$)/ || \
             line ~ /new[ \t]+Q(PushButton|ToolButton)[ \t]*[({]/) {
     report(FNR, "a button outside the kit: derive from TapButton")
 }
 # A declaration or a definition, not a call of the base class handler.
-feature && line ~ /void[ \t]+([A-Za-z_][A-Za-z0-9_]*::)?mouse(Press|Release|Move|DoubleClick)Event[ \t]*\(/ {
+above && line ~ /void[ \t]+([A-Za-z_][A-Za-z0-9_]*::)?mouse(Press|Release|Move|DoubleClick)Event[ \t]*\(/ {
     report(FNR, "a mouse handler outside the kit: TapButton takes taps, MoveHandle moves a window")
 }
 function report(at, message) {

@@ -27,9 +27,9 @@
 #include "features/catalog/explore_filters.h"
 #include "features/catalog/explore_search_bar.h"
 #include "features/catalog/post_detail_screen.h"
-#include "features/help/how_it_works.h"
 #include "state/container.h"
 #include "ui/backend_error.h"
+#include "ui/how_it_works.h"
 #include "ui/notice_strip.h"
 #include "ui/upcoming_exams.h"
 

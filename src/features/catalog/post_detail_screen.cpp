@@ -8,7 +8,6 @@
 #include "data/list_providers.h"
 #include "data/screen_providers.h"
 #include "features/catalog/post_content.h"
-#include "features/update/update_widgets.h"
 #include "state/container.h"
 #include "ui/backend_error.h"
 #include "ui/notice_strip.h"
@@ -28,7 +27,8 @@ PostDetailScreen::PostDetailScreen(QWidget *context, qint64 postId, QWidget *par
     // that asks, and so do the views inside it.
     Container &c = Container::of(context ? context : this);
     c.attach(this);
-    m_column->addWidget(new UpdateBanner(this));
+    if (QWidget *banner = updateBannerOf(c, this))
+        m_column->addWidget(banner);
     c.watch(catalogPostProvider(postId), this,
             [this](const AsyncValue<CatalogPostDetail> &post) { showPost(post); });
 }

@@ -22,9 +22,9 @@
 #include "features/dashboard/time_loss_card.h"
 #include "features/dashboard/todays_plan.h"
 #include "features/dashboard/typing_progress_card.h"
-#include "features/help/how_it_works.h"
 #include "state/container.h"
 #include "ui/backend_error.h"
+#include "ui/how_it_works.h"
 #include "ui/notice_strip.h"
 
 #include <QBoxLayout>

@@ -13,8 +13,8 @@
 #include "data/providers.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/dashboard/dashboard_cards.h"
-#include "features/help/how_it_works.h"
 #include "state/container.h"
+#include "ui/how_it_works.h"
 #include "ui/page_header.h"
 #include "ui/upcoming_exams.h"
 

@@ -17,10 +17,10 @@
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tap_button.h"
 #include "features/dashboard/dashboard_actions.h"
-#include "features/exam/set_row.h"
-#include "features/practical/grading_progress.h"
-#include "features/practical/result_view.h"
 #include "state/container.h"
+#include "ui/grading_progress.h"
+#include "ui/score_color.h"
+#include "ui/set_row.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>

@@ -11,8 +11,8 @@
 #include "data/api_exception.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
-#include "features/help/support.h"
 #include "state/container.h"
+#include "ui/support_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>

@@ -7,8 +7,8 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "data/providers.h"
-#include "features/practical/task_time_chip.h"
 #include "state/container.h"
+#include "ui/task_time_chip.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

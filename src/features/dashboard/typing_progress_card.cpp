@@ -10,8 +10,8 @@
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tap_button.h"
 #include "data/screen_providers.h"
-#include "features/practical/result_view.h"
 #include "state/container.h"
+#include "ui/score_color.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -14,9 +14,9 @@
 #include "data/api_failure.h"
 #include "data/providers.h"
 #include "features/practical/attempt_feed.h"
-#include "features/practical/result_view.h"
 #include "features/practical/screen_frame.h"
 #include "state/container.h"
+#include "ui/score_color.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>

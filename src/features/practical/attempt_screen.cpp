@@ -21,12 +21,12 @@
 #include "data/attempt_tracker.h"
 #include "data/providers.h"
 #include "data/viewed_attempt.h"
-#include "features/practical/grading_progress.h"
 #include "features/practical/grading_steps_view.h"
 #include "features/practical/result_view.h"
 #include "features/practical/score_ring.h"
 #include "features/practical/screen_frame.h"
 #include "state/container.h"
+#include "ui/grading_progress.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/practical/grading_progress.h"
+#include "ui/grading_progress.h"
 
 #include <QWidget>
 

@@ -14,7 +14,8 @@
 #include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
 #include "features/practical/score_ring.h"
-#include "features/practical/task_time_chip.h"
+#include "ui/score_color.h"
+#include "ui/task_time_chip.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -25,16 +26,6 @@
 #include <cmath>
 
 namespace zp {
-
-QColor scoreColor(double fraction)
-{
-    const double percent = fraction * 100.0;
-    if (percent >= 75.0)
-        return Palette::green;
-    if (percent >= 40.0)
-        return Palette::amber;
-    return Palette::red; // NaN lands here too
-}
 
 QString titleCaseWord(const QString &word)
 {

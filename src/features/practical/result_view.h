@@ -2,7 +2,6 @@
 
 #include "data/practical_records.h"
 
-#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -10,8 +9,6 @@
 
 namespace zp {
 
-// By percentage: at least 75 green, at least 40 amber, below (or not a number) red.
-[[nodiscard]] QColor scoreColor(double fraction);
 // "MAJOR" and "major" both give "Major".
 [[nodiscard]] QString titleCaseWord(const QString &word);
 

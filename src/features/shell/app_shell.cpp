@@ -2,9 +2,9 @@
 
 #include "data/auth_provider.h"
 #include "data/providers.h"
+#include "data/screen_providers.h"
 #include "features/shell/app_sidebar.h"
 #include "features/shell/section_pages.h"
-#include "features/update/update_widgets.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -18,7 +18,8 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new UpdateBanner(this));
+    if (QWidget *banner = updateBannerOf(Container::of(this), this))
+        column->addWidget(banner);
     m_row = new QWidget(this);
     m_rowLayout = new QHBoxLayout(m_row);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);

@@ -17,8 +17,8 @@
 #include "core/widgets/tap_button.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
-#include "features/help/support.h"
 #include "features/shell/nav_item.h"
+#include "ui/support_dialog.h"
 
 #include <QCursor>
 #include <QHBoxLayout>

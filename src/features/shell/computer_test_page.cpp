@@ -1,33 +1,21 @@
 #include "features/shell/computer_test_page.h"
 
-#include "core/icons.h"
 #include "core/keyboard_scroll.h"
-#include "core/theme.h"
-#include "core/widgets/busy_spinner.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/plain_label.h"
 #include "data/providers.h"
-#include "features/dashboard/package_list.h"
-#include "features/typing/typing_tab.h"
+#include "data/screen_providers.h"
+#include "features/shell/tab_chip.h"
 #include "state/container.h"
-#include "ui/backend_error.h"
 #include "ui/notice_strip.h"
 #include "ui/page_header.h"
 #include "ui/upcoming_exams.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace zp {
 
 namespace {
-
-constexpr int kChipHeight = 44;
-constexpr int kChipRadius = 10;
-constexpr int kChipFadeMs = 200;
 
 struct ChipSpec {
     ComputerTab tab;
@@ -43,131 +31,7 @@ constexpr ChipSpec kChips[] = {
     {ComputerTab::practical, "PART 2", "Practical sets", "computer_outlined", "tab-practical"},
 };
 
-TextStyle partStyle()
-{
-    return TextStyles::smallText()
-        .withSize(11)
-        .withWeight(QFont::DemiBold)
-        .withColour(Palette::muted);
-}
-
 } // namespace
-
-TabChip::TabChip(QString part, QString label, QString icon, QWidget *parent)
-    : TapButton(parent), m_part(std::move(part)), m_label(std::move(label)), m_icon(std::move(icon))
-{
-    setFixedHeight(kChipHeight);
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(m_label);
-    m_fade = new QVariantAnimation(this);
-    m_fade->setDuration(kChipFadeMs);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_mark = v.toDouble();
-        update();
-    });
-}
-
-void TabChip::setSelected(bool selected)
-{
-    if (m_selected == selected)
-        return;
-    m_selected = selected;
-    if (!isVisible()) {
-        m_mark = selected ? 1.0 : 0.0;
-        update();
-        return;
-    }
-    m_fade->stop();
-    m_fade->setStartValue(m_mark);
-    m_fade->setEndValue(selected ? 1.0 : 0.0);
-    m_fade->start();
-}
-
-QSize TabChip::sizeHint() const
-{
-    const QFontMetrics label(TextStyles::label().font());
-    const QFontMetrics part(partStyle().font());
-    const int width = 14 + 20 + 10 + label.horizontalAdvance(m_label) + 10 +
-                      part.horizontalAdvance(m_part) + 4 + 14;
-    return {width, kChipHeight};
-}
-
-void TabChip::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = painting::mix(Palette::panel, Palette::raised, m_mark);
-    if (isHovered() && !m_selected)
-        fill = painting::blend(fill, Palette::hoverTint);
-    painting::roundedBox(p, box, kChipRadius, fill,
-                         painting::mix(Palette::border, Palette::blue, m_mark));
-    qreal x = 14;
-    const QColor iconColour = painting::mix(Palette::muted, Palette::blue, m_mark);
-    icons::paint(p, QRectF(x, 0, 20, height()), m_icon, iconColour, 20);
-    x += 30;
-    const TextStyle label =
-        TextStyles::label().withColour(painting::mix(Palette::muted, Palette::bright, m_mark));
-    const int labelWidth = QFontMetrics(label.font()).horizontalAdvance(m_label);
-    painting::elidedText(p, QRectF(x, 0, labelWidth + 1, height()), m_label, label, label.colour);
-    x += labelWidth + 10;
-    painting::elidedText(p, QRectF(x, 0, width() - x - 14, height()), m_part, partStyle(),
-                         Palette::muted);
-}
-
-PracticalTab::PracticalTab(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("practical-tab"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    zp::Container::of(parent ? parent : this)
-        .watch(dashboardProvider, this,
-               [this](const zp::AsyncValue<Dashboard> &d) { showDashboard(d); });
-}
-
-void PracticalTab::setBody(QWidget *body)
-{
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_list = nullptr;
-    m_body = body;
-    m_column->addWidget(body);
-}
-
-void PracticalTab::showDashboard(const zp::AsyncValue<Dashboard> &d)
-{
-    // A refetch keeps the list that is shown; only the first load spins.
-    if (d.hasValue() && !d.hasError()) {
-        if (m_list) {
-            m_list->setDashboard(d.value());
-            return;
-        }
-        auto *list = new PackagesList(
-            d.value(), QStringLiteral("No practical sets have been added to this post yet."), this);
-        setBody(list);
-        m_list = list;
-        return;
-    }
-    if (d.hasError()) {
-        zp::Container &c = zp::Container::of(this);
-        setBody(new BackendError(
-            d.error(), c, [&c] { c.invalidate(dashboardProvider); }, this));
-        m_body->setObjectName(QStringLiteral("practical-error"));
-        return;
-    }
-    if (m_body && m_body->objectName() == u"practical-loading")
-        return;
-    auto *box = new QWidget(this);
-    box->setObjectName(QStringLiteral("practical-loading"));
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 48, 0, 48);
-    layout->addWidget(new BusySpinner(32, box), 0, Qt::AlignHCenter);
-    setBody(box);
-}
 
 ComputerTestPage::ComputerTestPage(QWidget *parent) : QWidget(parent)
 {
@@ -248,16 +112,11 @@ void ComputerTestPage::showTab(ComputerTab tab)
         m_body->hide();
         m_body->deleteLater();
     }
-    QWidget *parent = m_column->parentWidget();
-    m_body =
-        tab == ComputerTab::practical
-            ? static_cast<QWidget *>(new PracticalTab(parent))
-            : static_cast<QWidget *>(new TypingTab(
-                  this,
-                  tab == ComputerTab::nepali ? TypingLanguage::nepali : TypingLanguage::english,
-                  parent));
+    const ComputerTabFactory make = zp::Container::of(this).read(computerTabProvider);
+    m_body = make ? make(this, tab, m_column->parentWidget()) : nullptr;
     // Before the stretch.
-    m_column->insertWidget(m_column->count() - 1, m_body);
+    if (m_body)
+        m_column->insertWidget(m_column->count() - 1, m_body);
 }
 
 void ComputerTestPage::showDashboard(const Dashboard *dashboard)

@@ -10,10 +10,9 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 #include "data/auth_provider.h"
-#include "features/auth/sign_in_dialog.h"
-#include "features/help/support.h"
+#include "data/screen_providers.h"
 #include "features/shell/section_pages.h"
-#include "features/update/update_widgets.h"
+#include "ui/support_dialog.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -47,7 +46,8 @@ GuestHome::GuestHome(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new UpdateBanner(this));
+    if (QWidget *banner = updateBannerOf(Container::of(this), this))
+        column->addWidget(banner);
 
     m_header = new HeaderBar(this);
     m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_header);
@@ -81,7 +81,10 @@ GuestHome::GuestHome(QWidget *parent) : QWidget(parent)
     signIn->setObjectName(QStringLiteral("guest-sign-in"));
     signIn->setIconName(QStringLiteral("login"));
     // The result is not needed: the gate swaps this page for the shell once signed in.
-    signIn->setOnPressed([this] { startDetached(showSignIn(this), lcGuestHome(), "signing in"); });
+    signIn->setOnPressed([this] {
+        if (const SignInPrompt prompt = Container::of(this).read(signInPromptProvider))
+            startDetached(prompt(this), lcGuestHome(), "signing in");
+    });
     flow->addWidget(signIn);
     m_headerLayout->addWidget(m_buttons, 0);
 

@@ -18,7 +18,6 @@
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
-#include "features/exam/set_row.h"
 #include "features/typing/typing_controller.h"
 #include "features/typing/typing_exam_screen.h"
 #include "features/typing/typing_history_screen.h"
@@ -27,6 +26,7 @@
 #include "features/typing/typing_wait_dialog.h"
 #include "state/container.h"
 #include "ui/backend_error.h"
+#include "ui/set_row.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -42,6 +42,11 @@ void UpdateController::checkInBackground()
     startDetached(check(), lcUpdate(), "checking for an update");
 }
 
+void UpdateController::startInstall()
+{
+    startDetached(install(), lcUpdate(), "installing the update");
+}
+
 QString UpdateController::runningVersion() const
 {
     return ref().read(appConfigProvider).appVersion;

@@ -44,6 +44,8 @@ public:
     void later();
     // Verifies, downloads, checks and starts the offered installer.
     QCoro::Task<void> install();
+    // install() without waiting, as a button starts it: it settles every failure in the state.
+    void startInstall();
     // A backend answer said this version is too old: the update becomes mandatory.
     QCoro::Task<void> outdated(OutdatedApp app);
 

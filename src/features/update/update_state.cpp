@@ -1,5 +1,8 @@
 #include "features/update/update_state.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zp {
 
 std::optional<UpdateInfo> offerOf(const UpdateState &state)
@@ -25,6 +28,11 @@ bool isUpdateInProgress(const UpdateState &state)
 {
     return std::holds_alternative<UpdateDownloading>(state) ||
            std::holds_alternative<UpdateInstalling>(state);
+}
+
+int downloadPercent(double share)
+{
+    return int(std::lround(std::clamp(share, 0.0, 1.0) * 100));
 }
 
 } // namespace zp

@@ -48,5 +48,7 @@ using UpdateState =
 [[nodiscard]] bool holdsMandatoryOffer(const UpdateState &state);
 // True while a download or an install is under way.
 [[nodiscard]] bool isUpdateInProgress(const UpdateState &state);
+// The percentage shown for a download share: the share times 100, rounded.
+[[nodiscard]] int downloadPercent(double share);
 
 } // namespace zp

@@ -16,8 +16,8 @@
 #include "features/dashboard/time_loss_card.h"
 #include "features/dashboard/todays_plan.h"
 #include "features/practical/practical_exam_screen.h"
-#include "features/practical/task_time_chip.h"
 #include "features/shell/shell_state.h"
+#include "ui/task_time_chip.h"
 
 #include <QtTest>
 

@@ -6,6 +6,7 @@
 #include "features/dashboard/package_list.h"
 #include "features/shell/computer_test_page.h"
 #include "features/shell/shell_state.h"
+#include "features/shell/tab_chip.h"
 #include "ui/upcoming_exams.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "features/practical/grading_progress.h"
+#include "ui/grading_progress.h"
 
 #include "core/categories.h"
 

@@ -1,4 +1,4 @@
-#include "features/help/support.h"
+#include "ui/support_dialog.h"
 
 #include "core/build_settings.h"
 #include "core/navigation/dialog_host.h"

@@ -1,4 +1,4 @@
-#include "features/help/how_it_works.h"
+#include "ui/how_it_works.h"
 
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"

@@ -1,4 +1,4 @@
-#include "features/exam/set_row.h"
+#include "ui/set_row.h"
 
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_tile.h"

@@ -1,4 +1,4 @@
-#include "features/practical/task_time_chip.h"
+#include "ui/task_time_chip.h"
 
 #include "core/format.h"
 #include "core/theme.h"
