@@ -1,14 +1,17 @@
 #pragma once
 
 #include "api_fixture.h"
+#include "app/auth_gate.h"
 #include "app/mavrel_app.h"
 #include "app/screen_wiring.h"
 #include "data/auth_provider.h"
 #include "features/update/update_controller.h"
 #include "services/desktop_notifier_provider.h"
 #include "task_outcome.h"
+#include "ui_kit.h"
 
 #include <QCoroTask>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -71,6 +74,21 @@ private:
 
     static QCoro::Task<bool> answer(bool value) { co_return value; }
 };
+
+// The program's root view over the backend, shown at the suites' size, once its gate shows
+// `shown`; null when the window never showed or the gate never got there.
+[[nodiscard]] inline std::unique_ptr<MavrelApp> shownApp(AppBackend &backend, AuthGate::Shown shown)
+{
+    auto app = std::make_unique<MavrelApp>(backend.c());
+    app->resize(1280, 800);
+    app->show();
+    if (!QTest::qWaitForWindowExposed(app.get()))
+        return nullptr;
+    // The first answers come from the backend in this process, slow on a loaded machine.
+    if (!waitUntil([&] { return app->gate()->shown() == shown; }, 10000))
+        return nullptr;
+    return app;
+}
 
 } // namespace test
 

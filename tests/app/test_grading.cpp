@@ -52,11 +52,8 @@ void TestGrading::init()
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     m_backend = std::make_unique<AppBackend>();
     m_backend->storeSessionOf(dev::SeedStore::kCandidateId);
-    m_app = std::make_unique<MavrelApp>(m_backend->c());
-    m_app->resize(1280, 800);
-    m_app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::shell);
+    m_app = shownApp(*m_backend, AuthGate::Shown::shell);
+    QVERIFY(m_app);
     QTRY_VERIFY(m_backend->c().read(dashboardProvider).hasValue());
 }
 

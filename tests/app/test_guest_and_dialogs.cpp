@@ -67,12 +67,8 @@ void TestGuestAndDialogs::startApp(std::optional<qint64> signedInAs, bool badTok
         m_backend->storeSessionOf(*signedInAs);
     if (badToken)
         m_backend->tokens->write(QStringLiteral("not-a-session"));
-    m_app = std::make_unique<MavrelApp>(m_backend->c());
-    m_app->resize(1280, 800);
-    m_app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    const AuthGate::Shown want = signedInAs ? AuthGate::Shown::shell : AuthGate::Shown::guest;
-    QTRY_COMPARE(m_app->gate()->shown(), want);
+    m_app = shownApp(*m_backend, signedInAs ? AuthGate::Shown::shell : AuthGate::Shown::guest);
+    QVERIFY(m_app);
 }
 
 void TestGuestAndDialogs::guestHeader_data()
@@ -194,11 +190,8 @@ void TestGuestAndDialogs::howItWorksVideos()
         body["intro_seconds"] = 90;
         return dev::Response::json(body);
     });
-    m_app = std::make_unique<MavrelApp>(m_backend->c());
-    m_app->resize(1280, 800);
-    m_app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::guest);
+    m_app = shownApp(*m_backend, AuthGate::Shown::guest);
+    QVERIFY(m_app);
 
     for (int opening = 0; opening < 2; ++opening) {
         auto done = start(showHowItWorks(m_app->gate()));

@@ -81,6 +81,37 @@ double markedKnowledge(const dev::Json &records)
                : records.front().at("metrics").at("criteria").at("knowledge").get<double>();
 }
 
+// Waits until the navigator's top page is a `Screen`; null when it never is.
+template <class Screen> Screen *waitForTop(MavrelApp &app)
+{
+    if (!waitUntil([&] { return qobject_cast<Screen *>(app.navigator()->top()) != nullptr; },
+                   10000))
+        return nullptr;
+    return qobject_cast<Screen *>(app.navigator()->top());
+}
+
+struct SummaryMarks {
+    QString overall;
+    QString knowledge;
+};
+
+// The summary's bars against the newest of `records`: the criteria come on the bars' 0-100
+// scale, as the backend marked them; a mark out of 10 would fill a tenth of what it should.
+void readSummaryMarks(MavrelApp &app, const dev::Json &records, SummaryMarks *marks)
+{
+    auto *overall = findVisibleAs<ScoreBarRow>(u"score-overall"_s, &app);
+    QVERIFY(overall);
+    QVERIFY(!overall->valueText().isEmpty());
+    auto *knowledge = findVisibleAs<ScoreBarRow>(u"criterion-knowledge"_s, &app);
+    QVERIFY(knowledge);
+    const double marked = markedKnowledge(records);
+    QVERIFY2(marked > 10.0, qPrintable(QString::number(marked)));
+    QCOMPARE(knowledge->valueText(), formatScore(marked));
+    QCOMPARE(knowledge->fill(), marked / 100.0);
+    marks->overall = overall->valueText();
+    marks->knowledge = knowledge->valueText();
+}
+
 // The paper as a browser draws it, next to the screenshots, to be looked at.
 void renderPaper(const QString &html, const QString &name)
 {
@@ -146,10 +177,8 @@ void TestLiveRoad::throughTheLobby(MavrelApp &app, const QString &section, const
     QVERIFY(start);
     QVERIFY(waitUntil([&] { return start->isEnabled(); }, 10000));
     QVERIFY(click(start));
-    QVERIFY(waitUntil(
-        [&] { return qobject_cast<InterviewLobbyScreen *>(app.navigator()->top()) != nullptr; },
-        10000));
-    auto *lobby = qobject_cast<InterviewLobbyScreen *>(app.navigator()->top());
+    auto *lobby = waitForTop<InterviewLobbyScreen>(app);
+    QVERIFY(lobby);
     QCOMPARE(textOf(u"lobby-title"_s, lobby), title);
 
     // The backend's checks pass and the sine microphone is heard; the test sound is played
@@ -180,9 +209,8 @@ void TestLiveRoad::interviewFromTheSectionToTheMarks()
         return;
 
     // The lobby hands over to the interview itself, in its place.
-    QVERIFY(waitUntil(
-        [&] { return qobject_cast<InterviewScreen *>(app.navigator()->top()) != nullptr; }, 10000));
-    auto *screen = qobject_cast<InterviewScreen *>(app.navigator()->top());
+    auto *screen = waitForTop<InterviewScreen>(app);
+    QVERIFY(screen);
     const QPointer<InterviewScreen> alive(screen);
     QVERIFY(waitForVisible(u"interview-live"_s, 15000, &app));
     auto *wave = findVisibleAs<SoundwaveVisualizer>(u"interview-wave"_s, &app);
@@ -209,20 +237,11 @@ void TestLiveRoad::interviewFromTheSectionToTheMarks()
     // The panel asks its questions and ends by itself; the marks come with the end.
     QVERIFY(waitForVisible(u"interview-summary"_s, 90000, &app));
     QCOMPARE(textOf(u"summary-title"_s, &app), u"Interview complete"_s);
-    auto *overall = findVisibleAs<ScoreBarRow>(u"score-overall"_s, &app);
-    QVERIFY(overall);
-    QVERIFY(!overall->valueText().isEmpty());
     QVERIFY(findVisible(u"summary-metrics"_s, &app));
-    // The criteria come on the bars' 0-100 scale, as the backend marked them: a mark out of 10
-    // would fill a tenth of what it should.
-    auto *knowledge = findVisibleAs<ScoreBarRow>(u"criterion-knowledge"_s, &app);
-    QVERIFY(knowledge);
-    const double marked = markedKnowledge(backend->store.catalog.interviews);
-    QVERIFY2(marked > 10.0, qPrintable(QString::number(marked)));
-    QCOMPARE(knowledge->valueText(), formatScore(marked));
-    QCOMPARE(knowledge->fill(), marked / 100.0);
-    const QString knowledgeText = knowledge->valueText();
-    const QString overallText = overall->valueText();
+    SummaryMarks marks;
+    readSummaryMarks(app, backend->store.catalog.interviews, &marks);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(settled(app));
     QVERIFY(!saveScreenshot(&app, u"live-road-3-summary"_s).isEmpty());
 
@@ -240,19 +259,17 @@ void TestLiveRoad::interviewFromTheSectionToTheMarks()
     QVERIFY(click(u"nav-interview"_s, &app));
     QWidget *row = waitForVisible(key, 10000, &app);
     QVERIFY2(row, qPrintable(key));
-    QCOMPARE(textOf(u"record-score"_s, row), overallText + u" / 100"_s);
+    QCOMPARE(textOf(u"record-score"_s, row), marks.overall + u" / 100"_s);
     QVERIFY(settled(app));
     QVERIFY(!saveScreenshot(&app, u"live-road-3a-history"_s).isEmpty());
     QVERIFY(click(row));
-    QVERIFY(waitUntil(
-        [&] { return qobject_cast<InterviewRecordScreen *>(app.navigator()->top()) != nullptr; },
-        10000));
-    QWidget *record = app.navigator()->top();
+    QWidget *record = waitForTop<InterviewRecordScreen>(app);
+    QVERIFY(record);
     QVERIFY(waitForVisible(u"score-overall"_s, 10000, record));
-    QCOMPARE(findVisibleAs<ScoreBarRow>(u"score-overall"_s, record)->valueText(), overallText);
+    QCOMPARE(findVisibleAs<ScoreBarRow>(u"score-overall"_s, record)->valueText(), marks.overall);
     auto *recordKnowledge = findVisibleAs<ScoreBarRow>(u"criterion-knowledge"_s, record);
     QVERIFY(recordKnowledge);
-    QCOMPARE(recordKnowledge->valueText(), knowledgeText);
+    QCOMPARE(recordKnowledge->valueText(), marks.knowledge);
     QVERIFY(findVisible(u"review-1"_s, record));
     QVERIFY(settled(app));
     QVERIFY(!saveScreenshot(&app, u"live-road-3b-record"_s).isEmpty());
@@ -278,10 +295,8 @@ void TestLiveRoad::discussionFromTheSectionToTheMarks()
     if (QTest::currentTestFailed())
         return;
 
-    QVERIFY(waitUntil(
-        [&] { return qobject_cast<DiscussionScreen *>(app.navigator()->top()) != nullptr; },
-        10000));
-    auto *screen = qobject_cast<DiscussionScreen *>(app.navigator()->top());
+    auto *screen = waitForTop<DiscussionScreen>(app);
+    QVERIFY(screen);
     const QPointer<DiscussionScreen> alive(screen);
     QVERIFY(waitForVisible(u"discussion-room"_s, 15000, &app));
     auto *wave = findVisibleAs<SoundwaveVisualizer>(u"discussion-wave"_s, &app);
@@ -327,17 +342,11 @@ void TestLiveRoad::discussionFromTheSectionToTheMarks()
     QVERIFY(waitForVisible(u"discussion-summary"_s, 90000, &app));
     QCOMPARE(textOf(u"summary-title"_s, &app), u"Discussion complete"_s);
     QVERIFY(findVisible(u"discussion-scores"_s, &app));
-    auto *overall = findVisibleAs<ScoreBarRow>(u"score-overall"_s, &app);
-    QVERIFY(overall);
-    QVERIFY(!overall->valueText().isEmpty());
     QVERIFY(settled(app));
-    auto *knowledge = findVisibleAs<ScoreBarRow>(u"criterion-knowledge"_s, &app);
-    QVERIFY(knowledge);
-    const double marked = markedKnowledge(backend->store.catalog.discussions);
-    QVERIFY2(marked > 10.0, qPrintable(QString::number(marked)));
-    QCOMPARE(knowledge->valueText(), formatScore(marked));
-    QCOMPARE(knowledge->fill(), marked / 100.0);
-    const QString overallText = overall->valueText();
+    SummaryMarks marks;
+    readSummaryMarks(app, backend->store.catalog.discussions, &marks);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!saveScreenshot(&app, u"live-road-7-discussion-summary"_s).isEmpty());
     QVERIFY(click(u"summary-done"_s, &app));
     QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
@@ -352,9 +361,7 @@ void TestLiveRoad::discussionFromTheSectionToTheMarks()
     QVERIFY(start);
     QVERIFY(waitUntil([&] { return start->isEnabled(); }, 10000));
     QVERIFY(click(start));
-    QVERIFY(waitUntil(
-        [&] { return qobject_cast<InterviewLobbyScreen *>(app.navigator()->top()) != nullptr; },
-        10000));
+    QVERIFY(waitForTop<InterviewLobbyScreen>(app));
     QVERIFY(settled(app));
     QVERIFY(click(u"lobby-back"_s, app.navigator()->top()));
     QVERIFY(waitUntil(
@@ -368,14 +375,12 @@ void TestLiveRoad::discussionFromTheSectionToTheMarks()
     QVERIFY(settled(app));
     QVERIFY(!saveScreenshot(&app, u"live-road-8-discussion-history"_s).isEmpty());
     QVERIFY(click(row));
-    QVERIFY(waitUntil(
-        [&] { return qobject_cast<DiscussionRecordScreen *>(app.navigator()->top()) != nullptr; },
-        10000));
-    QWidget *record = app.navigator()->top();
+    QWidget *record = waitForTop<DiscussionRecordScreen>(app);
+    QVERIFY(record);
     QVERIFY(waitForVisible(u"discussion-scores"_s, 10000, record));
     auto *recordOverall = findVisibleAs<ScoreBarRow>(u"score-overall"_s, record);
     QVERIFY(recordOverall);
-    QCOMPARE(recordOverall->valueText(), overallText);
+    QCOMPARE(recordOverall->valueText(), marks.overall);
     QVERIFY(settled(app));
     QVERIFY(!saveScreenshot(&app, u"live-road-9-discussion-record"_s).isEmpty());
 }

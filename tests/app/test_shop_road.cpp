@@ -164,11 +164,8 @@ void TestShopRoad::sendReceipt(HeadlessBrowser &browser, const QUrl &page, const
 
 void TestShopRoad::guestBuysAPlanOnTheWay()
 {
-    m_app = std::make_unique<MavrelApp>(m_backend->c());
-    m_app->resize(1280, 800);
-    m_app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_app->gate()->shown(), AuthGate::Shown::guest, 10000);
+    m_app = shownApp(*m_backend, AuthGate::Shown::guest);
+    QVERIFY(m_app);
 
     // The guest home's explore page: the post's card with its price.
     QVERIFY(see(u"explore-post-12"_s));
@@ -250,11 +247,8 @@ void TestShopRoad::guestBuysAPlanOnTheWay()
 void TestShopRoad::approvedTransferShowsTheNotice()
 {
     m_backend->storeSessionOf(dev::SeedStore::kCandidateId);
-    m_app = std::make_unique<MavrelApp>(m_backend->c());
-    m_app->resize(1280, 800);
-    m_app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_app->gate()->shown(), AuthGate::Shown::shell, 10000);
+    m_app = shownApp(*m_backend, AuthGate::Shown::shell);
+    QVERIFY(m_app);
 
     // The shell's explore section; the post is not the candidate's, so it opens its page.
     QVERIFY(click(u"nav-explore"_s, root()));
@@ -311,11 +305,8 @@ void TestShopRoad::approvedTransferShowsTheNotice()
 void TestShopRoad::receiptUnderReviewWaitsOnTheDashboard()
 {
     m_backend->storeSessionOf(dev::SeedStore::kCandidateId);
-    m_app = std::make_unique<MavrelApp>(m_backend->c());
-    m_app->resize(1280, 800);
-    m_app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_app->gate()->shown(), AuthGate::Shown::shell, 10000);
+    m_app = shownApp(*m_backend, AuthGate::Shown::shell);
+    QVERIFY(m_app);
     QVERIFY(see(u"payment-notices"_s));
 
     QVERIFY(click(u"nav-explore"_s, root()));

@@ -52,6 +52,10 @@ private:
     SignInDialog *dialog() const { return m_app->findChild<SignInDialog *>(); }
     QWidget *key(const QString &name) const { return findVisible(name, m_app.get()); }
     void typePhoneAndSend(const QString &phone);
+    void typeCodeAndVerify(const QString &code);
+    void typeNameAndContinue(const QString &name);
+    // Signed in with the code, which makes this computer known, and signed out again.
+    void signInThenOut();
 
     std::unique_ptr<AppBackend> m_backend;
     std::unique_ptr<MavrelApp> m_app;
@@ -62,11 +66,8 @@ void TestSignIn::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     m_backend = std::make_unique<AppBackend>();
-    m_app = std::make_unique<MavrelApp>(m_backend->c());
-    m_app->resize(1280, 800);
-    m_app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::guest);
+    m_app = shownApp(*m_backend, AuthGate::Shown::guest);
+    QVERIFY(m_app);
     // The guest home's catalogue and notices arrive first: the timer counts below are the
     // dialog's alone.
     QTRY_COMPARE(m_backend->inFlight(), 0);
@@ -92,6 +93,30 @@ void TestSignIn::typePhoneAndSend(const QString &phone)
 {
     QVERIFY(typeInto(QStringLiteral("signin-phone"), phone, m_app.get()));
     QVERIFY(click(QStringLiteral("signin-send"), m_app.get()));
+}
+
+void TestSignIn::typeCodeAndVerify(const QString &code)
+{
+    QVERIFY(typeInto(QStringLiteral("signin-code"), code, m_app.get()));
+    QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
+}
+
+void TestSignIn::typeNameAndContinue(const QString &name)
+{
+    QVERIFY(typeInto(QStringLiteral("signin-name"), name, m_app.get()));
+    QVERIFY(click(QStringLiteral("signin-name-continue"), m_app.get()));
+}
+
+void TestSignIn::signInThenOut()
+{
+    QVERIFY(openDialog());
+    typePhoneAndSend(kCandidate);
+    QTRY_COMPARE(dialog()->step(), Step::code);
+    typeCodeAndVerify(QStringLiteral("123456"));
+    QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::shell);
+    auto out = start(m_backend->c().read(authProvider.notifier()).logout());
+    QTRY_VERIFY(out->done);
+    QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::guest);
 }
 
 void TestSignIn::normalisesMobileNumbers_data()
@@ -195,8 +220,7 @@ void TestSignIn::codeStepWithCountdown()
     QTRY_COMPARE(m_backend->server.log("POST", QStringLiteral("/auth/otp/send")).size(), 1);
     QTRY_COMPARE(resend->label(), QStringLiteral("Send again in 30 s"));
 
-    QVERIFY(typeInto(QStringLiteral("signin-code"), QStringLiteral("123456"), m_app.get()));
-    QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
+    typeCodeAndVerify(QStringLiteral("123456"));
     QTRY_VERIFY(m_result->done);
     QCOMPARE(m_result->value, std::optional<bool>(true));
     QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::shell);
@@ -207,8 +231,7 @@ void TestSignIn::otherNumberStopsCountdown()
     QVERIFY(openDialog());
     typePhoneAndSend(kCandidate);
     QTRY_COMPARE(dialog()->step(), Step::code);
-    QVERIFY(typeInto(QStringLiteral("signin-code"), QStringLiteral("12"), m_app.get()));
-    QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
+    typeCodeAndVerify(QStringLiteral("12"));
     QVERIFY(key(QStringLiteral("sign-in-error")));
     m_backend->clock.advance(std::chrono::seconds(3));
     QVERIFY(click(QStringLiteral("signin-change"), m_app.get()));
@@ -253,12 +276,10 @@ void TestSignIn::nameStepForNewAccount()
     // Signed in already: the shell is behind the dialog, which has no Cancel now.
     QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::shell);
     QVERIFY(!key(QStringLiteral("signin-cancel")));
-    QVERIFY(typeInto(QStringLiteral("signin-name"), QStringLiteral("   "), m_app.get()));
-    QVERIFY(click(QStringLiteral("signin-name-continue"), m_app.get()));
+    typeNameAndContinue(QStringLiteral("   "));
     QCOMPARE(textOf(QStringLiteral("sign-in-error"), m_app.get()),
              QStringLiteral("Enter your name."));
-    QVERIFY(typeInto(QStringLiteral("signin-name"), QStringLiteral(" Ram Thapa "), m_app.get()));
-    QVERIFY(click(QStringLiteral("signin-name-continue"), m_app.get()));
+    typeNameAndContinue(QStringLiteral(" Ram Thapa "));
     QTRY_VERIFY(m_result->done);
     QCOMPARE(m_result->value, std::optional<bool>(true));
     const AuthState state = m_backend->c().read(authProvider);
@@ -268,15 +289,9 @@ void TestSignIn::nameStepForNewAccount()
 
 void TestSignIn::knownDeviceSkipsTheCode()
 {
-    QVERIFY(openDialog());
-    typePhoneAndSend(kCandidate);
-    QTRY_COMPARE(dialog()->step(), Step::code);
-    QVERIFY(typeInto(QStringLiteral("signin-code"), QStringLiteral("123456"), m_app.get()));
-    QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
-    QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::shell);
-    auto out = start(m_backend->c().read(authProvider.notifier()).logout());
-    QTRY_VERIFY(out->done);
-    QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::guest);
+    signInThenOut();
+    if (QTest::currentTestFailed())
+        return;
 
     m_backend->server.clearLog();
     QVERIFY(openDialog());
@@ -290,15 +305,9 @@ void TestSignIn::knownDeviceSkipsTheCode()
 
 void TestSignIn::refusedDeviceSecretAsksForCode()
 {
-    QVERIFY(openDialog());
-    typePhoneAndSend(kCandidate);
-    QTRY_COMPARE(dialog()->step(), Step::code);
-    QVERIFY(typeInto(QStringLiteral("signin-code"), QStringLiteral("123456"), m_app.get()));
-    QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
-    QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::shell);
-    auto out = start(m_backend->c().read(authProvider.notifier()).logout());
-    QTRY_VERIFY(out->done);
-    QTRY_COMPARE(m_app->gate()->shown(), AuthGate::Shown::guest);
+    signInThenOut();
+    if (QTest::currentTestFailed())
+        return;
 
     m_backend->store.deviceSecrets.clear(); // the backend forgot this computer: 401
     m_backend->server.clearLog();
@@ -315,8 +324,7 @@ void TestSignIn::serverErrorKeepsStep()
     QVERIFY(openDialog());
     typePhoneAndSend(kCandidate);
     QTRY_COMPARE(dialog()->step(), Step::code);
-    QVERIFY(typeInto(QStringLiteral("signin-code"), QStringLiteral("999999"), m_app.get()));
-    QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
+    typeCodeAndVerify(QStringLiteral("999999"));
     QTRY_VERIFY(key(QStringLiteral("sign-in-error")));
     QVERIFY(!textOf(QStringLiteral("sign-in-error"), m_app.get()).isEmpty());
     QCOMPARE(dialog()->step(), Step::code);
@@ -367,14 +375,11 @@ void TestSignIn::errorLineIsInViewOnEveryStep()
         typePhoneAndSend(step == Step::code ? kCandidate : kNewcomer);
         QTRY_COMPARE(dialog()->step(), Step::code);
         if (step == Step::code) {
-            QVERIFY(typeInto(QStringLiteral("signin-code"), input, m_app.get()));
-            QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
+            typeCodeAndVerify(input);
         } else {
-            QVERIFY(typeInto(QStringLiteral("signin-code"), QStringLiteral("222222"), m_app.get()));
-            QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
+            typeCodeAndVerify(QStringLiteral("222222"));
             QTRY_COMPARE(dialog()->step(), Step::name);
-            QVERIFY(typeInto(QStringLiteral("signin-name"), input, m_app.get()));
-            QVERIFY(click(QStringLiteral("signin-name-continue"), m_app.get()));
+            typeNameAndContinue(input);
         }
     }
     QTRY_VERIFY(key(QStringLiteral("sign-in-error")));
@@ -450,11 +455,9 @@ void TestSignIn::ensureSignedIn()
     QVERIFY(waitForVisible(QStringLiteral("signin-phone"), 5000, m_app.get()));
     typePhoneAndSend(kNewcomer);
     QTRY_VERIFY(key(QStringLiteral("signin-code")));
-    QVERIFY(typeInto(QStringLiteral("signin-code"), QStringLiteral("222222"), m_app.get()));
-    QVERIFY(click(QStringLiteral("signin-verify"), m_app.get()));
+    typeCodeAndVerify(QStringLiteral("222222"));
     QTRY_VERIFY(key(QStringLiteral("signin-name")));
-    QVERIFY(typeInto(QStringLiteral("signin-name"), QStringLiteral("Ram Thapa"), m_app.get()));
-    QVERIFY(click(QStringLiteral("signin-name-continue"), m_app.get()));
+    typeNameAndContinue(QStringLiteral("Ram Thapa"));
     QTRY_VERIFY(second->done);
     QCOMPARE(second->value, std::optional<bool>(true));
 

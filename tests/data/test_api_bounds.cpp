@@ -1,7 +1,7 @@
 // How far a hostile or broken server can stretch one request: every download is held to a size,
 // every request to a deadline that no trickle of bytes restarts, and a compressed answer to the
 // answer cap once inflated.
-#include "api_fixture.h"
+#include "api_suite.h"
 #include "data/api_client.h"
 #include "dev_server.h"
 #include "fake_clock.h"
@@ -19,11 +19,9 @@ using namespace zp;
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
-using zp::test::FakeClock;
-using zp::test::scripted;
-using zp::test::start;
+using namespace zp::test;
 
-using Fixture = zp::test::ClientFixture;
+using Fixture = ClientFixture;
 
 namespace {
 
@@ -42,12 +40,8 @@ QString generic()
 
 } // namespace
 
-class TestApiBounds : public QObject {
+class TestApiBounds : public ApiSuite {
     Q_OBJECT
-
-    std::unique_ptr<zp::test::ApiBackend> m_backend;
-
-    dev::DevServer &server() { return m_backend->server; }
 
     // Starts the named call; a download goes to target.
     std::shared_ptr<zp::test::Outcome<>> call(Fixture &f, const QString &kind,
@@ -64,15 +58,6 @@ class TestApiBounds : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_backend = std::make_unique<zp::test::ApiBackend>(
-            zp::test::BackendOptions{zp::test::BackendRoutes::Practical});
-    }
-
-    void cleanup() { m_backend.reset(); }
-
     // A download that would run for ever stops at its size: the asset's or the offer's when
     // given, the client's maximum otherwise. The clock stands still, so no time-out ends them,
     // and nothing is left on disk.

@@ -1,4 +1,4 @@
-#include "api_fixture.h"
+#include "api_suite.h"
 #include "data/api_client.h"
 #include "dev_server.h"
 #include "fake_clock.h"
@@ -16,30 +16,17 @@
 using namespace zp;
 
 using namespace std::chrono_literals;
-using zp::test::FakeClock;
-using zp::test::fileBytes;
-using zp::test::q;
-using zp::test::start;
+using namespace zp::test;
 
-using Fixture = zp::test::ClientFixture;
-using zp::test::scripted;
+using Fixture = ClientFixture;
 
-class TestApiClient : public QObject {
+class TestApiClient : public ApiSuite {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_backend = std::make_unique<zp::test::ApiBackend>(
-            zp::test::BackendOptions{zp::test::BackendRoutes::Practical});
-    }
-
-    void cleanup() { m_backend.reset(); }
-
     // The frame: headers on every request; the token asked for each time, only for the backend.
     void requestFrameHeaders()
     {
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         f.token = QStringLiteral("tok-1");
         auto first = start(f.client.dashboard());
         QTRY_VERIFY(first->done);
@@ -49,7 +36,7 @@ private Q_SLOTS:
         QTRY_VERIFY(second->done);
         QVERIFY(second->failedWith<ApiException>()); // the seeded routes want a token
 
-        const QList<dev::Request> log = m_backend->server.log();
+        const QList<dev::Request> log = server().log();
         QCOMPARE(log.size(), 2);
         for (const dev::Request &r : log) {
             QCOMPARE(r.header("X-App-Version"), QByteArray("1.3.1"));
@@ -72,13 +59,13 @@ private Q_SLOTS:
     void refreshCarriesItsOwnTokenUnlessOneIsGiven()
     {
         QFETCH(QString, current);
-        m_backend->server.on("POST", QStringLiteral("/auth/refresh"), [](const dev::Request &) {
+        server().on("POST", QStringLiteral("/auth/refresh"), [](const dev::Request &) {
             return dev::Response::json(
                 Json::parse(q("{'access_token': 'new', 'user': {'id': 1, 'email': 'a@b.np', "
                               "'full_name': 'Sita', 'role': 'student'}, 'is_new_user': false}")
                                 .toStdString()));
         });
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         if (!current.isEmpty()) {
             f.token = current;
         }
@@ -87,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(out->value);
         QCOMPARE(out->value->accessToken, QStringLiteral("new"));
         QVERIFY(!out->value->needsName);
-        QTEST(m_backend->server.log().constFirst().header("Authorization"), "sent");
+        QTEST(server().log().constFirst().header("Authorization"), "sent");
     }
 
     // Bodies go out with their keys in the given order.
@@ -148,23 +135,22 @@ private Q_SLOTS:
                 .toStdString());
         const Json auth = {
             {"access_token", "t"}, {"user", user}, {"needs_name", true}, {"device_secret", "d"}};
-        m_backend->server.on("POST", QStringLiteral("/auth/otp/send"), [](const dev::Request &) {
+        server().on("POST", QStringLiteral("/auth/otp/send"), [](const dev::Request &) {
             return dev::Response::json(
                 {{"expires_in", 300}, {"resend_in", 30.0}, {"dev_code", "123456"}});
         });
         for (const char *p : {"/auth/otp/verify", "/auth/device/signin"}) {
-            m_backend->server.on("POST", QString::fromLatin1(p), [auth](const dev::Request &) {
-                return dev::Response::json(auth);
-            });
+            server().on("POST", QString::fromLatin1(p),
+                        [auth](const dev::Request &) { return dev::Response::json(auth); });
         }
-        m_backend->server.on("PATCH", QStringLiteral("/auth/me"),
-                             [user](const dev::Request &) { return dev::Response::json(user); });
-        m_backend->server.on("POST", QStringLiteral("/auth/consent"),
-                             [user](const dev::Request &) { return dev::Response::json(user); });
-        m_backend->server.on("POST", QStringLiteral("/auth/logout"),
-                             [](const dev::Request &) { return dev::Response::raw(204, {}); });
+        server().on("PATCH", QStringLiteral("/auth/me"),
+                    [user](const dev::Request &) { return dev::Response::json(user); });
+        server().on("POST", QStringLiteral("/auth/consent"),
+                    [user](const dev::Request &) { return dev::Response::json(user); });
+        server().on("POST", QStringLiteral("/auth/logout"),
+                    [](const dev::Request &) { return dev::Response::raw(204, {}); });
 
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         f.token = QStringLiteral("tok");
         ApiClient &c = f.client;
         const QString phone = QStringLiteral("9801234567");
@@ -200,7 +186,7 @@ private Q_SLOTS:
             ok = out->value && out->value->status == u"processing";
         }
         QVERIFY(ok);
-        const dev::Request sent = m_backend->server.log().constLast();
+        const dev::Request sent = server().log().constLast();
         QCOMPARE(sent.method, method);
         QCOMPARE(sent.path, path);
         QTEST(sent.body, "body");
@@ -211,10 +197,10 @@ private Q_SLOTS:
 
     void sendCodeNeedsExpiresIn()
     {
-        m_backend->server.on("POST", QStringLiteral("/auth/otp/send"), [](const dev::Request &) {
+        server().on("POST", QStringLiteral("/auth/otp/send"), [](const dev::Request &) {
             return dev::Response::json({{"resend_in", 30}});
         });
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         auto out = start(f.client.sendCode(QStringLiteral("d"), QStringLiteral("p")));
         QTRY_VERIFY(out->done);
         QVERIFY(out->failedWith<JsonParseError>());
@@ -239,7 +225,7 @@ private Q_SLOTS:
     void queryRules()
     {
         QFETCH(QString, call);
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         f.token = QStringLiteral("tok");
         bool ok = false;
         if (call == u"attempts") {
@@ -254,7 +240,7 @@ private Q_SLOTS:
                  out->value->activePost()->name == u"Computer Operator";
         }
         QVERIFY(ok);
-        const dev::Request sent = m_backend->server.log().constLast();
+        const dev::Request sent = server().log().constLast();
         QTEST(sent.path, "path");
         QTEST(sent.query.toString(), "query");
     }
@@ -280,8 +266,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, body);
-        m_backend->server.script("GET", QString::fromLatin1(path), scripted(200, body));
-        Fixture f(m_backend->server.url());
+        server().script("GET", QString::fromLatin1(path), scripted(200, body));
+        Fixture f(server().url());
         f.token = QStringLiteral("tok");
         if (path == "/me/attempts") {
             auto out = start(f.client.attempts(3));
@@ -296,7 +282,7 @@ private Q_SLOTS:
 
     void seededPracticalFlow()
     {
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         f.token = QStringLiteral("tok");
         auto locked = start(f.client.setDetail(dev::PracticalRoutes::kLockedSet));
         QTRY_VERIFY(locked->done);
@@ -327,7 +313,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(video), video.size());
         }
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         f.token = QStringLiteral("tok");
         auto shares = std::make_shared<QList<double>>();
         auto out = start(f.client.evaluatePractical(
@@ -337,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(out->value->status, QStringLiteral("processing"));
         QCOMPARE(out->value->timeTakenSeconds, 1260);
 
-        const dev::Request sent = m_backend->server.log().constLast();
+        const dev::Request sent = server().log().constLast();
         QCOMPARE(sent.path, QStringLiteral("/evaluate-practical"));
         QVERIFY(sent.header("Content-Type").startsWith("multipart/form-data; boundary="));
         const qsizetype setAt = sent.body.indexOf("name=\"set_id\"");
@@ -362,18 +348,18 @@ private Q_SLOTS:
 
     void uploadOfAMissingFileSendsNothing()
     {
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         auto out = start(f.client.evaluatePractical(3, 10, QStringLiteral("/nonexistent/rec.mp4")));
         QTRY_VERIFY(out->done);
         QVERIFY(out->failedWith<LocalFileError>());
-        QVERIFY(m_backend->server.log().isEmpty());
+        QVERIFY(server().log().isEmpty());
     }
 
     void downloadWritesThroughAPartFile()
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("marks.xlsx"));
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         f.token = QStringLiteral("tok");
         auto reports = std::make_shared<QList<std::pair<qint64, qint64>>>();
         auto out = start(f.client.downloadAsset(3, 9, target, [reports](qint64 got, qint64 total) {
@@ -386,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(!reports->isEmpty());
         QCOMPARE(reports->constLast().first, dev::PracticalRoutes::assetBytes(9).size());
         QCOMPARE(reports->constLast().second, dev::PracticalRoutes::assetBytes(9).size());
-        QCOMPARE(m_backend->server.log().constLast().path, QStringLiteral("/sets/3/assets/9"));
+        QCOMPARE(server().log().constLast().path, QStringLiteral("/sets/3/assets/9"));
     }
 
     // A failed download leaves no partial file, and an older file at the target stays as it was.
@@ -413,8 +399,8 @@ private Q_SLOTS:
             scripted(status, dev::PracticalRoutes::assetBytes(9), "application/octet-stream");
         r.closeAfterBytes = closeAfter;
         // Qt retries a dropped connection once; both attempts are cut off.
-        m_backend->server.script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), r, 2);
-        Fixture f(m_backend->server.url());
+        server().script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), r, 2);
+        Fixture f(server().url());
         f.token = QStringLiteral("tok");
         auto out = start(f.client.downloadAsset(3, 9, target));
         QTRY_VERIFY(out->done);
@@ -433,7 +419,7 @@ private Q_SLOTS:
         });
         cdn.script("GET", QStringLiteral("/files/denied.exe"), scripted(401, q("{'detail':'x'}")));
         QTemporaryDir dir;
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         f.token = QStringLiteral("tok");
 
         ApiClient::Request ok{"GET", cdn.url().toString() + QStringLiteral("/files/setup.exe")};
@@ -450,7 +436,7 @@ private Q_SLOTS:
         QTRY_VERIFY(refused->done);
         QCOMPARE(refused->errorAs<ApiException>().statusCode(), std::optional<int>(401));
         QCOMPARE(f.unauthorized, 0);
-        QVERIFY(m_backend->server.log().isEmpty());
+        QVERIFY(server().log().isEmpty());
     }
 
     void liveSessionAddresses_data()
@@ -511,8 +497,8 @@ private Q_SLOTS:
             scripted(200, dev::PracticalRoutes::assetBytes(9), "application/octet-stream");
         slow.chunkBytes = 1000;
         slow.chunkInterval = 50ms;
-        m_backend->server.script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), slow);
-        auto f = std::make_unique<Fixture>(m_backend->server.url());
+        server().script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), slow);
+        auto f = std::make_unique<Fixture>(server().url());
         auto received = std::make_shared<qint64>(0);
         auto out = start(f->client.downloadAsset(
             3, 9, target, [received](qint64 got, qint64) { *received = got; }));
@@ -534,9 +520,6 @@ private Q_SLOTS:
         QCOMPARE(c.adminPanelUri().toString(), QStringLiteral("https://api.example.np/admin/"));
         QCOMPARE(c.downloadPageUri().toString(), QStringLiteral("https://api.example.np/download"));
     }
-
-private:
-    std::unique_ptr<zp::test::ApiBackend> m_backend;
 };
 
 QTEST_GUILESS_MAIN(TestApiClient)

@@ -1,4 +1,4 @@
-#include "api_fixture.h"
+#include "api_suite.h"
 #include "data/api_client.h"
 #include "dev_server.h"
 #include "fake_clock.h"
@@ -19,25 +19,13 @@
 using namespace zp;
 
 using namespace std::chrono_literals;
-using zp::test::FakeClock;
-using zp::test::q;
-using zp::test::start;
+using namespace zp::test;
 
-using Fixture = zp::test::ClientFixture;
-using zp::test::scripted;
+using Fixture = ClientFixture;
 
-class TestApiFailures : public QObject {
+class TestApiFailures : public ApiSuite {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_backend = std::make_unique<zp::test::ApiBackend>(
-            zp::test::BackendOptions{zp::test::BackendRoutes::Practical});
-    }
-
-    void cleanup() { m_backend.reset(); }
-
     // Every answer that is not a 2xx, through the whole stack, rule by rule.
     void errorAnswersMapToExceptions_data()
     {
@@ -91,8 +79,8 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        m_backend->server.script("GET", QStringLiteral("/sets/{id}"), scripted(status, body));
-        Fixture f(m_backend->server.url());
+        server().script("GET", QStringLiteral("/sets/{id}"), scripted(status, body));
+        Fixture f(server().url());
         auto out = start(f.client.setDetail(3));
         QTRY_VERIFY(out->done);
         const ApiException e = out->errorAs<ApiException>();
@@ -121,8 +109,8 @@ private Q_SLOTS:
             // Qt sends the request again once when the connection drops without an answer.
             dev::Response drop;
             drop.closeWithoutAnswer = true;
-            m_backend->server.script("GET", QStringLiteral("/me/dashboard"), drop, 2);
-            Fixture f(m_backend->server.url());
+            server().script("GET", QStringLiteral("/me/dashboard"), drop, 2);
+            Fixture f(server().url());
             auto out = start(f.client.dashboard());
             QTRY_VERIFY(out->done);
             const ApiException e = out->errorAs<ApiException>();
@@ -162,11 +150,11 @@ private Q_SLOTS:
     {
         dev::Response never;
         never.neverAnswer = true;
-        m_backend->server.script("GET", QStringLiteral("/practical-attempts/{id}"), never);
+        server().script("GET", QStringLiteral("/practical-attempts/{id}"), never);
         FakeClock clock;
-        Fixture f(m_backend->server.url(), clock);
+        Fixture f(server().url(), clock);
         auto out = start(f.client.attempt(41));
-        QTRY_COMPARE(m_backend->server.log().size(), 1);
+        QTRY_COMPARE(server().log().size(), 1);
         QTRY_VERIFY(!out->done);
         clock.advance(30s);
         QTRY_VERIFY(out->done);
@@ -256,7 +244,7 @@ private Q_SLOTS:
     {
         QWebSocket socket;
         QSignalSpy failed(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
-        socket.open(m_backend->server.wsUrl(QStringLiteral("/no-such-session")));
+        socket.open(server().wsUrl(QStringLiteral("/no-such-session")));
         QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(friendlyConnectError(socket.error(), socket.errorString()),
                  QString::fromUtf8(api_failure::kSessionRefused));
@@ -304,8 +292,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, withToken);
-        m_backend->server.script("GET", QStringLiteral("/me/dashboard"), scripted(status, body));
-        Fixture f(m_backend->server.url());
+        server().script("GET", QStringLiteral("/me/dashboard"), scripted(status, body));
+        Fixture f(server().url());
         if (withToken) {
             f.token = QStringLiteral("tok");
         }
@@ -348,16 +336,16 @@ private Q_SLOTS:
         if (!endless) {
             r.body = "[" + QByteArray(bodyBytes - 2, ' ') + "]";
         }
-        m_backend->server.script("GET", QStringLiteral("/me/attempts"), r);
+        server().script("GET", QStringLiteral("/me/attempts"), r);
         FakeClock clock;
-        Fixture f(m_backend->server.url(), clock);
+        Fixture f(server().url(), clock);
         f.token = QStringLiteral("tok");
         auto out = start(f.client.attempts(3));
         QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
         const ApiException e = out->errorAs<ApiException>();
         QCOMPARE(e.message(), QString::fromUtf8(api_failure::kGeneric));
         QCOMPARE(e.statusCode(), std::nullopt); // nothing of the answer is kept, its status neither
-        QTRY_COMPARE(m_backend->server.openConnections(), 0);
+        QTRY_COMPARE(server().openConnections(), 0);
     }
 
     // A body of exactly the cap is still read whole.
@@ -365,8 +353,8 @@ private Q_SLOTS:
     {
         dev::Response r =
             scripted(200, "[" + QByteArray(ApiClient::kMaxAnswerBytes - 2, ' ') + "]");
-        m_backend->server.script("GET", QStringLiteral("/me/attempts"), r);
-        Fixture f(m_backend->server.url());
+        server().script("GET", QStringLiteral("/me/attempts"), r);
+        Fixture f(server().url());
         f.token = QStringLiteral("tok");
         auto out = start(f.client.attempts(3));
         QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
@@ -400,14 +388,13 @@ private Q_SLOTS:
         QFETCH(bool, cutOff);
         dev::Response r = scripted(200, QByteArray(sentBytes, 'M'), "application/octet-stream");
         r.endless = endless;
-        m_backend->server.script("GET", QStringLiteral("/files/setup.exe"), r);
+        server().script("GET", QStringLiteral("/files/setup.exe"), r);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("setup.exe"));
         FakeClock clock;
-        Fixture f(m_backend->server.url(), clock);
-        auto out = start(f.client.downloadInstaller(m_backend->server.url().toString() +
-                                                        QStringLiteral("/files/setup.exe"),
-                                                    offerBytes, target));
+        Fixture f(server().url(), clock);
+        auto out = start(f.client.downloadInstaller(
+            server().url().toString() + QStringLiteral("/files/setup.exe"), offerBytes, target));
         QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
         if (ok) {
@@ -418,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(out->errorAs<ApiException>().message(), QString::fromUtf8(api_failure::kGeneric));
         QVERIFY(!QFile::exists(target));
         if (cutOff) {
-            QTRY_COMPARE(m_backend->server.openConnections(), 0);
+            QTRY_COMPARE(server().openConnections(), 0);
         }
     }
 
@@ -429,9 +416,9 @@ private Q_SLOTS:
             scripted(200, dev::PracticalRoutes::assetBytes(9), "application/octet-stream");
         slow.chunkBytes = 1000;
         slow.chunkInterval = 10ms;
-        m_backend->server.script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), slow);
+        server().script("GET", QStringLiteral("/sets/{setId}/assets/{assetId}"), slow);
         QTemporaryDir dir;
-        Fixture f(m_backend->server.url());
+        Fixture f(server().url());
         auto received = std::make_shared<qint64>(0);
         auto out =
             start(f.client.downloadAsset(3, 9, dir.filePath(QStringLiteral("a.xlsx")),
@@ -448,17 +435,14 @@ private Q_SLOTS:
     {
         dev::Response never;
         never.neverAnswer = true;
-        m_backend->server.script("GET", QStringLiteral("/me/dashboard"), never);
-        auto f = std::make_unique<Fixture>(m_backend->server.url());
+        server().script("GET", QStringLiteral("/me/dashboard"), never);
+        auto f = std::make_unique<Fixture>(server().url());
         auto out = start(f->client.dashboard());
-        QTRY_COMPARE(m_backend->server.log().size(), 1);
+        QTRY_COMPARE(server().log().size(), 1);
         f.reset();
         QTRY_VERIFY(out->done);
         QCOMPARE(out->errorAs<ApiException>().message(), QString::fromUtf8(api_failure::kGeneric));
     }
-
-private:
-    std::unique_ptr<zp::test::ApiBackend> m_backend;
 };
 
 QTEST_GUILESS_MAIN(TestApiFailures)

@@ -1,6 +1,5 @@
-#include "api_fixture.h"
 #include "data/list_providers.h"
-#include "provider_probe.h"
+#include "provider_refetch.h"
 #include "task_outcome.h"
 
 #include <QTest>
@@ -10,11 +9,7 @@
 using namespace zp;
 
 using namespace std::chrono_literals;
-using zp::Container;
-using zp::test::ApiBackend;
-using zp::test::practicalBackend;
-using zp::test::Probe;
-using zp::test::probeOf;
+using namespace zp::test;
 
 namespace {
 
@@ -29,7 +24,6 @@ enum class Which {
     interviewHistory,
     helpVideos
 };
-enum class Change { newToken, signOut, newName };
 
 Probe probe(Which which)
 {
@@ -84,7 +78,6 @@ void serveLists(dev::DevServer &server, std::shared_ptr<Json> notices)
 } // namespace
 
 Q_DECLARE_METATYPE(Which)
-Q_DECLARE_METATYPE(Change)
 
 class TestListProviders : public QObject {
     Q_OBJECT
@@ -108,7 +101,7 @@ private Q_SLOTS:
     void refetchesOnlyOnWhatTheyWatch_data()
     {
         QTest::addColumn<Which>("which");
-        QTest::addColumn<Change>("change");
+        QTest::addColumn<SessionChange>("change");
         QTest::addColumn<bool>("refetches");
         const struct {
             const char *name;
@@ -125,43 +118,24 @@ private Q_SLOTS:
                          {"help videos", Which::helpVideos, false}};
         const struct {
             const char *name;
-            Change change;
-        } changes[] = {{"new token", Change::newToken},
-                       {"sign-out", Change::signOut},
-                       {"new name", Change::newName}};
+            SessionChange change;
+        } changes[] = {{"new token", SessionChange::newToken},
+                       {"sign-out", SessionChange::signOut},
+                       {"new name", SessionChange::newName}};
         for (const auto &p : providers) {
             for (const auto &ch : changes) {
                 QTest::addRow("%s, %s", p.name, ch.name)
-                    << p.which << ch.change << (p.watchesToken && ch.change != Change::newName);
+                    << p.which << ch.change
+                    << (p.watchesToken && ch.change != SessionChange::newName);
             }
         }
     }
     void refetchesOnlyOnWhatTheyWatch()
     {
         QFETCH(Which, which);
-        QFETCH(Change, change);
+        QFETCH(SessionChange, change);
         QFETCH(bool, refetches);
-        const Probe p = probe(which);
-        QObject watcher;
-        int reloads = 0;
-        p.watch(m_b->c(), &watcher, &reloads);
-        QTRY_VERIFY(p.settled(m_b->c()));
-        QCOMPARE(m_b->requests(p.path), 1);
-
-        switch (change) {
-        case Change::newToken:
-            QVERIFY(m_b->signIn(zp::test::kAdminPhone, zp::test::kAdminCode));
-            break;
-        case Change::signOut:
-            QVERIFY(m_b->signOut());
-            break;
-        case Change::newName:
-            QVERIFY(m_b->rename(QStringLiteral("Sita Devi Sharma")));
-            break;
-        }
-        QTRY_COMPARE(m_b->inFlight(), 0);
-        QCOMPARE(m_b->requests(p.path), refetches ? 2 : 1);
-        QCOMPARE(reloads, refetches ? 1 : 0);
+        checkRefetch(*m_b, probe(which), change, refetches);
     }
 
     void familiesAreKeyedByTheirArgument()

@@ -1,6 +1,5 @@
-#include "api_fixture.h"
 #include "data/providers.h"
-#include "provider_probe.h"
+#include "provider_refetch.h"
 #include "task_outcome.h"
 
 #include <QTest>
@@ -9,17 +8,11 @@
 
 using namespace zp;
 
-using zp::AsyncValue;
-using zp::Container;
-using zp::test::ApiBackend;
-using zp::test::practicalBackend;
-using zp::test::Probe;
-using zp::test::probeOf;
+using namespace zp::test;
 
 namespace {
 
 enum class Which { dashboard, attempt, attemptHistory };
-enum class Change { newToken, signOut, newName, consent, activePost };
 
 Probe probe(Which which)
 {
@@ -37,7 +30,6 @@ Probe probe(Which which)
 } // namespace
 
 Q_DECLARE_METATYPE(Which)
-Q_DECLARE_METATYPE(Change)
 
 class TestProviders : public QObject {
     Q_OBJECT
@@ -48,7 +40,7 @@ private Q_SLOTS:
     void refetchesOnlyOnWhatTheyWatch_data()
     {
         QTest::addColumn<Which>("which");
-        QTest::addColumn<Change>("change");
+        QTest::addColumn<SessionChange>("change");
         QTest::addColumn<bool>("refetches");
         const struct {
             const char *name;
@@ -58,16 +50,17 @@ private Q_SLOTS:
                          {"attempt history", Which::attemptHistory}};
         const struct {
             const char *name;
-            Change change;
-        } changes[] = {{"new token", Change::newToken},
-                       {"sign-out", Change::signOut},
-                       {"new name", Change::newName},
-                       {"consent accepted", Change::consent},
-                       {"active post", Change::activePost}};
+            SessionChange change;
+        } changes[] = {{"new token", SessionChange::newToken},
+                       {"sign-out", SessionChange::signOut},
+                       {"new name", SessionChange::newName},
+                       {"consent accepted", SessionChange::consent},
+                       {"active post", SessionChange::activePost}};
         for (const auto &p : providers) {
             for (const auto &ch : changes) {
                 const bool refetches = p.which == Which::dashboard &&
-                                       ch.change != Change::newName && ch.change != Change::consent;
+                                       ch.change != SessionChange::newName &&
+                                       ch.change != SessionChange::consent;
                 QTest::addRow("%s, %s", p.name, ch.name) << p.which << ch.change << refetches;
             }
         }
@@ -75,38 +68,11 @@ private Q_SLOTS:
     void refetchesOnlyOnWhatTheyWatch()
     {
         QFETCH(Which, which);
-        QFETCH(Change, change);
+        QFETCH(SessionChange, change);
         QFETCH(bool, refetches);
         ApiBackend b(practicalBackend());
         QVERIFY(b.signIn());
-        const Probe p = probe(which);
-        QObject watcher;
-        int reloads = 0;
-        p.watch(b.c(), &watcher, &reloads);
-        QTRY_VERIFY(p.settled(b.c()));
-        QCOMPARE(b.requests(p.path), 1);
-
-        switch (change) {
-        case Change::newToken:
-            QVERIFY(b.signIn(zp::test::kAdminPhone, zp::test::kAdminCode));
-            break;
-        case Change::signOut:
-            QVERIFY(b.signOut());
-            break;
-        case Change::newName:
-            QVERIFY(b.rename(QStringLiteral("Sita Devi Sharma")));
-            break;
-        case Change::consent:
-            QVERIFY(b.acceptConsent());
-            break;
-        case Change::activePost:
-            b.c().read(activePostIdProvider.notifier()).set(12);
-            break;
-        }
-        // A refetch starts with the change itself, so once nothing is in flight it has been asked.
-        QTRY_COMPARE(b.inFlight(), 0);
-        QCOMPARE(b.requests(p.path), refetches ? 2 : 1);
-        QCOMPARE(reloads, refetches ? 1 : 0);
+        checkRefetch(b, probe(which), change, refetches);
     }
 
     void dashboardAsksForTheActivePost()

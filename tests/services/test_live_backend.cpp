@@ -1,12 +1,8 @@
-#include "dev_server.h"
 #include "devices.h"
-#include "fake_mic_recorder.h"
-#include "fake_pcm_output.h"
-#include "routes.h"
-#include "seed_store.h"
-#include "services/interview_client.h"
+#include "live_backend.h"
 #include "task_outcome.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <vector>
@@ -16,38 +12,13 @@ using namespace zp::test;
 
 namespace {
 
-QByteArray loud(int samples)
-{
-    QByteArray out;
-    for (int i = 0; i < samples; ++i) {
-        const qint16 s = i % 2 ? 6000 : -6000;
-        out.append(char(s & 0xff));
-        out.append(char((s >> 8) & 0xff));
-    }
-    return out;
-}
-
-// The development backend's live routes with a quick panel, and one client on them.
-struct Live {
-    dev::SeedStore store;
-    dev::DevServer server;
-    std::shared_ptr<MicScript> mic = std::make_shared<MicScript>();
-    std::shared_ptr<PcmOutputLog> out = std::make_shared<PcmOutputLog>();
+// One client on the development backend's live routes, its events kept.
+struct Live : LiveBackend {
     QPointer<InterviewClient> client;
     std::vector<InterviewEvent> events;
     QStringList states;
     QStringList phases;
 
-    Live()
-    {
-        dev::installAllRoutes(server, store);
-        server.listen();
-        store.live.voiced = false;
-        store.live.toneMs = 150;
-        store.live.turns = 2;
-        store.live.maxAnswerMs = 600;
-        store.live.prepSeconds = 30;
-    }
     ~Live()
     {
         if (client)
@@ -56,23 +27,16 @@ struct Live {
 
     void make(bool discussion, bool signedIn = true, bool realDevices = false)
     {
-        const QString path =
-            discussion ? QStringLiteral("/group-discussion") : QStringLiteral("/interview");
-        QUrl url = server.wsUrl(path);
-        url.setQuery(QStringLiteral("language=en"));
-        InterviewClientOptions options;
-        options.parser = discussion ? parseDiscussionEvent : parseInterviewEvent;
-        if (!realDevices) {
-            // A square wave is no voice: noise suppression would rightly take it away.
-            options.cleanCapture = false;
-            options.recorder = fakeMicrophones(mic);
-            options.output = fakeOutputs(out);
+        if (realDevices) {
+            QUrl url = server.wsUrl(discussion ? QStringLiteral("/group-discussion")
+                                               : QStringLiteral("/interview"));
+            url.setQuery(QStringLiteral("language=en"));
+            InterviewClientOptions options;
+            options.parser = discussion ? parseDiscussionEvent : parseInterviewEvent;
+            client = new InterviewClient(url, signIn(), std::move(options));
+        } else {
+            client = LiveBackend::client(discussion, signedIn);
         }
-        std::optional<QString> token;
-        if (signedIn)
-            token = QString::fromLatin1(
-                store.openSession(dev::SeedStore::kCandidateId, QStringLiteral("dev-1")));
-        client = new InterviewClient(url, token, std::move(options));
         QObject::connect(
             client, &InterviewSource::eventReceived, client, [this](const InterviewEvent &e) {
                 events.push_back(e);
@@ -80,8 +44,7 @@ struct Live {
                     states << state->state;
                     // The candidate answers whenever the panel listens.
                     if (state->state == QLatin1String("listening"))
-                        for (int i = 0; i < 10; ++i)
-                            deliverChunk(mic, loud(1600));
+                        speak();
                 }
                 if (const auto *room = std::get_if<RoomEvent>(&e);
                     room && room->type == QLatin1String("phase"))

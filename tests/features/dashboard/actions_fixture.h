@@ -17,7 +17,9 @@
 #include "state/container.h"
 
 #include <QApplication>
+#include <QObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -97,6 +99,30 @@ public:
     {
         return backend->requests(QStringLiteral("/sets/") + QString::number(id));
     }
+};
+
+// The suites over that fixture: the theme once, and for each test a fresh fixture signed in and
+// shown, with the dashboard loaded unless the suite starts without it.
+class ActionsSuite : public QObject {
+    Q_OBJECT
+protected:
+    enum class Start { withDashboard, withoutDashboard };
+    explicit ActionsSuite(Start start = Start::withDashboard) : m_start(start) {}
+
+    std::unique_ptr<ActionsFixture> m_f;
+
+protected Q_SLOTS:
+    void initTestCase() { applyTheme(*qApp); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        m_f = std::make_unique<ActionsFixture>();
+        QVERIFY(m_start == Start::withDashboard ? m_f->start() : m_f->startWithoutDashboard());
+    }
+    void cleanup() { m_f.reset(); }
+
+private:
+    Start m_start;
 };
 
 } // namespace zp::test

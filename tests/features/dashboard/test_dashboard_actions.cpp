@@ -30,10 +30,8 @@ const SetSummary *findSet(const Dashboard &d, qint64 id)
 
 } // namespace
 
-class TestDashboardActions : public QObject {
+class TestDashboardActions : public ActionsSuite {
     Q_OBJECT
-
-    std::unique_ptr<ActionsFixture> m_f;
 
     DashboardActions actions() { return DashboardActions(m_f->home, m_f->dashboard()); }
     Section section() { return m_f->backend->c().read(shellProvider).section; }
@@ -44,15 +42,6 @@ class TestDashboardActions : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_f = std::make_unique<ActionsFixture>();
-        QVERIFY(m_f->start());
-    }
-    void cleanup() { m_f.reset(); }
-
     void openSet_data();
     void openSet();
     void spinnerCannotBeDismissed();

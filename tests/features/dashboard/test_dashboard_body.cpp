@@ -95,11 +95,13 @@ Json setJson(qint64 id, Json latest)
 
 } // namespace
 
-class TestDashboardBody : public QObject {
+class TestDashboardBody : public ActionsSuite {
     Q_OBJECT
 
-    std::unique_ptr<ActionsFixture> m_f;
+public:
+    TestDashboardBody() : ActionsSuite(Start::withoutDashboard) {}
 
+private:
     template <class W> W *place(W *widget)
     {
         if (!m_f->home->layout()) {
@@ -127,15 +129,6 @@ class TestDashboardBody : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_f = std::make_unique<ActionsFixture>();
-        QVERIFY(m_f->startWithoutDashboard());
-    }
-    void cleanup() { m_f.reset(); }
-
     void firstLoadSpinsThenShowsThePost();
     void slotFilledOffScreenIsLaidOutWhenShown();
     void refreshKeepsTheShownDashboard();

@@ -161,10 +161,8 @@ Q_DECLARE_METATYPE(QList<DiscussionRecord>)
 
 namespace {} // namespace
 
-class TestDashboardCards : public QObject {
+class TestDashboardCards : public ActionsSuite {
     Q_OBJECT
-
-    std::unique_ptr<ActionsFixture> m_f;
 
     template <class W> W *place(W *widget)
     {
@@ -182,15 +180,6 @@ class TestDashboardCards : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_f = std::make_unique<ActionsFixture>();
-        QVERIFY(m_f->start());
-    }
-    void cleanup() { m_f.reset(); }
-
     void planColumns_data();
     void planColumns();
     void planTilesAndSummary();

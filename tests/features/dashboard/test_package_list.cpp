@@ -17,10 +17,9 @@ using namespace zp::test;
 
 Q_DECLARE_METATYPE(SetSpec)
 
-class TestPackageList : public QObject {
+class TestPackageList : public ActionsSuite {
     Q_OBJECT
 
-    std::unique_ptr<ActionsFixture> m_f;
     QStringList m_calls;
 
     PackageCard *show(const PostPackage &post)
@@ -50,15 +49,11 @@ class TestPackageList : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
-    void init()
+    void cleanup()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_calls.clear();
-        m_f = std::make_unique<ActionsFixture>();
-        QVERIFY(m_f->start());
+        ActionsSuite::cleanup();
     }
-    void cleanup() { m_f.reset(); }
 
     void row_data();
     void row();

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <optional>
+
 using namespace zp;
 
 using namespace std::chrono_literals;
@@ -24,6 +26,25 @@ static QStringList lines(std::initializer_list<const char *> items)
     return out;
 }
 Q_DECLARE_METATYPE(OptRect)
+
+namespace {
+
+// The exam window over fakes, made on first use: a test sets the fakes up before.
+struct Rig {
+    WindowManagerExamWindow &exam()
+    {
+        if (!made)
+            made.emplace(window, natives, clock);
+        return *made;
+    }
+
+    zp::test::FakeClock clock;
+    FakeWindowLayer window;
+    FakeNativeWindows natives;
+    std::optional<WindowManagerExamWindow> made;
+};
+
+} // namespace
 
 class TestExamWindow : public QObject {
     Q_OBJECT
@@ -114,29 +135,25 @@ void TestExamWindow::splitLayout()
 
 void TestExamWindow::enterHudDocksAtTheRightEdge()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
-    QCOMPARE(window.log, lines({"min 300x400", "titleBarHidden on", "resizable off",
-                                "minimizable off", "preventClose on", "focus"}));
-    QCOMPARE(natives.log, lines({"dock 42 480"}));
+    QCOMPARE(r.window.log, lines({"min 300x400", "titleBarHidden on", "resizable off",
+                                  "minimizable off", "preventClose on", "focus"}));
+    QCOMPARE(r.natives.log, lines({"dock 42 480"}));
     QVERIFY(exam.docked());
     QVERIFY(exam.layout().has_value());
 }
 
 void TestExamWindow::enterHudPlacesTheStripWhenDockingIsRefused()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
-    natives.dockGranted = false;
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    r.natives.dockGranted = false;
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
-    QCOMPARE(natives.log, lines({"dock 42 480", "place 42 1440,0 480x1040 topmost"}));
+    QCOMPARE(r.natives.log, lines({"dock 42 480", "place 42 1440,0 480x1040 topmost"}));
     QVERIFY(!exam.docked());
-    QCOMPARE(window.log.last(), QStringLiteral("focus"));
+    QCOMPARE(r.window.log.last(), QStringLiteral("focus"));
 }
 
 void TestExamWindow::enterHudFallsBackWithoutWindowOrMonitor_data()
@@ -149,34 +166,30 @@ void TestExamWindow::enterHudFallsBackWithoutWindowOrMonitor_data()
 void TestExamWindow::enterHudFallsBackWithoutWindowOrMonitor()
 {
     QFETCH(bool, hasWindow);
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
+    Rig r;
     if (hasWindow)
-        natives.monitor.reset();
+        r.natives.monitor.reset();
     else
-        natives.own = 0;
-    WindowManagerExamWindow exam(window, natives, clock);
+        r.natives.own = 0;
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
-    QCOMPARE(window.log.mid(5), lines({"size 400x580", "topRight", "onTop on", "focus"}));
-    QVERIFY(natives.log.isEmpty());
+    QCOMPARE(r.window.log.mid(5), lines({"size 400x580", "topRight", "onTop on", "focus"}));
+    QVERIFY(r.natives.log.isEmpty());
     QVERIFY(!exam.layout().has_value());
 }
 
 void TestExamWindow::enterHudUnmaximisesFirst()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    window.maximized = true;
-    FakeNativeWindows natives;
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    r.window.maximized = true;
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
-    QCOMPARE(window.log.first(), QStringLiteral("unmaximize"));
-    window.rect = QRectF(1440, 0, 480, 1040); // the panel
+    QCOMPARE(r.window.log.first(), QStringLiteral("unmaximize"));
+    r.window.rect = QRectF(1440, 0, 480, 1040); // the panel
     run(exam.exitHud());
     // Saved after un-maximising: the normal rectangle comes back, not maximised.
-    QCOMPARE(window.rect, QRectF(100, 80, 1000, 700));
-    QVERIFY(!window.log.contains(QStringLiteral("maximize")));
+    QCOMPARE(r.window.rect, QRectF(100, 80, 1000, 700));
+    QVERIFY(!r.window.log.contains(QStringLiteral("maximize")));
 }
 
 void TestExamWindow::panelMinimumFitsTheStripAtHighScale_data()
@@ -195,88 +208,78 @@ void TestExamWindow::panelMinimumFitsTheStripAtHighScale()
     QFETCH(double, ratio);
     QFETCH(double, workWidth);
     QFETCH(QString, minimum);
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    window.ratio = ratio;
-    FakeNativeWindows natives;
-    natives.monitor = MonitorAreas{{0, 0, workWidth, 1080}, {0, 0, workWidth, 1040}};
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    r.window.ratio = ratio;
+    r.natives.monitor = MonitorAreas{{0, 0, workWidth, 1080}, {0, 0, workWidth, 1040}};
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
-    const QStringList mins = window.log.filter(QRegularExpression(QStringLiteral("^min ")));
+    const QStringList mins = r.window.log.filter(QRegularExpression(QStringLiteral("^min ")));
     QCOMPARE(mins.first(), QStringLiteral("min 300x400"));
     QCOMPARE(mins.size(), minimum.isEmpty() ? 1 : 2);
     if (!minimum.isEmpty())
         QCOMPARE(mins.last(), minimum);
     // The work area is kept in logical pixels for the way back.
     run(exam.exitHud());
-    QCOMPARE(window.rect, restoredBounds(QRectF(100, 80, 1000, 700),
-                                         QRectF(0, 0, workWidth / ratio, 1040 / ratio)));
+    QCOMPARE(r.window.rect, restoredBounds(QRectF(100, 80, 1000, 700),
+                                           QRectF(0, 0, workWidth / ratio, 1040 / ratio)));
 }
 
 void TestExamWindow::placeBesidePlacesTwice()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
-    natives.dockGranted = false;
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    r.natives.dockGranted = false;
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
-    natives.log.clear();
+    r.natives.log.clear();
     QCoro::Task<> task = exam.placeBeside(7);
-    QCOMPARE(natives.log, lines({"place 7 0,0 1440x1040", "front 7"}));
-    clock.advance(399ms);
+    QCOMPARE(r.natives.log, lines({"place 7 0,0 1440x1040", "front 7"}));
+    r.clock.advance(399ms);
     QVERIFY(zp::test::runUntilIdle());
     QVERIFY(!task.isReady());
-    clock.advance(1ms);
+    r.clock.advance(1ms);
     QTRY_VERIFY(task.isReady());
-    QCOMPARE(natives.log.size(), 3);
-    QCOMPARE(natives.log.last(), QStringLiteral("place 7 0,0 1440x1040"));
+    QCOMPARE(r.natives.log.size(), 3);
+    QCOMPARE(r.natives.log.last(), QStringLiteral("place 7 0,0 1440x1040"));
 }
 
 void TestExamWindow::placeBesideUsesTheShrunkWorkAreaWhenDocked()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
-    natives.workWhileDocked = QRectF(0, 0, 1440, 1040);
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    r.natives.workWhileDocked = QRectF(0, 0, 1440, 1040);
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
-    natives.log.clear();
+    r.natives.log.clear();
     QCoro::Task<> task = exam.placeBeside(7);
     // The free area is read again after the wait: Windows may have moved the taskbar meanwhile.
-    natives.workWhileDocked = QRectF(0, 0, 1440, 1000);
-    clock.advance(400ms);
+    r.natives.workWhileDocked = QRectF(0, 0, 1440, 1000);
+    r.clock.advance(400ms);
     QTRY_VERIFY(task.isReady());
-    QCOMPARE(natives.log, lines({"place 7 0,0 1440x1040", "front 7", "place 7 0,0 1440x1000"}));
+    QCOMPARE(r.natives.log, lines({"place 7 0,0 1440x1040", "front 7", "place 7 0,0 1440x1000"}));
 }
 
 void TestExamWindow::placeBesideDoesNothingWithoutPanel()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
-    natives.own = 0;
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    r.natives.own = 0;
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.placeBeside(7)); // never entered
     run(exam.enterHud());     // the fallback panel
     run(exam.placeBeside(7));
-    QVERIFY(natives.log.isEmpty());
-    QCOMPARE(clock.activeTimers(), 0);
+    QVERIFY(r.natives.log.isEmpty());
+    QCOMPARE(r.clock.activeTimers(), 0);
 }
 
 void TestExamWindow::exitHudRestoresInOrder()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    window.rect = QRectF(10, 10, 900, 600); // too small: centred default instead
-    FakeNativeWindows natives;
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    r.window.rect = QRectF(10, 10, 900, 600); // too small: centred default instead
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
-    window.log.clear();
-    natives.log.clear();
+    r.window.log.clear();
+    r.natives.log.clear();
     run(exam.exitHud());
-    QCOMPARE(natives.log, lines({"undock 42"}));
-    QCOMPARE(window.log,
+    QCOMPARE(r.natives.log, lines({"undock 42"}));
+    QCOMPARE(r.window.log,
              lines({"onTop off", "preventClose off", "minimizable on", "resizable on",
                     "titleBarHidden off", "min 960x640", "bounds 320,120 1280x800", "focus"}));
     QVERIFY(!exam.docked());
@@ -299,93 +302,81 @@ void TestExamWindow::exitHudGivesUpTheNativeStrip()
     QFETCH(bool, dockGranted);
     QFETCH(bool, hasMonitor);
     QFETCH(QStringList, natives);
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows native;
-    native.dockGranted = dockGranted;
+    Rig r;
+    r.natives.dockGranted = dockGranted;
     if (!hasMonitor)
-        native.monitor.reset();
-    WindowManagerExamWindow exam(window, native, clock);
+        r.natives.monitor.reset();
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
-    native.log.clear();
+    r.natives.log.clear();
     run(exam.exitHud());
-    QCOMPARE(native.log, natives);
-    QVERIFY(window.log.contains(QStringLiteral("onTop off")));
+    QCOMPARE(r.natives.log, natives);
+    QVERIFY(r.window.log.contains(QStringLiteral("onTop off")));
 }
 
 void TestExamWindow::exitHudWithoutEnterGivesTheDefault()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.exitHud());
-    QVERIFY(natives.log.isEmpty());
-    QCOMPARE(window.rect, QRectF(0, 0, 1280, 800));
+    QVERIFY(r.natives.log.isEmpty());
+    QCOMPARE(r.window.rect, QRectF(0, 0, 1280, 800));
 }
 
 void TestExamWindow::redrawsAfterExit()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
     run(exam.exitHud());
-    window.log.clear();
-    clock.advance(249ms);
-    QVERIFY(window.log.isEmpty());
-    clock.advance(1ms);
+    r.window.log.clear();
+    r.clock.advance(249ms);
+    QVERIFY(r.window.log.isEmpty());
+    r.clock.advance(1ms);
     const QStringList round = lines({"bounds 100,80 1001x700", "bounds 100,80 1000x700"});
-    QCOMPARE(window.log, round);
-    clock.advance(1199ms);
-    QCOMPARE(window.log.size(), 2);
-    clock.advance(1ms);
-    QCOMPARE(window.log, round + round);
-    clock.advance(10s);
-    QCOMPARE(window.log.size(), 4);
+    QCOMPARE(r.window.log, round);
+    r.clock.advance(1199ms);
+    QCOMPARE(r.window.log.size(), 2);
+    r.clock.advance(1ms);
+    QCOMPARE(r.window.log, round + round);
+    r.clock.advance(10s);
+    QCOMPARE(r.window.log.size(), 4);
 }
 
 void TestExamWindow::redrawsSkippedWhileMinimised()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
-    window.minimized = true;
+    r.window.minimized = true;
     run(exam.exitHud());
-    window.log.clear();
-    clock.advance(5s);
-    QVERIFY(window.log.isEmpty());
+    r.window.log.clear();
+    r.clock.advance(5s);
+    QVERIFY(r.window.log.isEmpty());
 }
 
 void TestExamWindow::redrawsStopWhenAPanelIsEnteredAgain()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
-    natives.dockGranted = false; // a placed strip: not docked, so only the panel state tells
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    r.natives.dockGranted = false; // a placed strip: not docked, so only the panel state tells
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
     run(exam.exitHud());
-    clock.advance(300ms); // first round done
+    r.clock.advance(300ms); // first round done
     run(exam.enterHud());
-    window.log.clear();
-    clock.advance(5s);
-    QVERIFY(window.log.isEmpty());
+    r.window.log.clear();
+    r.clock.advance(5s);
+    QVERIFY(r.window.log.isEmpty());
 }
 
 void TestExamWindow::secondDockOfARegisteredWindowIsPlacedInstead()
 {
-    zp::test::FakeClock clock;
-    FakeWindowLayer window;
-    FakeNativeWindows natives;
-    natives.docked = true; // still registered from an earlier panel
-    WindowManagerExamWindow exam(window, natives, clock);
+    Rig r;
+    r.natives.docked = true; // still registered from an earlier panel
+    WindowManagerExamWindow &exam = r.exam();
     run(exam.enterHud());
     QVERIFY(!exam.docked());
-    QCOMPARE(natives.log.last(), QStringLiteral("place 42 1440,0 480x1040 topmost"));
+    QCOMPARE(r.natives.log.last(), QStringLiteral("place 42 1440,0 480x1040 topmost"));
 }
 
 QTEST_MAIN(TestExamWindow)

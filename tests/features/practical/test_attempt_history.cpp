@@ -16,6 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
+#include <memory>
 #include <stdexcept>
 
 using namespace zp;
@@ -83,6 +84,24 @@ zp::Override gatedHistory(HeldList &gate)
         [g = QPointer<HeldList>(&gate)](zp::Ref, qint64) { return gatedLoad(g); });
 }
 
+// The history screen in a window whose container takes every set's history through the gate.
+struct HistoryRig {
+    explicit HistoryRig(HeldList &gate, AttemptOpener opener = {}) : c({gatedHistory(gate)})
+    {
+        c.attach(&context);
+        screen = std::make_unique<AttemptHistoryScreen>(&context, summary(), std::move(opener));
+    }
+    [[nodiscard]] bool show()
+    {
+        screen->show();
+        return QTest::qWaitForWindowExposed(screen.get());
+    }
+
+    zp::Container c;
+    QWidget context;
+    std::unique_ptr<AttemptHistoryScreen> screen;
+};
+
 } // namespace
 
 class TestAttemptHistory : public QObject {
@@ -120,16 +139,12 @@ private Q_SLOTS:
                      attempt(5, u"completed"_s, std::nullopt),  attempt(4, u"completed"_s, 30, 0)};
         gate.list[1].createdAt.reset();
         std::vector<Opened> opened;
-        zp::Container c({gatedHistory(gate)});
-        QWidget context;
-        c.attach(&context);
-        AttemptHistoryScreen screen(
-            &context, summary(), [&opened](qint64 id, QString title, std::optional<qint64> limit) {
-                opened.push_back({id, title, limit});
-            });
+        HistoryRig rig(gate, [&opened](qint64 id, QString title, std::optional<qint64> limit) {
+            opened.push_back({id, title, limit});
+        });
+        AttemptHistoryScreen &screen = *rig.screen;
         screen.resize(900, 900);
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY(rig.show());
         QCOMPARE(textOf(QStringLiteral("history-title"), &screen),
                  QStringLiteral("Set 2 · Your attempts"));
         QVERIFY(findVisible(QStringLiteral("history-spinner"), &screen));
@@ -182,12 +197,9 @@ private Q_SLOTS:
         HeldList gate;
         gate.apiError = apiError;
         gate.broken = broken;
-        zp::Container c({gatedHistory(gate)});
-        QWidget context;
-        c.attach(&context);
-        AttemptHistoryScreen screen(&context, summary(), {});
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        HistoryRig rig(gate);
+        AttemptHistoryScreen &screen = *rig.screen;
+        QVERIFY(rig.show());
         gate.door.open();
         QVERIFY(zp::test::waitUntil(
             [&] { return textOf(QStringLiteral("history-message"), &screen) == text; }));
@@ -197,12 +209,9 @@ private Q_SLOTS:
     {
         HeldList gate;
         gate.apiError = QStringLiteral("No internet connection.");
-        zp::Container c({gatedHistory(gate)});
-        QWidget context;
-        c.attach(&context);
-        AttemptHistoryScreen screen(&context, summary(), {});
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        HistoryRig rig(gate);
+        AttemptHistoryScreen &screen = *rig.screen;
+        QVERIFY(rig.show());
         gate.door.open();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("history-message"), 5000, &screen));
 
@@ -226,17 +235,14 @@ private Q_SLOTS:
     {
         HeldList gate;
         gate.list = {attempt(1, u"completed"_s, 50)};
-        zp::Container c({gatedHistory(gate)});
-        QWidget context;
-        c.attach(&context);
-        AttemptHistoryScreen screen(&context, summary(), {});
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        HistoryRig rig(gate);
+        AttemptHistoryScreen &screen = *rig.screen;
+        QVERIFY(rig.show());
         gate.door.open();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-row-1"), 5000, &screen));
 
         gate.list = {attempt(2, u"processing"_s, std::nullopt), attempt(1, u"completed"_s, 50)};
-        c.invalidate(attemptHistoryProvider(summary().id));
+        rig.c.invalidate(attemptHistoryProvider(summary().id));
         gate.door.open();
         QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-row-2"), 5000, &screen));
         QVERIFY(findVisible(QStringLiteral("attempt-row-1"), &screen));
@@ -246,18 +252,14 @@ private Q_SLOTS:
     {
         HeldList gate;
         gate.list = {attempt(1, u"completed"_s, 50)};
-        zp::Container c({gatedHistory(gate)});
-        QWidget context;
-        c.attach(&context);
-        auto screen = std::make_unique<AttemptHistoryScreen>(&context, summary(), AttemptOpener());
-        screen->show();
-        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
-        screen.reset();
+        HistoryRig rig(gate);
+        QVERIFY(rig.show());
+        rig.screen.reset();
         // Nobody watches the set any more: its fetch is dropped, and the answer goes nowhere.
-        QTRY_VERIFY(!c.isAlive(attemptHistoryProvider(summary().id)));
+        QTRY_VERIFY(!rig.c.isAlive(attemptHistoryProvider(summary().id)));
         gate.door.open();
         QVERIFY(zp::test::runUntilIdle());
-        QVERIFY(!c.isAlive(attemptHistoryProvider(summary().id)));
+        QVERIFY(!rig.c.isAlive(attemptHistoryProvider(summary().id)));
     }
 };
 

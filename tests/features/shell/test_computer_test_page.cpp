@@ -16,11 +16,13 @@ using namespace zp::test;
 
 Q_DECLARE_METATYPE(ComputerTab)
 
-class TestComputerTestPage : public QObject {
+class TestComputerTestPage : public ActionsSuite {
     Q_OBJECT
 
-    std::unique_ptr<ActionsFixture> m_f;
+public:
+    TestComputerTestPage() : ActionsSuite(Start::withoutDashboard) {}
 
+private:
     ComputerTestPage *open()
     {
         auto *page = new ComputerTestPage(m_f->home);
@@ -39,15 +41,6 @@ class TestComputerTestPage : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_f = std::make_unique<ActionsFixture>();
-        QVERIFY(m_f->startWithoutDashboard());
-    }
-    void cleanup() { m_f.reset(); }
-
     void startsOnThePracticalSets();
     void chips_data();
     void chips();

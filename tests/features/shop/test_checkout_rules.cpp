@@ -1,5 +1,5 @@
 // What the checkout derives from the post and the choices, and which addresses it lets out.
-#include "data/json_readers.h"
+#include "checkout_post.h"
 #include "features/shop/checkout_links.h"
 #include "features/shop/checkout_state.h"
 
@@ -13,14 +13,7 @@ namespace {
 // The post of the checkout's examples, with some of its keys replaced.
 CatalogPostDetail post(const QByteArray &changes = "{}")
 {
-    Json json = Json::parse(R"({"id":7,"slug":"so","name":"Section Officer","description":"",
-        "level":"Officer","commission":"Central","interview_only":false,"has_discussion":true,
-        "contents":[{"key":"practical","label":"Practical"},{"key":"interview","label":"Interview"}],
-        "plans":[{"id":3,"name":"Full prep","price_npr":1500,"practicals":2,"discussions":0,
-                  "interviews":1},{"id":4,"name":"Free trial","price_npr":0}],
-        "topups":[{"kind":"interview","price_npr":300,"min_qty":3},
-                  {"kind":"practical","price_npr":150,"min_qty":5}],
-        "gateways":["esewa","khalti","manual"],"you":{"holding":false}})");
+    Json json = zp::test::checkoutPostJson();
     json.merge_patch(Json::parse(changes.toStdString()));
     return CatalogPostDetail::fromJson(json);
 }

@@ -1,5 +1,6 @@
 // The checkout's views drawn from given states: their texts and controls by key, the logos and
 // the QR codes with their fallback.
+#include "checkout_post.h"
 #include "shop_fixture.h"
 
 #include "core/widgets/app_button.h"
@@ -23,17 +24,12 @@ using Texts = QMap<QString, QString>;
 
 namespace {
 
+// The checkout's post with the group discussion among its contents too, with some of its keys
+// replaced.
 CatalogPostDetail post(const QByteArray &changes = "{}")
 {
-    Json json = Json::parse(R"({"id":7,"slug":"so","name":"Section Officer","description":"",
-        "level":"Officer","commission":"Central","interview_only":false,"has_discussion":true,
-        "contents":[{"key":"practical","label":"Practical"},{"key":"interview","label":"Interview"},
-                    {"key":"discussion","label":"GD"}],
-        "plans":[{"id":3,"name":"Full prep","price_npr":1500,"practicals":2,"discussions":0,
-                  "interviews":1},{"id":4,"name":"Free trial","price_npr":0}],
-        "topups":[{"kind":"interview","price_npr":300,"min_qty":3},
-                  {"kind":"practical","price_npr":150,"min_qty":5}],
-        "gateways":["esewa","khalti","manual"],"you":{"holding":false}})");
+    Json json = checkoutPostJson();
+    json["contents"].push_back(Json{{"key", "discussion"}, {"label", "GD"}});
     json.merge_patch(Json::parse(changes.toStdString()));
     return CatalogPostDetail::fromJson(json);
 }

@@ -1,7 +1,6 @@
 #include "features/typing/typing_history_screen.h"
 
-#include "api_fixture.h"
-#include "navigator_window.h"
+#include "backend_window.h"
 #include "typing_rig.h"
 
 #include "core/async.h"
@@ -94,15 +93,13 @@ TypingSetSummary summary()
 class TestTypingHistoryScreen : public QObject {
     Q_OBJECT
     Backend m_backend;
-    std::unique_ptr<zp::test::ApiBackend> m_api;
-    std::unique_ptr<zp::test::NavigatorWindow> m_rig;
-    Navigator *m_nav = nullptr;
+    zp::test::BackendWindow m_w;
 
     // A marked attempt of the candidate's, made through the backend's own marking.
     [[nodiscard]] qint64 markedAttempt()
     {
         const TypingAttempt made =
-            zp::test::finish(m_api->api().submitTyping(22, u"g]kfn"_s, 60, TypingIntegrity{}));
+            zp::test::finish(m_w.api->api().submitTyping(22, u"g]kfn"_s, 60, TypingIntegrity{}));
         return made.id;
     }
 
@@ -113,15 +110,14 @@ class TestTypingHistoryScreen : public QObject {
 
     TypingHistoryScreen *open()
     {
-        auto *screen = new TypingHistoryScreen(m_rig->window.get(), summary());
-        zp::startDetached(m_nav->push(screen), lcTest(), "showing the history");
+        auto *screen = new TypingHistoryScreen(m_w.window(), summary());
+        zp::startDetached(m_w.nav()->push(screen), lcTest(), "showing the history");
         return screen;
     }
 
     [[nodiscard]] bool waitForNoDialog() const
     {
-        return zp::test::waitUntil(
-            [this] { return !DialogHost::of(m_rig->window.get())->topDialog(); });
+        return zp::test::waitUntil([this] { return !DialogHost::of(m_w.window())->topDialog(); });
     }
 
 private Q_SLOTS:
@@ -131,55 +127,40 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(u".*"_s));
         m_backend = Backend{};
         Backend *b = &m_backend;
-        m_api = std::make_unique<zp::test::ApiBackend>(
-            zp::test::BackendOptions{.overrides = {typingHistoryProvider.overrideWith(
-                                         [b](zp::Ref, qint64) { return listFrom(b); })}});
-        QVERIFY(m_api->signIn());
-        m_rig = std::make_unique<zp::test::NavigatorWindow>(
-            m_api->c(), zp::test::NavigatorHosts{
-                            .snackClock = &m_api->clock, .dialogs = true, .homeText = u"root"_s});
-        m_nav = m_rig->nav;
-        m_rig->window->resize(1000, 800);
-        m_rig->window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_rig->window.get()));
+        QVERIFY(m_w.open(
+            {typingHistoryProvider.overrideWith([b](zp::Ref, qint64) { return listFrom(b); })},
+            {.homeText = u"root"_s}));
+        QVERIFY(m_w.show());
     }
-    void cleanup()
-    {
-        // A page fading out when the window goes would outlive its navigator.
-        if (m_rig && m_rig->window)
-            QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
-        m_rig.reset();
-        m_api.reset();
-    }
+    void cleanup() { QVERIFY(m_w.close()); }
 
     void rowsKeepTheBackendOrder()
     {
         m_backend.attempts = {brief(7, 1.5, 2.5), brief(9, 2.5, 2.5, true), brief(8, 2.5, 2.5)};
         open();
-        QVERIFY(zp::test::waitForVisible(u"history-rows"_s, 5000, m_rig->window.get()));
+        QVERIFY(zp::test::waitForVisible(u"history-rows"_s, 5000, m_w.window()));
         QStringList keys;
         for (QWidget *row :
-             findVisible(u"history-rows"_s, m_rig->window.get())
+             findVisible(u"history-rows"_s, m_w.window())
                  ->findChildren<QWidget *>(QRegularExpression(u"^typing-attempt-"_s)))
             keys << row->objectName();
         QCOMPARE(keys, QStringList(
                            {u"typing-attempt-7"_s, u"typing-attempt-9"_s, u"typing-attempt-8"_s}));
-        QCOMPARE(textOf(u"history-subtitle"_s, m_rig->window.get()),
-                 u"Your attempts, newest first"_s);
-        QWidget *plain = findVisible(u"typing-attempt-7"_s, m_rig->window.get());
+        QCOMPARE(textOf(u"history-subtitle"_s, m_w.window()), u"Your attempts, newest first"_s);
+        QWidget *plain = findVisible(u"typing-attempt-7"_s, m_w.window());
         QCOMPARE(textOf(u"attempt-date"_s, plain), u"6 Jan 2025, 3:07 PM"_s);
         QCOMPARE(textOf(u"attempt-counts"_s, plain),
                  u"27.5 correct words/min · 140 typed · 3 wrong"_s);
-        QWidget *flagged = findVisible(u"typing-attempt-9"_s, m_rig->window.get());
+        QWidget *flagged = findVisible(u"typing-attempt-9"_s, m_w.window());
         QCOMPARE(textOf(u"attempt-counts"_s, flagged),
                  u"27.5 correct words/min · 140 typed · 3 wrong · marks withheld"_s);
         QCOMPARE(qobject_cast<IconGlyph *>(findVisible(u"attempt-icon"_s, flagged))->name(),
                  u"warning_amber_rounded"_s);
         QCOMPARE(qobject_cast<IconGlyph *>(findVisible(u"attempt-icon"_s, plain))->name(),
                  u"keyboard_alt_outlined"_s);
-        QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
-        QVERIFY(zp::test::waitUntilLaidOut(m_rig->window.get()));
-        QVERIFY(!zp::test::saveScreenshot(m_rig->window.get(), u"typing-history"_s).isEmpty());
+        QVERIFY(zp::test::waitUntil([this] { return !m_w.nav()->isAnimating(); }));
+        QVERIFY(zp::test::waitUntilLaidOut(m_w.window()));
+        QVERIFY(!zp::test::saveScreenshot(m_w.window(), u"typing-history"_s).isEmpty());
     }
 
     void rowMarksAndColour_data()
@@ -206,9 +187,8 @@ private Q_SLOTS:
         QFETCH(QColor, colour);
         m_backend.attempts = {brief(7, marks, max, flagged)};
         open();
-        QVERIFY(zp::test::waitForVisible(u"typing-attempt-7"_s, 5000, m_rig->window.get()));
-        auto *label =
-            qobject_cast<PlainLabel *>(findVisible(u"attempt-marks"_s, m_rig->window.get()));
+        QVERIFY(zp::test::waitForVisible(u"typing-attempt-7"_s, 5000, m_w.window()));
+        auto *label = qobject_cast<PlainLabel *>(findVisible(u"attempt-marks"_s, m_w.window()));
         QCOMPARE(label->text(), shown);
         QCOMPARE(label->color(), colour);
     }
@@ -236,9 +216,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         m_backend.listFailure = failure;
         open();
-        QVERIFY(zp::test::waitForVisible(key, 5000, m_rig->window.get()));
-        QCOMPARE(textOf(key, m_rig->window.get()), text);
-        QVERIFY(!findVisible(u"history-rows"_s, m_rig->window.get()));
+        QVERIFY(zp::test::waitForVisible(key, 5000, m_w.window()));
+        QCOMPARE(textOf(key, m_w.window()), text);
+        QVERIFY(!findVisible(u"history-rows"_s, m_w.window()));
     }
 
     void opensAnAttemptWithoutRetake()
@@ -247,23 +227,23 @@ private Q_SLOTS:
         const QString row = u"typing-attempt-"_s + QString::number(id);
         m_backend.attempts = {brief(id, 1.5, 2.5)};
         TypingHistoryScreen *screen = open();
-        QVERIFY(zp::test::waitForVisible(row, 5000, m_rig->window.get()));
+        QVERIFY(zp::test::waitForVisible(row, 5000, m_w.window()));
         // The backend's own answer, held until the wait has shown.
-        dev::Json stored = m_api->store.catalog.typingAttempts.front();
+        dev::Json stored = m_w.api->store.catalog.typingAttempts.front();
         stored.erase("user_id");
         dev::Response held = dev::Response::json(stored);
         held.holdTag = u"attempt"_s;
-        m_api->server.script("GET", attemptPath(id), held);
-        QVERIFY(zp::test::click(row, m_rig->window.get()));
-        QTRY_VERIFY(findVisible(u"typing-wait"_s, m_rig->window.get()));
-        QTRY_COMPARE(m_api->server.heldCount(u"attempt"_s), 1);
-        m_api->server.release(u"attempt"_s);
-        QVERIFY(zp::test::waitForVisible(u"typing-result"_s, 5000, m_rig->window.get()));
+        m_w.api->server.script("GET", attemptPath(id), held);
+        QVERIFY(zp::test::click(row, m_w.window()));
+        QTRY_VERIFY(findVisible(u"typing-wait"_s, m_w.window()));
+        QTRY_COMPARE(m_w.api->server.heldCount(u"attempt"_s), 1);
+        m_w.api->server.release(u"attempt"_s);
+        QVERIFY(zp::test::waitForVisible(u"typing-result"_s, 5000, m_w.window()));
         QVERIFY(waitForNoDialog());
-        QCOMPARE(m_api->server.log("GET", attemptPath(id)).size(), 1);
-        QVERIFY(!findVisible(u"typing-retake"_s, m_rig->window.get()));
-        QVERIFY(zp::test::click(u"result-back-to-tests"_s, m_rig->window.get()));
-        QTRY_COMPARE(m_nav->top(), screen);
+        QCOMPARE(m_w.api->server.log("GET", attemptPath(id)).size(), 1);
+        QVERIFY(!findVisible(u"typing-retake"_s, m_w.window()));
+        QVERIFY(zp::test::click(u"result-back-to-tests"_s, m_w.window()));
+        QTRY_COMPARE(m_w.nav()->top(), screen);
         QCOMPARE(m_backend.listFetches, 1);
     }
 
@@ -280,24 +260,24 @@ private Q_SLOTS:
         QFETCH(Failure, failure);
         QFETCH(QString, snack);
         m_backend.attempts = {brief(7, 1.5, 2.5)};
-        m_api->server.script("GET", attemptPath(7),
-                             failure == Failure::api
-                                 ? dev::Response::error(403, u"This attempt is not yours."_s)
-                                 : dev::Response::json(dev::Json{{"id", 7}, {"marks", "many"}}));
+        m_w.api->server.script("GET", attemptPath(7),
+                               failure == Failure::api
+                                   ? dev::Response::error(403, u"This attempt is not yours."_s)
+                                   : dev::Response::json(dev::Json{{"id", 7}, {"marks", "many"}}));
         TypingHistoryScreen *screen = open();
-        QVERIFY(zp::test::waitForVisible(u"typing-attempt-7"_s, 5000, m_rig->window.get()));
-        QVERIFY(zp::test::click(u"typing-attempt-7"_s, m_rig->window.get()));
-        QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_rig->window.get()));
-        QCOMPARE(textOf(u"snack-text"_s, m_rig->window.get()), snack);
+        QVERIFY(zp::test::waitForVisible(u"typing-attempt-7"_s, 5000, m_w.window()));
+        QVERIFY(zp::test::click(u"typing-attempt-7"_s, m_w.window()));
+        QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_w.window()));
+        QCOMPARE(textOf(u"snack-text"_s, m_w.window()), snack);
         QVERIFY(waitForNoDialog());
-        QCOMPARE(m_nav->top(), screen);
+        QCOMPARE(m_w.nav()->top(), screen);
     }
 
     void backLeavesTheList()
     {
         const QPointer<TypingHistoryScreen> screen(open());
-        QVERIFY(zp::test::waitForVisible(u"history-empty"_s, 5000, m_rig->window.get()));
-        QVERIFY(zp::test::click(u"history-back"_s, m_rig->window.get()));
+        QVERIFY(zp::test::waitForVisible(u"history-empty"_s, 5000, m_w.window()));
+        QVERIFY(zp::test::click(u"history-back"_s, m_w.window()));
         QTRY_VERIFY(!screen);
     }
 };

@@ -13,6 +13,7 @@
 #include "processes.h"
 #include "services/x11_windows.h"
 #include "ui_kit.h"
+#include "word_letters.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,30 +36,13 @@ namespace {
 constexpr int kWriterMs = 120000;
 constexpr int kReadMs = 30000;
 
-// One letter a passage word: c correct, w wrong, s skipped, > current, . untouched.
+// The panel's reading, a letter a word as wordLetters writes it.
 QString statesOf(const TypingPassageView &view)
 {
-    QString out;
-    for (int i = 0; i < view.wordCount(); ++i) {
-        switch (view.stateAt(i)) {
-        case WordState::correct:
-            out += u'c';
-            break;
-        case WordState::wrong:
-            out += u'w';
-            break;
-        case WordState::skipped:
-            out += u's';
-            break;
-        case WordState::current:
-            out += u'>';
-            break;
-        case WordState::untouched:
-            out += u'.';
-            break;
-        }
-    }
-    return out;
+    QList<WordState> states;
+    for (int i = 0; i < view.wordCount(); ++i)
+        states << view.stateAt(i);
+    return wordLetters(states);
 }
 
 // Runs xdotool without blocking the program's event loop: the panel reads Writer meanwhile.
@@ -143,10 +127,8 @@ QString TestTypingRoad::writerProfile() const
 std::unique_ptr<MavrelApp> TestTypingRoad::openApp(AppBackend &backend, const QString &tab)
 {
     backend.storeSessionOf(dev::SeedStore::kCandidateId);
-    auto app = std::make_unique<MavrelApp>(backend.c());
-    app->resize(1280, 800);
-    app->show();
-    if (!QTest::qWaitForWindowExposed(app.get()) || !openTab(*app, tab))
+    std::unique_ptr<MavrelApp> app = shownApp(backend, AuthGate::Shown::shell);
+    if (!app || !openTab(*app, tab))
         return nullptr;
     return app;
 }
@@ -216,15 +198,15 @@ void TestTypingRoad::setToResult_data()
     QTest::newRow("english, one word misspelt")
         << QStringLiteral("tab-english") << qint64(21) << true << QString()
         << QStringLiteral("The office opnes at ten in the ")
-        << QStringLiteral("ccwcccc>") + QString(192, u'.') << qint64(6);
+        << QStringLiteral("ccwcccc>") + QString(192, u'u') << qint64(6);
     // In Devanagari, then in Preeti keys on the English keyboard.
     QTest::newRow("nepali in Unicode") << QStringLiteral("tab-nepali") << qint64(22) << false
                                        << QString() << QStringLiteral("नेपाल एक सुन्दर ")
-                                       << QStringLiteral("ccc>") + QString(146, u'.') << qint64(3);
+                                       << QStringLiteral("ccc>") + QString(146, u'u') << qint64(3);
     QTest::newRow("nepali in Preeti keys")
         << QStringLiteral("tab-nepali") << qint64(22) << false << QStringLiteral("style-preeti")
         << QStringLiteral("g]kfn Ps ;'Gb/ b]z xf] ")
-        << QStringLiteral("ccccc>") + QString(144, u'.') << qint64(5);
+        << QStringLiteral("ccccc>") + QString(144, u'u') << qint64(5);
 }
 
 void TestTypingRoad::setToResult()

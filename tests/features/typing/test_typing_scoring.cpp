@@ -1,37 +1,13 @@
 #include "features/typing/typing_scoring.h"
+#include "word_letters.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace zp;
+using zp::test::wordLetters;
 
 namespace {
-
-// One letter per passage word: u untouched, > current, c correct, w wrong, s skipped.
-QString statesText(const TypingReading &r)
-{
-    QString out;
-    for (WordState s : r.states) {
-        switch (s) {
-        case WordState::untouched:
-            out += u'u';
-            break;
-        case WordState::current:
-            out += u'>';
-            break;
-        case WordState::correct:
-            out += u'c';
-            break;
-        case WordState::wrong:
-            out += u'w';
-            break;
-        case WordState::skipped:
-            out += u's';
-            break;
-        }
-    }
-    return out;
-}
 
 // "op:typed>expected" per entry, "-" for none, "!" before a hint; `withOk` false leaves out the
 // matched words.
@@ -278,7 +254,7 @@ void TestTypingScoring::reads()
     QFETCH(QString, counts);
 
     const TypingReading r = readTyping(passage, typed, inProgress);
-    QCOMPARE(statesText(r), states);
+    QCOMPARE(wordLetters(r.states), states);
     QCOMPARE(diffText(r), diff);
     QCOMPARE(::counts(r), counts);
 }

@@ -1,6 +1,6 @@
 #include "features/typing/typing_tab.h"
 
-#include "api_fixture.h"
+#include "backend_window.h"
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"
 #include "core/navigation/navigator.h"
@@ -14,7 +14,6 @@
 #include "features/practical/exam_providers.h"
 #include "features/typing/typing_exam_screen.h"
 #include "features/typing/typing_providers.h"
-#include "navigator_window.h"
 #include "state/container.h"
 #include "typing_rig.h"
 #include "ui_kit.h"
@@ -109,16 +108,14 @@ class TestTypingTab : public QObject {
     Q_OBJECT
     Backend m_backend;
     // The sets a start opens come from the development backend; the lists are the suite's own.
-    std::unique_ptr<zp::test::ApiBackend> m_api;
-    std::unique_ptr<zp::test::NavigatorWindow> m_rig;
-    Navigator *m_nav = nullptr;
+    zp::test::BackendWindow m_w;
     TypingTab *m_tab = nullptr;
 
     void showTab(TypingLanguage language)
     {
         Backend *b = &m_backend;
-        m_api = std::make_unique<zp::test::ApiBackend>(zp::test::BackendOptions{
-            .overrides = {
+        QVERIFY(m_w.open(
+            {
                 typingSetsProvider.overrideWith(
                     [b](zp::Ref, TypingLanguage l) { return setsFrom(b, l); }),
                 dashboardProvider.overrideWith([b](zp::Ref) { return dashboardFrom(b); }),
@@ -141,19 +138,13 @@ class TestTypingTab : public QObject {
                     ClipboardGuardFactory([](Clock &) -> std::shared_ptr<ClipboardGuard> {
                         return std::make_shared<zp::test::FakeClipboardGuard>();
                     })),
-            }});
-        QVERIFY(m_api->signIn());
-        m_rig = std::make_unique<zp::test::NavigatorWindow>(
-            m_api->c(), zp::test::NavigatorHosts{
-                            .snackClock = &m_api->clock, .dialogs = true, .homeLayout = false});
-        m_nav = m_rig->nav;
-        auto *pageLayout = new QVBoxLayout(m_rig->home);
-        m_tab = new TypingTab(m_rig->window.get(), language, m_rig->home);
+            },
+            {.homeLayout = false}));
+        auto *pageLayout = new QVBoxLayout(m_w.rig->home);
+        m_tab = new TypingTab(m_w.window(), language, m_w.rig->home);
         pageLayout->addWidget(m_tab);
         pageLayout->addStretch();
-        m_rig->window->resize(1000, 800);
-        m_rig->window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_rig->window.get()));
+        QVERIFY(m_w.show());
     }
 
 private Q_SLOTS:
@@ -163,13 +154,7 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(u".*"_s));
         m_backend = Backend{};
     }
-    void cleanup()
-    {
-        if (m_rig && m_rig->window)
-            QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
-        m_rig.reset();
-        m_api.reset();
-    }
+    void cleanup() { QVERIFY(m_w.close()); }
 
     void headingIgnoresTheSets_data()
     {
@@ -185,12 +170,12 @@ private Q_SLOTS:
         m_backend.english = m_backend.nepali = {group(1, {summary(5, 0)})};
         showTab(language);
         auto *heading = qobject_cast<QLabel *>(
-            zp::test::waitForVisible(u"typing-heading"_s, 5000, m_rig->window.get()));
+            zp::test::waitForVisible(u"typing-heading"_s, 5000, m_w.window()));
         QVERIFY(heading);
         const QString plain = QTextDocumentFragment::fromHtml(heading->text()).toPlainText();
         QCOMPARE(plain, words + u" in 5 minutes, typed in Word. Marked out of 2.5."_s);
-        QVERIFY(findVisible(u"typing-attempt-tabs-"_s + typing_language::name(language),
-                            m_rig->window.get()));
+        QVERIFY(
+            findVisible(u"typing-attempt-tabs-"_s + typing_language::name(language), m_w.window()));
     }
 
     void bestLines_data()
@@ -233,21 +218,20 @@ private Q_SLOTS:
         m_backend.english = {group(1, {summary(5, 0)}), group(2, {summary(6, 0)}),
                              group(3, {summary(7, 2)})};
         showTab(TypingLanguage::english);
-        QTRY_VERIFY(findVisible(u"typing-set-6"_s, m_rig->window.get()));
-        QCOMPARE(findVisible(u"typing-set-5"_s, m_rig->window.get()) != nullptr, first);
-        QCOMPARE(findVisible(u"typing-set-6"_s, m_rig->window.get()) != nullptr, second);
+        QTRY_VERIFY(findVisible(u"typing-set-6"_s, m_w.window()));
+        QCOMPARE(findVisible(u"typing-set-5"_s, m_w.window()) != nullptr, first);
+        QCOMPARE(findVisible(u"typing-set-6"_s, m_w.window()) != nullptr, second);
         // Its only set is attempted: the group is left out of "Not attempted".
-        QVERIFY(!findVisible(u"typing-post-3"_s, m_rig->window.get()));
+        QVERIFY(!findVisible(u"typing-post-3"_s, m_w.window()));
     }
 
     void noSetsShowTheEmptyCard()
     {
         m_backend.nepali = {group(1, {})};
         showTab(TypingLanguage::nepali);
-        QVERIFY(zp::test::waitForVisible(u"typing-empty"_s, 5000, m_rig->window.get()));
-        QCOMPARE(
-            textOf(findVisible(u"typing-empty"_s, m_rig->window.get())->findChild<PlainLabel *>()),
-            u"No Nepali typing tests have been added to this post yet."_s);
+        QVERIFY(zp::test::waitForVisible(u"typing-empty"_s, 5000, m_w.window()));
+        QCOMPARE(textOf(findVisible(u"typing-empty"_s, m_w.window())->findChild<PlainLabel *>()),
+                 u"No Nepali typing tests have been added to this post yet."_s);
     }
 
     // A Devanagari title is drawn in its style's weight, as a Latin one is.
@@ -259,54 +243,53 @@ private Q_SLOTS:
         latin.title = u"English set 1"_s;
         m_backend.nepali = {group(1, {nepali, latin})};
         showTab(TypingLanguage::nepali);
-        QVERIFY(zp::test::waitForVisible(u"typing-set-7"_s, 5000, m_rig->window.get()));
+        QVERIFY(zp::test::waitForVisible(u"typing-set-7"_s, 5000, m_w.window()));
         QList<int> weights;
         for (const char *row : {"typing-set-7", "typing-set-8"}) {
-            auto *title = findVisible(QString::fromLatin1(row), m_rig->window.get())
+            auto *title = findVisible(QString::fromLatin1(row), m_w.window())
                               ->findChild<PlainLabel *>(u"set-title"_s);
             QVERIFY(title);
             QCOMPARE(title->font().weight(), TextStyles::label().weight);
             weights << zp::test::drawnWeights(title->text(), title->font());
         }
         QCOMPARE(weights, (QList<int>{TextStyles::label().weight, TextStyles::label().weight}));
-        QVERIFY(zp::test::waitUntilLaidOut(m_rig->window.get()));
-        QVERIFY(!zp::test::saveScreenshot(m_rig->window.get(), u"typing-tab-nepali"_s).isEmpty());
+        QVERIFY(zp::test::waitUntilLaidOut(m_w.window()));
+        QVERIFY(!zp::test::saveScreenshot(m_w.window(), u"typing-tab-nepali"_s).isEmpty());
     }
 
     void rowButtonsFollowTheSet()
     {
         m_backend.english = {group(1, {summary(5, 3, true), summary(6, 2)})};
         showTab(TypingLanguage::english);
-        QVERIFY(zp::test::waitForVisible(u"typing-set-5"_s, 5000, m_rig->window.get()));
-        QVERIFY(findVisible(u"typing-unlock-5"_s, m_rig->window.get()));
-        QVERIFY(!findVisible(u"typing-start-5"_s, m_rig->window.get()));
-        QVERIFY(!findVisible(u"typing-history-5"_s, m_rig->window.get()));
-        QVERIFY(findVisible(u"typing-start-6"_s, m_rig->window.get()));
-        QVERIFY(findVisible(u"typing-history-6"_s, m_rig->window.get()));
-        QCOMPARE(textOf(u"typing-best-6"_s, m_rig->window.get()),
+        QVERIFY(zp::test::waitForVisible(u"typing-set-5"_s, 5000, m_w.window()));
+        QVERIFY(findVisible(u"typing-unlock-5"_s, m_w.window()));
+        QVERIFY(!findVisible(u"typing-start-5"_s, m_w.window()));
+        QVERIFY(!findVisible(u"typing-history-5"_s, m_w.window()));
+        QVERIFY(findVisible(u"typing-start-6"_s, m_w.window()));
+        QVERIFY(findVisible(u"typing-history-6"_s, m_w.window()));
+        QCOMPARE(textOf(u"typing-best-6"_s, m_w.window()),
                  u"Best 1.00 / 2.5 marks · 24.5 correct words/min · 2 attempts"_s);
-        QCOMPARE(qobject_cast<PlainLabel *>(findVisible(u"typing-best-6"_s, m_rig->window.get()))
-                     ->color(),
+        QCOMPARE(qobject_cast<PlainLabel *>(findVisible(u"typing-best-6"_s, m_w.window()))->color(),
                  Palette::amber);
-        QVERIFY(zp::test::waitUntilLaidOut(m_rig->window.get()));
-        QVERIFY(!zp::test::saveScreenshot(m_rig->window.get(), u"typing-tab"_s).isEmpty());
+        QVERIFY(zp::test::waitUntilLaidOut(m_w.window()));
+        QVERIFY(!zp::test::saveScreenshot(m_w.window(), u"typing-tab"_s).isEmpty());
     }
 
     void notSubscribedOpensThePostPage()
     {
         m_backend.english = {group(4, {summary(5, 0)})};
         showTab(TypingLanguage::english);
-        m_api->server.script("GET", u"/typing/sets/5"_s, refusal("not_subscribed"));
-        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_rig->window.get()));
-        m_api->c().watch(typingSetsProvider(TypingLanguage::nepali), m_tab, [](const auto &) {});
+        m_w.api->server.script("GET", u"/typing/sets/5"_s, refusal("not_subscribed"));
+        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_w.window()));
+        m_w.api->c().watch(typingSetsProvider(TypingLanguage::nepali), m_tab, [](const auto &) {});
         QTRY_COMPARE(m_backend.nepaliFetches, 1);
         const Backend before = m_backend;
-        QVERIFY(zp::test::click(u"typing-start-5"_s, m_rig->window.get()));
+        QVERIFY(zp::test::click(u"typing-start-5"_s, m_w.window()));
         QTRY_COMPARE(m_backend.postsOpened, QList<qint64>({4}));
         QTRY_VERIFY(m_backend.englishFetches > before.englishFetches);
         QTRY_VERIFY(m_backend.nepaliFetches > before.nepaliFetches);
         QTRY_VERIFY(m_backend.dashboardFetches > before.dashboardFetches);
-        QTRY_VERIFY(!DialogHost::of(m_rig->window.get())->topDialog());
+        QTRY_VERIFY(!DialogHost::of(m_w.window())->topDialog());
     }
 
     void aStartWaitsForTheSetThenShowsTheTest()
@@ -314,29 +297,29 @@ private Q_SLOTS:
         m_backend.english = {group(4, {summary(5, 0)})};
         showTab(TypingLanguage::english);
         // An English set of the backend's, held until the modal has shown.
-        dev::Json set = *m_api->store.catalog.typingSet(21);
+        dev::Json set = *m_w.api->store.catalog.typingSet(21);
         set.erase("locked");
         dev::Response held = dev::Response::json(set);
         held.holdTag = u"set"_s;
-        m_api->server.script("GET", u"/typing/sets/5"_s, held);
-        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_rig->window.get()));
-        m_api->c().watch(typingSetsProvider(TypingLanguage::nepali), m_tab, [](const auto &) {});
+        m_w.api->server.script("GET", u"/typing/sets/5"_s, held);
+        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_w.window()));
+        m_w.api->c().watch(typingSetsProvider(TypingLanguage::nepali), m_tab, [](const auto &) {});
         QTRY_COMPARE(m_backend.nepaliFetches, 1);
         const Backend before = m_backend;
-        QVERIFY(zp::test::click(u"typing-start-5"_s, m_rig->window.get()));
+        QVERIFY(zp::test::click(u"typing-start-5"_s, m_w.window()));
         // The modal waits with the fetch; nothing is pushed yet.
-        QTRY_VERIFY(DialogHost::of(m_rig->window.get())->topDialog());
-        QCOMPARE(m_nav->depth(), 1);
-        QTRY_COMPARE(m_api->server.heldCount(u"set"_s), 1);
-        m_api->server.release(u"set"_s);
-        QTRY_VERIFY(qobject_cast<TypingExamScreen *>(m_nav->top()));
-        QTRY_VERIFY(!DialogHost::of(m_rig->window.get())->topDialog());
-        QVERIFY(zp::test::waitForVisible(u"typing-intro"_s, 5000, m_rig->window.get()));
+        QTRY_VERIFY(DialogHost::of(m_w.window())->topDialog());
+        QCOMPARE(m_w.nav()->depth(), 1);
+        QTRY_COMPARE(m_w.api->server.heldCount(u"set"_s), 1);
+        m_w.api->server.release(u"set"_s);
+        QTRY_VERIFY(qobject_cast<TypingExamScreen *>(m_w.nav()->top()));
+        QTRY_VERIFY(!DialogHost::of(m_w.window())->topDialog());
+        QVERIFY(zp::test::waitForVisible(u"typing-intro"_s, 5000, m_w.window()));
         // The sets are fetched again only once the page has gone, in both languages.
         QCOMPARE(m_backend.englishFetches, before.englishFetches);
-        QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
-        QVERIFY(zp::test::click(u"intro-back"_s, m_rig->window.get()));
-        QTRY_COMPARE(m_nav->depth(), 1);
+        QVERIFY(zp::test::waitUntil([this] { return !m_w.nav()->isAnimating(); }));
+        QVERIFY(zp::test::click(u"intro-back"_s, m_w.window()));
+        QTRY_COMPARE(m_w.nav()->depth(), 1);
         QTRY_VERIFY(m_backend.englishFetches > before.englishFetches);
         QTRY_VERIFY(m_backend.nepaliFetches > before.nepaliFetches);
     }
@@ -346,13 +329,14 @@ private Q_SLOTS:
         m_backend.english = {group(4, {summary(5, 0)})};
         showTab(TypingLanguage::english);
         // Not a record of a set: the answer cannot be read.
-        m_api->server.script("GET", u"/typing/sets/5"_s, dev::Response::json(dev::Json{{"id", 5}}));
-        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_rig->window.get()));
-        QVERIFY(zp::test::click(u"typing-start-5"_s, m_rig->window.get()));
-        QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_rig->window.get()));
-        QVERIFY(!textOf(u"snack-text"_s, m_rig->window.get()).isEmpty());
-        QTRY_VERIFY(!DialogHost::of(m_rig->window.get())->topDialog());
-        QCOMPARE(m_nav->depth(), 1);
+        m_w.api->server.script("GET", u"/typing/sets/5"_s,
+                               dev::Response::json(dev::Json{{"id", 5}}));
+        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_w.window()));
+        QVERIFY(zp::test::click(u"typing-start-5"_s, m_w.window()));
+        QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_w.window()));
+        QVERIFY(!textOf(u"snack-text"_s, m_w.window()).isEmpty());
+        QTRY_VERIFY(!DialogHost::of(m_w.window())->topDialog());
+        QCOMPARE(m_w.nav()->depth(), 1);
         QVERIFY(m_backend.postsOpened.isEmpty());
     }
 
@@ -363,18 +347,18 @@ private Q_SLOTS:
         m_backend.english = {group(1, {summary(5, 0)}), group(2, {summary(6, 0)})};
         showTab(TypingLanguage::english);
         const QPointer<QWidget> row =
-            zp::test::waitForVisible(u"typing-set-5"_s, 5000, m_rig->window.get());
+            zp::test::waitForVisible(u"typing-set-5"_s, 5000, m_w.window());
         QVERIFY(row);
-        QVERIFY(!findVisible(u"typing-set-6"_s, m_rig->window.get()));
+        QVERIFY(!findVisible(u"typing-set-6"_s, m_w.window()));
         const int fetches = m_backend.dashboardFetches;
-        m_api->c().invalidate(dashboardProvider);
+        m_w.api->c().invalidate(dashboardProvider);
         QTRY_VERIFY(m_backend.dashboardFetches > fetches);
         // A rebuild would have deleted the row by now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(row);
         m_backend.activePost = 2;
-        m_api->c().invalidate(dashboardProvider);
-        QVERIFY(zp::test::waitForVisible(u"typing-set-6"_s, 5000, m_rig->window.get()));
+        m_w.api->c().invalidate(dashboardProvider);
+        QVERIFY(zp::test::waitForVisible(u"typing-set-6"_s, 5000, m_w.window()));
         QTRY_VERIFY(!row);
     }
 
@@ -383,29 +367,29 @@ private Q_SLOTS:
     {
         m_backend.english = {group(1, {summary(5, 0), summary(6, 2)})};
         showTab(TypingLanguage::english);
-        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_rig->window.get()));
-        QVERIFY(zp::test::click(u"attempt-tab-attempted"_s, m_rig->window.get()));
-        QVERIFY(zp::test::waitForVisible(u"typing-history-6"_s, 5000, m_rig->window.get()));
-        const QPointer<QWidget> before = findVisible(u"typing-set-6"_s, m_rig->window.get());
+        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_w.window()));
+        QVERIFY(zp::test::click(u"attempt-tab-attempted"_s, m_w.window()));
+        QVERIFY(zp::test::waitForVisible(u"typing-history-6"_s, 5000, m_w.window()));
+        const QPointer<QWidget> before = findVisible(u"typing-set-6"_s, m_w.window());
         const int fetches = m_backend.englishFetches;
-        m_api->c().invalidate(typingSetsProvider(TypingLanguage::english));
+        m_w.api->c().invalidate(typingSetsProvider(TypingLanguage::english));
         QTRY_VERIFY(m_backend.englishFetches > fetches);
         QTRY_VERIFY(!before);
-        QVERIFY(zp::test::waitForVisible(u"typing-history-6"_s, 5000, m_rig->window.get()));
-        QVERIFY(!findVisible(u"typing-set-5"_s, m_rig->window.get()));
+        QVERIFY(zp::test::waitForVisible(u"typing-history-6"_s, 5000, m_w.window()));
+        QVERIFY(!findVisible(u"typing-set-5"_s, m_w.window()));
     }
 
     void anotherRefusalShowsItsMessage()
     {
         m_backend.english = {group(4, {summary(5, 0)})};
         showTab(TypingLanguage::english);
-        m_api->server.script("GET", u"/typing/sets/5"_s, refusal("forbidden"));
-        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_rig->window.get()));
-        QVERIFY(zp::test::click(u"typing-start-5"_s, m_rig->window.get()));
-        QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_rig->window.get()));
-        QCOMPARE(textOf(u"snack-text"_s, m_rig->window.get()), u"You have not bought this post."_s);
+        m_w.api->server.script("GET", u"/typing/sets/5"_s, refusal("forbidden"));
+        QVERIFY(zp::test::waitForVisible(u"typing-start-5"_s, 5000, m_w.window()));
+        QVERIFY(zp::test::click(u"typing-start-5"_s, m_w.window()));
+        QVERIFY(zp::test::waitForVisible(u"snack-text"_s, 5000, m_w.window()));
+        QCOMPARE(textOf(u"snack-text"_s, m_w.window()), u"You have not bought this post."_s);
         QVERIFY(m_backend.postsOpened.isEmpty());
-        QTRY_VERIFY(!DialogHost::of(m_rig->window.get())->topDialog());
+        QTRY_VERIFY(!DialogHost::of(m_w.window())->topDialog());
     }
 };
 
