@@ -1,13 +1,13 @@
 #include "features/live/live_section_page.h"
 
 #include "core/async.h"
-#include "core/keyboard_scroll.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/section_column.h"
 #include "core/widgets/styled_text.h"
 #include "data/api_failure.h"
 #include "data/providers.h"
@@ -16,7 +16,6 @@
 #include "ui/page_header.h"
 #include "ui/upcoming_exams.h"
 
-#include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -65,24 +64,10 @@ LiveSectionPage::LiveSectionPage(LiveSectionSpec spec, QWidget *parent)
     : QWidget(parent), m_spec(std::move(spec))
 {
     setObjectName(m_spec.key);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new KeyboardScrollArea(this);
-    scroll->setObjectName(m_spec.key + QStringLiteral("-scroll"));
-    outer->addWidget(scroll);
-
-    auto *content = new QWidget;
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(24, 24, 24, 32);
-    auto *columnBox = new QWidget(content);
-    columnBox->setMaximumWidth(kMaxWidth);
-    columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centre->addStretch(0);
-    centre->addWidget(columnBox, 1, Qt::AlignTop);
-    centre->addStretch(0);
-    m_column = new QVBoxLayout(columnBox);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(16);
+    const SectionColumn section =
+        addSectionColumn(this, m_spec.key + QStringLiteral("-scroll"), kMaxWidth);
+    QWidget *columnBox = section.box;
+    m_column = section.column;
 
     m_noticeSlot = slotIn(columnBox);
     m_column->addWidget(m_noticeSlot);
@@ -100,7 +85,6 @@ LiveSectionPage::LiveSectionPage(LiveSectionSpec spec, QWidget *parent)
     m_column->addWidget(styledText(m_spec.historyHeading, TextStyles::title(), columnBox,
                                    QStringLiteral("history-heading")));
     m_column->addStretch(1);
-    scroll->setChild(content);
 }
 
 void LiveSectionPage::bindDashboard()
