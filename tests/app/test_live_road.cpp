@@ -17,7 +17,7 @@
 #include "features/interview/interview_record_screen.h"
 #include "features/interview/interview_screen.h"
 #include "features/live/lobby_screen.h"
-#include "features/live/score_parts.h"
+#include "features/live/score_bar_row.h"
 #include "features/live/soundwave.h"
 #include "recording_printer.h"
 #include "services/paper_printer_provider.h"

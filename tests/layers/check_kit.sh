@@ -11,6 +11,8 @@
 #   QAbstractButton made or derived from, or a mouse press, release, move or double-click handler.
 #   Taps go through the kit's TapButton (and what derives from it), a window moved by a press
 #   through its MoveHandle.
+# - there too, a label maker of its own: a free function that returns a PlainLabel. The kit's
+#   styledText, changingText and centredText make the labels; a feature sets the rest on them.
 # A coroutine is known by name: every function declared in src/ with a QCoro::Task result.
 # usage: check_kit.sh <source root>
 set -euo pipefail
@@ -151,6 +153,9 @@ above && (line ~ /(public|protected|private)[ \t]+Q(PushButton|ToolButton|Abstra
 # A declaration or a definition, not a call of the base class handler.
 above && line ~ /void[ \t]+([A-Za-z_][A-Za-z0-9_]*::)?mouse(Press|Release|Move|DoubleClick)Event[ \t]*\(/ {
     report(FNR, "a mouse handler outside the kit: TapButton takes taps, MoveHandle moves a window")
+}
+above && line ~ /^(static[ \t]+)?(\[\[nodiscard\]\][ \t]+)?(zp::)?PlainLabel[ \t]*\*[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\(/ {
+    report(FNR, "a label maker in a feature: styledText, changingText or centredText")
 }
 function report(at, message) {
     printf "%s:%d: %s\n", FILENAME, at, message

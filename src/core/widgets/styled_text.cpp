@@ -14,6 +14,24 @@ PlainLabel *styledText(const QString &text, const TextStyle &style, QWidget *par
     return label;
 }
 
+PlainLabel *changingText(const QString &text, const TextStyle &style, QWidget *parent,
+                         const QString &key)
+{
+    auto *label = new PlainLabel(text, parent);
+    label->setTextStyle(style);
+    if (!key.isEmpty())
+        label->setObjectName(key);
+    return label;
+}
+
+PlainLabel *centredText(const QString &text, const TextStyle &style, QWidget *parent,
+                        const QString &key)
+{
+    PlainLabel *label = styledText(text, style, parent, key);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
 void applyTextStyle(PlainLabel &label, const TextStyle &style)
 {
     const TextStyle s = scriptStyle(style, label.text());

@@ -12,6 +12,14 @@ class PlainLabel;
 // non-empty `key` becomes its object name.
 [[nodiscard]] PlainLabel *styledText(const QString &text, const TextStyle &style,
                                      QWidget *parent = nullptr, const QString &key = {});
+// A PlainLabel that keeps `style`, so that the line height follows the script of every text set
+// on it later: names, topics and captions may come in Devanagari at any time. A non-empty `key`
+// becomes its object name.
+[[nodiscard]] PlainLabel *changingText(const QString &text, const TextStyle &style,
+                                       QWidget *parent = nullptr, const QString &key = {});
+// styledText with its lines centred across its width.
+[[nodiscard]] PlainLabel *centredText(const QString &text, const TextStyle &style,
+                                      QWidget *parent = nullptr, const QString &key = {});
 // Sets `style` (through scriptStyle on the present text) on `label`.
 void applyTextStyle(PlainLabel &label, const TextStyle &style);
 

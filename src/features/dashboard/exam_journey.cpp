@@ -168,9 +168,7 @@ QWidget *stopView(const Stop &stop, bool first, bool last, QWidget *parent)
     column->addSpacing(8);
 
     const auto centred = [view](const QString &text, const TextStyle &style) {
-        auto *label = styledText(text, style, view);
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setWordWrap(true);
+        PlainLabel *label = centredText(text, style, view);
         label->setMaxLines(2);
         return label;
     };

@@ -108,18 +108,6 @@ private:
     }
 };
 
-// A label whose line height follows its text as it changes: names, topics and captions may
-// come in Devanagari at any time.
-PlainLabel *keyedText(const QString &text, const TextStyle &style, QWidget *parent,
-                      const QString &key)
-{
-    auto *label = new PlainLabel(text, parent);
-    label->setTextStyle(style);
-    label->setWordWrap(true);
-    label->setObjectName(key);
-    return label;
-}
-
 QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidget *parent)
 {
     auto *frame = new FramedBox({std::nullopt, Palette::border, theme::kRadius}, parent);
@@ -128,7 +116,7 @@ QWidget *pill(const QString &icon, PlainLabel **text, const QString &key, QWidge
     row->setContentsMargins(10, 4, 12, 4);
     row->setSpacing(6);
     row->addWidget(new IconGlyph(icon, Palette::muted, 16, frame));
-    *text = keyedText(QString(), TextStyles::label().withSize(14), frame, key);
+    *text = changingText(QString(), TextStyles::label().withSize(14), frame, key);
     (*text)->setWordWrap(false);
     (*text)->setTabularFigures(true);
     row->addWidget(*text);
@@ -145,10 +133,10 @@ QWidget *captionBox(PlainLabel **label, const QString &caption, const QColor &co
     column->setContentsMargins(12, 8, 12, 10);
     column->setSpacing(4);
     *label =
-        keyedText(caption, TextStyles::smallText().withColour(colour).withWeight(QFont::Medium),
-                  box, key + QStringLiteral("-label"));
+        changingText(caption, TextStyles::smallText().withColour(colour).withWeight(QFont::Medium),
+                     box, key + QStringLiteral("-label"));
     column->addWidget(*label);
-    *text = keyedText(QString(), TextStyles::body(), box, key);
+    *text = changingText(QString(), TextStyles::body(), box, key);
     (*text)->setMaxLines(DiscussionScreen::kCaptionLines);
     column->addWidget(*text);
     column->addStretch(1);
@@ -291,15 +279,15 @@ QWidget *DiscussionScreen::buildRoom()
     auto *topicText = new QVBoxLayout;
     topicText->setSpacing(2);
     m_topicWaiting =
-        keyedText(QStringLiteral("The chair will open the envelope with the topic in a moment."),
-                  TextStyles::mutedBody(), topic, QStringLiteral("topic-waiting"));
+        changingText(QStringLiteral("The chair will open the envelope with the topic in a moment."),
+                     TextStyles::mutedBody(), topic, QStringLiteral("topic-waiting"));
     topicText->addWidget(m_topicWaiting);
-    m_topicCaption = keyedText(QString(), TextStyles::smallText().withColour(Palette::muted), topic,
-                               QStringLiteral("topic-caption"));
+    m_topicCaption = changingText(QString(), TextStyles::smallText().withColour(Palette::muted),
+                                  topic, QStringLiteral("topic-caption"));
     topicText->addWidget(m_topicCaption);
     m_topicTitle =
-        keyedText(QString(), TextStyles::title().withSize(18).withWeight(QFont::DemiBold), topic,
-                  QStringLiteral("topic-title"));
+        changingText(QString(), TextStyles::title().withSize(18).withWeight(QFont::DemiBold), topic,
+                     QStringLiteral("topic-title"));
     topicText->addWidget(m_topicTitle);
     topicRow->addLayout(topicText, 1);
     column->addWidget(topic);
@@ -321,8 +309,8 @@ QWidget *DiscussionScreen::buildRoom()
     m_wave->setObjectName(QStringLiteral("discussion-wave"));
     column->addWidget(m_wave);
 
-    m_status = keyedText(QString(), TextStyles::title().withSize(18).withWeight(QFont::DemiBold),
-                         m_room, QStringLiteral("discussion-status"));
+    m_status = changingText(QString(), TextStyles::title().withSize(18).withWeight(QFont::DemiBold),
+                            m_room, QStringLiteral("discussion-status"));
     m_status->setAlignment(Qt::AlignHCenter);
     m_statusFade = markFade(m_status);
     connect(m_statusFade, &QVariantAnimation::valueChanged, m_status, [this](const QVariant &v) {
@@ -348,8 +336,8 @@ QWidget *DiscussionScreen::buildRoom()
     m_notesEdit = new NotesEdit(m_notes, m_room);
     column->addWidget(m_notesEdit);
 
-    m_noticeText =
-        keyedText(QString(), TextStyles::body(), nullptr, QStringLiteral("discussion-notice-text"));
+    m_noticeText = changingText(QString(), TextStyles::body(), nullptr,
+                                QStringLiteral("discussion-notice-text"));
     m_notice = new NoticeBanner(QStringLiteral("info_outline"), Palette::amber, m_noticeText,
                                 std::nullopt, m_room);
     m_notice->setObjectName(QStringLiteral("discussion-notice"));

@@ -9,7 +9,6 @@
 #include "core/widgets/scrolling_column.h"
 #include "core/widgets/styled_text.h"
 #include "features/discussion/discussion_result_view.h"
-#include "features/live/score_parts.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

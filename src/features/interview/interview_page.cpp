@@ -6,7 +6,7 @@
 #include "core/theme.h"
 #include "data/list_providers.h"
 #include "features/interview/interview_record_screen.h"
-#include "features/live/score_parts.h"
+#include "features/live/live_record_row.h"
 
 namespace zp {
 

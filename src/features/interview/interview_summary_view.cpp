@@ -12,7 +12,10 @@
 #include "core/widgets/scrolling_column.h"
 #include "core/widgets/styled_text.h"
 #include "data/screen_providers.h"
+#include "features/live/list_card.h"
 #include "features/live/marking_card.h"
+#include "features/live/metric_chip.h"
+#include "features/live/score_bar_row.h"
 #include "features/live/score_parts.h"
 #include "state/container.h"
 

@@ -1,27 +1,21 @@
 #include "features/live/live_section_page.h"
 
 #include "core/async.h"
-#include "core/format.h"
-#include "core/keyboard_scroll.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/clear_layout.h"
-#include "core/widgets/hover_card.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/icon_tile.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/section_column.h"
 #include "core/widgets/styled_text.h"
 #include "data/api_failure.h"
 #include "data/providers.h"
-#include "features/live/score_parts.h"
 #include "state/container.h"
 #include "ui/notice_strip.h"
 #include "ui/page_header.h"
 #include "ui/upcoming_exams.h"
 
-#include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -40,27 +34,6 @@ QWidget *slotIn(QWidget *parent)
 }
 
 } // namespace
-
-LiveRecordStatus liveRecordStatus(const QString &status, const QString &completedLabel)
-{
-    if (status == QStringLiteral("completed"))
-        return {completedLabel, Palette::green};
-    if (status == QStringLiteral("active"))
-        return {QStringLiteral("Unfinished"), Palette::muted};
-    return {QStringLiteral("Ended early"), Palette::muted};
-}
-
-QString liveRecordLine(qint64 count, const QString &word, std::optional<qint64> durationSeconds,
-                       const QString &statusLabel, std::optional<InterviewLanguage> language)
-{
-    QStringList parts{countOf(count, word)};
-    if (durationSeconds)
-        parts << formatMmSs(*durationSeconds);
-    parts << statusLabel;
-    if (language)
-        parts << interview_language::label(*language);
-    return parts.join(QStringLiteral(" \u00b7 "));
-}
 
 void setLiveCredits(PracticeHeroContent &card, const QString &plural,
                     std::optional<qint64> remaining, std::optional<qint64> total,
@@ -91,24 +64,10 @@ LiveSectionPage::LiveSectionPage(LiveSectionSpec spec, QWidget *parent)
     : QWidget(parent), m_spec(std::move(spec))
 {
     setObjectName(m_spec.key);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new KeyboardScrollArea(this);
-    scroll->setObjectName(m_spec.key + QStringLiteral("-scroll"));
-    outer->addWidget(scroll);
-
-    auto *content = new QWidget;
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(24, 24, 24, 32);
-    auto *columnBox = new QWidget(content);
-    columnBox->setMaximumWidth(kMaxWidth);
-    columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centre->addStretch(0);
-    centre->addWidget(columnBox, 1, Qt::AlignTop);
-    centre->addStretch(0);
-    m_column = new QVBoxLayout(columnBox);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(16);
+    const SectionColumn section =
+        addSectionColumn(this, m_spec.key + QStringLiteral("-scroll"), kMaxWidth);
+    QWidget *columnBox = section.box;
+    m_column = section.column;
 
     m_noticeSlot = slotIn(columnBox);
     m_column->addWidget(m_noticeSlot);
@@ -126,7 +85,6 @@ LiveSectionPage::LiveSectionPage(LiveSectionSpec spec, QWidget *parent)
     m_column->addWidget(styledText(m_spec.historyHeading, TextStyles::title(), columnBox,
                                    QStringLiteral("history-heading")));
     m_column->addStretch(1);
-    scroll->setChild(content);
 }
 
 void LiveSectionPage::bindDashboard()
@@ -276,41 +234,6 @@ void LiveSectionPage::showHistoryRows(const QList<QWidget *> &rows)
         column->addWidget(row);
     }
     setHistoryBody(list);
-}
-
-QWidget *LiveSectionPage::recordCard(const LiveRecordRow &content, std::function<void()> onOpen)
-{
-    auto *card = new HoverCard;
-    card->setObjectName(content.key);
-    card->setOnTap(std::move(onOpen));
-    card->setPadding(QMargins(16, 12, 16, 12));
-    auto *body = new QWidget(card);
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
-    auto *tile = new IconTile(content.icon, content.iconColour, 40, body);
-    tile->setObjectName(QStringLiteral("record-icon"));
-    row->addWidget(tile, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(
-        styledText(content.title, TextStyles::label(), body, QStringLiteral("record-title")));
-    texts->addWidget(
-        styledText(content.line, TextStyles::smallText(), body, QStringLiteral("record-line")));
-    row->addLayout(texts, 1);
-    const std::optional<double> &mark = content.score;
-    const QString scoreText =
-        mark ? formatScore(mark) + QStringLiteral(" / 100") : content.unscoredText;
-    const QColor scoreColour = mark ? markColour(*mark) : Palette::muted;
-    auto *score = styledText(
-        scoreText, (mark ? TextStyles::label() : TextStyles::smallText()).withColour(scoreColour),
-        body, QStringLiteral("record-score"));
-    score->setWordWrap(false);
-    row->addWidget(score, 0, Qt::AlignVCenter);
-    row->addWidget(new IconGlyph(QStringLiteral("chevron_right"), Palette::muted, 18, body), 0,
-                   Qt::AlignVCenter);
-    card->setChild(body);
-    return card;
 }
 
 QWidget *LiveSectionPage::historyParent() const

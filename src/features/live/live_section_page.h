@@ -5,6 +5,7 @@
 #include "data/live_records.h"
 #include "data/practical_records.h"
 #include "data/screen_providers.h"
+#include "features/live/live_record_row.h"
 #include "state/async_value.h"
 #include "state/container.h"
 #include "state/future_provider.h"
@@ -49,21 +50,6 @@ struct LiveSectionSpec {
     std::function<QWidget *(QWidget *parent)> howItWorks;
 };
 
-// How a past session's status reads in its row: "completed" as `completedLabel` in green,
-// "active" "Unfinished", anything else "Ended early", both muted.
-struct LiveRecordStatus {
-    QString label;
-    QColor colour;
-};
-[[nodiscard]] LiveRecordStatus liveRecordStatus(const QString &status,
-                                                const QString &completedLabel);
-
-// "<count> <word>s · mm:ss · <status> · <language>"; missing parts go with their separators.
-[[nodiscard]] QString liveRecordLine(qint64 count, const QString &word,
-                                     std::optional<qint64> durationSeconds,
-                                     const QString &statusLabel,
-                                     std::optional<InterviewLanguage> language);
-
 // The credits of a start card: the subtitle counts `plural` ("3 of 5 interviews left.", "All 5
 // interviews are used. Top up to take more."; without a count, the checks come first), and the
 // button reads `startLabel`, or `spentLabel` when none are left and nothing starts.
@@ -71,17 +57,6 @@ void setLiveCredits(PracticeHeroContent &card, const QString &plural,
                     std::optional<qint64> remaining, std::optional<qint64> total,
                     std::function<void()> start, const QString &startLabel,
                     const QString &spentLabel);
-
-// What one row of a section's history shows.
-struct LiveRecordRow {
-    QString key;
-    QString icon;
-    QColor iconColour;
-    QString title;
-    QString line;
-    std::optional<double> score;
-    QString unscoredText; // in place of the score
-};
 
 // A live-session section of the shell: notices, header, the start card with the credits that
 // opens the lobby, the next exams of the kind, how it works and the candidate's past sessions.
@@ -167,13 +142,11 @@ protected:
                                             void (Page::*open)(const Record &))
     {
         const QPointer<Page> self(page);
-        return recordCard(content, [self, record, open] {
+        return liveRecordCard(content, [self, record, open] {
             if (self)
                 (self->*open)(record);
         });
     }
-    [[nodiscard]] static QWidget *recordCard(const LiveRecordRow &content,
-                                             std::function<void()> onOpen);
 
 private:
     void bindDashboard();

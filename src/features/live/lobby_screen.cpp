@@ -107,15 +107,36 @@ InterviewLobbyScreen::~InterviewLobbyScreen()
     m_controller->dispose();
 }
 
-void InterviewLobbyScreen::build(std::optional<PostPackage> post)
+void InterviewLobbyScreen::build(const std::optional<PostPackage> &post)
 {
-    const ServiceKind service = serviceOf(m_kind);
-    const QColor colour = serviceColor(service);
-    const bool interview = m_kind == RoomKind::interview;
     const ScrollingColumn page = addScrollingColumn(this, kColumnWidth, 16, Qt::AlignTop);
     QWidget *content = page.content;
     QVBoxLayout *column = page.column;
+    addHeader(column, content);
+    column->addWidget(setupCard(post, content));
+    m_banner = new StatusBanner(content);
+    column->addWidget(m_banner);
+    for (const LobbyRow &row : m_controller->rows()) {
+        CheckTile *tile = checkTile(row, content);
+        m_tiles.append(tile);
+        column->addWidget(tile);
+    }
+    const QPointer<InterviewLobbyScreen> self(this);
+    m_support = new SupportCard(
+        [self] {
+            if (self)
+                startDetached(self->copyReport(), lcLobbyScreen(), "copying the lobby report");
+        },
+        content);
+    column->addWidget(m_support);
+    column->addStretch(1);
+    page.outer->addWidget(actionBar());
+}
 
+void InterviewLobbyScreen::addHeader(QVBoxLayout *column, QWidget *content)
+{
+    const ServiceKind service = serviceOf(m_kind);
+    const bool interview = m_kind == RoomKind::interview;
     auto *back = new BackPill(
         u"Back"_s,
         [this] {
@@ -128,7 +149,7 @@ void InterviewLobbyScreen::build(std::optional<PostPackage> post)
     column->addWidget(back, 0, Qt::AlignLeft);
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
-    auto *circle = new IconCircle(serviceInfo(service).icon, colour, 44, content);
+    auto *circle = new IconCircle(serviceInfo(service).icon, serviceColor(service), 44, content);
     circle->setObjectName(u"lobby-kind"_s);
     circle->setFillOpacity(0.20);
     header->addWidget(circle);
@@ -137,11 +158,14 @@ void InterviewLobbyScreen::build(std::optional<PostPackage> post)
                    TextStyles::headline(), content, u"lobby-title"_s),
         1);
     column->addLayout(header);
+}
 
-    // The setup: which post, which language.
+QWidget *InterviewLobbyScreen::setupCard(const std::optional<PostPackage> &post, QWidget *content)
+{
+    const bool interview = m_kind == RoomKind::interview;
     auto *setup = new HoverCard(content);
     setup->setObjectName(u"lobby-setup"_s);
-    setup->setAccent(colour);
+    setup->setAccent(serviceColor(serviceOf(m_kind)));
     setup->setPadding(QMargins(20, 18, 20, 18));
     auto *setupBody = new QWidget;
     auto *setupColumn = new QVBoxLayout(setupBody);
@@ -182,63 +206,56 @@ void InterviewLobbyScreen::build(std::optional<PostPackage> post)
     m_note->setWordWrap(true);
     setupColumn->addWidget(m_note);
     setup->setChild(setupBody);
-    column->addWidget(setup);
+    return setup;
+}
 
-    m_banner = new StatusBanner(content);
-    column->addWidget(m_banner);
-
-    for (const LobbyRow &row : m_controller->rows()) {
-        auto *tile = new CheckTile(row, content);
-        if (row.id == u"mic"_s) {
-            m_meter = new LevelMeter(tile->body());
-            tile->addControl(m_meter);
-        }
-        if (row.id == u"speaker"_s) {
-            auto *controls = new QWidget(tile->body());
-            controls->setObjectName(u"speaker-controls"_s);
-            auto *buttons = new QHBoxLayout(controls);
-            buttons->setContentsMargins(0, 0, 0, 0);
-            buttons->setSpacing(8);
-            auto *play = m_play = new AppButton({}, controls);
-            play->setObjectName(u"speaker-play"_s);
-            play->setVariant(AppButtonVariant::outline);
-            play->setIconName(u"volume_up"_s);
-            play->setOnPressed([this] {
-                startDetached(m_controller->playTone(), lcLobbyScreen(), "playing the test sound");
-            });
-            auto *yes = m_yes = new AppButton(u"Yes, I heard it"_s, controls);
-            yes->setObjectName(u"speaker-yes"_s);
-            yes->setOnPressed([this] { m_controller->confirmSpeaker(true); });
-            auto *no = m_no = new AppButton(u"No, I did not"_s, controls);
-            no->setObjectName(u"speaker-no"_s);
-            no->setVariant(AppButtonVariant::ghost);
-            no->setOnPressed([this] { m_controller->confirmSpeaker(false); });
-            buttons->addWidget(play);
-            buttons->addWidget(yes);
-            buttons->addWidget(no);
-            buttons->addStretch(1);
-            tile->addControl(controls);
-            // Why the chime could not play; the speaker's answer stays as it was.
-            m_toneError = styledText({}, TextStyles::smallText().withColour(Palette::amber),
-                                     tile->body(), u"speaker-error"_s);
-            m_toneError->setWordWrap(true);
-            tile->addControl(m_toneError);
-        }
-        m_tiles.append(tile);
-        column->addWidget(tile);
+CheckTile *InterviewLobbyScreen::checkTile(const LobbyRow &row, QWidget *content)
+{
+    auto *tile = new CheckTile(row, content);
+    if (row.id == u"mic"_s) {
+        m_meter = new LevelMeter(tile->body());
+        tile->addControl(m_meter);
     }
+    if (row.id == u"speaker"_s)
+        addSpeakerControls(tile);
+    return tile;
+}
 
-    const QPointer<InterviewLobbyScreen> self(this);
-    m_support = new SupportCard(
-        [self] {
-            if (self)
-                startDetached(self->copyReport(), lcLobbyScreen(), "copying the lobby report");
-        },
-        content);
-    column->addWidget(m_support);
-    column->addStretch(1);
+void InterviewLobbyScreen::addSpeakerControls(CheckTile *tile)
+{
+    auto *controls = new QWidget(tile->body());
+    controls->setObjectName(u"speaker-controls"_s);
+    auto *buttons = new QHBoxLayout(controls);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    auto *play = m_play = new AppButton({}, controls);
+    play->setObjectName(u"speaker-play"_s);
+    play->setVariant(AppButtonVariant::outline);
+    play->setIconName(u"volume_up"_s);
+    play->setOnPressed([this] {
+        startDetached(m_controller->playTone(), lcLobbyScreen(), "playing the test sound");
+    });
+    auto *yes = m_yes = new AppButton(u"Yes, I heard it"_s, controls);
+    yes->setObjectName(u"speaker-yes"_s);
+    yes->setOnPressed([this] { m_controller->confirmSpeaker(true); });
+    auto *no = m_no = new AppButton(u"No, I did not"_s, controls);
+    no->setObjectName(u"speaker-no"_s);
+    no->setVariant(AppButtonVariant::ghost);
+    no->setOnPressed([this] { m_controller->confirmSpeaker(false); });
+    buttons->addWidget(play);
+    buttons->addWidget(yes);
+    buttons->addWidget(no);
+    buttons->addStretch(1);
+    tile->addControl(controls);
+    // Why the chime could not play; the speaker's answer stays as it was.
+    m_toneError = styledText({}, TextStyles::smallText().withColour(Palette::amber), tile->body(),
+                             u"speaker-error"_s);
+    m_toneError->setWordWrap(true);
+    tile->addControl(m_toneError);
+}
 
-    // The bar under the page, outside the scrolling part.
+QWidget *InterviewLobbyScreen::actionBar()
+{
     auto *bar = new QWidget(this);
     bar->setObjectName(u"lobby-bar"_s);
     bar->setAutoFillBackground(true);
@@ -274,7 +291,7 @@ void InterviewLobbyScreen::build(std::optional<PostPackage> post)
     centred->setContentsMargins(24, 0, 24, 0);
     centred->addWidget(barRow);
     barOuter->addLayout(centred);
-    page.outer->addWidget(bar);
+    return bar;
 }
 
 void InterviewLobbyScreen::refresh()

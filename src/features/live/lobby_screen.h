@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QVBoxLayout;
 class QWidget;
 
 namespace zp {
@@ -58,7 +59,16 @@ public:
     [[nodiscard]] LobbyController &controller() const { return *m_controller; }
 
 private:
-    void build(std::optional<PostPackage> post);
+    void build(const std::optional<PostPackage> &post);
+    // The way back, the kind's icon and the title.
+    void addHeader(QVBoxLayout *column, QWidget *content);
+    // The setup: which post, which language, and what the language asks of the candidate.
+    [[nodiscard]] QWidget *setupCard(const std::optional<PostPackage> &post, QWidget *content);
+    // One check; the microphone's shows its level, the speaker's plays the test sound.
+    [[nodiscard]] CheckTile *checkTile(const LobbyRow &row, QWidget *content);
+    void addSpeakerControls(CheckTile *tile);
+    // The bar under the page, outside the scrolling part: the checks again, and Start.
+    [[nodiscard]] QWidget *actionBar();
     void refresh();
     [[nodiscard]] QCoro::Task<void> start();
     [[nodiscard]] QCoro::Task<void> copyReport();

@@ -6,6 +6,8 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
+#include "features/live/expandable_tile.h"
+#include "features/live/score_bar_row.h"
 #include "features/live/score_parts.h"
 
 #include <QHBoxLayout>

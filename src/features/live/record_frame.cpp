@@ -8,7 +8,6 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
 #include "core/widgets/styled_text.h"
-#include "features/live/score_parts.h"
 #include "features/live/transcript_turn.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,6 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
-#include "features/live/score_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -30,15 +30,6 @@ Q_LOGGING_CATEGORY(lcAttemptHistory, "zp.practical.history")
 
 namespace {
 
-QWidget *centredText(const QString &text, QWidget *parent)
-{
-    auto *label = styledText(text, TextStyles::mutedBody(), parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    label->setObjectName(QStringLiteral("history-message"));
-    return label;
-}
-
 QWidget *spinner(QWidget *parent)
 {
     auto *bar = new QProgressBar(parent);
@@ -123,7 +114,8 @@ void AttemptHistoryScreen::showAttempts(const AsyncValue<QList<PracticalAttempt>
     if (attempts.isLoading())
         return; // what is on screen stays until the answer
     if (attempts.hasError())
-        showBody(centredText(failureMessage(attempts.error()), m_column->parentWidget()));
+        showBody(centredText(failureMessage(attempts.error()), TextStyles::mutedBody(),
+                             m_column->parentWidget(), QStringLiteral("history-message")));
     else
         showList(attempts.value());
 }
@@ -139,7 +131,8 @@ void AttemptHistoryScreen::showList(const QList<PracticalAttempt> &attempts)
 {
     QWidget *parent = m_column->parentWidget();
     if (attempts.isEmpty()) {
-        showBody(centredText(QStringLiteral("No attempts yet."), parent));
+        showBody(centredText(QStringLiteral("No attempts yet."), TextStyles::mutedBody(), parent,
+                             QStringLiteral("history-message")));
         return;
     }
     auto *list = new QWidget(parent);

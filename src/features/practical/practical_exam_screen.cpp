@@ -31,18 +31,6 @@
 
 namespace zp {
 
-namespace {
-
-PlainLabel *centred(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = styledText(text, style, parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    return label;
-}
-
-} // namespace
-
 PracticalExamScreen *makePracticalExamScreen(QWidget *context, const SetDetail &set)
 {
     return new PracticalExamScreen(context, set);
@@ -293,11 +281,11 @@ QWidget *PracticalExamScreen::buildBusy(const QString &title, const std::optiona
     } else {
         layout->addWidget(new BusySpinner(40, box), 0, Qt::AlignHCenter);
     }
-    auto *titleLabel = centred(title, TextStyles::title(), box);
+    auto *titleLabel = centredText(title, TextStyles::title(), box);
     titleLabel->setObjectName(QStringLiteral("busy-title"));
     layout->addWidget(titleLabel);
     if (detail) {
-        auto *detailLabel = centred(*detail, TextStyles::mutedBody(), box);
+        auto *detailLabel = centredText(*detail, TextStyles::mutedBody(), box);
         detailLabel->setObjectName(QStringLiteral("busy-detail"));
         layout->addWidget(detailLabel);
     }
@@ -318,12 +306,12 @@ QWidget *PracticalExamScreen::buildFailed()
     layout->addWidget(new IconGlyph(QStringLiteral("cloud_off"), Palette::red, 44, box), 0,
                       Qt::AlignHCenter);
     layout->addWidget(
-        centred(QStringLiteral("Your recording could not be sent"), TextStyles::title(), box));
+        centredText(QStringLiteral("Your recording could not be sent"), TextStyles::title(), box));
     // Only true while the file is still there to send again.
     if (kept)
         layout->addWidget(
-            centred(QStringLiteral("It is saved on this computer, so nothing is lost."),
-                    TextStyles::mutedBody(), box));
+            centredText(QStringLiteral("It is saved on this computer, so nothing is lost."),
+                        TextStyles::mutedBody(), box));
     QString failure = c.failure().value_or(QString());
     if (failure.isEmpty()) {
         failure = c.recordingFile() && !kept

@@ -51,15 +51,6 @@ void passClicksThrough(QWidget *root)
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-// A label whose text changes later; the style follows the script of each new text.
-PlainLabel *liveText(const TextStyle &style, QWidget *parent)
-{
-    auto *label = new PlainLabel(parent);
-    label->setTextStyle(style);
-    label->setWordWrap(false);
-    return label;
-}
-
 // The fixed 44 px square of the compact header, or free to fill the column.
 void setSquare(QWidget *box, bool square)
 {
@@ -218,16 +209,17 @@ AppSidebar::PostTexts AppSidebar::buildPostTexts(QWidget *box, bool switchable)
 {
     PostTexts t;
     t.row = new QHBoxLayout(box);
-    t.letter = liveText(TextStyles::label(), box);
-    t.letter->setObjectName(QStringLiteral("post-name"));
+    t.letter = changingText({}, TextStyles::label(), box, QStringLiteral("post-name"));
+    t.letter->setWordWrap(false);
     t.letter->setAlignment(Qt::AlignCenter);
     t.row->addWidget(t.letter);
     t.texts = new QVBoxLayout;
     t.texts->setSpacing(2);
-    t.name = liveText(TextStyles::label(), box);
-    t.name->setObjectName(QStringLiteral("post-name"));
+    t.name = changingText({}, TextStyles::label(), box, QStringLiteral("post-name"));
+    t.name->setWordWrap(false);
     t.texts->addWidget(t.name);
-    t.level = liveText(TextStyles::smallText().withColour(Palette::muted), box);
+    t.level = changingText({}, TextStyles::smallText().withColour(Palette::muted), box);
+    t.level->setWordWrap(false);
     t.texts->addWidget(t.level);
     t.row->addLayout(t.texts, 1);
     if (switchable) {
@@ -333,9 +325,10 @@ void AppSidebar::buildAccount(QVBoxLayout *column)
     tile->setToolTip(QStringLiteral("Account"));
     m_accountRow = new QHBoxLayout(tile);
     m_accountRow->setSpacing(8);
-    m_initialsText = liveText(
-        TextStyles::smallText().withWeight(QFont::DemiBold).withColour(Palette::white), tile);
-    m_initialsText->setObjectName(QStringLiteral("account-initials"));
+    m_initialsText = changingText(
+        {}, TextStyles::smallText().withWeight(QFont::DemiBold).withColour(Palette::white), tile,
+        QStringLiteral("account-initials"));
+    m_initialsText->setWordWrap(false);
     m_initialsText->setAlignment(Qt::AlignCenter);
     m_initialsText->setFixedSize(32, 32);
     setBackdrop(*m_initialsText, {Palette::blue, std::nullopt, 16});
@@ -344,10 +337,12 @@ void AppSidebar::buildAccount(QVBoxLayout *column)
     auto *texts = new QVBoxLayout(m_accountTexts);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
-    m_accountName = liveText(TextStyles::label().withSize(13), m_accountTexts);
-    m_accountName->setObjectName(QStringLiteral("account-name"));
-    m_accountContact = liveText(TextStyles::smallText().withColour(Palette::muted), m_accountTexts);
-    m_accountContact->setObjectName(QStringLiteral("account-contact"));
+    m_accountName = changingText({}, TextStyles::label().withSize(13), m_accountTexts,
+                                 QStringLiteral("account-name"));
+    m_accountName->setWordWrap(false);
+    m_accountContact = changingText({}, TextStyles::smallText().withColour(Palette::muted),
+                                    m_accountTexts, QStringLiteral("account-contact"));
+    m_accountContact->setWordWrap(false);
     texts->addWidget(m_accountName);
     texts->addWidget(m_accountContact);
     m_accountRow->addWidget(m_accountTexts, 1);

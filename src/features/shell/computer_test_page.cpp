@@ -1,7 +1,7 @@
 #include "features/shell/computer_test_page.h"
 
-#include "core/keyboard_scroll.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/section_column.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
 #include "features/shell/tab_chip.h"
@@ -10,7 +10,6 @@
 #include "ui/page_header.h"
 #include "ui/upcoming_exams.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace zp {
@@ -36,25 +35,10 @@ constexpr ChipSpec kChips[] = {
 ComputerTestPage::ComputerTestPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("page-computer"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new KeyboardScrollArea(this);
-    scroll->setObjectName(QStringLiteral("computer-scroll"));
-    outer->addWidget(scroll);
-
-    auto *content = new QWidget;
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(24, 24, 24, 32);
-    auto *columnBox = new QWidget(content);
-    columnBox->setMaximumWidth(kMaxWidth);
-    columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // As wide as the section allows up to the maximum, centred at the top.
-    centre->addStretch(0);
-    centre->addWidget(columnBox, 1, Qt::AlignTop);
-    centre->addStretch(0);
-    m_column = new QVBoxLayout(columnBox);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(16);
+    const SectionColumn section =
+        addSectionColumn(this, QStringLiteral("computer-scroll"), kMaxWidth);
+    QWidget *columnBox = section.box;
+    m_column = section.column;
 
     m_noticeSlot = new QWidget(columnBox);
     (new QVBoxLayout(m_noticeSlot))->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +66,6 @@ ComputerTestPage::ComputerTestPage(QWidget *parent) : QWidget(parent)
     }
     m_column->addWidget(chips);
     m_column->addStretch(1);
-    scroll->setChild(content);
 
     zp::Container &c = zp::Container::of(parent ? parent : this);
     // Only the tab: other changes of the shell leave the page alone.

@@ -33,17 +33,6 @@ namespace zp {
 
 namespace {
 
-PlainLabel *centred(const QString &text, const TextStyle &style, QWidget *parent,
-                    const QString &key = {})
-{
-    auto *label = styledText(text, style, parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    if (!key.isEmpty())
-        label->setObjectName(key);
-    return label;
-}
-
 // A column of at most `width`, centred in the page.
 QWidget *centredColumn(const QString &key, int width, QVBoxLayout **column)
 {
@@ -313,11 +302,12 @@ QWidget *TypingExamScreen::buildBusy(const QString &title, const QString &line)
     QWidget *page = centredColumn(QStringLiteral("typing-busy"), 460, &column);
     QWidget *content = column->parentWidget();
     column->addWidget(new BusySpinner(40, content), 0, Qt::AlignHCenter);
-    column->addWidget(centred(title, TextStyles::title().withSize(20).withWeight(QFont::DemiBold),
-                              content, QStringLiteral("busy-title")));
+    column->addWidget(centredText(title,
+                                  TextStyles::title().withSize(20).withWeight(QFont::DemiBold),
+                                  content, QStringLiteral("busy-title")));
     if (!line.isEmpty())
         column->addWidget(
-            centred(line, TextStyles::mutedBody(), content, QStringLiteral("busy-line")));
+            centredText(line, TextStyles::mutedBody(), content, QStringLiteral("busy-line")));
     return page;
 }
 
@@ -328,11 +318,11 @@ QWidget *TypingExamScreen::buildFailed()
     QWidget *content = column->parentWidget();
     column->addWidget(new IconGlyph(QStringLiteral("cloud_off"), Palette::red, 44, content), 0,
                       Qt::AlignHCenter);
-    column->addWidget(centred(QStringLiteral("Your typing could not be sent"),
-                              TextStyles::title().withSize(20).withWeight(QFont::DemiBold), content,
-                              QStringLiteral("failed-title")));
-    column->addWidget(centred(QStringLiteral("What you typed is kept, so nothing is lost."),
-                              TextStyles::body(), content, QStringLiteral("failed-line")));
+    column->addWidget(centredText(QStringLiteral("Your typing could not be sent"),
+                                  TextStyles::title().withSize(20).withWeight(QFont::DemiBold),
+                                  content, QStringLiteral("failed-title")));
+    column->addWidget(centredText(QStringLiteral("What you typed is kept, so nothing is lost."),
+                                  TextStyles::body(), content, QStringLiteral("failed-line")));
     QLabel *error =
         selectableText(m_controller->submitError().value_or(QStringLiteral("Unknown error")),
                        TextStyles::mutedBody(), content);

@@ -348,6 +348,37 @@ private Q_SLOTS:
         QCOMPARE(label->color(), Palette::bright);
     }
 
+    // A label made for texts that come later keeps its style, so a Devanagari name set on it
+    // gets the taller lines; styledText's look is the one of the text it was made with.
+    void changingTextFollowsEachNewText_data()
+    {
+        QTest::addColumn<bool>("changing");
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<double>("lineHeight");
+        QTest::newRow("changing, then devanagari") << true << QStringLiteral("कम्प्युटर") << 1.6;
+        QTest::newRow("changing, back to latin") << true << QStringLiteral("Computer") << 1.4;
+        QTest::newRow("styled, then devanagari") << false << QStringLiteral("कम्प्युटर") << 1.4;
+    }
+    void changingTextFollowsEachNewText()
+    {
+        QFETCH(bool, changing);
+        QFETCH(QString, later);
+        QFETCH(double, lineHeight);
+        const QString first = QStringLiteral("अपरेटर");
+        std::unique_ptr<PlainLabel> label(
+            changing ? changingText({}, TextStyles::title(), nullptr, QStringLiteral("key"))
+                     : styledText({}, TextStyles::title(), nullptr, QStringLiteral("key")));
+        QCOMPARE(label->objectName(), QStringLiteral("key"));
+        if (changing) {
+            label->setText(first);
+            QVERIFY(qFuzzyCompare(label->lineHeight(), 1.6));
+        }
+        label->setText(later);
+        QVERIFY(qFuzzyCompare(label->lineHeight(), lineHeight));
+        QCOMPARE(label->font().pixelSize(), 18);
+        QCOMPARE(label->color(), Palette::bright);
+    }
+
     // A ticking clock keeps its width with tabular figures; the font's own figures differ, so
     // without them it would shift.
     void tabularFiguresKeepTheWidth_data()

@@ -1,7 +1,11 @@
 // The marks of one group discussion: which sections show for which feedback, the participation
 // sentence, the talk share, the coverage counts, the contribution tiles and the figures.
+#include "features/discussion/contribution_list.h"
 #include "features/discussion/discussion_result_view.h"
-#include "features/live/score_parts.h"
+#include "features/discussion/participation_card.h"
+#include "features/discussion/talk_share_bar.h"
+#include "features/live/expandable_tile.h"
+#include "features/live/score_bar_row.h"
 
 #include "../interview_pages/pages_kit.h"
 #include "core/theme.h"

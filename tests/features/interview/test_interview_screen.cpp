@@ -11,7 +11,7 @@
 #include "data/screen_providers.h"
 #include "features/live/fading_marks.h"
 #include "features/live/live_screen_providers.h"
-#include "features/live/score_parts.h"
+#include "features/live/score_bar_row.h"
 #include "features/live/soundwave.h"
 #include "live_room_fixture.h"
 #include "state/container.h"

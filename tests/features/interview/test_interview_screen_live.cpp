@@ -4,7 +4,7 @@
 #include "core/navigation/dialog_host.h"
 #include "core/theme.h"
 #include "features/live/live_screen_providers.h"
-#include "features/live/score_parts.h"
+#include "features/live/metric_chip.h"
 #include "live_screen_rig.h"
 #include "ui_kit.h"
 

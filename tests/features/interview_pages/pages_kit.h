@@ -7,7 +7,7 @@
 #include "ui_kit.h"
 
 #include "core/widgets/plain_label.h"
-#include "features/live/score_parts.h"
+#include "features/live/metric_chip.h"
 
 #include <QColor>
 #include <QStringList>

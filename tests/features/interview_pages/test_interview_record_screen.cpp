@@ -1,7 +1,7 @@
 // One past interview: its scores or why it was not scored, the marks behind them, the
 // transcript, and its paper.
 #include "features/interview/interview_record_screen.h"
-#include "features/live/score_parts.h"
+#include "features/live/score_bar_row.h"
 #include "features/live/transcript_turn.h"
 
 #include "core/theme.h"

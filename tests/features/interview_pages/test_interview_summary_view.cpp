@@ -1,7 +1,7 @@
 // The end of a live interview: the marks, or why there are none, the refund, and the figures of
 // the candidate's speech as the backend sent them.
 #include "features/interview/interview_summary_view.h"
-#include "features/live/score_parts.h"
+#include "features/live/score_bar_row.h"
 
 #include "core/theme.h"
 #include "core/widgets/app_button.h"

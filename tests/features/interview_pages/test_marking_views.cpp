@@ -1,6 +1,8 @@
 // How a session was marked: the criteria bars, the notes, the answer tiles and the figures as
 // the backend sent them.
+#include "features/live/expandable_tile.h"
 #include "features/live/marking_card.h"
+#include "features/live/score_bar_row.h"
 #include "features/live/score_parts.h"
 
 #include "core/theme.h"

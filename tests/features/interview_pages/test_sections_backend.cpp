@@ -14,7 +14,7 @@
 #include "features/discussion/discussion_record_screen.h"
 #include "features/interview/interview_page.h"
 #include "features/interview/interview_record_screen.h"
-#include "features/live/score_parts.h"
+#include "features/live/score_bar_row.h"
 #include "features/shell/section_pages.h"
 #include "services/paper_printer_provider.h"
 #include "ui/notice_strip.h"
