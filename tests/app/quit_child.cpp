@@ -49,11 +49,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcChild, "zp.test.quit")
 
-QCoro::Task<PracticalAttempt> noUpload()
-{
-    co_return PracticalAttempt{};
-}
-
 QCoro::Task<TypingAttempt> noSubmit()
 {
     co_return TypingAttempt{};
@@ -119,8 +114,6 @@ int main(int argc, char *argv[])
             std::shared_ptr<PathOpener>(std::make_shared<FakeOpener>())),
         paperPrinterProvider.overrideWithValue(
             std::shared_ptr<PaperPrinter>(std::make_shared<RecordingPrinter>())),
-        practicalUploadProvider.overrideWithValue(
-            [](qint64, qint64, QString, std::function<void(double)>) { return noUpload(); }),
         recordingsFolderProvider.overrideWithValue(QDir(folder).filePath(u"recordings"_s)),
         consentGivenProvider.overrideWith([](Ref &) { return true; }),
         tokenProvider.overrideWithValue(std::optional<QString>(u"token-1"_s)),
