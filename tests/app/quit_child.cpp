@@ -49,11 +49,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcChild, "zp.test.quit")
 
-QCoro::Task<TypingAttempt> noSubmit()
-{
-    co_return TypingAttempt{};
-}
-
 SetDetail practicalSet()
 {
     SetDetail set;
@@ -121,8 +116,6 @@ int main(int argc, char *argv[])
             WordDocumentFactory([word]() -> std::shared_ptr<WordDocument> { return word; })),
         clipboardGuardProvider.overrideWithValue(ClipboardGuardFactory(
             [guard](Clock &) -> std::shared_ptr<ClipboardGuard> { return guard; })),
-        typingSubmitProvider.overrideWithValue(
-            TypingSubmit([](qint64, QString, qint64, TypingIntegrity) { return noSubmit(); })),
         typingDocumentsDirProvider.overrideWithValue(
             std::function<QString()>([folder] { return QDir(folder).filePath(u"Typing"_s); })),
     };
