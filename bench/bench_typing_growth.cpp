@@ -92,11 +92,10 @@ int main(int argc, char **argv)
     test::FakeExamWindow examWindow;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Typing"));
+    ApiClient api(AppConfig::fromBuild(), {}, {}, {}); // never asked: nothing is handed in
     TypingController controller(
         TypingController::Deps{
-            .submit = [](qint64, QString, qint64, TypingIntegrity) -> QCoro::Task<TypingAttempt> {
-                co_return TypingAttempt{};
-            },
+            .api = api,
             .word = document,
             .clipboard = guard,
             .window = examWindow,

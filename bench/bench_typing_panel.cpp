@@ -98,17 +98,15 @@ struct Rig {
     IdleWord word;
     IdleGuard guard;
     IdleWindow window;
-    TypingController controller{
-        TypingController::Deps{
-            .submit = [](qint64, QString, qint64, TypingIntegrity) -> QCoro::Task<TypingAttempt> {
-                co_return TypingAttempt{};
-            },
-            .word = word,
-            .clipboard = guard,
-            .window = window,
-            .clock = Clock::system(),
-        },
-        nepaliSet(300)};
+    ApiClient api{AppConfig::fromBuild(), {}, {}, {}}; // never asked: nothing is handed in
+    TypingController controller{TypingController::Deps{
+                                    .api = api,
+                                    .word = word,
+                                    .clipboard = guard,
+                                    .window = window,
+                                    .clock = Clock::system(),
+                                },
+                                nepaliSet(300)};
     TypingPanel panel{controller, [] {}};
 
     Rig()

@@ -210,7 +210,7 @@ void DevServer::Impl::deliver(HttpConnection *connection, const Response &respon
         connection->goSilent();
         return;
     }
-    if (!response.holdTag.isEmpty()) {
+    if (!response.holdTag.isEmpty() && response.holdAtBytes.isEmpty()) {
         Response later = response;
         later.holdTag.clear();
         held[response.holdTag].append({QPointer<HttpConnection>(connection), later});
@@ -223,6 +223,12 @@ void DevServer::Impl::deliver(HttpConnection *connection, const Response &respon
         return;
     }
     connection->send(response);
+}
+
+void DevServer::Impl::pause(HttpConnection *connection, const QString &tag)
+{
+    held[tag].append({QPointer<HttpConnection>(connection), Response{}, true});
+    Q_EMIT q->held(tag);
 }
 
 bool DevServer::Impl::upgrade(HttpConnection *connection, const Request &upgradeRequest)
@@ -338,7 +344,11 @@ void DevServer::release(const QString &tag)
 {
     const QList<Impl::Held> waiting = d->held.take(tag);
     for (const Impl::Held &h : waiting) {
-        if (h.connection)
+        if (!h.connection)
+            continue;
+        if (h.midBody)
+            h.connection->resumeBody();
+        else
             d->deliver(h.connection.data(), h.response);
     }
 }

@@ -62,8 +62,12 @@ struct Response {
 
     std::chrono::milliseconds delay{0}; // wait this long before answering
     QString holdTag;                    // keep the answer until release(holdTag)
-    bool closeWithoutAnswer = false;    // drop the connection, write nothing
-    bool neverAnswer = false;           // keep the connection open and silent
+    // With holdTag: the answer goes out at once but its body stops after each of these many
+    // bytes until release(holdTag), and goes on a chunk interval after it (none: the whole
+    // answer waits).
+    QList<qint64> holdAtBytes;
+    bool closeWithoutAnswer = false; // drop the connection, write nothing
+    bool neverAnswer = false;        // keep the connection open and silent
 
     // Slow bodies: write chunkBytes at a time, chunkInterval apart (0: all at once).
     qint64 chunkBytes = 0;
@@ -73,6 +77,8 @@ struct Response {
     // A chunked body that never ends: the body's bytes (a space when empty) again and again,
     // as fast as the client reads, until it goes away.
     bool endless = false;
+    // The body in the chunked encoding, so that the client is not told its length.
+    bool chunked = false;
 
     static Response json(int status, const Json &body);
     static Response json(const Json &body) { return json(200, body); }
@@ -131,7 +137,7 @@ public:
     void script(const QByteArray &method, const QString &pathPattern, Response response, int times);
     void clearScripts();
 
-    // Sends every answer held under the tag.
+    // Sends every answer held under the tag, and the rest of every body paused under it.
     void release(const QString &tag);
     // Answers waiting under the tag whose client is still connected.
     [[nodiscard]] int heldCount(const QString &tag) const;

@@ -41,6 +41,7 @@ struct DevServer::Impl {
     struct Held {
         QPointer<HttpConnection> connection;
         Response response;
+        bool midBody = false; // the answer is under way: release sends the rest of its body
     };
     struct PendingUpgrade {
         Request request;
@@ -52,6 +53,8 @@ struct DevServer::Impl {
 
     void dispatch(HttpConnection *connection, Request request);
     void deliver(HttpConnection *connection, const Response &response);
+    // The connection has sent part of a body and waits for release(tag) to send the rest.
+    void pause(HttpConnection *connection, const QString &tag);
     // Hands an upgrade on a WebSocket route to the WebSocket server; false when none matches.
     bool upgrade(HttpConnection *connection, const Request &request);
     void acceptWebSockets();

@@ -365,7 +365,7 @@ void HttpConnection::send(const Response &response)
     const bool noBody = answer.status == 204 || answer.status == 304;
     if (!hasType && !noBody && !answer.contentType.isEmpty())
         head += "Content-Type: " + answer.contentType + "\r\n";
-    if (answer.endless)
+    if (answer.endless || (answer.chunked && !noBody))
         head += "Transfer-Encoding: chunked\r\n";
     else if (!noBody)
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
@@ -380,6 +380,9 @@ void HttpConnection::send(const Response &response)
     m_closeAfterBytes = answer.closeAfterBytes;
     m_chunkBytes = answer.chunkBytes;
     m_chunkInterval = answer.chunkBytes > 0 ? answer.chunkInterval : std::chrono::milliseconds(0);
+    m_chunked = answer.chunked && !noBody;
+    m_holdAt = answer.holdTag.isEmpty() ? QList<qint64>() : answer.holdAtBytes;
+    m_holdTag = answer.holdTag;
     if (answer.endless) {
         QByteArray piece = answer.body.isEmpty() ? QByteArray(" ") : answer.body;
         while (piece.size() < kWriteBlock)
@@ -402,7 +405,7 @@ void HttpConnection::pumpEndless()
 void HttpConnection::pumpBody()
 {
     m_pumpQueued = false;
-    if (m_state != State::Writing)
+    if (m_state != State::Writing || m_paused)
         return;
     if (!m_endlessChunk.isEmpty()) {
         pumpEndless(); // bytesWritten brings us back
@@ -415,12 +418,20 @@ void HttpConnection::pumpBody()
             m_socket->disconnectFromHost();
             return;
         }
+        if (!m_holdAt.isEmpty() && m_bodySent >= m_holdAt.first()) {
+            m_holdAt.removeFirst();
+            m_paused = true;
+            m_server->d->pause(this, m_holdTag);
+            return; // resumeBody() brings us back
+        }
         if (m_chunkInterval.count() == 0 && m_socket->bytesToWrite() >= kMaxQueued)
             return; // bytesWritten brings us back
         qint64 block = m_chunkBytes > 0 ? m_chunkBytes : kWriteBlock;
         block = std::min(block, m_bodyLeft);
         if (m_closeAfterBytes >= 0)
             block = std::min(block, m_closeAfterBytes - m_bodySent);
+        if (!m_holdAt.isEmpty())
+            block = std::min(block, m_holdAt.first() - m_bodySent);
         const QByteArray bytes = m_body->read(block);
         if (bytes.isEmpty()) {
             // The file shrank under us: the promised length can no longer be kept.
@@ -428,7 +439,10 @@ void HttpConnection::pumpBody()
             m_socket->disconnectFromHost();
             return;
         }
-        m_socket->write(bytes);
+        if (m_chunked)
+            m_socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+        else
+            m_socket->write(bytes);
         m_bodySent += bytes.size();
         m_bodyLeft -= bytes.size();
         if (m_chunkInterval.count() > 0 && m_bodyLeft > 0) {
@@ -442,8 +456,26 @@ void HttpConnection::pumpBody()
     finishAnswer();
 }
 
+void HttpConnection::resumeBody()
+{
+    m_paused = false;
+    if (m_state != State::Writing)
+        return;
+    // A chunk interval after the release, as after a chunk: a client that takes its time over
+    // progress sees each step on its own.
+    if (m_chunkInterval.count() > 0) {
+        m_pumpQueued = true;
+        QTimer::singleShot(m_chunkInterval, this, [this] { pumpBody(); });
+        return;
+    }
+    pumpBody();
+}
+
 void HttpConnection::finishAnswer()
 {
+    if (m_chunked)
+        m_socket->write("0\r\n\r\n");
+    m_chunked = false;
     m_body.reset();
     if (m_closeAfterAnswer) {
         m_state = State::Silent;

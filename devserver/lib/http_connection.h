@@ -20,6 +20,8 @@ public:
 
     // Writes the answer now (delays and holds are resolved by the server before this).
     void send(const Response &response);
+    // Goes on with a body stopped at one of Response::holdAtBytes.
+    void resumeBody();
     // From now on the connection reads nothing and writes nothing.
     void goSilent();
     [[nodiscard]] QTcpSocket *socket() const { return m_socket; }
@@ -54,6 +56,11 @@ private:
     std::chrono::milliseconds m_chunkInterval{0};
     bool m_pumpQueued = false;
     QByteArray m_endlessChunk; // set: the body is this chunk for ever
+    bool m_chunked = false;
+    // Where the body stops next until release(m_holdTag), in order.
+    QList<qint64> m_holdAt;
+    QString m_holdTag;
+    bool m_paused = false;
 };
 
 } // namespace dev

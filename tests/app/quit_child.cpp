@@ -49,16 +49,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcChild, "zp.test.quit")
 
-QCoro::Task<PracticalAttempt> noUpload()
-{
-    co_return PracticalAttempt{};
-}
-
-QCoro::Task<TypingAttempt> noSubmit()
-{
-    co_return TypingAttempt{};
-}
-
 SetDetail practicalSet()
 {
     SetDetail set;
@@ -119,8 +109,6 @@ int main(int argc, char *argv[])
             std::shared_ptr<PathOpener>(std::make_shared<FakeOpener>())),
         paperPrinterProvider.overrideWithValue(
             std::shared_ptr<PaperPrinter>(std::make_shared<RecordingPrinter>())),
-        practicalUploadProvider.overrideWithValue(
-            [](qint64, qint64, QString, std::function<void(double)>) { return noUpload(); }),
         recordingsFolderProvider.overrideWithValue(QDir(folder).filePath(u"recordings"_s)),
         consentGivenProvider.overrideWith([](Ref &) { return true; }),
         tokenProvider.overrideWithValue(std::optional<QString>(u"token-1"_s)),
@@ -128,8 +116,6 @@ int main(int argc, char *argv[])
             WordDocumentFactory([word]() -> std::shared_ptr<WordDocument> { return word; })),
         clipboardGuardProvider.overrideWithValue(ClipboardGuardFactory(
             [guard](Clock &) -> std::shared_ptr<ClipboardGuard> { return guard; })),
-        typingSubmitProvider.overrideWithValue(
-            TypingSubmit([](qint64, QString, qint64, TypingIntegrity) { return noSubmit(); })),
         typingDocumentsDirProvider.overrideWithValue(
             std::function<QString()>([folder] { return QDir(folder).filePath(u"Typing"_s); })),
     };

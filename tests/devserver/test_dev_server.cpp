@@ -277,6 +277,44 @@ private Q_SLOTS:
         QCOMPARE(m_server->heldCount(QStringLiteral("gate")), 0);
     }
 
+    // A body stops at each mark until it is released; with the chunked encoding or without,
+    // the client gets the whole body, told its length only without.
+    void bodiesPauseMidWay_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("with its length") << false;
+        QTest::newRow("chunked") << true;
+    }
+    void bodiesPauseMidWay()
+    {
+        QFETCH(bool, chunked);
+        Response paused = Response::raw(200, "first half|second half", "application/octet-stream");
+        paused.holdTag = QStringLiteral("half");
+        paused.holdAtBytes = {5, 11};
+        paused.chunked = chunked;
+        m_server->script("GET", QStringLiteral("/paused"), paused);
+        QSignalSpy heldSpy(m_server.get(), &DevServer::held);
+        QNetworkReply *reply = send(*m_nam, m_server->url(), "GET", QStringLiteral("/paused"));
+        QByteArray received;
+        connect(reply, &QNetworkReply::readyRead, this, [&] { received += reply->readAll(); });
+
+        QTRY_COMPARE(received, QByteArray("first"));
+        QCOMPARE(heldSpy.count(), 1);
+        QCOMPARE(m_server->heldCount(QStringLiteral("half")), 1);
+        QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).isValid(), !chunked);
+        m_server->release(QStringLiteral("half"));
+        QTRY_COMPARE(received, QByteArray("first half|"));
+        QTRY_COMPARE(heldSpy.count(), 2);
+        QVERIFY(!reply->isFinished());
+
+        m_server->release(QStringLiteral("half"));
+        QTRY_VERIFY(reply->isFinished());
+        received += reply->readAll();
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(received, QByteArray("first half|second half"));
+        QCOMPARE(m_server->heldCount(QStringLiteral("half")), 0);
+    }
+
     void releaseAfterTheClientLeftIsHarmless()
     {
         Response held = Response::raw(200, "too late");

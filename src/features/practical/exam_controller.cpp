@@ -20,16 +20,6 @@ Q_LOGGING_CATEGORY(lcPractical, "zp.practical")
 
 using namespace std::chrono_literals;
 
-PracticalUpload practicalUploadThrough(ApiClient &api)
-{
-    ApiClient *client = &api;
-    return [client](qint64 setId, qint64 timeTakenSeconds, QString recordingFile,
-                    std::function<void(double)> onProgress) {
-        return client->evaluatePractical(setId, timeTakenSeconds, std::move(recordingFile),
-                                         std::move(onProgress));
-    };
-}
-
 ExamController::ExamController(Deps deps, SetDetail set, QObject *parent)
     : QObject(parent), m_deps(std::move(deps)),
       m_set(std::move(set)), m_state{.remainingSeconds = timeLimit()}
@@ -310,8 +300,7 @@ QCoro::Task<void> ExamController::upload()
     notify();
 
     const QPointer<ExamController> self(this);
-    const PracticalUpload send = m_deps.upload;
-    const std::function<void(double)> onProgress = [self](double share) {
+    const ApiClient::UploadProgress onProgress = [self](double share) {
         if (self) {
             self->m_state.uploadProgress = share;
             self->notify();
@@ -321,8 +310,8 @@ QCoro::Task<void> ExamController::upload()
     std::optional<QString> failure;
     bool failed = false;
     try {
-        QCoro::Task<PracticalAttempt> sending =
-            send(m_set.id, m_state.timeTakenSeconds, *m_state.recordingFile, onProgress);
+        QCoro::Task<PracticalAttempt> sending = m_deps.api.evaluatePractical(
+            m_set.id, m_state.timeTakenSeconds, *m_state.recordingFile, onProgress);
         attempt = co_await sending;
     } catch (const ApiException &e) {
         failed = true;

@@ -15,7 +15,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,22 +49,15 @@ struct ExamState {
 // Ready, nothing starting, the recorder found, and the starter files (if any) saved.
 [[nodiscard]] bool examCanStart(const SetDetail &set, const ExamState &state);
 
-// Sends a recording for marking: set id, seconds taken, the file, upload share 0..1.
-using PracticalUpload = std::function<QCoro::Task<PracticalAttempt>(
-    qint64 setId, qint64 timeTakenSeconds, QString recordingFile,
-    std::function<void(double)> onProgress)>;
-
-// ApiClient::evaluatePractical: the recording streamed from disk as multipart form data.
-[[nodiscard]] PracticalUpload practicalUploadThrough(ApiClient &api);
-
 // One attempt at one practical set: checks, starter files, recording, clock, upload.
 class ExamController final : public QObject {
     Q_OBJECT
 public:
-    // The collaborators, borrowed: they must outlive the controller. Recordings go into
-    // recordingsFolder; the Desktop and Documents are the candidate's (DesktopPaths).
+    // The collaborators, borrowed: they must outlive the controller. The recording is sent for
+    // marking through the client; recordings go into recordingsFolder; the Desktop and
+    // Documents are the candidate's (DesktopPaths).
     struct Deps {
-        PracticalUpload upload;
+        ApiClient &api;
         ScreenRecorder &recorder;
         StarterFiles &starterFiles;
         ExamWindow &examWindow;

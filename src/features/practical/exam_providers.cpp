@@ -15,14 +15,9 @@ std::shared_ptr<StarterFiles> desktopStarterFiles(Ref &ref)
     return std::make_shared<DesktopStarterFiles>(api, *clock);
 }
 
-PracticalUpload backendPracticalUpload(Ref &ref)
-{
-    return practicalUploadThrough(*ref.watch(apiClientProvider));
-}
-
 ExamController::Deps ExamOutside::deps() const
 {
-    return {upload, *recorder, *starterFiles, *examWindow, *pathOpener, recordingsFolder, *clock};
+    return {*api, *recorder, *starterFiles, *examWindow, *pathOpener, recordingsFolder, *clock};
 }
 
 ExamOutside readExamOutside(Container &container, QWidget *window)
@@ -33,7 +28,7 @@ ExamOutside readExamOutside(Container &container, QWidget *window)
     outside.recorder = container.read(screenRecorderFactoryProvider)();
     outside.starterFiles = container.read(starterFilesProvider);
     outside.pathOpener = container.read(pathOpenerProvider);
-    outside.upload = container.read(practicalUploadProvider);
+    outside.api = container.read(apiClientProvider);
     outside.recordingsFolder = container.read(recordingsFolderProvider);
     outside.clock = container.read(clockProvider);
     return outside;

@@ -3,7 +3,7 @@
 // The collaborators of an exam page that touch the outside world, each replaceable in a test's
 // container. The recorder comes from services/screen_recorder_provider.h, the opener from
 // services/path_opener_provider.h, the printer from services/paper_printer_provider.h and the
-// clock from data/providers.h; readExamOutside reads them all for one page.
+// backend client and the clock from data/providers.h; readExamOutside reads them all for one page.
 
 #include "features/exam/window_providers.h"
 #include "features/practical/exam_controller.h"
@@ -20,10 +20,6 @@ class Container;
 [[nodiscard]] std::shared_ptr<StarterFiles> desktopStarterFiles(Ref &ref);
 inline const Provider<std::shared_ptr<StarterFiles>> starterFilesProvider{&desktopStarterFiles};
 
-// The recording sent for marking by the backend client.
-[[nodiscard]] PracticalUpload backendPracticalUpload(Ref &ref);
-inline const Provider<PracticalUpload> practicalUploadProvider{&backendPracticalUpload};
-
 // Where the recordings wait until the backend has them.
 inline const Provider<QString> recordingsFolderProvider{
     [](Ref &) { return ExamController::defaultRecordingsDir(); }};
@@ -37,7 +33,7 @@ struct ExamOutside {
     std::shared_ptr<ScreenRecorder> recorder;
     std::shared_ptr<StarterFiles> starterFiles;
     std::shared_ptr<PathOpener> pathOpener;
-    PracticalUpload upload;
+    std::shared_ptr<ApiClient> api; // the recording goes to the backend through it
     QString recordingsFolder;
     Clock *clock = nullptr;
 

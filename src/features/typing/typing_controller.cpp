@@ -60,14 +60,6 @@ void undoStart(WordDocument &word, ClipboardGuard &guard, ExamWindow &window, bo
 
 } // namespace
 
-TypingSubmit typingSubmitThrough(ApiClient &api)
-{
-    return [&api](qint64 setId, QString typedText, qint64 timeTakenSeconds,
-                  TypingIntegrity integrity) {
-        return api.submitTyping(setId, std::move(typedText), timeTakenSeconds, integrity);
-    };
-}
-
 TypingController::TypingController(Deps deps, TypingSetDetail set, QObject *parent)
     : QObject(parent), m_set(std::move(set)), m_passage(m_set.paragraphs.join(u'\n')),
       m_deps(std::move(deps)), m_state{.remainingSeconds = m_set.timeLimitSeconds,
@@ -486,8 +478,9 @@ QCoro::Task<void> TypingController::submit()
     std::optional<TypingAttempt> attempt;
     std::optional<QString> error;
     try {
-        attempt = co_await m_deps.submit(m_set.id, m_state.typedText, m_state.timeTakenSeconds,
-                                         integrity());
+        QCoro::Task<TypingAttempt> sending = m_deps.api.submitTyping(
+            m_set.id, m_state.typedText, m_state.timeTakenSeconds, integrity());
+        attempt = co_await sending;
     } catch (const ApiException &e) {
         error = e.message();
     } catch (const std::exception &e) {

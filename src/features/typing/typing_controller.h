@@ -24,10 +24,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcTyping)
 
 enum class TypingPhase { ready, opening, typing, finishing, submitting, submitted, failed };
 
-// Sends the raw typed text for marking: set id, the text, seconds taken, the integrity counters.
-using TypingSubmit = std::function<QCoro::Task<TypingAttempt>(
-    qint64 setId, QString typedText, qint64 timeTakenSeconds, TypingIntegrity integrity)>;
-
 // What one typing test knows between two of its steps; the page is drawn from it and the set.
 struct TypingState {
     NepaliStyle style = NepaliStyle::unicode;
@@ -54,9 +50,6 @@ struct TypingState {
 [[nodiscard]] bool typedTextInPreeti(const TypingSetDetail &set, const TypingState &state);
 [[nodiscard]] QString typedTextAsUnicode(const TypingSetDetail &set, const TypingState &state);
 
-// ApiClient::submitTyping.
-[[nodiscard]] TypingSubmit typingSubmitThrough(ApiClient &api);
-
 // One typing test: a new document in the word processor, the app as the timer panel beside it,
 // an empty clipboard, the countdown, the live reading from the text read every half second, and
 // at the end the raw text sent for marking.
@@ -76,11 +69,11 @@ public:
     static constexpr int kPasteAllowance = 40;
     static constexpr int kFinalPasteAllowance = 70;
 
-    // The collaborators; the document, the guard, the window and the clock are borrowed and
-    // must outlive the controller. Elapsed time, reads and saves run on the clock's monotonic
+    // The collaborators, borrowed: they must outlive the controller. The raw text is sent for
+    // marking through the client. Elapsed time, reads and saves run on the clock's monotonic
     // time; its wall time only names the file.
     struct Deps {
-        TypingSubmit submit;
+        ApiClient &api;
         WordDocument &word;
         ClipboardGuard &clipboard;
         ExamWindow &window;

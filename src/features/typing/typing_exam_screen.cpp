@@ -87,7 +87,7 @@ private:
 
 TypingController::Deps TypingOutside::deps() const
 {
-    return {submit, *word, *clipboard, *pageWindow, *clock, documentsDir};
+    return {*api, *word, *clipboard, *pageWindow, *clock, documentsDir};
 }
 
 TypingOutside readTypingOutside(Container &container, QWidget *window)
@@ -99,7 +99,7 @@ TypingOutside readTypingOutside(Container &container, QWidget *window)
     outside.pageWindow = std::make_shared<PageExamWindow>(outside.windowLayer, outside.examWindow);
     outside.word = container.read(wordDocumentFactoryProvider)();
     outside.clipboard = container.read(clipboardGuardProvider)(*outside.clock);
-    outside.submit = container.read(typingSubmitProvider);
+    outside.api = container.read(apiClientProvider);
     outside.documentsDir = container.read(typingDocumentsDirProvider);
     return outside;
 }

@@ -32,7 +32,7 @@ struct TypingOutside {
     std::shared_ptr<PageExamWindow> pageWindow;
     std::shared_ptr<WordDocument> word;
     std::shared_ptr<ClipboardGuard> clipboard;
-    TypingSubmit submit;
+    std::shared_ptr<ApiClient> api; // the typed text goes to the backend through it
     std::function<QString()> documentsDir;
 
     [[nodiscard]] TypingController::Deps deps() const;

@@ -2,7 +2,8 @@
 
 // The collaborators of a typing test that touch the outside world, each replaceable in a test's
 // container. The document comes from services/word_document_provider.h, the window and its
-// timer panel from features/practical/exam_providers.h and the clock from data/providers.h.
+// timer panel from features/practical/exam_providers.h and the backend client and the clock from
+// data/providers.h.
 
 #include "core/clock.h"
 #include "features/typing/typing_controller.h"
@@ -23,10 +24,6 @@ using ClipboardGuardFactory = std::function<std::shared_ptr<ClipboardGuard>(Cloc
 [[nodiscard]] ClipboardGuardFactory platformClipboardGuardFactory(zp::Ref &ref);
 inline const zp::Provider<ClipboardGuardFactory> clipboardGuardProvider{
     &platformClipboardGuardFactory};
-
-// The typed text sent for marking by the backend client.
-[[nodiscard]] TypingSubmit backendTypingSubmit(zp::Ref &ref);
-inline const zp::Provider<TypingSubmit> typingSubmitProvider{&backendTypingSubmit};
 
 // Where typing documents are saved.
 inline const zp::Provider<std::function<QString()>> typingDocumentsDirProvider{[](zp::Ref &) {

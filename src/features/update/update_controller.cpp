@@ -2,9 +2,9 @@
 
 #include "core/async.h"
 #include "core/config.h"
+#include "data/api_client.h"
 #include "data/api_exception.h"
 #include "data/providers.h"
-#include "features/update/update_feed.h"
 #include "features/update/update_installer.h"
 #include "features/update/update_signature.h"
 
@@ -47,6 +47,11 @@ void UpdateController::startInstall()
     startDetached(install(), lcUpdate(), "installing the update");
 }
 
+ApiClient &UpdateController::client() const
+{
+    return *ref().read(apiClientProvider);
+}
+
 QString UpdateController::runningVersion() const
 {
     return ref().read(appConfigProvider).appVersion;
@@ -59,8 +64,8 @@ QCoro::Task<void> UpdateController::check()
     }
     QPointer<UpdateController> self(this);
     try {
-        const std::shared_ptr<UpdateFeed> feed = ref().read(updateFeedProvider);
-        const UpdateInfo offer = co_await feed->checkUpdate();
+        QCoro::Task<UpdateInfo> asking = client().checkUpdate();
+        const UpdateInfo offer = co_await std::move(asking);
         if (!self || isUpdateInProgress(state()) || m_installRunning) {
             co_return; // an install began meanwhile; it owns the state now
         }
@@ -135,7 +140,6 @@ QCoro::Task<void> UpdateController::install()
     try {
         const std::shared_ptr<UpdateInstaller> installer = ref().read(updateInstallerProvider);
         const std::shared_ptr<UpdateVerifier> verifier = ref().read(updateVerifierProvider);
-        const std::shared_ptr<UpdateFeed> feed = ref().read(updateFeedProvider);
 
         const bool signedOffer = co_await verifier->verify(offer, runningVersion());
         if (!self) {
@@ -149,14 +153,14 @@ QCoro::Task<void> UpdateController::install()
         setState(UpdateDownloading{offer, 0});
         const QString path = QDir(installer->workDir()).filePath(installerFileName(*offer.url));
         // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
-        UpdateFeed::Progress progress = [self, offer](qint64 received, qint64 total) {
+        ApiClient::DownloadProgress progress = [self, offer](qint64 received, qint64 total) {
             if (self && total > 0 && std::holds_alternative<UpdateDownloading>(self->state())) {
                 const double share = std::clamp(double(received) / double(total), 0.0, 1.0);
                 self->setState(UpdateDownloading{offer, share});
             }
         };
         QCoro::Task<void> download =
-            feed->downloadInstaller(*offer.url, offer.size, path, std::move(progress));
+            client().downloadInstaller(*offer.url, offer.size, path, std::move(progress));
         co_await std::move(download);
         if (!self) {
             co_return;

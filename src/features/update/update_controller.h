@@ -17,6 +17,8 @@
 
 namespace zp {
 
+class ApiClient;
+
 // Whether the program looks for updates at all.
 inline const Provider<bool> updatesEnabledProvider{[](Ref &) { return true; }};
 
@@ -51,6 +53,9 @@ public:
 
 private:
     void checkInBackground();
+    // The program's backend client, borrowed for one call and never kept across it: a call in
+    // flight when the container goes ends as cancelled with the client.
+    [[nodiscard]] ApiClient &client() const;
     [[nodiscard]] QString runningVersion() const;
     [[nodiscard]] UpdateInfo failedOffer(UpdateInfo offer) const;
     void fail(const UpdateInfo &offer, const QString &message);

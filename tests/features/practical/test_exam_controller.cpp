@@ -1,15 +1,17 @@
+#include "api_fixture.h"
 #include "fake_clock.h"
 #include "fake_exam_window.h"
 #include "fake_opener.h"
 #include "fake_recorder.h"
 #include "fake_starter_files.h"
 #include "features/practical/exam_controller.h"
+#include "multipart.h"
 
 #include "core/async.h"
-#include "data/api_exception.h"
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,30 +30,31 @@ Q_LOGGING_CATEGORY(lcTest, "zp.test")
 
 namespace {
 
-struct Upload {
-    QStringList files;
-    QList<qint64> times;
-    QList<int> outcomes; // 0 accepted, 1 ApiException, 2 another failure; default accepted
-};
+enum class Outcome { accepted, busy, unreadable };
 
-QCoro::Task<PracticalAttempt> upload(Upload *log, qint64, qint64 taken, QString file,
-                                     std::function<void(double)> progress)
-{
-    log->files << file;
-    log->times << taken;
-    progress(0.25);
-    const int outcome = log->outcomes.value(log->files.size() - 1, 0);
-    if (outcome == 1) {
-        throw ApiException(QStringLiteral("Server is busy."));
+// The backend's marking route as this suite scripts it: each upload gets the next outcome, and
+// accepted once they run out.
+struct Upload {
+    QStringList files; // the names the recordings were sent under
+    QList<qint64> times;
+    QList<Outcome> outcomes;
+
+    dev::Response answer(const dev::Request &request)
+    {
+        for (const dev::FormPart &part : dev::parseMultipart(request)) {
+            if (part.name == "file")
+                files << QString::fromUtf8(part.filename);
+            else if (part.name == "time_taken_seconds")
+                times << part.body.toLongLong();
+        }
+        const Outcome outcome = outcomes.isEmpty() ? Outcome::accepted : outcomes.takeFirst();
+        if (outcome == Outcome::busy)
+            return dev::Response::error(503, QStringLiteral("Server is busy."));
+        if (outcome == Outcome::unreadable)
+            return zp::test::scripted(200, R"({"id": "seventy-seven"})");
+        return dev::Response::json(zp::test::attemptJson(77, "processing"));
     }
-    if (outcome == 2) {
-        throw std::runtime_error("bad answer");
-    }
-    PracticalAttempt attempt;
-    attempt.id = 77;
-    attempt.status = QStringLiteral("processing");
-    co_return attempt;
-}
+};
 
 // Lets a task run on without waiting for it here; a failure shows as a warning, which fails.
 void go(QCoro::Task<void> task)
@@ -68,6 +71,8 @@ class TestExamController : public QObject {
     FakeRecorder m_recorder;
     FakeStarterFiles m_files;
     Upload m_upload;
+    dev::DevServer m_server;
+    std::unique_ptr<zp::test::ClientFixture> m_client;
     FakeExamWindow m_examWindow;
     FakeOpener m_opener;
     QStringList &m_window = m_examWindow.steps;
@@ -86,14 +91,10 @@ class TestExamController : public QObject {
             a.filename = name;
             set.assets.append(a);
         }
-        Upload *log = &m_upload;
         const QString recordings = m_dir.filePath(QStringLiteral("recordings"));
         return std::make_unique<ExamController>(
             ExamController::Deps{
-                .upload =
-                    [log](qint64 id, qint64 taken, QString file, std::function<void(double)> p) {
-                        return upload(log, id, taken, std::move(file), std::move(p));
-                    },
+                .api = m_client->client,
                 .recorder = m_recorder,
                 .starterFiles = m_files,
                 .examWindow = m_examWindow,
@@ -110,13 +111,36 @@ class TestExamController : public QObject {
         QTRY_COMPARE(c.phase(), ExamPhase::recording);
     }
 
+    // Nothing reached the backend, and the client has no call of its own under way: it starts
+    // a call at once, so this holds right after a step that would have sent one.
+    [[nodiscard]] bool sentNothing() const
+    {
+        return m_server.log().isEmpty() &&
+               m_client->client.findChildren<QNetworkReply *>().isEmpty();
+    }
+
+    [[nodiscard]] QString recordingPath(const QString &name) const
+    {
+        return QDir(m_dir.filePath(QStringLiteral("recordings"))).filePath(name);
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        m_server.on("POST", QStringLiteral("/evaluate-practical"),
+                    [this](const dev::Request &request) { return m_upload.answer(request); });
+    }
+
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_recorder = FakeRecorder{};
         m_files = FakeStarterFiles{};
         m_upload = Upload{};
+        m_server.clearLog();
+        m_client = std::make_unique<zp::test::ClientFixture>(m_server.url());
+        m_client->token = QStringLiteral("token-1");
         m_window.clear();
         m_opened.clear();
         // The candidate's folders come from the profile folder, as on Windows.
@@ -215,11 +239,11 @@ private Q_SLOTS:
         QCOMPARE(c->remainingSeconds(), 0);
         QCOMPARE(c->timeTakenSeconds(), 3);
         QCOMPARE(m_upload.times, QList<qint64>{3});
-        QCOMPARE(QFileInfo(m_upload.files.first()).fileName(), name);
+        QCOMPARE(m_upload.files, QStringList{name});
         QCOMPARE(c->attempt()->id, 77);
         QCOMPARE(m_window, (QStringList{QStringLiteral("enterHud"), QStringLiteral("exitHud")}));
         // Accepted: the recording is gone.
-        QVERIFY(!QFile::exists(m_upload.files.first()));
+        QVERIFY(!QFile::exists(recordingPath(name)));
         QCOMPARE(c->recordingFile(), std::nullopt);
         QCOMPARE(m_clock.activeTimers(), 0);
     }
@@ -297,14 +321,14 @@ private Q_SLOTS:
         QCOMPARE(c->failure(), m_recorder.stopError);
         QCOMPARE(c->recordingFile(), std::nullopt);
         QCOMPARE(m_window.last(), QStringLiteral("exitHud"));
-        QVERIFY(m_upload.files.isEmpty());
+        QVERIFY(sentNothing());
         go(c->retry());
-        QVERIFY(m_upload.files.isEmpty());
+        QVERIFY(sentNothing());
     }
 
     void retrySendsTheSameRecordingUntilAccepted()
     {
-        m_upload.outcomes = {1, 2, 0};
+        m_upload.outcomes = {Outcome::busy, Outcome::unreadable, Outcome::accepted};
         auto c = make(600);
         startRecording(*c);
         go(c->finishEarly());
@@ -318,7 +342,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(file));
         go(c->retry());
         QTRY_COMPARE(c->phase(), ExamPhase::submitted);
-        QCOMPARE(m_upload.files, (QStringList{file, file, file}));
+        const QString name = QFileInfo(file).fileName();
+        QCOMPARE(m_upload.files, (QStringList{name, name, name}));
         QVERIFY(!QFile::exists(file));
     }
 
@@ -332,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(c->remainingSeconds(), 600);
         QCOMPARE(m_recorder.calls.last(), QStringLiteral("abort"));
         QCOMPARE(m_window.last(), QStringLiteral("exitHud"));
-        QVERIFY(m_upload.files.isEmpty());
+        QVERIFY(sentNothing());
         // A new start: a new file and the clock from zero.
         m_clock.advance(1ms);
         startRecording(*c);

@@ -1,5 +1,6 @@
 #include "features/practical/practical_exam_screen.h"
 
+#include "api_fixture.h"
 #include "app/screen_wiring.h"
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"
@@ -8,7 +9,6 @@
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/plain_label.h"
-#include "data/api_exception.h"
 #include "data/attempt_tracker.h"
 #include "data/providers.h"
 #include "fake_clock.h"
@@ -59,12 +59,6 @@ Q_LOGGING_CATEGORY(lcTest, "zp.test")
 
 namespace {
 
-struct UploadLog {
-    int calls = 0;
-    QString error; // ApiException when set
-    Gate *gate = nullptr;
-};
-
 // The tracker keeps it and the attempt page opens without asking the backend: its marking is
 // over.
 PracticalAttempt acceptedAttempt()
@@ -75,16 +69,6 @@ PracticalAttempt acceptedAttempt()
     attempt.score = 15;
     attempt.maxScore = 20;
     return attempt;
-}
-
-QCoro::Task<PracticalAttempt> fakeUpload(UploadLog *log, std::function<void(double)> progress)
-{
-    ++log->calls;
-    progress(0.125);
-    co_await zp::test::pass(std::exchange(log->gate, nullptr));
-    if (!log->error.isEmpty())
-        throw ApiException(log->error);
-    co_return acceptedAttempt();
 }
 
 QCoro::Task<PracticalAttempt> noFetch(zp::Ref, qint64)
@@ -147,7 +131,8 @@ class TestExamScreen : public QObject {
     std::shared_ptr<FakeExamWindow> m_examWindow;
     std::shared_ptr<FakeOpener> m_opener;
     std::shared_ptr<RecordingPrinter> m_printer;
-    UploadLog m_upload;
+    // The backend the recordings go to: it accepts each one, unless a test scripts otherwise.
+    dev::DevServer m_server;
     std::unique_ptr<zp::test::NavigatorWindow> m_rig;
     Navigator *m_nav = nullptr;
     bool m_consent = true;
@@ -157,7 +142,6 @@ class TestExamScreen : public QObject {
     std::vector<zp::Override> overrides()
     {
         using zp::Ref;
-        UploadLog *log = &m_upload;
         std::vector<zp::Override> wired{
             clockProvider.overrideWithValue(&m_clock),
             screenRecorderFactoryProvider.overrideWithValue(
@@ -175,10 +159,7 @@ class TestExamScreen : public QObject {
                           systemProcessLauncher(), [this] { return QStringList{m_dir.path()}; }))
                     : std::shared_ptr<PathOpener>(m_opener)),
             paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(m_printer)),
-            practicalUploadProvider.overrideWithValue(
-                [log](qint64, qint64, QString, std::function<void(double)> progress) {
-                    return fakeUpload(log, std::move(progress));
-                }),
+            appConfigProvider.overrideWithValue(zp::test::configFor(m_server.url())),
             recordingsFolderProvider.overrideWithValue(m_dir.filePath(u"recordings"_s)),
             consentGivenProvider.overrideWith([this](Ref &) { return m_consent; }),
             // Signed in for the tracker, without a session read from this computer.
@@ -218,8 +199,28 @@ class TestExamScreen : public QObject {
         return zp::test::click(button, m_rig->window.get());
     }
 
+    // The next recording sent waits for its answer until release(tag).
+    void holdNextUpload(const QString &tag)
+    {
+        dev::Response answer = dev::Response::json(zp::test::attemptJson(77, "completed"));
+        answer.holdTag = tag;
+        m_server.script("POST", u"/evaluate-practical"_s, answer);
+    }
+    // The next recording sent fails with this status and detail.
+    void failNextUpload(int status, const QString &detail)
+    {
+        m_server.script("POST", u"/evaluate-practical"_s, dev::Response::error(status, detail));
+    }
+
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
+    void initTestCase()
+    {
+        applyTheme(*qApp);
+        QVERIFY(m_server.listen());
+        m_server.on("POST", u"/evaluate-practical"_s, [](const dev::Request &) {
+            return dev::Response::json(zp::test::attemptJson(77, "completed"));
+        });
+    }
     void init()
     {
         QTest::failOnWarning(QRegularExpression(u".*"_s));
@@ -231,7 +232,7 @@ private Q_SLOTS:
         m_examWindow = std::make_shared<FakeExamWindow>();
         m_opener = std::make_shared<FakeOpener>();
         m_printer = std::make_shared<RecordingPrinter>();
-        m_upload = UploadLog{};
+        m_server.clearScripts();
         m_consent = true;
         m_rig = std::make_unique<zp::test::NavigatorWindow>(
             overrides(), zp::test::NavigatorHosts{
@@ -509,8 +510,7 @@ private Q_SLOTS:
 
     void finishEarlyHandsOffOnce()
     {
-        Gate uploadGate;
-        m_upload.gate = &uploadGate;
+        holdNextUpload(u"upload"_s);
         PracticalExamScreen *screen = open(sampleSet());
         QPointer<PracticalExamScreen> alive(screen);
         QVERIFY(zp::test::waitForVisible(u"files-ready"_s, 5000, m_rig->window.get()));
@@ -527,14 +527,16 @@ private Q_SLOTS:
         QVERIFY(answerDialog(u"question-yes"_s));
         QTRY_COMPARE(screen->controller().phase(), ExamPhase::uploading);
         QVERIFY(!screen->canPop());
-        QTRY_COMPARE(textOf(u"busy-detail"_s, m_rig->window.get()), u"13%"_s);
+        // The whole recording is sent; the backend has not answered yet.
+        QTRY_COMPARE(m_server.heldCount(u"upload"_s), 1);
+        QTRY_COMPARE(textOf(u"busy-detail"_s, m_rig->window.get()), u"100%"_s);
         QCOMPARE(textOf(u"busy-title"_s, m_rig->window.get()), u"Uploading your recording…"_s);
         QVERIFY(m_layer->preventClose); // the upload holds the window's close
         m_layer->requestClose();
         QVERIFY(answerDialog(u"question-no"_s)); // "Stay"
         QVERIFY(m_rig->window->isVisible());
 
-        uploadGate.open();
+        m_server.release(u"upload"_s);
         auto *next = qobject_cast<AttemptScreen *>(
             zp::test::waitForVisible(u"attempt-screen"_s, 5000, m_rig->window.get()));
         QVERIFY(next);
@@ -566,7 +568,7 @@ private Q_SLOTS:
 
     void failedUploadKeepsRecording()
     {
-        m_upload.error = u"Server is busy."_s;
+        failNextUpload(503, u"Server is busy."_s);
         PracticalExamScreen *screen = open(sampleSet(false));
         QTRY_VERIFY(screen->controller().canStart());
         go(screen->controller().start());
@@ -581,7 +583,6 @@ private Q_SLOTS:
 
         // The recording disappears: the view says so and offers no "Send again".
         QFile::remove(*screen->controller().recordingFile());
-        m_upload.error.clear();
         Q_EMIT screen->controller().changed();
         QTRY_VERIFY(!findVisible(u"exam-send-again"_s, m_rig->window.get()));
         QVERIFY(!m_layer->preventClose);

@@ -116,7 +116,7 @@ class TestPracticalFlow : public QObject {
         const QString recordings = m_recordings;
         return std::make_unique<ExamController>(
             ExamController::Deps{
-                .upload = practicalUploadThrough(*m_api),
+                .api = *m_api,
                 .recorder = *m_recorder,
                 .starterFiles = *m_files,
                 .examWindow = m_window,

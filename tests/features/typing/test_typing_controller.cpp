@@ -1,20 +1,17 @@
-#include "fake_clipboard_guard.h"
-#include "fake_clock.h"
-#include "fake_exam_window.h"
-#include "fake_word_document.h"
 #include "features/typing/typing_controller.h"
 #include "services/helper_word_document.h"
 #include "task_outcome.h"
-
-#include "data/api_exception.h"
+#include "typing_rig.h"
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -37,27 +34,44 @@ struct Submission {
 
 enum class Answer { marked, apiError, unreadable };
 
-struct Submissions {
-    QList<Submission> calls;
-    QList<Answer> answers; // marked once they run out
-    Gate *gate = nullptr;
-};
+// The backend's marking route as the suite scripts it: it keeps what each submission carried
+// and answers with the next of `answers`, marked once they run out. While `hold` is set, an
+// answer waits for release(kHeld).
+struct Marking {
+    static inline const QString kHeld = QStringLiteral("marking");
 
-QCoro::Task<TypingAttempt> submitTo(Submissions *log, qint64 setId, QString text, qint64 seconds,
-                                    TypingIntegrity integrity)
-{
-    log->calls.append({setId, text, seconds, integrity});
-    const Answer answer = log->answers.isEmpty() ? Answer::marked : log->answers.takeFirst();
-    co_await zp::test::pass(log->gate);
-    if (answer == Answer::apiError)
-        throw ApiException(QStringLiteral("The server is busy. Try again in a minute."));
-    if (answer == Answer::unreadable)
-        throw std::runtime_error("type_error: marks is not a number");
-    TypingAttempt attempt;
-    attempt.id = 501;
-    attempt.setId = setId;
-    co_return attempt;
-}
+    QList<Submission> calls;
+    QList<Answer> answers;
+    bool hold = false;
+
+    dev::Response answer(const dev::Request &request)
+    {
+        const Json body = request.json();
+        const Json &counts = body.at("integrity");
+        Submission s;
+        s.setId = request.params.value(QStringLiteral("id")).toLongLong();
+        s.text = QString::fromStdString(body.at("typed_text").get<std::string>());
+        s.seconds = body.at("time_taken_seconds").get<qint64>();
+        s.integrity.pastedEvents = counts.at("pasted_events").get<qint64>();
+        s.integrity.pastedChars = counts.at("pasted_chars").get<qint64>();
+        s.integrity.clipboardCleared = counts.at("clipboard_cleared").get<qint64>();
+        s.integrity.focusLost = counts.at("focus_lost").get<qint64>();
+        calls.append(s);
+
+        const Answer next = answers.isEmpty() ? Answer::marked : answers.takeFirst();
+        Json marked = zp::test::markedTypingJson(501, s.setId);
+        if (next == Answer::unreadable)
+            marked["marks"] = "none";
+        dev::Response response =
+            next == Answer::apiError
+                ? dev::Response::error(503,
+                                       QStringLiteral("The server is busy. Try again in a minute."))
+                : dev::Response::json(marked);
+        if (hold)
+            response.holdTag = kHeld;
+        return response;
+    }
+};
 
 TypingSetDetail englishSet()
 {
@@ -94,14 +108,16 @@ std::exception_ptr wordError(const char *message, bool closed = false)
 struct Rig {
     explicit Rig(TypingSetDetail set = englishSet())
     {
+        server.on("POST", QStringLiteral("/typing/sets/{id}/attempts"),
+                  [this](const dev::Request &request) { return sent.answer(request); });
+        if (!server.listen())
+            throw std::runtime_error("the development backend could not listen");
+        client = std::make_unique<zp::test::ClientFixture>(server.url());
+        client->token = QStringLiteral("token-1");
         const QString folder = dir.filePath(QStringLiteral("Desktop/ExamFiles/Typing"));
         controller = std::make_unique<TypingController>(
             TypingController::Deps{
-                .submit =
-                    [log = &sent](qint64 id, QString text, qint64 seconds,
-                                  TypingIntegrity integrity) {
-                        return submitTo(log, id, std::move(text), seconds, integrity);
-                    },
+                .api = client->client,
                 .word = word,
                 .clipboard = guard,
                 .window = window,
@@ -120,12 +136,33 @@ struct Rig {
 
     void advance(std::chrono::milliseconds by) { clock.advance(by); }
 
+    // Calls the client has under way; it starts one at once, so this tells right after a step
+    // whether it sent anything.
+    [[nodiscard]] int inFlight() const
+    {
+        const auto replies = client->client.findChildren<QNetworkReply *>();
+        return int(std::count_if(replies.begin(), replies.end(),
+                                 [](const QNetworkReply *r) { return r->isRunning(); }));
+    }
+    [[nodiscard]] bool sentNothing() const { return sent.calls.isEmpty() && inFlight() == 0; }
+
+    // Sends the held answer once the backend holds it.
+    [[nodiscard]] bool releaseAnswer()
+    {
+        if (!QTest::qWaitFor([this] { return server.heldCount(Marking::kHeld) == 1; }))
+            return false;
+        server.release(Marking::kHeld);
+        return true;
+    }
+
     FakeClock clock;
     FakeWordDocument word;
     FakeClipboardGuard guard;
     FakeExamWindow window;
-    Submissions sent;
+    Marking sent;
     QTemporaryDir dir;
+    dev::DevServer server;
+    std::unique_ptr<zp::test::ClientFixture> client;
     std::unique_ptr<TypingController> controller;
 };
 
@@ -299,11 +336,12 @@ void TestTypingController::aHelperThatCannotBeLaunchedStopsTheStart()
     FakeClipboardGuard guard;
     FakeExamWindow window;
     FakeClock clock;
+    dev::DevServer server; // never asked: the test does not get that far
+    QVERIFY(server.listen());
+    zp::test::ClientFixture client(server.url());
     TypingController c(
         TypingController::Deps{
-            .submit = [](qint64, QString, qint64, TypingIntegrity) -> QCoro::Task<TypingAttempt> {
-                co_return TypingAttempt();
-            },
+            .api = client.client,
             .word = word,
             .clipboard = guard,
             .window = window,
@@ -378,7 +416,7 @@ void TestTypingController::operationsOutsideTheirPhaseDoNothing()
     QCOMPARE(rig.word.count(QStringLiteral("open")), 1);
     QCOMPARE(rig.c().style(), NepaliStyle::unicode);
     QCOMPARE(changed.size(), 0);
-    QCOMPARE(rig.sent.calls.size(), 0);
+    QVERIFY(rig.sentNothing());
 
     // submitted: no abort, no retry, no start.
     QVERIFY(zp::test::succeeds(rig.c().finishEarly()));
@@ -389,6 +427,7 @@ void TestTypingController::operationsOutsideTheirPhaseDoNothing()
     QVERIFY(zp::test::succeeds(rig.c().start()));
     QCOMPARE(rig.c().phase(), TypingPhase::submitted);
     QCOMPARE(rig.sent.calls.size(), 1);
+    QCOMPARE(rig.inFlight(), 0);
     QCOMPARE(changed.size(), 0);
 }
 
@@ -407,7 +446,7 @@ void TestTypingController::countsDownInWholeSeconds()
     QCOMPARE(rig.c().remainingSeconds(), 1);
     QCOMPARE(rig.c().phase(), TypingPhase::typing);
     rig.advance(250ms); // 300 s
-    QCOMPARE(rig.c().phase(), TypingPhase::submitted);
+    QTRY_COMPARE(rig.c().phase(), TypingPhase::submitted);
     QCOMPARE(rig.c().remainingSeconds(), 0);
     QCOMPARE(rig.c().timeTakenSeconds(), 300);
     QCOMPARE(rig.c().elapsedSeconds(), 300);
@@ -728,7 +767,7 @@ void TestTypingController::finalReadRetries()
     rig.word.text = QStringLiteral("The quick brown fox");
     rig.word.failReads(failures);
     auto finished = zp::test::start(rig.c().finishEarly());
-    QCOMPARE(rig.c().phase(), waitMs > 0 ? TypingPhase::finishing : TypingPhase::submitted);
+    QCOMPARE(rig.c().phase(), waitMs > 0 ? TypingPhase::finishing : TypingPhase::submitting);
     // Each failed try waits 300 ms on the clock before the next.
     for (int waited = 0; waited < waitMs; waited += 300) {
         QTRY_COMPARE(rig.word.count(QStringLiteral("read")), 2 + waited / 300);
@@ -816,7 +855,8 @@ void TestTypingController::aFailedSubmitCanBeSentAgain_data()
         << int(Answer::apiError) << "The server is busy. Try again in a minute.";
     QTest::newRow("the answer did not read")
         << int(Answer::unreadable)
-        << "The marked attempt could not be read: type_error: marks is not a number";
+        << "The marked attempt could not be read: TypingAttemptBrief.marks: expected a number, "
+           "found a string";
 }
 
 void TestTypingController::aFailedSubmitCanBeSentAgain()
@@ -834,13 +874,12 @@ void TestTypingController::aFailedSubmitCanBeSentAgain()
     QCOMPARE(rig.c().submitError(), error);
     QCOMPARE(rig.c().attempt(), std::nullopt);
 
-    Gate gate;
-    rig.sent.gate = &gate;
+    rig.sent.hold = true;
     rig.word.text = QStringLiteral("changed since");
     auto retried = zp::test::start(rig.c().retry());
     QCOMPARE(rig.c().phase(), TypingPhase::submitting);
     QCOMPARE(rig.c().submitError(), std::nullopt);
-    gate.open();
+    QVERIFY(rig.releaseAnswer());
     QTRY_VERIFY(retried->done);
     QCOMPARE(rig.c().phase(), TypingPhase::submitted);
     QCOMPARE(rig.sent.calls.size(), 2);
@@ -876,7 +915,7 @@ void TestTypingController::abortResetsWithoutSending()
     QCOMPARE(rig.c().reopens(), 0);
     QCOMPARE(rig.c().notice(), std::nullopt);
     QCOMPARE(rig.c().failedReads(), 2); // kept
-    QCOMPARE(rig.sent.calls.size(), 0);
+    QVERIFY(rig.sentNothing());
     const qsizetype reads = rig.word.count(QStringLiteral("read"));
     rig.advance(5s);
     QCOMPARE(rig.word.count(QStringLiteral("read")), reads);
@@ -923,7 +962,7 @@ void TestTypingController::disposeLetsGoInEveryPhase()
         if (phase == QStringLiteral("finishing"))
             rig.word.readGate = &gate;
         if (phase == QStringLiteral("submitting"))
-            rig.sent.gate = &gate;
+            rig.sent.hold = true;
         if (phase != QStringLiteral("typing"))
             running = zp::test::start(rig.c().finishEarly());
     }
@@ -931,6 +970,8 @@ void TestTypingController::disposeLetsGoInEveryPhase()
     QSignalSpy changed(&rig.c(), &TypingController::changed);
     rig.c().dispose();
     gate.open();
+    if (phase == QStringLiteral("submitting"))
+        QVERIFY(rig.releaseAnswer());
     if (running)
         QTRY_VERIFY(running->done);
     rig.advance(10s);

@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(rig.c().phase(), TypingPhase::submitted);
         QVERIFY(!rig.guard.running);
         QCOMPARE(rig.window.steps, QStringList{QStringLiteral("exitHud")});
-        QCOMPARE(rig.submitted, QStringList{QStringLiteral("The quick")});
+        QCOMPARE(rig.submitted(), QStringList{QStringLiteral("The quick")});
     }
 
     // While typing, the same failures are told on the panel and the clock still ends the test.
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.c().phase(), TypingPhase::submitted);
         QVERIFY(!rig.guard.running);
         QCOMPARE(rig.window.steps.last(), QStringLiteral("exitHud"));
-        QCOMPARE(rig.submitted, QStringList{QStringLiteral("The quick")});
+        QCOMPARE(rig.submitted(), QStringList{QStringLiteral("The quick")});
     }
 
     // Aborting with an editor that fails to close still lets go of the clipboard and the panel.

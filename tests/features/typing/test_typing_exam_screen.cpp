@@ -9,7 +9,6 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/snack_host.h"
 #include "core/theme.h"
-#include "data/api_exception.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "features/practical/exam_providers.h"
@@ -19,12 +18,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zp;
@@ -41,37 +42,6 @@ using zp::test::textOf;
 Q_LOGGING_CATEGORY(lcTest, "zp.test")
 
 namespace {
-
-struct SubmitLog {
-    QStringList texts;
-    QList<QString> errors; // an ApiException for each, in turn
-    Gate *gate = nullptr;
-};
-
-TypingAttempt markedAttempt()
-{
-    TypingAttempt a;
-    a.id = 501;
-    a.setId = 12;
-    a.setTitle = u"Office letter"_s;
-    a.createdAt = QDateTime(QDate(2025, 1, 6), QTime(15, 7));
-    a.marks = 2.5;
-    a.maxMarks = 2.5;
-    a.correctWpm = 31;
-    a.timeLimitSeconds = 300;
-    a.bands = {zp::test::typingBand(0, 30, 0), zp::test::typingBand(30, {}, 2.5)};
-    a.bandIndex = 1;
-    return a;
-}
-
-QCoro::Task<TypingAttempt> fakeSubmit(SubmitLog *log, QString text)
-{
-    log->texts << text;
-    co_await zp::test::pass(std::exchange(log->gate, nullptr));
-    if (!log->errors.isEmpty())
-        throw ApiException(log->errors.takeFirst());
-    co_return markedAttempt();
-}
 
 struct Fetches {
     int english = 0;
@@ -101,7 +71,12 @@ class TestTypingExamScreen : public QObject {
     std::shared_ptr<FakeExamWindow> m_examWindow;
     std::shared_ptr<FakeWordDocument> m_word;
     std::shared_ptr<FakeClipboardGuard> m_guard;
-    SubmitLog m_submit;
+    // The backend that marks the typed text: each answer marked, or the next of `m_errors`
+    // (a 503 with that detail); held for release(kMarking) while m_hold is set.
+    static inline const QString kMarking = u"marking"_s;
+    dev::DevServer m_server;
+    QStringList m_errors;
+    bool m_hold = false;
     Fetches m_fetches;
     std::unique_ptr<zp::test::NavigatorWindow> m_rig;
     std::unique_ptr<QObject> m_watcher;
@@ -110,7 +85,6 @@ class TestTypingExamScreen : public QObject {
     std::vector<zp::Override> overrides()
     {
         using zp::Ref;
-        SubmitLog *log = &m_submit;
         Fetches *fetches = &m_fetches;
         const QString folder = m_dir.filePath(u"Desktop/ExamFiles/Typing"_s);
         return {
@@ -125,10 +99,9 @@ class TestTypingExamScreen : public QObject {
                 [word = m_word]() -> std::shared_ptr<WordDocument> { return word; })),
             clipboardGuardProvider.overrideWithValue(ClipboardGuardFactory(
                 [guard = m_guard](Clock &) -> std::shared_ptr<ClipboardGuard> { return guard; })),
-            typingSubmitProvider.overrideWithValue(
-                TypingSubmit([log](qint64, QString text, qint64, TypingIntegrity) {
-                    return fakeSubmit(log, std::move(text));
-                })),
+            appConfigProvider.overrideWithValue(zp::test::configFor(m_server.url())),
+            // Signed in, without a session read from this computer.
+            tokenProvider.overrideWithValue(std::optional<QString>(u"token-1"_s)),
             typingDocumentsDirProvider.overrideWithValue(
                 std::function<QString()>([folder] { return folder; })),
             typingSetsProvider.overrideWith(
@@ -171,8 +144,47 @@ class TestTypingExamScreen : public QObject {
                !zp::test::saveScreenshot(m_rig->window.get(), name).isEmpty();
     }
 
+    dev::Response mark(const dev::Request &request)
+    {
+        dev::Response answer = m_errors.isEmpty()
+                                   ? dev::Response::json(zp::test::markedTypingJson(
+                                         501, request.params.value(u"id"_s).toLongLong()))
+                                   : dev::Response::error(503, m_errors.takeFirst());
+        if (m_hold)
+            answer.holdTag = kMarking;
+        return answer;
+    }
+
+    // Sends the held answer once the backend holds it.
+    [[nodiscard]] bool releaseMarking()
+    {
+        if (!zp::test::waitUntil([this] { return m_server.heldCount(kMarking) == 1; }))
+            return false;
+        m_hold = false;
+        m_server.release(kMarking);
+        return true;
+    }
+
+    [[nodiscard]] QStringList sentTexts() const { return zp::test::typedTexts(m_server); }
+    // Nothing reached the backend, and the client has no call under way: it starts one at once,
+    // so this holds right after a step that would have sent one.
+    [[nodiscard]] bool sentNothing() const
+    {
+        const auto replies =
+            m_rig->container->read(apiClientProvider)->findChildren<QNetworkReply *>();
+        return sentTexts().isEmpty() &&
+               std::none_of(replies.begin(), replies.end(),
+                            [](const QNetworkReply *r) { return r->isRunning(); });
+    }
+
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
+    void initTestCase()
+    {
+        applyTheme(*qApp);
+        QVERIFY(m_server.listen());
+        m_server.on("POST", u"/typing/sets/{id}/attempts"_s,
+                    [this](const dev::Request &request) { return mark(request); });
+    }
     void init()
     {
         QTest::failOnWarning(QRegularExpression(u".*"_s));
@@ -180,7 +192,9 @@ private Q_SLOTS:
         m_examWindow = std::make_shared<FakeExamWindow>();
         m_word = std::make_shared<FakeWordDocument>();
         m_guard = std::make_shared<FakeClipboardGuard>();
-        m_submit = SubmitLog{};
+        m_errors.clear();
+        m_hold = false;
+        m_server.clearLog();
         m_fetches = Fetches{};
         m_rig = std::make_unique<zp::test::NavigatorWindow>(
             overrides(), zp::test::NavigatorHosts{
@@ -240,18 +254,17 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog());
         QCOMPARE(screen->controller().phase(), TypingPhase::typing);
 
-        Gate marking;
-        m_submit.gate = &marking;
+        m_hold = true;
         QVERIFY(zp::test::click(u"typing-finish"_s, m_rig->window.get()));
         QVERIFY(answer(u"question-yes"_s));
         QTRY_COMPARE(screen->controller().phase(), TypingPhase::submitting);
         QTRY_COMPARE(textOf(u"busy-title"_s, m_rig->window.get()), u"Marking your typing…"_s);
         QCOMPARE(textOf(u"busy-line"_s, m_rig->window.get()), u"This takes a moment."_s);
         QVERIFY(!screen->canPop());
-        QCOMPARE(m_submit.texts, QStringList({u"The quick brown fox"_s}));
+        QTRY_COMPARE(sentTexts(), QStringList({u"The quick brown fox"_s}));
 
         const Fetches before = m_fetches;
-        marking.open();
+        QVERIFY(releaseMarking());
         QVERIFY(zp::test::waitForVisible(u"typing-result"_s, 5000, m_rig->window.get()));
         QCOMPARE(textOf(u"typing-marks"_s, m_rig->window.get()), u"2.5"_s);
         QVERIFY(screen->canPop());
@@ -287,9 +300,9 @@ private Q_SLOTS:
             screen = open();
         } else {
             if (phase == TypingPhase::submitting)
-                m_submit.gate = &hold;
+                m_hold = true;
             if (phase == TypingPhase::failed)
-                m_submit.errors << u"The server is busy."_s;
+                m_errors << u"The server is busy."_s;
             screen = openTyping();
             QVERIFY(screen);
             zp::startDetached(screen->controller().finishEarly(), lcTest(), "handing in");
@@ -301,6 +314,8 @@ private Q_SLOTS:
         QCOMPARE(screen->controller().phase(), phase);
         // Let the held step end before the page goes.
         hold.open();
+        if (phase == TypingPhase::submitting)
+            QVERIFY(releaseMarking());
         if (phase == TypingPhase::opening || phase == TypingPhase::submitting)
             QTRY_VERIFY(screen->controller().phase() != phase);
     }
@@ -337,12 +352,12 @@ private Q_SLOTS:
             QCOMPARE(screen->controller().phase(), TypingPhase::typing);
             QVERIFY(findVisible(u"typing-panel"_s, m_rig->window.get()));
         }
-        QVERIFY(m_submit.texts.isEmpty());
+        QVERIFY(sentNothing());
     }
 
     void aFailedSendKeepsTheTextAndSendsAgain()
     {
-        m_submit.errors << u"The server is busy. Try again in a minute."_s;
+        m_errors << u"The server is busy. Try again in a minute."_s;
         TypingExamScreen *screen = openTyping();
         QVERIFY(screen);
         m_word->text = u"The quick"_s;
@@ -356,19 +371,18 @@ private Q_SLOTS:
         QVERIFY(screen->canPop());
         QVERIFY(shot(u"typing-exam-failed"_s));
 
-        Gate again;
-        m_submit.gate = &again;
+        m_hold = true;
         QVERIFY(zp::test::click(u"typing-send-again"_s, m_rig->window.get()));
         QTRY_COMPARE(textOf(u"busy-title"_s, m_rig->window.get()), u"Marking your typing…"_s);
         QVERIFY(!findVisible(u"typing-failed"_s, m_rig->window.get()));
-        again.open();
+        QVERIFY(releaseMarking());
         QVERIFY(zp::test::waitForVisible(u"typing-result"_s, 5000, m_rig->window.get()));
-        QCOMPARE(m_submit.texts, QStringList({u"The quick"_s, u"The quick"_s}));
+        QCOMPARE(sentTexts(), QStringList({u"The quick"_s, u"The quick"_s}));
     }
 
     void backFromAFailedSendLeavesWithoutSending()
     {
-        m_submit.errors << u"No internet."_s;
+        m_errors << u"No internet."_s;
         TypingExamScreen *screen = openTyping();
         QVERIFY(screen);
         zp::startDetached(screen->controller().finishEarly(), lcTest(), "handing in");
@@ -376,7 +390,7 @@ private Q_SLOTS:
         const QPointer<TypingExamScreen> page(screen);
         QVERIFY(zp::test::click(u"typing-failed-back"_s, m_rig->window.get()));
         QTRY_VERIFY(!page);
-        QCOMPARE(m_submit.texts.size(), 1);
+        QCOMPARE(sentTexts().size(), 1);
     }
 
     void retakeReplacesThePage()

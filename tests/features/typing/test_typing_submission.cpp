@@ -35,7 +35,7 @@ void TestTypingSubmission::sendsTheRawTextWithItsCounters()
     FakeClipboardGuard guard;
     FakeExamWindow window;
     QTemporaryDir dir;
-    TypingController c(TypingController::Deps{.submit = typingSubmitThrough(backend.api()),
+    TypingController c(TypingController::Deps{.api = backend.api(),
                                               .word = word,
                                               .clipboard = guard,
                                               .window = window,

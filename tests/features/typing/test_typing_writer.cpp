@@ -109,7 +109,7 @@ void TestTypingWriter::typesALineAndSendsWhatWriterHolds()
         HelperWordDocument word(writerHelperCommand(office));
         FakeClipboardGuard guard;
         FakeExamWindow window;
-        TypingController c(TypingController::Deps{.submit = typingSubmitThrough(backend.api()),
+        TypingController c(TypingController::Deps{.api = backend.api(),
                                                   .word = word,
                                                   .clipboard = guard,
                                                   .window = window,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api_fixture.h"
 #include "fake_clipboard_guard.h"
 #include "fake_clock.h"
 #include "fake_exam_window.h"
@@ -7,23 +8,73 @@
 #include "features/typing/typing_controller.h"
 #include "task_outcome.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 namespace zp::test {
 
-// A typing controller over fakes, for the screens that read one; submissions come back marked
-// with the attempt the test sets.
+// A marked attempt as the backend answers a submission: `id`, of the set `setId`, made on
+// 6 January 2025 at 15:07 here, full marks in the upper of two bands.
+inline Json markedTypingJson(qint64 id, qint64 setId)
+{
+    const QDateTime made(QDate(2025, 1, 6), QTime(15, 7));
+    return Json{{"id", id},
+                {"set_id", setId},
+                {"set_title", "Office letter"},
+                {"language", "english"},
+                {"marks", 2.5},
+                {"max_marks", 2.5},
+                {"correct_wpm", 31},
+                {"total_words", 0},
+                {"wrong_words", 0},
+                {"flagged", false},
+                {"created_at", made.toUTC().toString(Qt::ISODate).toStdString()},
+                {"time_taken_seconds", 0},
+                {"time_limit_seconds", 300},
+                {"correct_words", 0},
+                {"unreached_words", 0},
+                {"table_marks", 0},
+                {"flags", Json::array()},
+                {"notes", Json::array()},
+                {"bands", Json::array({Json{{"min", 0}, {"max", 30}, {"marks", 0}},
+                                       Json{{"min", 30}, {"marks", 2.5}}})},
+                {"band_index", 1},
+                {"diff", Json::array()}};
+}
+
+// The texts the backend was sent for marking, oldest first.
+inline QStringList typedTexts(const dev::DevServer &server)
+{
+    QStringList texts;
+    for (const dev::Request &request : server.log()) {
+        if (request.method == "POST" && request.path.startsWith(QStringLiteral("/typing/sets/")))
+            texts << QString::fromStdString(request.json().at("typed_text").get<std::string>());
+    }
+    return texts;
+}
+
+// A typing controller over fakes, for the screens that read one; its submissions go to a
+// backend that marks each one.
 struct TypingRig {
     explicit TypingRig(TypingSetDetail set)
     {
+        server.on(
+            "POST", QStringLiteral("/typing/sets/{id}/attempts"), [](const dev::Request &request) {
+                return dev::Response::json(
+                    markedTypingJson(501, request.params.value(QStringLiteral("id")).toLongLong()));
+            });
+        if (!server.listen())
+            throw std::runtime_error("the development backend could not listen");
+        client = std::make_unique<ClientFixture>(server.url());
+        client->token = QStringLiteral("token-1");
         const QString folder = dir.filePath(QStringLiteral("Desktop/ExamFiles/Typing"));
         controller = std::make_unique<TypingController>(
             TypingController::Deps{
-                .submit = [this](qint64, QString text, qint64,
-                                 TypingIntegrity) { return answer(this, std::move(text)); },
+                .api = client->client,
                 .word = word,
                 .clipboard = guard,
                 .window = window,
@@ -31,13 +82,6 @@ struct TypingRig {
                 .documentsDir = [folder] { return folder; },
             },
             std::move(set));
-    }
-
-    static QCoro::Task<TypingAttempt> answer(TypingRig *rig, QString text)
-    {
-        rig->submitted << text;
-        co_await pass(rig->submitGate);
-        co_return rig->attempt;
     }
 
     TypingController &c() { return *controller; }
@@ -49,14 +93,16 @@ struct TypingRig {
 
     void advance(std::chrono::milliseconds by) { clock.advance(by); }
 
+    // The texts sent for marking.
+    [[nodiscard]] QStringList submitted() const { return typedTexts(server); }
+
     FakeClock clock;
     FakeWordDocument word;
     FakeClipboardGuard guard;
     FakeExamWindow window;
     QTemporaryDir dir;
-    TypingAttempt attempt;
-    QStringList submitted;
-    Gate *submitGate = nullptr;
+    dev::DevServer server;
+    std::unique_ptr<ClientFixture> client;
     std::unique_ptr<TypingController> controller;
 };
 

@@ -1,7 +1,7 @@
+#include "api_fixture.h"
 #include "data/api_failure.h"
 #include "data/providers.h"
 #include "features/update/update_controller.h"
-#include "features/update/update_feed.h"
 #include "features/update/update_installer.h"
 #include "features/update/update_signature.h"
 #include "idle.h"
@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,15 +58,15 @@ QString hexSha256(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-// One controller with its seams: a scripted feed, the real verifier with a test key, the real
-// installer (into a temporary folder) with a recording launcher, and a fake clock.
+// One controller with its seams: the development backend as a scripted feed, the real verifier
+// with a test key, the real installer (into a temporary folder) with a recording launcher, and a
+// fake clock.
 struct Rig {
     explicit Rig(bool enabled = true)
-        : feed(std::make_shared<FakeUpdateFeed>()),
-          verifier(std::make_shared<SwitchableVerifier>(QStringList{key.publicBase64()})),
+        : verifier(std::make_shared<SwitchableVerifier>(QStringList{key.publicBase64()})),
           installer(
               std::make_shared<LinuxUpdateInstaller>(folder.path(), launcher, [this] { ++quits; })),
-          container({updateFeedProvider.overrideWithValue(feed),
+          container({apiClientProvider.overrideWithValue(feed.client(clock)),
                      updateVerifierProvider.overrideWithValue(verifier),
                      updateInstallerProvider.overrideWithValue(installer),
                      clockProvider.overrideWithValue(&clock),
@@ -83,18 +84,32 @@ struct Rig {
     UpdateInfo offerFor(const QByteArray &bytes, bool mandatory = false,
                         const QString &version = QStringLiteral("1.4.0"))
     {
-        UpdateInfo offer = key.offer(
-            version, QStringLiteral("https://dl.example.test/ZorimSetup-%1.exe").arg(version),
-            hexSha256(bytes), bytes.size());
+        UpdateInfo offer =
+            key.offer(version, feed.installerUrl(QStringLiteral("ZorimSetup-%1.exe").arg(version)),
+                      hexSha256(bytes), bytes.size());
         offer.mandatory = mandatory;
-        feed->installerBytes = bytes;
+        feed.installerBytes = bytes;
         return offer;
     }
     // Puts the controller into UpdateAvailable with the offer, through a real check.
     void show(const UpdateInfo &offer)
     {
-        feed->answer(offer);
+        feed.answer(offer);
         finish(controller().check());
+    }
+    [[nodiscard]] int checksUnderWay()
+    {
+        return callsUnderWay(*container.read(apiClientProvider), FeedBackend::kCheckPath);
+    }
+    [[nodiscard]] int
+    downloadsUnderWay(const QString &name = QStringLiteral("ZorimSetup-1.4.0.exe"))
+    {
+        return callsUnderWay(*container.read(apiClientProvider),
+                             QStringLiteral("/downloads/") + name);
+    }
+    [[nodiscard]] QString installerPath() const
+    {
+        return QDir(folder.path()).filePath(QStringLiteral("ZorimSetup-1.4.0.exe"));
     }
 
     TestSigningKey key;
@@ -102,7 +117,7 @@ struct Rig {
     FakeClock clock;
     RecordingLauncher launcher;
     int quits = 0;
-    std::shared_ptr<FakeUpdateFeed> feed;
+    FeedBackend feed;
     std::shared_ptr<SwitchableVerifier> verifier;
     std::shared_ptr<LinuxUpdateInstaller> installer;
     zp::Container container;
@@ -125,14 +140,21 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(std::holds_alternative<UpdateIdle>(rig.state()));
-        QCOMPARE(rig.feed->checks, 0); // scheduled, not run inside the first read
-        QTRY_COMPARE(rig.feed->checks, 1);
+        // Scheduled, not run inside the first read.
+        QCOMPARE(rig.checksUnderWay(), 0);
+        QCOMPARE(rig.feed.checks(), 0);
+        QTRY_COMPARE(rig.feed.checks(), 1);
+        QTRY_COMPARE(rig.checksUnderWay(), 0);
         rig.clock.advance(std::chrono::seconds(21600) - 1ms);
-        QCOMPARE(rig.feed->checks, 1);
+        QCOMPARE(rig.checksUnderWay(), 0);
+        QCOMPARE(rig.feed.checks(), 1);
         rig.clock.advance(1ms);
-        QCOMPARE(rig.feed->checks, 2);
+        QCOMPARE(rig.checksUnderWay(), 1);
+        QTRY_COMPARE(rig.feed.checks(), 2);
+        QTRY_COMPARE(rig.checksUnderWay(), 0);
         rig.clock.advance(std::chrono::seconds(21600));
-        QCOMPARE(rig.feed->checks, 3);
+        QCOMPARE(rig.checksUnderWay(), 1);
+        QTRY_COMPARE(rig.feed.checks(), 3);
     }
 
     void disabledNeverChecks()
@@ -142,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(rig.clock.activeTimers(), 0);
         rig.clock.advance(std::chrono::hours(24));
         QVERIFY(zp::test::runUntilIdle());
-        QCOMPARE(rig.feed->checks, 0);
+        QCOMPARE(rig.checksUnderWay(), 0);
+        QCOMPARE(rig.feed.checks(), 0);
     }
 
     void checkOutcomes_data()
@@ -173,27 +196,25 @@ private Q_SLOTS:
 
         const UpdateInfo signedOffer = rig.offerFor("new");
         if (answer == u"unavailable") {
-            rig.feed->answer(unavailable());
+            rig.feed.answer(unavailable());
         } else if (answer == u"signed") {
-            rig.feed->answer(signedOffer);
+            rig.feed.answer(signedOffer);
         } else if (answer == u"unsigned") {
             UpdateInfo forged = signedOffer;
             forged.size += 1;
-            rig.feed->answer(forged);
+            rig.feed.answer(forged);
             QTest::ignoreMessage(QtDebugMsg,
                                  "The server offers 1.4.0 without a valid signature: ignored.");
         } else if (answer == u"same version") {
-            rig.feed->answer(rig.offerFor("same", false, QStringLiteral("1.3.1")));
+            rig.feed.answer(rig.offerFor("same", false, QStringLiteral("1.3.1")));
             QTest::ignoreMessage(QtDebugMsg,
                                  "The server offers 1.3.1 without a valid signature: ignored.");
         } else if (answer == u"offline") {
-            rig.feed->answers = {[]() -> UpdateInfo {
-                throw ApiException(QStringLiteral("offline"), std::nullopt, true);
-            }};
+            dev::Response dropped;
+            dropped.closeWithoutAnswer = true;
+            rig.feed.answers = {dropped};
         } else {
-            rig.feed->answers = {[]() -> UpdateInfo {
-                return UpdateInfo::fromJson(Json::parse(R"({"update_available": "yes"})"));
-            }};
+            rig.feed.answers = {dev::Response::json(Json{{"update_available", "yes"}})};
         }
         rig.finish(rig.controller().check());
 
@@ -254,15 +275,19 @@ private Q_SLOTS:
     void installDownloadsChecksAndLaunches()
     {
         Rig rig(false);
-        UpdateInfo offer = rig.offerFor("#!/bin/sh\nexit 0\n");
+        UpdateInfo offer = rig.offerFor("#!/bin/sh\nexit 0\n\n");
         offer.sha256 = offer.sha256->toUpper(); // the digest is compared in lower case
         rig.show(offer);
-        rig.feed->progressReports = {{0, 4}, {2, 4}, {4, 4}};
+        rig.feed.downloadStops = {9}; // half of it, then the rest
 
         QList<UpdateState> seen;
         rig.container.listen(updateProvider, this,
                              [&](const UpdateState &, const UpdateState &next) { seen << next; });
-        rig.finish(rig.controller().install());
+        auto installing = zp::test::start(rig.controller().install());
+        QTRY_COMPARE(rig.state(), UpdateState(UpdateDownloading{offer, 0.5}));
+        QVERIFY(rig.feed.release(FeedBackend::kDownloadHeld));
+        QTRY_VERIFY(installing->done);
+        QVERIFY(!installing->failed());
 
         QCOMPARE(seen.size(), 4); // 0 is already the first state, so no repeat of it
         QCOMPARE(seen[0], UpdateState(UpdateDownloading{offer, 0}));
@@ -270,10 +295,8 @@ private Q_SLOTS:
         QCOMPARE(seen[2], UpdateState(UpdateDownloading{offer, 1.0}));
         QCOMPARE(seen[3], UpdateState(UpdateInstalling{offer}));
 
-        const QString path =
-            QDir(rig.folder.path()).filePath(QStringLiteral("ZorimSetup-1.4.0.exe"));
-        QCOMPARE(rig.feed->lastTarget, path);
-        QCOMPARE(rig.feed->lastSize, offer.size); // the download is held to the offer's size
+        const QString path = rig.installerPath();
+        QCOMPARE(rig.feed.downloads(), 1);
         QCOMPARE(rig.launcher.starts.size(), 1);
         QCOMPARE(rig.launcher.starts[0].program, path);
         QCOMPARE(rig.launcher.starts[0].arguments,
@@ -290,13 +313,29 @@ private Q_SLOTS:
         Rig rig(false);
         const UpdateInfo offer = rig.offerFor("abc");
         rig.show(offer);
-        rig.feed->progressReports = {{1, -1}, {3, 0}};
-        rig.feed->holdDownloads = true;
-        auto task = rig.controller().install();
+        rig.feed.chunked = true;
+        rig.feed.downloadStops = {1};
+        QList<double> shares;
+        rig.container.listen(updateProvider, this, [&](const UpdateState &, const UpdateState &s) {
+            if (const auto *d = std::get_if<UpdateDownloading>(&s))
+                shares << d->progress;
+        });
+        auto installing = zp::test::start(rig.controller().install());
         QCOMPARE(rig.state(), UpdateState(UpdateDownloading{offer, 0}));
-        Q_EMIT rig.feed->downloadReleased();
-        rig.finish(std::move(task));
+        const auto replies = rig.container.read(apiClientProvider)->findChildren<QNetworkReply *>();
+        QCOMPARE(rig.downloadsUnderWay(), 1);
+        auto *download = *std::find_if(replies.begin(), replies.end(),
+                                       [](const QNetworkReply *r) { return r->isRunning(); });
+        QSignalSpy reports(download, &QNetworkReply::downloadProgress);
+        // A byte has come, its total not told: the share stays at zero.
+        QTRY_VERIFY(!reports.isEmpty());
+        QCOMPARE(reports.last(), (QList<QVariant>{qint64(1), qint64(-1)}));
+        QCOMPARE(rig.state(), UpdateState(UpdateDownloading{offer, 0}));
+        QVERIFY(rig.feed.release(FeedBackend::kDownloadHeld));
+        QTRY_VERIFY(installing->done);
         QCOMPARE(rig.state(), UpdateState(UpdateInstalling{offer}));
+        QVERIFY(
+            std::none_of(shares.begin(), shares.end(), [](double s) { return s > 0 && s < 1; }));
     }
 
     void installFailures_data()
@@ -309,6 +348,9 @@ private Q_SLOTS:
         QTest::newRow("digest differs") << "digest" << UpdateController::kDamaged << false;
         QTest::newRow("offline during the download")
             << "api" << QString::fromLatin1(api_failure::kOffline) << false;
+        // The download is held to the offer's size.
+        QTest::newRow("installer larger than offered")
+            << "larger" << QString::fromLatin1(api_failure::kGeneric) << false;
         QTest::newRow("installer does not start")
             << "launch"
             << UpdateController::kInstallFailed + QStringLiteral("The program could not start.")
@@ -325,27 +367,28 @@ private Q_SLOTS:
         if (fault == u"unsigned") {
             rig.verifier->refuse = true;
         } else if (fault == u"digest") {
-            rig.feed->installerBytes = "spoiled installer";
+            rig.feed.installerBytes = "REAL INSTALLER"; // the size offered, not its digest
         } else if (fault == u"api") {
-            rig.feed->downloadFailure = [] {
-                throw ApiException(QString::fromLatin1(api_failure::kOffline), std::nullopt, true);
-            };
+            // The connection drops part of the way through.
+            dev::Response cut = dev::Response::raw(200, "real installer");
+            cut.closeAfterBytes = 4;
+            rig.feed.downloadAnswer = cut;
+        } else if (fault == u"larger") {
+            rig.feed.installerBytes = "real installer, and more";
         } else {
             rig.launcher.failWith = QStringLiteral("The program could not start.");
         }
         rig.finish(rig.controller().install());
 
         QCOMPARE(rig.state(), UpdateState(UpdateFailed{offer, message}));
-        QCOMPARE(
-            QFile::exists(QDir(rig.folder.path()).filePath(QStringLiteral("ZorimSetup-1.4.0.exe"))),
-            fileLeft);
+        QCOMPARE(QFile::exists(rig.installerPath()), fileLeft);
         QCOMPARE(rig.quits, 0);
-        QCOMPARE(rig.feed->downloads, fault == u"unsigned" ? 0 : 1);
+        QCOMPARE(rig.feed.downloads(), fault == u"unsigned" ? 0 : 1);
 
         // Try again from the failure, this time with nothing in the way.
         rig.verifier->refuse = false;
-        rig.feed->installerBytes = "real installer";
-        rig.feed->downloadFailure = {};
+        rig.feed.installerBytes = "real installer";
+        rig.feed.downloadAnswer.reset();
         rig.launcher.failWith.clear();
         rig.finish(rig.controller().install());
         QCOMPARE(rig.state(), UpdateState(UpdateInstalling{offer}));
@@ -362,7 +405,8 @@ private Q_SLOTS:
         rig.finish(rig.controller().install());
         QCOMPARE(rig.state(), placeholder);
         QCOMPARE(rig.verifier->calls, 0);
-        QCOMPARE(rig.feed->downloads, 0);
+        QCOMPARE(rig.downloadsUnderWay(), 0);
+        QCOMPARE(rig.feed.downloads(), 0);
     }
 
     // While one download runs, nothing may start a second one into the same file or show
@@ -372,21 +416,23 @@ private Q_SLOTS:
         Rig rig(false);
         const UpdateInfo offer = rig.offerFor("setup");
         rig.show(offer);
-        rig.feed->holdDownloads = true;
-        auto first = rig.controller().install();
+        // What the held download brings: damaged.
+        rig.feed.installerBytes = "Setup";
+        rig.feed.holdDownloads = true;
+        auto first = zp::test::start(rig.controller().install());
         QCOMPARE(rig.state(), UpdateState(UpdateDownloading{offer, 0}));
 
         rig.finish(rig.controller().install());
         rig.finish(rig.controller().check());
         rig.finish(rig.controller().outdated(OutdatedApp{QStringLiteral("1.4.0")}));
         QCOMPARE(rig.state(), UpdateState(UpdateDownloading{offer, 0}));
-        QCOMPARE(rig.feed->downloads, 1);
-        QCOMPARE(rig.feed->checks, 1); // only the one that showed the offer
+        QCOMPARE(rig.downloadsUnderWay(), 1);
+        QCOMPARE(rig.checksUnderWay(), 0);
+        QCOMPARE(rig.feed.checks(), 1); // only the one that showed the offer
 
         // The download then fails: the 426 that came meanwhile keeps the failure mandatory.
-        rig.feed->installerBytes = "broken";
-        Q_EMIT rig.feed->downloadReleased();
-        rig.finish(std::move(first));
+        QVERIFY(rig.feed.release(FeedBackend::kDownloadHeld));
+        QTRY_VERIFY(first->done);
         UpdateInfo mandatory = offer;
         mandatory.mandatory = true;
         QCOMPARE(rig.state(), UpdateState(UpdateFailed{mandatory, UpdateController::kDamaged}));
@@ -397,16 +443,18 @@ private Q_SLOTS:
         Rig rig(false);
         const UpdateInfo offer = rig.offerFor("setup");
         rig.show(offer);
-        rig.feed->answer(unavailable());
-        rig.feed->holdChecks = true;
-        auto check = rig.controller().check();
-        rig.feed->holdDownloads = true;
-        auto install = rig.controller().install();
-        Q_EMIT rig.feed->downloadReleased();
-        rig.finish(std::move(install));
+        rig.feed.answer(unavailable());
+        rig.feed.holdChecks = true;
+        auto check = zp::test::start(rig.controller().check());
+        QTRY_COMPARE(rig.feed.server.heldCount(FeedBackend::kCheckHeld), 1);
+        rig.feed.holdDownloads = true;
+        auto install = zp::test::start(rig.controller().install());
+        QVERIFY(rig.feed.release(FeedBackend::kDownloadHeld));
+        QTRY_VERIFY(install->done);
         QCOMPARE(rig.state(), UpdateState(UpdateInstalling{offer}));
-        Q_EMIT rig.feed->checkReleased(); // its "nothing offered" must not end the install
-        rig.finish(std::move(check));
+        // Its "nothing offered" must not end the install.
+        QVERIFY(rig.feed.release(FeedBackend::kCheckHeld));
+        QTRY_VERIFY(check->done);
         QCOMPARE(rig.state(), UpdateState(UpdateInstalling{offer}));
     }
 
@@ -431,11 +479,11 @@ private Q_SLOTS:
         Rig rig(false);
         const UpdateInfo offer = rig.offerFor("s", feed == u"mandatory");
         if (feed == u"nothing") {
-            rig.feed->answer(unavailable());
+            rig.feed.answer(unavailable());
         } else if (feed == u"fails") {
-            rig.feed->answers = {[]() -> UpdateInfo { throw ApiException(QStringLiteral("x")); }};
+            rig.feed.answers = {dev::Response::error(503, QStringLiteral("x"))};
         } else {
-            rig.feed->answer(offer);
+            rig.feed.answer(offer);
         }
         const std::optional<QString> latest =
             latestGiven ? std::optional<QString>(QStringLiteral("1.9.0")) : std::nullopt;
@@ -468,7 +516,8 @@ private Q_SLOTS:
         const UpdateInfo offer = rig.offerFor("m", true);
         rig.show(offer);
         rig.finish(rig.controller().outdated(OutdatedApp{QStringLiteral("1.9.0")}));
-        QCOMPARE(rig.feed->checks, 1);
+        QCOMPARE(rig.checksUnderWay(), 0);
+        QCOMPARE(rig.feed.checks(), 1);
         QCOMPARE(rig.state(), UpdateState(UpdateAvailable{offer, false}));
     }
 

@@ -4,7 +4,6 @@
 #include "data/api_failure.h"
 #include "data/providers.h"
 #include "features/update/update_controller.h"
-#include "features/update/update_feed.h"
 #include "features/update/update_installer.h"
 #include "features/update/update_signature.h"
 #include "state/container.h"
@@ -37,11 +36,10 @@ class TestUpdateInstall final : public QObject {
             [] {}, [this](const OutdatedApp &app) { onOutdated(app); }, clock);
         std::shared_ptr<LinuxUpdateInstaller> installer = std::make_shared<LinuxUpdateInstaller>(
             folder.path(), systemProcessLauncher(), [this] { ++quits; });
-        zp::Container container{
-            {updateFeedProvider.overrideWithValue(std::make_shared<ApiUpdateFeed>(client)),
-             updateInstallerProvider.overrideWithValue(installer),
-             clockProvider.overrideWithValue(&clock),
-             updatesEnabledProvider.overrideWithValue(false)}};
+        zp::Container container{{apiClientProvider.overrideWithValue(client),
+                                 updateInstallerProvider.overrideWithValue(installer),
+                                 clockProvider.overrideWithValue(&clock),
+                                 updatesEnabledProvider.overrideWithValue(false)}};
 
         // The client's 426 function, as start-up wires it.
         Rig() : onOutdated(nullptr) { onOutdated = updateOutdatedHook(container); }
@@ -209,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(std::get<UpdateAvailable>(rig.state()).offer.version, QStringLiteral("1.4.0"));
     }
 
-    // The program's feed only borrows the program's client: a call held by the backend ends,
+    // The controller only borrows the program's client: a call held by the backend ends,
     // cancelled, when the container that owns the client goes, and leaves no file behind.
     void callInFlightEndsWithTheContainer_data()
     {
@@ -220,42 +218,41 @@ private Q_SLOTS:
     void callInFlightEndsWithTheContainer()
     {
         QFETCH(bool, download);
-        zp::test::ApiBackend backend;
         QTemporaryDir folder;
-        const QString target = folder.filePath(QStringLiteral("setup.sh"));
-        const QString path = download ? QStringLiteral("/app/update/installer/setup.sh")
-                                      : QStringLiteral("/app/update");
+        zp::test::ApiBackend backend(
+            {.overrides = {
+                 updatesEnabledProvider.overrideWithValue(false),
+                 updateInstallerProvider.overrideWithValue(std::make_shared<LinuxUpdateInstaller>(
+                     folder.path(), systemProcessLauncher(), [] {})),
+             }});
+        const QString target =
+            QDir(folder.path()).filePath(QStringLiteral("ZorimPelvarSetup-1.4.0.sh"));
+        UpdateController &controller = backend.c().read(updateProvider.notifier());
+        if (download) {
+            backend.store.updateOffered = true;
+            QVERIFY(zp::test::succeeds(controller.check(), 10000));
+            QVERIFY(std::holds_alternative<UpdateAvailable>(backend.c().read(updateProvider)));
+        }
+        const QString path = download
+                                 ? QStringLiteral("/app/update/installer/ZorimPelvarSetup-1.4.0.sh")
+                                 : QStringLiteral("/app/update");
         dev::Response held = dev::Response::json(Json{{"update_available", false}});
         held.holdTag = QStringLiteral("held");
         backend.server.script("GET", path, held);
 
         const std::weak_ptr<ApiClient> client = backend.c().read(apiClientProvider);
-        auto ended = zp::test::start(callOnce(backend.c().read(updateFeedProvider), download,
-                                              backend.server.url().toString() + path, target));
+        auto ended = zp::test::start(download ? controller.install() : controller.check());
         QTRY_COMPARE_WITH_TIMEOUT(backend.server.heldCount(QStringLiteral("held")), 1, 10000);
 
         backend.container.reset();
         QVERIFY(client.expired());
         QTRY_VERIFY(ended->done);
-        QVERIFY(ended->failedWith<ApiException>());
+        QVERIFY(!ended->failed()); // the controller's own task takes the cancellation quietly
         QVERIFY(!QFile::exists(target));
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
     }
 
 private:
-    // Holds the feed for as long as the call runs, as the controller's task does.
-    static QCoro::Task<void> callOnce(std::shared_ptr<UpdateFeed> feed, bool download, QString url,
-                                      QString target)
-    {
-        if (download) {
-            QCoro::Task<void> saved = feed->downloadInstaller(url, 0, target, {});
-            co_await std::move(saved);
-        } else {
-            QCoro::Task<UpdateInfo> offer = feed->checkUpdate();
-            (void)co_await std::move(offer);
-        }
-    }
-
     static QByteArray testInstallerBytes(Rig &rig)
     {
         // The bytes the feed signed: fetch them once through the route itself.

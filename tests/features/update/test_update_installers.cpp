@@ -1,7 +1,7 @@
 // Both platforms' installers started through a recording launcher: a Windows build starts its
 // setup program as downloaded, a Linux one makes the file executable first.
 #include "features/update/update_installer.h"
-#include "update_fakes.h"
+#include "recording_launcher.h"
 
 #include "task_outcome.h"
 

@@ -1,3 +1,4 @@
+#include "api_fixture.h"
 #include "core/config.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
@@ -6,7 +7,6 @@
 #include "fake_url_opener.h"
 #include "features/update/update_banner.h"
 #include "features/update/update_controller.h"
-#include "features/update/update_feed.h"
 #include "features/update/update_gate.h"
 #include "features/update/update_installer.h"
 #include "features/update/update_required_screen.h"
@@ -36,14 +36,18 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
+// The installer the offers name: a thousand bytes, so that its download's shares are whole
+// thousandths.
+const QByteArray kInstaller = QByteArray("setup program").leftJustified(1000, '.');
+
 // A window with the banner on top of a page, all inside the update gate, over a controller
-// whose feed, installer and page opener are fakes (the verifier is the real one).
+// whose feed is the development backend as the test scripts it, and whose installer and page
+// opener are fakes (the verifier is the real one).
 struct Rig {
     Rig()
-        : feed(std::make_shared<FakeUpdateFeed>()),
-          installer(
+        : installer(
               std::make_shared<LinuxUpdateInstaller>(folder.path(), launcher, [this] { ++quits; })),
-          container({updateFeedProvider.overrideWithValue(feed),
+          container({apiClientProvider.overrideWithValue(feed.client(clock)),
                      updateVerifierProvider.overrideWithValue(
                          std::make_shared<Ed25519UpdateVerifier>(QStringList{key.publicBase64()})),
                      updateInstallerProvider.overrideWithValue(installer),
@@ -86,19 +90,19 @@ struct Rig {
     }
     UpdateInfo offer(bool mandatory, QStringList notes = {QStringLiteral("Faster uploads")})
     {
-        feed->installerBytes = "setup program";
-        UpdateInfo info = key.offer(
-            QStringLiteral("1.4.0"), QStringLiteral("https://dl.example.test/ZorimSetup.exe"),
-            QString::fromLatin1(
-                QCryptographicHash::hash(feed->installerBytes, QCryptographicHash::Sha256).toHex()),
-            feed->installerBytes.size());
+        feed.installerBytes = kInstaller;
+        UpdateInfo info =
+            key.offer(QStringLiteral("1.4.0"), feed.installerUrl(QStringLiteral("ZorimSetup.exe")),
+                      QString::fromLatin1(
+                          QCryptographicHash::hash(kInstaller, QCryptographicHash::Sha256).toHex()),
+                      kInstaller.size());
         info.mandatory = mandatory;
         info.notes = notes;
         return info;
     }
     void show(const UpdateInfo &info)
     {
-        feed->answer(info);
+        feed.answer(info);
         finish(controller().check());
     }
     [[nodiscard]] QWidget *visible(const char *key) const
@@ -120,13 +124,21 @@ struct Rig {
     RecordingLauncher launcher;
     int quits = 0;
     QList<QUrl> opened;
-    std::shared_ptr<FakeUpdateFeed> feed;
+    FeedBackend feed;
     std::shared_ptr<LinuxUpdateInstaller> installer;
     zp::Container container;
     QWidget window;
     UpdateBanner *banner = nullptr;
     UpdateGate *gate = nullptr;
 };
+
+// The installer's size, not its digest.
+QByteArray spoiled()
+{
+    QByteArray bytes = kInstaller;
+    bytes[0] = 'S';
+    return bytes;
+}
 
 } // namespace
 
@@ -180,21 +192,21 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.show(rig.offer(false));
-        rig.feed->holdDownloads = true;
+        rig.feed.downloadStops = {0, 426};
         QVERIFY(click(QStringLiteral("update-now"), &rig.window));
         QTRY_COMPARE(rig.text("update-banner-text"),
                      QStringLiteral("Downloading version 1.4.0… 0%"));
         QVERIFY(!rig.visible("update-later"));
         QVERIFY(!rig.visible("update-now"));
-        QTRY_VERIFY(rig.feed->lastProgress);
-        rig.feed->lastProgress(426, 1000);
-        QCOMPARE(rig.text("update-banner-text"), QStringLiteral("Downloading version 1.4.0… 43%"));
+        QVERIFY(rig.feed.release(FeedBackend::kDownloadHeld));
+        QTRY_COMPARE(rig.text("update-banner-text"),
+                     QStringLiteral("Downloading version 1.4.0… 43%"));
         auto *bar = rig.banner->findChild<QProgressBar *>();
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->value(), 426);
         rig.shoot(QStringLiteral("update-banner-downloading"));
 
-        Q_EMIT rig.feed->downloadReleased();
+        QVERIFY(rig.feed.release(FeedBackend::kDownloadHeld));
         QTRY_COMPARE(rig.text("update-banner-text"),
                      QStringLiteral("Installing the update. The app restarts by itself…"));
         QVERIFY(!bar->isVisible());
@@ -206,7 +218,7 @@ private Q_SLOTS:
         Rig rig;
         const UpdateInfo offer = rig.offer(false);
         rig.show(offer);
-        rig.feed->installerBytes = "spoiled";
+        rig.feed.installerBytes = spoiled();
         QVERIFY(click(QStringLiteral("update-now"), &rig.window));
         QTRY_COMPARE(rig.text("update-banner-text"), UpdateController::kDamaged);
         QCOMPARE(rig.banner->accent(), QColor(0xF5, 0x9E, 0x0B));
@@ -214,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(!rig.visible("update-now"));
         rig.shoot(QStringLiteral("update-banner-failed"));
 
-        rig.feed->installerBytes = "setup program";
+        rig.feed.installerBytes = kInstaller;
         QVERIFY(click(QStringLiteral("update-retry"), &rig.window));
         QTRY_COMPARE(rig.quits, 1);
     }
@@ -253,17 +265,16 @@ private Q_SLOTS:
         QTest::keyClick(rig.visible("update-required"), Qt::Key_Escape);
         QVERIFY(rig.gate->isCovering());
 
-        rig.feed->holdDownloads = true;
+        rig.feed.downloadStops = {0, 250, 750};
         QVERIFY(click(QStringLiteral("update-required-install"), &rig.window));
         QTRY_COMPARE(rig.text("update-required-install"), QStringLiteral("Downloading… 0%"));
         auto *button = qobject_cast<AppButton *>(rig.visible("update-required-install"));
         QVERIFY(!button->isEnabled());
         QVERIFY(!button->isBusy()); // busy would hide the percentage
-        QTRY_VERIFY(rig.feed->lastProgress);
-        rig.feed->lastProgress(1, 4);
-        QCOMPARE(rig.text("update-required-install"), QStringLiteral("Downloading… 25%"));
-        rig.feed->lastProgress(3, 4);
-        QCOMPARE(rig.text("update-required-install"), QStringLiteral("Downloading… 75%"));
+        QVERIFY(rig.feed.release(FeedBackend::kDownloadHeld));
+        QTRY_COMPARE(rig.text("update-required-install"), QStringLiteral("Downloading… 25%"));
+        QVERIFY(rig.feed.release(FeedBackend::kDownloadHeld));
+        QTRY_COMPARE(rig.text("update-required-install"), QStringLiteral("Downloading… 75%"));
         QVERIFY(rig.screen()->findChild<QProgressBar *>()->isVisible());
         // The notes stay on screen while the state changes under them.
         QVERIFY(findVisible(QStringLiteral("update-required"), &rig.window));
@@ -274,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(shownNotes, 2);
         rig.shoot(QStringLiteral("update-required-downloading"));
 
-        Q_EMIT rig.feed->downloadReleased();
+        QVERIFY(rig.feed.release(FeedBackend::kDownloadHeld));
         QTRY_COMPARE(rig.text("update-required-install"), QStringLiteral("Installing…"));
         QVERIFY(!rig.visible("update-required-install")->isEnabled());
         QVERIFY(!rig.visible("page-button"));
@@ -285,7 +296,7 @@ private Q_SLOTS:
         Rig rig;
         rig.show(rig.offer(true, {}));
         QVERIFY(rig.screen()->findChild<AppCard *>()->isHidden()); // no notes, no card
-        rig.feed->installerBytes = "spoiled";
+        rig.feed.installerBytes = spoiled();
         QVERIFY(click(QStringLiteral("update-required-install"), &rig.window));
         QTRY_COMPARE(rig.text("update-error"), UpdateController::kDamaged);
         QCOMPARE(rig.text("update-required-install"), QStringLiteral("Update now"));
@@ -307,7 +318,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, latest);
         QFETCH(QString, versionPart);
         Rig rig;
-        rig.feed->answer(UpdateInfo{});
+        rig.feed.answer(UpdateInfo{});
         rig.finish(rig.controller().outdated(OutdatedApp{latest}));
         QVERIFY(rig.gate->isCovering());
         QVERIFY(!rig.visible("update-required-install"));
@@ -336,7 +347,7 @@ private Q_SLOTS:
     void gateReturnsWhenTheMandatoryOfferIsGone()
     {
         Rig rig;
-        rig.feed->answer(UpdateInfo{});
+        rig.feed.answer(UpdateInfo{});
         rig.finish(rig.controller().outdated(OutdatedApp{}));
         QVERIFY(rig.gate->isCovering());
         // A dismissed flag is not what ends it: only losing the mandatory offer does.

@@ -1,90 +1,140 @@
 #pragma once
 
-#include "core/platform.h"
-#include "data/api_exception.h"
-#include "features/update/update_feed.h"
+#include "api_fixture.h"
+#include "data/api_client.h"
+#include "dev_server.h"
 #include "features/update/update_signature.h"
 #include "recording_launcher.h"
 
-#include <QFile>
-#include <QObject>
+#include <QNetworkReply>
+#include <QTest>
 
-#include <QCoroSignal>
-
+#include <algorithm>
+#include <chrono>
 #include <deque>
-#include <functional>
+#include <memory>
 #include <optional>
-#include <variant>
+#include <stdexcept>
 
 namespace zp {
 
 namespace test {
 
-// A feed whose answers a test scripts. Downloads write the given bytes and report progress.
-class FakeUpdateFeed final : public QObject, public UpdateFeed {
-    Q_OBJECT
+// An offer as the backend's feed writes it; absent texts are left out.
+inline Json offerJson(const UpdateInfo &offer)
+{
+    Json out{{"update_available", offer.updateAvailable}, {"mandatory", offer.mandatory}};
+    const auto text = [&out](const char *key, const std::optional<QString> &value) {
+        if (value)
+            out[key] = value->toStdString();
+    };
+    text("version", offer.version);
+    Json notes = Json::array();
+    for (const QString &note : offer.notes)
+        notes.push_back(note.toStdString());
+    out["notes"] = notes;
+    text("url", offer.url);
+    text("sha256", offer.sha256);
+    out["size"] = offer.size;
+    text("signature", offer.signature);
+    return out;
+}
+
+// The development backend as the update feed a test scripts: GET /app/update answers the
+// offers in turn, and the installers are served from /downloads/<name>. Either can be held until
+// the test releases it.
+class FeedBackend {
 public:
-    using Answer = std::function<UpdateInfo()>; // may throw
+    static inline const QString kCheckPath = QStringLiteral("/app/update");
+    static inline const QString kCheckHeld = QStringLiteral("check");
+    static inline const QString kDownloadHeld = QStringLiteral("download");
 
-    std::deque<Answer> answers; // used in order; the last one stays
-    int checks = 0;
+    FeedBackend()
+    {
+        server.on("GET", kCheckPath, [this](const dev::Request &) {
+            dev::Response next = answers.empty()
+                                     ? dev::Response::json(Json{{"update_available", false}})
+                                     : answers.front();
+            if (answers.size() > 1)
+                answers.pop_front();
+            if (holdChecks)
+                next.holdTag = kCheckHeld;
+            return next;
+        });
+        server.on("GET", QStringLiteral("/downloads/{name}"), [this](const dev::Request &) {
+            dev::Response bytes = downloadAnswer ? *downloadAnswer
+                                                 : dev::Response::raw(200, installerBytes,
+                                                                      "application/octet-stream");
+            bytes.chunked = chunked;
+            if (holdDownloads)
+                bytes.holdTag = kDownloadHeld;
+            if (!downloadStops.isEmpty()) {
+                // The network layer reports progress at most every 100 ms from the request's
+                // start: the body starts, and goes on after each release, later than that, so
+                // every stop is reported.
+                bytes.holdTag = kDownloadHeld;
+                bytes.holdAtBytes = downloadStops;
+                bytes.delay = std::chrono::milliseconds(150);
+                bytes.chunkBytes = installerBytes.size();
+                bytes.chunkInterval = std::chrono::milliseconds(150);
+            }
+            return bytes;
+        });
+        if (!server.listen())
+            throw std::runtime_error("the development backend could not listen");
+    }
+
+    // A client of the program's kind whose backend this is, on `clock`.
+    [[nodiscard]] std::shared_ptr<ApiClient> client(Clock &clock) const
+    {
+        return std::make_shared<ApiClient>(
+            configFor(server.url()), [] { return std::optional<QString>(); }, [] {},
+            [](const OutdatedApp &) {}, clock);
+    }
+
+    // The one answer from now on.
+    void answer(const UpdateInfo &offer) { answers = {dev::Response::json(offerJson(offer))}; }
+    [[nodiscard]] QString installerUrl(const QString &name) const
+    {
+        return server.url().toString() + QStringLiteral("/downloads/") + name;
+    }
+    [[nodiscard]] qsizetype checks() const { return server.log("GET", kCheckPath).size(); }
+    [[nodiscard]] qsizetype downloads() const
+    {
+        const QList<dev::Request> all = server.log();
+        return std::count_if(all.begin(), all.end(), [](const dev::Request &r) {
+            return r.path.startsWith(QStringLiteral("/downloads/"));
+        });
+    }
+    // Lets the answer held under `tag` go on once the backend holds it.
+    [[nodiscard]] bool release(const QString &tag)
+    {
+        if (!QTest::qWaitFor([&] { return server.heldCount(tag) == 1; }))
+            return false;
+        server.release(tag);
+        return true;
+    }
+
+    std::deque<dev::Response> answers; // used in order; the last one stays
     bool holdChecks = false;
-
     QByteArray installerBytes = "installer";
-    QList<std::pair<qint64, qint64>> progressReports; // sent before the file is written
-    std::function<void()> downloadFailure;            // throws, when set
+    std::optional<dev::Response> downloadAnswer; // sent instead of the installer when set
     bool holdDownloads = false;
-    int downloads = 0;
-    QString lastTarget;
-    qint64 lastSize = -1;
-    Progress lastProgress; // the running download's, so a test can report progress by hand
-
-    void answer(UpdateInfo info)
-    {
-        answers = {[info] { return info; }};
-    }
-
-    QCoro::Task<UpdateInfo> checkUpdate() override
-    {
-        ++checks;
-        Answer next = answers.empty() ? Answer([] { return UpdateInfo{}; }) : answers.front();
-        if (answers.size() > 1) {
-            answers.pop_front();
-        }
-        if (holdChecks) {
-            co_await qCoro(this, &FakeUpdateFeed::checkReleased);
-        }
-        co_return next();
-    }
-
-    QCoro::Task<void> downloadInstaller(QString, qint64 size, QString targetPath,
-                                        Progress progress) override
-    {
-        ++downloads;
-        lastSize = size;
-        lastTarget = targetPath;
-        lastProgress = progress;
-        if (holdDownloads) {
-            co_await qCoro(this, &FakeUpdateFeed::downloadReleased);
-        }
-        for (const auto &[received, total] : progressReports) {
-            progress(received, total);
-        }
-        lastProgress = {};
-        if (downloadFailure) {
-            downloadFailure();
-        }
-        QFile file(targetPath);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(installerBytes) != installerBytes.size()) {
-            throw std::runtime_error("fake download could not write");
-        }
-    }
-
-Q_SIGNALS:
-    void checkReleased();
-    void downloadReleased();
+    // The installer's body stops after each of these many bytes until release(kDownloadHeld).
+    QList<qint64> downloadStops;
+    bool chunked = false; // the installer's length is not told
+    dev::DevServer server;
 };
+
+// Calls the client has under way to `path`: it starts one at once, so this tells right after a
+// step whether it asked anything.
+inline int callsUnderWay(const ApiClient &client, const QString &path)
+{
+    const auto replies = client.findChildren<QNetworkReply *>();
+    return int(std::count_if(replies.begin(), replies.end(), [&](const QNetworkReply *r) {
+        return r->isRunning() && r->url().path() == path;
+    }));
+}
 
 // Says no while `refuse` is set, otherwise asks the real verifier.
 class SwitchableVerifier final : public UpdateVerifier {
