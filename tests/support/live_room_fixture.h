@@ -305,6 +305,16 @@ protected:
         QCOMPARE(m_nav->depth(), 1);
         QVERIFY(m_lobbies.isEmpty());
     }
+    // Rows of the room's states and the wave's mode in each; `resting` moves nothing.
+    static void waveRows(const QString &resting)
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<WaveMode>("mode");
+        QTest::newRow("a voice speaks") << QStringLiteral("speaking") << WaveMode::speaking;
+        QTest::newRow("a voice gets ready") << QStringLiteral("thinking") << WaveMode::thinking;
+        QTest::newRow("the candidate's turn") << QStringLiteral("listening") << WaveMode::listening;
+        QTest::newRow(qPrintable(resting + QStringLiteral(" rests"))) << resting << WaveMode::idle;
+    }
     // One visualiser, `key`, for the whole room: `state` after `lead` moves its mode, and the
     // words after never make a new one.
     void checkWaveFollows(const QString &key, const Script &lead, const QString &state,

@@ -701,15 +701,7 @@ private Q_SLOTS:
     }
 
     // One visualiser for the whole discussion: each change of the room moves its mode.
-    void theWaveFollowsTheRoom_data()
-    {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<WaveMode>("mode");
-        QTest::newRow("someone speaks") << u"speaking"_s << WaveMode::speaking;
-        QTest::newRow("someone gets ready") << u"thinking"_s << WaveMode::thinking;
-        QTest::newRow("the candidate's turn") << u"listening"_s << WaveMode::listening;
-        QTest::newRow("preparing rests") << u"preparing"_s << WaveMode::idle;
-    }
+    void theWaveFollowsTheRoom_data() { waveRows(u"preparing"_s); }
     void theWaveFollowsTheRoom()
     {
         QFETCH(QString, state);

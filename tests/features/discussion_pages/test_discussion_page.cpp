@@ -24,12 +24,7 @@ namespace {
 
 DiscussionRecord discussion(qint64 id, std::optional<qint64> post = 12)
 {
-    DiscussionRecord r;
-    r.id = id;
-    r.postId = post;
-    r.status = u"completed"_s;
-    r.startedAt = QDateTime(QDate(2025, 1, 5), QTime(15, 7));
-    return r;
+    return pastRecord<DiscussionRecord>(id, post);
 }
 
 QList<DiscussionTurn> spoke(int times)

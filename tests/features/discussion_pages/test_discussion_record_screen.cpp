@@ -12,10 +12,7 @@
 
 using namespace zp;
 using namespace Qt::StringLiterals;
-using zp::test::colourOf;
-using zp::test::findVisible;
-using zp::test::JsonChange;
-using zp::test::textOf;
+using namespace zp::test;
 
 namespace {
 
@@ -35,12 +32,12 @@ const char *const kStored = R"({
 
 DiscussionRecord record(const JsonChange &change = {})
 {
-    return zp::test::recordFrom<DiscussionRecord>(kStored, change);
+    return recordFrom<DiscussionRecord>(kStored, change);
 }
 
 } // namespace
 
-class TestDiscussionRecordScreen : public zp::test::RecordScreenTest {
+class TestDiscussionRecordScreen : public RecordScreenTest {
     Q_OBJECT
 
     DiscussionRecordScreen *show(const DiscussionRecord &r)
@@ -130,7 +127,7 @@ private Q_SLOTS:
                                            {{"role", "you"}, {"text", longText.toStdString()}}});
         }));
         QVERIFY(screen);
-        QVERIFY(zp::test::waitUntilLaidOut(m_shown->window.get()));
+        QVERIFY(waitUntilLaidOut(m_shown->window.get()));
         const QList<TranscriptTurn *> turns = screen->findChildren<TranscriptTurn *>();
         QCOMPARE(turns.size(), 2);
         // A short turn stays on one line; a long one wraps at the maximum width.

@@ -283,15 +283,7 @@ private Q_SLOTS:
 
     // One visualiser for the whole room: each change of the room moves its mode, never makes a
     // new one, and it draws the controller's level.
-    void theWaveFollowsTheRoom_data()
-    {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<WaveMode>("mode");
-        QTest::newRow("the panel speaks") << u"speaking"_s << WaveMode::speaking;
-        QTest::newRow("the panel thinks") << u"thinking"_s << WaveMode::thinking;
-        QTest::newRow("the candidate's turn") << u"listening"_s << WaveMode::listening;
-        QTest::newRow("anything else rests") << u"connecting"_s << WaveMode::idle;
-    }
+    void theWaveFollowsTheRoom_data() { waveRows(u"connecting"_s); }
     void theWaveFollowsTheRoom()
     {
         QFETCH(QString, state);

@@ -69,6 +69,17 @@ inline QCoro::Task<QList<AppNotice>> noNotices(zp::Ref, NoticeQuery)
     co_return QList<AppNotice>{};
 }
 
+// A finished session's record of the post, begun at 3:07 PM on 5 January 2025.
+template <class Record> Record pastRecord(qint64 id, std::optional<qint64> post)
+{
+    Record r;
+    r.id = id;
+    r.postId = post;
+    r.status = QStringLiteral("completed");
+    r.startedAt = QDateTime(QDate(2025, 1, 5), QTime(15, 7));
+    return r;
+}
+
 // A dashboard with post 12 active (unless `active` is false), the credits of both kinds, and
 // an upcoming exam of each kind given.
 inline Dashboard dashboardWith(std::optional<QuotaItem> interviews,

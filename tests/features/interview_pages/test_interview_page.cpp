@@ -27,12 +27,7 @@ namespace {
 
 InterviewRecord interview(qint64 id, std::optional<qint64> post = 12)
 {
-    InterviewRecord r;
-    r.id = id;
-    r.postId = post;
-    r.status = u"completed"_s;
-    r.startedAt = QDateTime(QDate(2025, 1, 5), QTime(15, 7));
-    return r;
+    return pastRecord<InterviewRecord>(id, post);
 }
 
 QList<InterviewTurn> answers(int count)

@@ -22,10 +22,7 @@
 
 using namespace zp;
 using namespace Qt::StringLiterals;
-using zp::test::colourOf;
-using zp::test::findVisible;
-using zp::test::JsonChange;
-using zp::test::textOf;
+using namespace zp::test;
 
 namespace {
 
@@ -45,23 +42,23 @@ const char *const kStored = R"({
 
 InterviewRecord record(const JsonChange &change = {})
 {
-    return zp::test::recordFrom<InterviewRecord>(kStored, change);
+    return recordFrom<InterviewRecord>(kStored, change);
 }
 
 } // namespace
 
-class TestInterviewRecordScreen : public zp::test::RecordScreenTest {
+class TestInterviewRecordScreen : public RecordScreenTest {
     Q_OBJECT
-    zp::test::FakeClock m_clock;
-    std::shared_ptr<zp::test::RecordingPrinter> m_printer;
+    FakeClock m_clock;
+    std::shared_ptr<RecordingPrinter> m_printer;
 
     InterviewRecordScreen *show(const InterviewRecord &r)
     {
         m_shown.reset();
-        m_printer = std::make_shared<zp::test::RecordingPrinter>();
+        m_printer = std::make_shared<RecordingPrinter>();
         return showRecord<InterviewRecordScreen>(
             r, {paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(m_printer))},
-            zp::test::NavigatorWindow::Hosts{&m_clock});
+            NavigatorWindow::Hosts{&m_clock});
     }
     bool showPlain() override { return show(record()); }
 
@@ -215,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(print);
         QCOMPARE(print->label(), u"Print record"_s);
         QSignalSpy finished(print, &PrintButton::printFinished);
-        QVERIFY(zp::test::click(print));
+        QVERIFY(click(print));
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished[0][0].toBool(), true);
         QCOMPARE(m_printer->shown, (QStringList{u"Mock_interview_71"_s, interviewRecordHtml(r)}));
