@@ -109,7 +109,6 @@ class TestDiscussionScreen : public LiveRoomTest {
     }
 
 private Q_SLOTS:
-
     void addressAndToken_data() { addressRows(u"group-discussion"_s); }
     void addressAndToken() { checkAddressRow<DiscussionScreen>(); }
 

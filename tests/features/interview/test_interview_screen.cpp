@@ -46,7 +46,6 @@ class TestInterviewScreen : public LiveRoomTest {
     }
 
 private Q_SLOTS:
-
     void addressAndToken_data() { addressRows(u"interview"_s); }
     void addressAndToken() { checkAddressRow<InterviewScreen>(); }
 
