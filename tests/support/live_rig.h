@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <chrono>
 #include <memory>
@@ -161,6 +162,41 @@ template <class Controller> struct LiveRig {
     }
     [[nodiscard]] int notifications() const { return int(changes.count()); }
 };
+
+// One row for each phase, in the column `from`.
+inline void everyPhaseRows()
+{
+    QTest::addColumn<InterviewPhase>("from");
+    QTest::newRow("connecting") << InterviewPhase::connecting;
+    QTest::newRow("live") << InterviewPhase::live;
+    QTest::newRow("ending") << InterviewPhase::ending;
+    QTest::newRow("ended") << InterviewPhase::ended;
+    QTest::newRow("failed") << InterviewPhase::failed;
+}
+
+// The columns of a table of closes: the code and reason, whether the session had started, and
+// the failure's text.
+inline void closeColumns()
+{
+    QTest::addColumn<std::optional<int>>("code");
+    QTest::addColumn<std::optional<QString>>("reason");
+    QTest::addColumn<bool>("afterStart");
+    QTest::addColumn<QString>("text");
+}
+// The row's close fails the session with the row's text.
+template <class Controller> void checkCloseText()
+{
+    QFETCH(std::optional<int>, code);
+    QFETCH(std::optional<QString>, reason);
+    QFETCH(bool, afterStart);
+    QFETCH(QString, text);
+    LiveRig<Controller> rig;
+    if (afterStart)
+        rig.feed(live::started());
+    rig.feed(live::closed(code, reason));
+    QCOMPARE(rig.controller->phase(), InterviewPhase::failed);
+    QCOMPARE(rig.controller->failure(), text);
+}
 
 } // namespace zp::test
 

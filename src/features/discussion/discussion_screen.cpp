@@ -14,11 +14,9 @@
 #include "core/widgets/scrolling_column.h"
 #include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
-#include "data/providers.h"
 #include "features/discussion/discussion_providers.h"
 #include "features/discussion/discussion_summary_view.h"
 #include "features/live/soundwave.h"
-#include "state/container.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
@@ -162,16 +160,10 @@ bool roundStarted(const QString &stage)
 
 DiscussionScreen::DiscussionScreen(QWidget *context, std::optional<qint64> postId,
                                    InterviewLanguage language, QWidget *parent)
-    : LiveRoomScreen(discussionTexts(), &lcDiscussion, postId, parent)
+    : LiveRoomScreenOf(discussionTexts(), &lcDiscussion, context, discussionSourceProvider,
+                       language, postId, parent)
 {
     setObjectName(QStringLiteral("discussion-screen"));
-    zp::Container &container = zp::Container::of(context);
-    const std::optional<QString> token = container.read(tokenProvider);
-    const QUrl address = container.read(appConfigProvider)
-                             .discussionUriFor(interview_language::code(language), postId);
-    DiscussionSource *client = container.read(discussionSourceProvider)(address, token);
-    m_controller = std::make_unique<DiscussionController>(client, *container.read(clockProvider));
-
     m_notes = new QTextDocument(this);
     m_notes->setDocumentLayout(new QPlainTextDocumentLayout(m_notes));
     open(m_controller.get(), "starting the discussion");
@@ -183,7 +175,6 @@ DiscussionScreen::~DiscussionScreen()
     closeViews();
     delete m_notes;
     m_notes = nullptr;
-    m_controller->dispose();
 }
 
 QString DiscussionScreen::stageLabel(const QString &stage)
@@ -258,12 +249,7 @@ QWidget *DiscussionScreen::buildRoom()
     QVBoxLayout *column = page.column;
     const QPointer<DiscussionScreen> self(this);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(styledText(QStringLiteral("Group discussion"),
-                                 TextStyles::title().withSize(18).withWeight(QFont::DemiBold),
-                                 m_room));
-    header->addStretch(1);
+    QHBoxLayout *header = roomHeader(QStringLiteral("Group discussion"), m_room);
     header->addWidget(pill(QStringLiteral("flag"), &m_stage, QStringLiteral("stage-pill"), m_room));
     header->addWidget(
         pill(QStringLiteral("timer"), &m_clock, QStringLiteral("clock-pill"), m_room));
@@ -302,11 +288,7 @@ QWidget *DiscussionScreen::buildRoom()
     seats->setSpacing(8);
     column->addWidget(m_seatRow);
 
-    const DiscussionController *controller = m_controller.get();
-    m_wave = new SoundwaveVisualizer([controller] { return controller->visualLevel(); },
-                                     controller->waveMode(), kWaveHeight,
-                                     *zp::Container::of(this).read(clockProvider), m_room);
-    m_wave->setObjectName(QStringLiteral("discussion-wave"));
+    m_wave = makeWave(kWaveHeight, m_room);
     column->addWidget(m_wave);
 
     m_status = changingText(QString(), TextStyles::title().withSize(18).withWeight(QFont::DemiBold),

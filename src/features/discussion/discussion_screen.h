@@ -4,7 +4,6 @@
 #include "features/discussion/discussion_controller.h"
 #include "features/live/live_room_screen.h"
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,7 +23,7 @@ class SoundwaveVisualizer;
 // The page of one group discussion (see LiveRoomScreen). It builds its own session client
 // (discussionSourceProvider) for the signed-in token and starts at once. The private notes
 // belong to the page, not to the room, so no change of the room touches them.
-class DiscussionScreen final : public LiveRoomScreen {
+class DiscussionScreen final : public LiveRoomScreenOf<DiscussionController> {
     Q_OBJECT
 public:
     static constexpr int kWaveHeight = 90;
@@ -33,8 +32,6 @@ public:
     DiscussionScreen(QWidget *context, std::optional<qint64> postId, InterviewLanguage language,
                      QWidget *parent = nullptr);
     ~DiscussionScreen() override;
-
-    [[nodiscard]] DiscussionController &controller() const { return *m_controller; }
 
     // The texts of the room, from the controller's state.
     [[nodiscard]] static QString stageLabel(const QString &stage);
@@ -59,7 +56,6 @@ private:
     void rebuildSeats();
     void updateSeats();
 
-    std::unique_ptr<DiscussionController> m_controller;
     QTextDocument *m_notes = nullptr;
 
     // The room, updated in place while live.

@@ -1,16 +1,11 @@
 #include "features/discussion/discussion_summary_view.h"
 
-#include "core/navigation/navigator.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
-#include "core/widgets/icon_glyph.h"
+#include "core/widgets/bare_box.h"
 #include "core/widgets/plain_label.h"
-#include "core/widgets/scrolling_column.h"
 #include "core/widgets/styled_text.h"
 #include "features/discussion/discussion_result_view.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace zp {
@@ -32,29 +27,11 @@ QString DiscussionSummaryView::refundText(const std::optional<QString> &problem)
 DiscussionSummaryView::DiscussionSummaryView(const SessionEnded &ended,
                                              const DiscussionFeedback &feedback,
                                              std::optional<QString> topicTitle, QWidget *parent)
-    : QWidget(parent)
+    : LiveSummaryView(QStringLiteral("discussion-summary"), QStringLiteral("Discussion complete"),
+                      parent)
 {
-    setObjectName(QStringLiteral("discussion-summary"));
-    const ScrollingColumn page = addScrollingColumn(this, kMaxWidth, 12, Qt::AlignTop);
-    QWidget *content = page.content;
-    QVBoxLayout *list = page.column;
-
-    auto *header = new QHBoxLayout;
-    header->addWidget(styledText(QStringLiteral("Discussion complete"), TextStyles::headline(),
-                                 content, QStringLiteral("summary-title")),
-                      1);
-    auto *done = new AppButton(QStringLiteral("Done"), content);
-    done->setObjectName(QStringLiteral("summary-done"));
-    done->setOnPressed([this] {
-        if (m_onDone) {
-            const auto action = m_onDone;
-            action();
-        } else if (Navigator *nav = Navigator::of(this)) {
-            nav->pop();
-        }
-    });
-    header->addWidget(done, 0, Qt::AlignVCenter);
-    list->addLayout(header);
+    QWidget *content = this->content();
+    QVBoxLayout *list = this->list();
     if (topicTitle)
         list->addWidget(styledText(QStringLiteral("Topic: ") + *topicTitle, TextStyles::mutedBody(),
                                    content, QStringLiteral("summary-topic")));
@@ -62,10 +39,8 @@ DiscussionSummaryView::DiscussionSummaryView(const SessionEnded &ended,
     if (feedback.scores) {
         list->addWidget(new DiscussionResultView(feedback, topicTitle, content));
     } else {
-        auto *body = new QWidget(content);
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        QWidget *body = bareBox(QBoxLayout::TopToBottom, 12, content);
+        auto *column = static_cast<QVBoxLayout *>(body->layout());
         // The feedback's own count decides: it is what the panel marked.
         if (feedback.participation.contributions >= 1) {
             column->addWidget(
@@ -76,27 +51,14 @@ DiscussionSummaryView::DiscussionSummaryView(const SessionEnded &ended,
             column->addWidget(
                 styledText(QStringLiteral("You did not speak, so there is nothing to mark."),
                            TextStyles::body(), body, QStringLiteral("no-scores-text")));
-            if (ended.creditRefunded) {
-                auto *row = new QHBoxLayout;
-                row->setSpacing(8);
-                row->addWidget(new IconGlyph(QStringLiteral("verified"), Palette::green, 18, body),
-                               0, Qt::AlignTop);
-                row->addWidget(styledText(refundText(ended.problem), TextStyles::mutedBody(), body,
-                                          QStringLiteral("refund-message")),
-                               1);
-                column->addLayout(row);
-            }
+            if (ended.creditRefunded)
+                addRefundRow(column, refundText(ended.problem), body);
         }
         auto *card = new AppCard(body, content);
         card->setObjectName(QStringLiteral("summary-no-scores"));
         list->addWidget(card);
     }
     list->addStretch(1);
-}
-
-void DiscussionSummaryView::setOnDone(std::function<void()> action)
-{
-    m_onDone = std::move(action);
 }
 
 } // namespace zp

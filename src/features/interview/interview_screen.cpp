@@ -10,11 +10,9 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/scrolling_column.h"
 #include "core/widgets/styled_text.h"
-#include "data/providers.h"
 #include "features/interview/interview_summary_view.h"
 #include "features/live/live_screen_providers.h"
 #include "features/live/soundwave.h"
-#include "state/container.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -93,22 +91,11 @@ QWidget *captionBox(const QString &caption, const QColor &colour, PlainLabel **t
 
 InterviewScreen::InterviewScreen(QWidget *context, std::optional<qint64> postId,
                                  InterviewLanguage language, QWidget *parent)
-    : LiveRoomScreen(interviewTexts(), &lcInterview, postId, parent)
+    : LiveRoomScreenOf(interviewTexts(), &lcInterview, context, interviewSourceProvider, language,
+                       postId, parent)
 {
     setObjectName(QStringLiteral("interview-screen"));
-    zp::Container &container = zp::Container::of(context);
-    const std::optional<QString> token = container.read(tokenProvider);
-    const QUrl address = container.read(appConfigProvider)
-                             .interviewUriFor(interview_language::code(language), postId);
-    InterviewSource *client = container.read(interviewSourceProvider)(address, token);
-    m_controller = std::make_unique<InterviewController>(client, *container.read(clockProvider));
     open(m_controller.get(), "starting the interview");
-}
-
-InterviewScreen::~InterviewScreen()
-{
-    closeViews();
-    m_controller->dispose();
 }
 
 int InterviewScreen::waveHeightFor(int availableHeight, int waveAreaHeight)
@@ -163,12 +150,7 @@ QWidget *InterviewScreen::buildRoom()
     m_room = page.content;
     QVBoxLayout *column = page.column;
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(styledText(QStringLiteral("Interview chamber"),
-                                 TextStyles::title().withSize(18).withWeight(QFont::DemiBold),
-                                 m_room));
-    header->addStretch(1);
+    QHBoxLayout *header = roomHeader(QStringLiteral("Interview chamber"), m_room);
     header->addWidget(
         pill(QStringLiteral("timer"), &m_clock, QStringLiteral("interview-clock"), m_room));
     header->addWidget(pill(QStringLiteral("question_answer"), &m_answers,
@@ -184,11 +166,7 @@ QWidget *InterviewScreen::buildRoom()
     waveColumn->setContentsMargins(0, 0, 0, 0);
     waveColumn->setSpacing(8);
     waveColumn->addStretch(1);
-    const InterviewController *controller = m_controller.get();
-    m_wave = new SoundwaveVisualizer([controller] { return controller->visualLevel(); },
-                                     controller->waveMode(), kCompactWave,
-                                     *zp::Container::of(this).read(clockProvider), m_waveArea);
-    m_wave->setObjectName(QStringLiteral("interview-wave"));
+    m_wave = makeWave(kCompactWave, m_waveArea);
     waveColumn->addWidget(m_wave);
     m_state = styledText(QString(), TextStyles::title().withSize(18).withWeight(QFont::DemiBold),
                          m_waveArea);

@@ -6,7 +6,6 @@
 
 #include <QColor>
 
-#include <memory>
 #include <optional>
 
 class QVariantAnimation;
@@ -19,7 +18,7 @@ class SoundwaveVisualizer;
 
 // The page of one mock interview (see LiveRoomScreen). It builds its own session client
 // (interviewSourceProvider) for the signed-in token and starts at once.
-class InterviewScreen final : public LiveRoomScreen {
+class InterviewScreen final : public LiveRoomScreenOf<InterviewController> {
     Q_OBJECT
 public:
     // Below this available height the room scrolls with a wave of kCompactWave.
@@ -28,9 +27,6 @@ public:
 
     InterviewScreen(QWidget *context, std::optional<qint64> postId, InterviewLanguage language,
                     QWidget *parent = nullptr);
-    ~InterviewScreen() override;
-
-    [[nodiscard]] InterviewController &controller() const { return *m_controller; }
 
     // The wave's height for the room's available height and the height its area was given.
     [[nodiscard]] static int waveHeightFor(int availableHeight, int waveAreaHeight);
@@ -49,8 +45,6 @@ private:
     void forgetRoom() override;
     [[nodiscard]] QWidget *buildSummary() override;
     void layoutLive();
-
-    std::unique_ptr<InterviewController> m_controller;
 
     // The room, updated in place while live.
     QWidget *m_live = nullptr;

@@ -9,7 +9,6 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
-#include "core/widgets/scrolling_column.h"
 #include "core/widgets/styled_text.h"
 #include "data/screen_providers.h"
 #include "features/live/list_card.h"
@@ -89,16 +88,8 @@ QWidget *noScoresCard(const SessionEnded &ended, qint64 answers, QWidget *parent
     layout->addWidget(
         styledText(QStringLiteral("No answers were recorded, so there is nothing to score."),
                    TextStyles::body(), body, QStringLiteral("no-scores-text")));
-    if (ended.creditRefunded) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(new IconGlyph(QStringLiteral("verified"), Palette::green, 18, body), 0,
-                       Qt::AlignTop);
-        row->addWidget(styledText(InterviewSummaryView::refundText(ended.problem),
-                                  TextStyles::mutedBody(), body, QStringLiteral("refund-message")),
-                       1);
-        layout->addLayout(row);
-    }
+    if (ended.creditRefunded)
+        addRefundRow(layout, InterviewSummaryView::refundText(ended.problem), body);
     if (ended.problem) {
         auto *button = new AppButton(QStringLiteral("Run checks"), body);
         button->setObjectName(QStringLiteral("summary-run-checks"));
@@ -140,22 +131,11 @@ QString InterviewSummaryView::refundText(const std::optional<QString> &problem)
 
 InterviewSummaryView::InterviewSummaryView(const SessionEnded &ended, qint64 answers,
                                            QWidget *parent)
-    : QWidget(parent)
+    : LiveSummaryView(QStringLiteral("interview-summary"), QStringLiteral("Interview complete"),
+                      parent)
 {
-    setObjectName(QStringLiteral("interview-summary"));
-    const ScrollingColumn page = addScrollingColumn(this, kMaxWidth, 12, Qt::AlignTop);
-    QWidget *content = page.content;
-    QVBoxLayout *list = page.column;
-
-    auto *header = new QHBoxLayout;
-    header->addWidget(styledText(QStringLiteral("Interview complete"), TextStyles::headline(),
-                                 content, QStringLiteral("summary-title")),
-                      1);
-    auto *doneButton = new AppButton(QStringLiteral("Done"), content);
-    doneButton->setObjectName(QStringLiteral("summary-done"));
-    doneButton->setOnPressed([this] { done(); });
-    header->addWidget(doneButton, 0, Qt::AlignVCenter);
-    list->addLayout(header);
+    QWidget *content = this->content();
+    QVBoxLayout *list = this->list();
 
     if (!ended.scores) {
         list->addWidget(noScoresCard(ended, answers, content, [this] { runChecks(); }));
@@ -207,25 +187,9 @@ InterviewSummaryView::InterviewSummaryView(const SessionEnded &ended, qint64 ans
     list->addStretch(1);
 }
 
-void InterviewSummaryView::setOnDone(std::function<void()> action)
-{
-    m_onDone = std::move(action);
-}
-
 void InterviewSummaryView::setOnRunChecks(std::function<void()> action)
 {
     m_onRunChecks = std::move(action);
-}
-
-void InterviewSummaryView::done()
-{
-    if (m_onDone) {
-        const auto action = m_onDone;
-        action();
-        return;
-    }
-    if (Navigator *nav = Navigator::of(this))
-        nav->pop();
 }
 
 void InterviewSummaryView::runChecks()

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "features/live/live_summary_view.h"
 #include "services/interview_events.h"
-
-#include <QWidget>
 
 #include <functional>
 
@@ -12,27 +11,22 @@ class AppButton;
 
 // What the interview screen shows once the interview has ended: the marks that came with the
 // end, or why there are none, and the figures of the candidate's speech. It scrolls by itself.
-class InterviewSummaryView final : public QWidget {
+class InterviewSummaryView final : public LiveSummaryView {
     Q_OBJECT
 public:
-    static constexpr int kMaxWidth = 860;
-
     // `answers`: the candidate's final answers counted during the interview.
     InterviewSummaryView(const SessionEnded &ended, qint64 answers, QWidget *parent = nullptr);
 
     // By default "Done" pops the page that holds the view, and "Run checks" puts the lobby of
     // the active post (no post id) in its place.
-    void setOnDone(std::function<void()> action);
     void setOnRunChecks(std::function<void()> action);
 
     // The text of the refund row for a problem ("speech", "voice", anything else or none).
     [[nodiscard]] static QString refundText(const std::optional<QString> &problem);
 
 private:
-    void done();
     void runChecks();
 
-    std::function<void()> m_onDone;
     std::function<void()> m_onRunChecks;
 };
 

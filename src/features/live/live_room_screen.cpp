@@ -13,6 +13,7 @@
 #include "core/widgets/question_dialog.h"
 #include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
+#include "features/live/soundwave.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>
@@ -34,6 +35,14 @@ QColor mixColour(const QColor &from, const QColor &to, double t)
                   channel(from.blue(), to.blue()));
 }
 
+QUrl liveRoomAddress(const AppConfig &config, LobbyRoom room, InterviewLanguage language,
+                     std::optional<qint64> postId)
+{
+    const QString code = interview_language::code(language);
+    return room == LobbyRoom::interview ? config.interviewUriFor(code, postId)
+                                        : config.discussionUriFor(code, postId);
+}
+
 QString orDash(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("—") : text;
@@ -44,6 +53,16 @@ QString captionText(const QString &text)
     // Five lines of the widest caption hold well under this, even in the narrowest glyphs.
     constexpr qsizetype kCaptionChars = 2000;
     return orDash(text.size() > kCaptionChars ? text.left(kCaptionChars) : text);
+}
+
+QHBoxLayout *roomHeader(const QString &title, QWidget *parent)
+{
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(
+        styledText(title, TextStyles::title().withSize(18).withWeight(QFont::DemiBold), parent));
+    header->addStretch(1);
+    return header;
 }
 
 QVariantAnimation *markFade(QObject *owner)
@@ -157,6 +176,16 @@ void LiveRoomScreen::open(LiveController *controller, const char *startingWhat)
     connect(m_controller, &LiveController::changed, this, [this] { onChanged(); });
     showPhase();
     startDetached(m_controller->start(), m_log(), startingWhat);
+}
+
+SoundwaveVisualizer *LiveRoomScreen::makeWave(int height, QWidget *parent)
+{
+    const LiveController *controller = m_controller;
+    auto *wave = new SoundwaveVisualizer([controller] { return controller->visualLevel(); },
+                                         controller->waveMode(), height,
+                                         *zp::Container::of(this).read(clockProvider), parent);
+    wave->setObjectName(m_texts.prefix + QStringLiteral("-wave"));
+    return wave;
 }
 
 void LiveRoomScreen::closeViews()

@@ -1,22 +1,30 @@
 #pragma once
 
 #include "core/navigation/page.h"
+#include "data/practical_records.h"
+#include "data/providers.h"
 #include "data/screen_providers.h"
 #include "features/live/fading_marks.h"
 #include "features/live/live_controller.h"
+#include "state/container.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLoggingCategory;
 class QStackedWidget;
 class QVariantAnimation;
 
 namespace zp {
+
+class SoundwaveVisualizer;
 
 // `from` moved `t` (0..1) of the way to `to`, channel by channel.
 [[nodiscard]] QColor mixColour(const QColor &from, const QColor &to, double t);
@@ -26,6 +34,8 @@ namespace zp {
 // text, which may grow to a whole long turn, goes on growing in place instead of being copied
 // whole for every piece the caption shows.
 [[nodiscard]] QString captionText(const QString &text);
+// A room's heading row: its title at the left, then what the room adds at the right.
+[[nodiscard]] QHBoxLayout *roomHeader(const QString &title, QWidget *parent);
 // The 150 ms highlight fade of a chip, a seat or a status line, owned by `owner`.
 [[nodiscard]] QVariantAnimation *markFade(QObject *owner);
 // Moves a mark's fade towards on (1) or off (0) from wherever it stands now.
@@ -100,6 +110,9 @@ protected:
     virtual void forgetRoom() = 0;
     [[nodiscard]] virtual QWidget *buildSummary() = 0;
 
+    // The room's one visualiser, "<prefix>-wave", drawing the controller's level.
+    [[nodiscard]] SoundwaveVisualizer *makeWave(int height, QWidget *parent);
+
     void askToLeave();
     void leave();
     // Puts the lobby of the post (none: the active post) in this page's place.
@@ -123,6 +136,39 @@ private:
     QWidget *m_view = nullptr;
     std::optional<InterviewPhase> m_shownPhase;
     bool m_asking = false;
+};
+
+// The room's address for the language and the post (none: the active post).
+[[nodiscard]] QUrl liveRoomAddress(const AppConfig &config, LobbyRoom room,
+                                   InterviewLanguage language, std::optional<qint64> postId);
+
+// A live room's page with the controller of its session, which it opens itself: the room's
+// source from `sources` on the room's address, with the signed-in token, on the container's
+// clock. The subclass calls open() once its own parts are made.
+template <class Controller> class LiveRoomScreenOf : public LiveRoomScreen {
+public:
+    [[nodiscard]] Controller &controller() const { return *m_controller; }
+
+protected:
+    template <class Factory>
+    LiveRoomScreenOf(const LiveRoomTexts &texts, LogCategory log, QWidget *context,
+                     const zp::Provider<Factory> &sources, InterviewLanguage language,
+                     std::optional<qint64> postId, QWidget *parent)
+        : LiveRoomScreen(texts, log, postId, parent)
+    {
+        zp::Container &container = zp::Container::of(context);
+        const QUrl address =
+            liveRoomAddress(container.read(appConfigProvider), texts.lobby, language, postId);
+        auto *source = container.read(sources)(address, container.read(tokenProvider));
+        m_controller = std::make_unique<Controller>(source, *container.read(clockProvider));
+    }
+    ~LiveRoomScreenOf() override
+    {
+        closeViews();
+        m_controller->dispose();
+    }
+
+    std::unique_ptr<Controller> m_controller;
 };
 
 } // namespace zp

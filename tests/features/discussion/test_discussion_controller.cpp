@@ -138,10 +138,7 @@ private Q_SLOTS:
 
     void closeTexts_data()
     {
-        QTest::addColumn<std::optional<int>>("code");
-        QTest::addColumn<std::optional<QString>>("reason");
-        QTest::addColumn<bool>("afterStart");
-        QTest::addColumn<QString>("text");
+        closeColumns();
         const auto reason = [](const char *r) {
             return std::optional<QString>(QString::fromUtf8(r));
         };
@@ -171,19 +168,7 @@ private Q_SLOTS:
         QTest::newRow("no topics after the start is a lost connection")
             << std::optional<int>(4503) << reason("no_topics") << true << kLost;
     }
-    void closeTexts()
-    {
-        QFETCH(std::optional<int>, code);
-        QFETCH(std::optional<QString>, reason);
-        QFETCH(bool, afterStart);
-        QFETCH(QString, text);
-        Rig rig;
-        if (afterStart)
-            rig.feed(live::started());
-        rig.feed(live::closed(code, reason));
-        QCOMPARE(rig.controller->phase(), InterviewPhase::failed);
-        QCOMPARE(rig.controller->failure(), text);
-    }
+    void closeTexts() { checkCloseText<DiscussionController>(); }
 
     void markingTimeout_data()
     {
@@ -503,15 +488,7 @@ private Q_SLOTS:
         QCOMPARE(rig.controller->placeOf(QStringLiteral("chair")), std::optional<int>());
     }
 
-    void disposeInEveryPhase_data()
-    {
-        QTest::addColumn<InterviewPhase>("from");
-        QTest::newRow("connecting") << InterviewPhase::connecting;
-        QTest::newRow("live") << InterviewPhase::live;
-        QTest::newRow("ending") << InterviewPhase::ending;
-        QTest::newRow("ended") << InterviewPhase::ended;
-        QTest::newRow("failed") << InterviewPhase::failed;
-    }
+    void disposeInEveryPhase_data() { everyPhaseRows(); }
     void disposeInEveryPhase()
     {
         QFETCH(InterviewPhase, from);

@@ -1,5 +1,6 @@
 #include "features/discussion/discussion_screen.h"
 
+#include "../live/live_room_test.h"
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"
 #include "core/navigation/navigator.h"
@@ -13,7 +14,6 @@
 #include "features/discussion/discussion_providers.h"
 #include "features/live/score_bar_row.h"
 #include "features/live/soundwave.h"
-#include "live_room_fixture.h"
 #include "state/container.h"
 #include "ui_kit.h"
 
@@ -88,21 +88,14 @@ InterviewEvent endedWith(const Json &raw)
 
 } // namespace
 
-class TestDiscussionScreen : public QObject, LiveRoomFixture {
+class TestDiscussionScreen : public LiveRoomTest {
     Q_OBJECT
 
-    DiscussionScreen *open(std::optional<qint64> postId = 12,
-                           InterviewLanguage language = InterviewLanguage::nepali)
-    {
-        return push(new DiscussionScreen(window(), postId, language));
-    }
-    using LiveRoomFixture::feed;
-
+    bool setUp() override { return setUpRoom(discussionSourceProvider, QSize(1100, 900)); }
+    DiscussionScreen *open() { return openScreen<DiscussionScreen>(); }
     DiscussionScreen *openRoom(double targetMinutes = 15)
     {
-        DiscussionScreen *screen = open();
-        feed(startedRoom(targetMinutes));
-        return waitForVisible(u"discussion-room"_s, 5000, window()) ? screen : nullptr;
+        return openStarted<DiscussionScreen>(startedRoom(targetMinutes), u"discussion-room"_s);
     }
 
     AppButton *button(const char *key)
@@ -116,36 +109,17 @@ class TestDiscussionScreen : public QObject, LiveRoomFixture {
     }
 
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(u".*"_s));
-        QVERIFY(setUpRoom(discussionSourceProvider, QSize(1100, 900)));
-    }
-    void cleanup() { QVERIFY(tearDownRoom()); }
-
     void addressAndToken_data() { addressRows(u"group-discussion"_s); }
-    void addressAndToken()
-    {
-        QFETCH(std::optional<qint64>, postId);
-        QFETCH(InterviewLanguage, language);
-        QFETCH(QString, address);
-        open(postId, language);
-        checkOpenedOnce(address);
-    }
+    void addressAndToken() { checkAddressRow<DiscussionScreen>(); }
 
     // Taking the seat, preparing, the open round, the candidate's turn, leaving, the marks.
     void theWholeRoad()
     {
         DiscussionScreen *screen = open();
-        QVERIFY(waitForVisible(u"discussion-connecting"_s, 5000, window()));
-        QCOMPARE(shown("discussion-title"), u"Taking your seat…"_s);
-        QCOMPARE(shown("discussion-message"),
-                 u"Waiting for the discussion server to open your session"_s);
-        QVERIFY(findVisible(u"discussion-back"_s, window()));
-        QVERIFY(!findVisible(u"discussion-run-checks"_s, window()));
-        QVERIFY(screen->canPop());
-        QVERIFY(shot(u"discussion-connecting"_s));
+        checkConnecting(screen, u"discussion"_s, u"Taking your seat…"_s,
+                        u"Waiting for the discussion server to open your session"_s);
+        if (QTest::currentTestFailed())
+            return;
 
         feed(startedRoom(14.6));
         QVERIFY(waitForVisible(u"discussion-room"_s, 5000, window()));
@@ -209,19 +183,14 @@ private Q_SLOTS:
         QVERIFY(click(u"done-speaking"_s, window()));
         QCOMPARE(m_script->count(u"done"_s), 2);
 
-        QVERIFY(click(u"discussion-leave"_s, window()));
-        QVERIFY(waitForVisible(u"question-title"_s, 5000, window()));
-        QCOMPARE(textOf(u"question-title"_s, dialog()), u"Leave the discussion?"_s);
-        QCOMPARE(textOf(u"question-text"_s, dialog()),
-                 u"The group will stop and what you have said so far will be marked."_s);
-        QCOMPARE(textOf(u"question-no"_s, dialog()), u"Keep going"_s);
-        QCOMPARE(findVisibleAs<AppButton>(u"question-yes"_s, dialog())->label(), u"Leave & mark"_s);
-        QVERIFY(click(u"question-yes"_s, dialog()));
-        QVERIFY(waitForVisible(u"discussion-ending"_s, 5000, window()));
-        QCOMPARE(shown("discussion-title"), u"Marking your discussion…"_s);
-        QCOMPARE(shown("discussion-message"),
-                 u"The panel is going through everything you said. This can take a minute or "
-                 "two."_s);
+        leaveWithYes(u"discussion-leave"_s, u"Leave the discussion?"_s,
+                     u"The group will stop and what you have said so far will be marked."_s,
+                     u"Leave & mark"_s);
+        checkCentred(u"discussion"_s, "ending", u"Marking your discussion…"_s,
+                     u"The panel is going through everything you said. This can take a minute or "
+                     "two."_s);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_script->calls.contains(u"end"_s));
         QVERIFY(!screen->canPop());
         QVERIFY(shot(u"discussion-ending"_s));
@@ -599,12 +568,7 @@ private Q_SLOTS:
     void theNoticeShowsUntilTheNextWords()
     {
         QVERIFY(openRoom());
-        QVERIFY(!findVisible(u"discussion-notice"_s, window()));
-        feed(live::error("Your connection is slow.", false));
-        QVERIFY(findVisible(u"discussion-notice"_s, window()));
-        QCOMPARE(shown("discussion-notice-text"), u"Your connection is slow."_s);
-        feed(live::said("chair", "Let us go on."));
-        QVERIFY(!findVisible(u"discussion-notice"_s, window()));
+        checkNoticeUntilWords(u"discussion"_s);
     }
 
     void theTopicCard_data()
@@ -641,84 +605,22 @@ private Q_SLOTS:
         QCOMPARE(heading->lineHeight() > plain, taller);
     }
 
-    void pops_data()
-    {
-        QTest::addColumn<InterviewPhase>("phase");
-        QTest::addColumn<bool>("closes");
-        QTest::addColumn<bool>("asks");
-        QTest::newRow("connecting closes at once") << InterviewPhase::connecting << true << false;
-        QTest::newRow("live asks") << InterviewPhase::live << false << true;
-        QTest::newRow("ending neither asks nor leaves") << InterviewPhase::ending << false << false;
-        QTest::newRow("ended closes") << InterviewPhase::ended << true << false;
-        QTest::newRow("failed closes") << InterviewPhase::failed << true << false;
-    }
+    void pops_data() { popRows(); }
     void pops()
     {
         QFETCH(InterviewPhase, phase);
         QFETCH(bool, closes);
         QFETCH(bool, asks);
-        DiscussionScreen *screen = open();
-        QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
-        for (const Step &step : reach(phase)) {
-            if (const auto *event = std::get_if<InterviewEvent>(&step))
-                feed(*event);
-            else
-                screen->controller().end();
-        }
-        QCOMPARE(screen->controller().phase(), phase);
-        const QPointer<DiscussionScreen> alive(screen);
-        QCOMPARE(m_nav->pop(), closes);
-        QTRY_COMPARE(alive.isNull(), closes);
-        if (closes) {
-            QTRY_VERIFY(m_script->disposed);
-            // Leaving while connecting says nothing to the server.
-            QVERIFY(!m_script->calls.contains(u"end"_s));
-            return;
-        }
-        QCOMPARE(dialog() != nullptr, asks);
-        if (!asks)
-            return;
-        // "Keep going" leaves everything as it was.
-        QVERIFY(click(u"question-no"_s, dialog()));
-        QTRY_VERIFY(!dialog());
-        QCOMPARE(screen->controller().phase(), InterviewPhase::live);
-        QVERIFY(!m_script->calls.contains(u"end"_s));
-        QCOMPARE(m_nav->top(), screen);
-        // A second pop asks again; Esc is a no as well; a yes ends and marks.
-        QVERIFY(!m_nav->pop());
-        QVERIFY(dialog());
-        QTest::keyClick(dialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!dialog());
-        QCOMPARE(screen->controller().phase(), InterviewPhase::live);
-        QVERIFY(!m_nav->pop());
-        QVERIFY(click(u"question-yes"_s, dialog()));
-        QTRY_COMPARE(screen->controller().phase(), InterviewPhase::ending);
-        QCOMPARE(m_script->count(u"end"_s), 1);
-        QCOMPARE(m_nav->top(), screen);
+        checkPop(open(), phase, closes, asks);
     }
 
     void theFailureView()
     {
         DiscussionScreen *screen = open();
         feed(live::closed(4503, u"no_topics"_s));
-        QVERIFY(waitForVisible(u"discussion-failed"_s, 5000, window()));
-        QCOMPARE(shown("discussion-title"), u"The discussion could not continue"_s);
-        QCOMPARE(shown("discussion-message"),
-                 u"There are no discussion topics yet. Please try again later."_s);
-        auto *message = findVisibleAs<QLabel>(u"discussion-message"_s, window());
-        QVERIFY(message->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QVERIFY(shot(u"discussion-failed"_s));
-
-        // "Run checks" puts the discussion lobby of this post in the screen's place.
-        const int depth = m_nav->depth();
-        const QPointer<DiscussionScreen> alive(screen);
-        QVERIFY(click(u"discussion-run-checks"_s, window()));
-        QTRY_VERIFY(alive.isNull());
-        QCOMPARE(m_lobbies.size(), 1);
-        QCOMPARE(m_lobbies.first().first, LobbyRoom::discussion);
-        QCOMPARE(m_lobbies.first().second, std::optional<qint64>(12));
-        QCOMPARE(m_nav->depth(), depth);
-        QCOMPARE(m_nav->top()->objectName(), u"fake-lobby"_s);
+        checkFailureRunsChecks(screen, u"discussion"_s, u"The discussion could not continue"_s,
+                               u"There are no discussion topics yet. Please try again later."_s,
+                               LobbyRoom::discussion);
     }
 
     void backFromTheFailureClosesTheScreen()
@@ -728,11 +630,7 @@ private Q_SLOTS:
         feed(live::error("Microphone permission was denied.", true));
         QVERIFY(waitForVisible(u"discussion-failed"_s, 5000, window()));
         QCOMPARE(shown("discussion-message"), u"Microphone permission was denied."_s);
-        const QPointer<DiscussionScreen> alive(screen);
-        QVERIFY(click(u"discussion-back"_s, window()));
-        QTRY_VERIFY(alive.isNull());
-        QCOMPARE(m_nav->depth(), 1);
-        QVERIFY(m_lobbies.isEmpty());
+        checkBackCloses(screen, u"discussion"_s);
     }
 
     void withoutScores_data()
@@ -802,30 +700,18 @@ private Q_SLOTS:
     }
 
     // One visualiser for the whole discussion: each change of the room moves its mode.
-    void theWaveFollowsTheRoom_data()
-    {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<WaveMode>("mode");
-        QTest::newRow("someone speaks") << u"speaking"_s << WaveMode::speaking;
-        QTest::newRow("someone gets ready") << u"thinking"_s << WaveMode::thinking;
-        QTest::newRow("the candidate's turn") << u"listening"_s << WaveMode::listening;
-        QTest::newRow("preparing rests") << u"preparing"_s << WaveMode::idle;
-    }
+    void theWaveFollowsTheRoom_data() { waveRows(u"preparing"_s); }
     void theWaveFollowsTheRoom()
     {
         QFETCH(QString, state);
         QFETCH(WaveMode, mode);
         QVERIFY(openRoom());
-        const QPointer<SoundwaveVisualizer> wave =
-            findVisibleAs<SoundwaveVisualizer>(u"discussion-wave"_s, window());
+        QWidget *wave = findVisible(u"discussion-wave"_s, window());
         QVERIFY(wave);
         QCOMPARE(wave->height(), DiscussionScreen::kWaveHeight);
-        QVERIFY(wave->ticking());
-        feed({speaker("sita", "Sita Sharma"), live::state("speaking")});
-        feed(StateChanged{state});
-        QTRY_COMPARE(wave->mode(), mode);
-        feed(live::said("sita", "Digital services save time."));
-        QCOMPARE(findVisibleAs<SoundwaveVisualizer>(u"discussion-wave"_s, window()), wave.data());
+        checkWaveFollows(u"discussion-wave"_s,
+                         {speaker("sita", "Sita Sharma"), live::state("speaking")}, state, mode,
+                         live::said("sita", "Digital services save time."));
     }
 
     void makeForTheLobby()

@@ -24,12 +24,7 @@ namespace {
 
 DiscussionRecord discussion(qint64 id, std::optional<qint64> post = 12)
 {
-    DiscussionRecord r;
-    r.id = id;
-    r.postId = post;
-    r.status = u"completed"_s;
-    r.startedAt = QDateTime(QDate(2025, 1, 5), QTime(15, 7));
-    return r;
+    return pastRecord<DiscussionRecord>(id, post);
 }
 
 QList<DiscussionTurn> spoke(int times)
@@ -80,15 +75,8 @@ private Q_SLOTS:
             m_rig->backend.dashboard = dashboardWith(QuotaItem{5, 0, 5}, credits);
         DiscussionPage *page = m_rig->open<DiscussionPage>();
         QVERIFY(page);
-        QTRY_COMPARE(textOf(u"discussion-credits"_s, page), subtitle);
-        QWidget *card = findVisible(u"discussion-start-card"_s, page);
-        QVERIFY(card);
-        QCOMPARE(card->findChildren<PlainLabel *>().first()->text(), title);
-        auto *button = qobject_cast<AppButton *>(findVisible(u"discussion-start"_s, page));
-        QVERIFY(button);
-        QCOMPARE(button->label(), label);
-        QCOMPARE(button->isEnabled(), enabled);
-        QCOMPARE(textOf(u"page-title"_s, page), u"Group discussion"_s);
+        checkStartCard(page, u"discussion"_s, subtitle, title, label, enabled,
+                       u"Group discussion"_s);
     }
 
     void recordLines_data()
@@ -207,10 +195,7 @@ private Q_SLOTS:
         m_rig->backend.discussions = {discussion(81)};
         DiscussionPage *page = m_rig->open<DiscussionPage>();
         QVERIFY(page);
-        QVERIFY(waitForVisible(u"discussion-record-81"_s, 5000, page));
-        QVERIFY(click(u"discussion-record-81"_s, page));
-        QTRY_VERIFY(qobject_cast<DiscussionRecordScreen *>(m_rig->nav->top()));
-        QCOMPARE(qobject_cast<DiscussionRecordScreen *>(m_rig->nav->top())->record().id, 81);
+        checkRowOpens<DiscussionRecordScreen>(page, u"discussion-record-81"_s, 81);
     }
 
     void nextDiscussion()
@@ -239,12 +224,7 @@ private Q_SLOTS:
         early.status = u"abandoned"_s;
         early.durationSeconds = 240;
         m_rig->backend.discussions = {marked, early};
-        m_rig->window->resize(1100, 1450);
-        DiscussionPage *page = m_rig->open<DiscussionPage>();
-        QVERIFY(page);
-        QVERIFY(waitForVisible(u"discussion-record-1"_s, 5000, page));
-        QVERIFY(waitUntilLaidOut(m_rig->window.get()));
-        QVERIFY(!saveScreenshot(m_rig->window.get(), u"discussion-page"_s).isEmpty());
+        QVERIFY(pageShot<DiscussionPage>(1450, u"discussion-record-1"_s, u"discussion-page"_s));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "features/live/transcript_turn.h"
 
 #include "../interview_pages/pages_kit.h"
+#include "../interview_pages/record_kit.h"
 #include "core/theme.h"
 
 #include <QApplication>
@@ -11,17 +12,12 @@
 
 using namespace zp;
 using namespace Qt::StringLiterals;
-using zp::test::colourOf;
-using zp::test::findVisible;
-using zp::test::textOf;
-
-Q_DECLARE_METATYPE(std::function<void(zp::Json &)>)
+using namespace zp::test;
 
 namespace {
 
-DiscussionRecord record(const std::function<void(Json &)> &change = {})
-{
-    Json json = Json::parse(R"({
+// A marked record as the backend stores it.
+const char *const kStored = R"({
       "id": 81, "post_id": 12, "language": "ne", "status": "completed",
       "topic_title": "Digital services in local government",
       "started_at": "2025-01-05T15:07:00", "duration_seconds": 1500, "overall_score": 68,
@@ -32,52 +28,46 @@ DiscussionRecord record(const std::function<void(Json &)> &change = {})
                      {"role": "you", "name": "Sita Sharma", "text": "Services should be online."}],
       "metrics": {"scores": {"overall": 68, "content": 70}, "summary": "Good points.",
                   "participation": {"contributions": 1}}
-    })");
-    if (change)
-        change(json);
-    return DiscussionRecord::fromJson(json);
+    })";
+
+DiscussionRecord record(const JsonChange &change = {})
+{
+    return recordFrom<DiscussionRecord>(kStored, change);
 }
 
 } // namespace
 
-class TestDiscussionRecordScreen : public QObject {
+class TestDiscussionRecordScreen : public RecordScreenTest {
     Q_OBJECT
-    std::unique_ptr<zp::test::NavigatorWindow> m_shown;
 
     DiscussionRecordScreen *show(const DiscussionRecord &r)
     {
-        m_shown = std::make_unique<zp::test::NavigatorWindow>();
-        auto *screen = new DiscussionRecordScreen(r);
-        return m_shown->show(screen, QSize(1000, 1100)) ? screen : nullptr;
+        return showRecord<DiscussionRecordScreen>(r);
     }
+    bool showPlain() override { return show(record()); }
 
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
-    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
-    void cleanup() { m_shown.reset(); }
 
     void marks_data()
     {
-        QTest::addColumn<std::function<void(Json &)>>("change");
+        QTest::addColumn<JsonChange>("change");
         QTest::addColumn<QString>("notMarked"); // empty: the result view
         QTest::addColumn<bool>("scoreRows");
-        QTest::newRow("scored") << std::function<void(Json &)>() << QString() << true;
+        QTest::newRow("scored") << JsonChange() << QString() << true;
         QTest::newRow("an overall score but feedback without scores: only the figures")
-            << std::function<void(Json &)>([](Json &j) { j["metrics"].erase("scores"); })
-            << QString() << false;
+            << JsonChange([](Json &j) { j["metrics"].erase("scores"); }) << QString() << false;
         QTest::newRow("no overall score although the feedback has scores")
-            << std::function<void(Json &)>([](Json &j) { j["overall_score"] = nullptr; })
+            << JsonChange([](Json &j) { j["overall_score"] = nullptr; })
             << u"This discussion was not marked."_s << false;
-        QTest::newRow("no overall score and the candidate never spoke")
-            << std::function<void(Json &)>([](Json &j) {
-                   j.erase("overall_score");
-                   j["transcript"] = Json::array({{{"role", "chair"}, {"text", "Begin."}}});
-               })
-            << u"You did not speak in this discussion, so it was not marked."_s << false;
+        QTest::newRow("no overall score and the candidate never spoke") << JsonChange([](Json &j) {
+            j.erase("overall_score");
+            j["transcript"] = Json::array({{{"role", "chair"}, {"text", "Begin."}}});
+        }) << u"You did not speak in this discussion, so it was not marked."_s
+                                                                        << false;
     }
     void marks()
     {
-        QFETCH(std::function<void(Json &)>, change);
+        QFETCH(JsonChange, change);
         QFETCH(QString, notMarked);
         QFETCH(bool, scoreRows);
         DiscussionRecordScreen *screen = show(record(change));
@@ -90,18 +80,16 @@ private Q_SLOTS:
 
     void header_data()
     {
-        QTest::addColumn<std::function<void(Json &)>>("change");
+        QTest::addColumn<JsonChange>("change");
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("topic and time")
-            << std::function<void(Json &)>()
-            << u"Digital services in local government  ·  5 Jan 2025, 3:07 PM"_s;
+            << JsonChange() << u"Digital services in local government  ·  5 Jan 2025, 3:07 PM"_s;
         QTest::newRow("no topic: the time alone")
-            << std::function<void(Json &)>([](Json &j) { j["topic_title"] = nullptr; })
-            << u"5 Jan 2025, 3:07 PM"_s;
+            << JsonChange([](Json &j) { j["topic_title"] = nullptr; }) << u"5 Jan 2025, 3:07 PM"_s;
     }
     void header()
     {
-        QFETCH(std::function<void(Json &)>, change);
+        QFETCH(JsonChange, change);
         QFETCH(QString, subtitle);
         DiscussionRecordScreen *screen = show(record(change));
         QVERIFY(screen);
@@ -139,7 +127,7 @@ private Q_SLOTS:
                                            {{"role", "you"}, {"text", longText.toStdString()}}});
         }));
         QVERIFY(screen);
-        QVERIFY(zp::test::waitUntilLaidOut(m_shown->window.get()));
+        QVERIFY(waitUntilLaidOut(m_shown->window.get()));
         const QList<TranscriptTurn *> turns = screen->findChildren<TranscriptTurn *>();
         QCOMPARE(turns.size(), 2);
         // A short turn stays on one line; a long one wraps at the maximum width.
@@ -159,21 +147,13 @@ private Q_SLOTS:
         QCOMPARE(textOf(u"transcript-empty"_s, screen), u"Nothing was said."_s);
     }
 
-    void backCloses()
-    {
-        QVERIFY(show(record()));
-        QVERIFY(zp::test::click(u"record-back"_s, m_shown->window.get()));
-        QTRY_COMPARE(m_shown->nav->depth(), 1);
-    }
-
     void screenshot()
     {
         QVERIFY(show(record([](Json &j) {
             j["metrics"]["strengths"] = Json::array({"Relevant points"});
             j["metrics"]["participation"]["talk_share"] = 0.2;
         })));
-        QVERIFY(zp::test::waitUntilLaidOut(m_shown->window.get()));
-        QVERIFY(!zp::test::saveScreenshot(m_shown->window.get(), u"discussion-record"_s).isEmpty());
+        QVERIFY(shot(u"discussion-record"_s));
     }
 };
 

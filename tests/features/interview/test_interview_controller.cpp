@@ -245,10 +245,7 @@ private Q_SLOTS:
 
     void closeTexts_data()
     {
-        QTest::addColumn<std::optional<int>>("code");
-        QTest::addColumn<std::optional<QString>>("reason");
-        QTest::addColumn<bool>("afterStart");
-        QTest::addColumn<QString>("text");
+        closeColumns();
         const std::optional<QString> noReason;
         QTest::newRow("4401") << std::optional<int>(4401) << noReason << false
                               << QStringLiteral(
@@ -279,19 +276,7 @@ private Q_SLOTS:
         QTest::newRow("4401 after the start is a lost connection")
             << std::optional<int>(4401) << noReason << true << kLost;
     }
-    void closeTexts()
-    {
-        QFETCH(std::optional<int>, code);
-        QFETCH(std::optional<QString>, reason);
-        QFETCH(bool, afterStart);
-        QFETCH(QString, text);
-        Rig rig;
-        if (afterStart)
-            rig.feed(live::started());
-        rig.feed(live::closed(code, reason));
-        QCOMPARE(rig.controller->phase(), InterviewPhase::failed);
-        QCOMPARE(rig.controller->failure(), text);
-    }
+    void closeTexts() { checkCloseText<InterviewController>(); }
 
     void transcript_data()
     {
@@ -545,15 +530,7 @@ private Q_SLOTS:
         rig.source->player = nullptr;
     }
 
-    void disposeInEveryPhase_data()
-    {
-        QTest::addColumn<InterviewPhase>("from");
-        QTest::newRow("connecting") << InterviewPhase::connecting;
-        QTest::newRow("live") << InterviewPhase::live;
-        QTest::newRow("ending") << InterviewPhase::ending;
-        QTest::newRow("ended") << InterviewPhase::ended;
-        QTest::newRow("failed") << InterviewPhase::failed;
-    }
+    void disposeInEveryPhase_data() { everyPhaseRows(); }
     void disposeInEveryPhase()
     {
         QFETCH(InterviewPhase, from);

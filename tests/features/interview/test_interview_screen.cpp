@@ -1,5 +1,6 @@
 #include "features/interview/interview_screen.h"
 
+#include "../live/live_room_test.h"
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"
 #include "core/navigation/navigator.h"
@@ -13,7 +14,6 @@
 #include "features/live/live_screen_providers.h"
 #include "features/live/score_bar_row.h"
 #include "features/live/soundwave.h"
-#include "live_room_fixture.h"
 #include "state/container.h"
 #include "ui_kit.h"
 
@@ -34,52 +34,28 @@ Q_DECLARE_METATYPE(zp::WaveMode)
 
 Q_LOGGING_CATEGORY(lcTest, "zp.test")
 
-class TestInterviewScreen : public QObject, LiveRoomFixture {
+class TestInterviewScreen : public LiveRoomTest {
     Q_OBJECT
 
-    InterviewScreen *open(std::optional<qint64> postId = 12,
-                          InterviewLanguage language = InterviewLanguage::nepali)
-    {
-        return push(new InterviewScreen(window(), postId, language));
-    }
-
+    bool setUp() override { return setUpRoom(interviewSourceProvider, QSize(1100, 820)); }
+    InterviewScreen *open() { return openScreen<InterviewScreen>(); }
     InterviewScreen *openLive(double targetMinutes = 20)
     {
-        InterviewScreen *screen = open();
-        feed(live::started(Json::object(), 10, targetMinutes));
-        return waitForVisible(u"interview-live"_s, 5000, window()) ? screen : nullptr;
+        return openStarted<InterviewScreen>(live::started(Json::object(), 10, targetMinutes),
+                                            u"interview-live"_s);
     }
 
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(u".*"_s));
-        QVERIFY(setUpRoom(interviewSourceProvider, QSize(1100, 820)));
-    }
-    void cleanup() { QVERIFY(tearDownRoom()); }
-
     void addressAndToken_data() { addressRows(u"interview"_s); }
-    void addressAndToken()
-    {
-        QFETCH(std::optional<qint64>, postId);
-        QFETCH(InterviewLanguage, language);
-        QFETCH(QString, address);
-        open(postId, language);
-        checkOpenedOnce(address);
-    }
+    void addressAndToken() { checkAddressRow<InterviewScreen>(); }
 
     void theWholeRoad()
     {
         InterviewScreen *screen = open();
-        QVERIFY(waitForVisible(u"interview-connecting"_s, 5000, window()));
-        QCOMPARE(shown("interview-title"), u"Connecting to the panel…"_s);
-        QCOMPARE(shown("interview-message"),
-                 u"Waiting for the interview server to open your session"_s);
-        QVERIFY(findVisible(u"interview-back"_s, window()));
-        QVERIFY(!findVisible(u"interview-run-checks"_s, window()));
-        QVERIFY(screen->canPop());
-        QVERIFY(shot(u"interview-connecting"_s));
+        checkConnecting(screen, u"interview"_s, u"Connecting to the panel…"_s,
+                        u"Waiting for the interview server to open your session"_s);
+        if (QTest::currentTestFailed())
+            return;
 
         feed(live::started(Json::object(), 10, 22.4));
         QVERIFY(waitForVisible(u"interview-live"_s, 5000, window()));
@@ -101,19 +77,14 @@ private Q_SLOTS:
             Palette::blue);
         QVERIFY(shot(u"interview-live"_s));
 
-        QVERIFY(click(u"interview-end"_s, window()));
-        QVERIFY(waitForVisible(u"question-title"_s, 5000, window()));
-        QCOMPARE(textOf(u"question-title"_s, dialog()), u"End the interview?"_s);
-        QCOMPARE(textOf(u"question-text"_s, dialog()),
-                 u"The panel will stop and your answers so far will be scored."_s);
-        QCOMPARE(textOf(u"question-no"_s, dialog()), u"Keep going"_s);
-        QCOMPARE(findVisibleAs<AppButton>(u"question-yes"_s, dialog())->label(), u"End & score"_s);
-        QVERIFY(click(u"question-yes"_s, dialog()));
-        QVERIFY(waitForVisible(u"interview-ending"_s, 5000, window()));
-        QCOMPARE(shown("interview-title"), u"Scoring your interview…"_s);
-        QCOMPARE(shown("interview-message"),
-                 u"The panel is marking every answer. After a long interview this can take a "
-                 "minute or two."_s);
+        leaveWithYes(u"interview-end"_s, u"End the interview?"_s,
+                     u"The panel will stop and your answers so far will be scored."_s,
+                     u"End & score"_s);
+        checkCentred(u"interview"_s, "ending", u"Scoring your interview…"_s,
+                     u"The panel is marking every answer. After a long interview this can take a "
+                     "minute or two."_s);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_script->calls.contains(u"end"_s));
         QVERIFY(shot(u"interview-ending"_s));
 
@@ -232,59 +203,16 @@ private Q_SLOTS:
     void theNoticeShowsUntilThePanelSpeaks()
     {
         QVERIFY(openLive());
-        QVERIFY(!findVisible(u"interview-notice"_s, window()));
-        feed(live::error("Your connection is slow.", false));
-        QVERIFY(findVisible(u"interview-notice"_s, window()));
-        QCOMPARE(shown("interview-notice-text"), u"Your connection is slow."_s);
-        feed(live::said("chair", "Let us go on."));
-        QVERIFY(!findVisible(u"interview-notice"_s, window()));
+        checkNoticeUntilWords(u"interview"_s);
     }
 
-    void pops_data()
-    {
-        QTest::addColumn<InterviewPhase>("phase");
-        QTest::addColumn<bool>("closes");
-        QTest::addColumn<bool>("asks");
-        QTest::newRow("connecting closes at once") << InterviewPhase::connecting << true << false;
-        QTest::newRow("live asks") << InterviewPhase::live << false << true;
-        QTest::newRow("ending neither asks nor leaves") << InterviewPhase::ending << false << false;
-        QTest::newRow("ended closes") << InterviewPhase::ended << true << false;
-        QTest::newRow("failed closes") << InterviewPhase::failed << true << false;
-    }
+    void pops_data() { popRows(); }
     void pops()
     {
         QFETCH(InterviewPhase, phase);
         QFETCH(bool, closes);
         QFETCH(bool, asks);
-        InterviewScreen *screen = open();
-        QVERIFY(waitUntil([this] { return !m_nav->isAnimating(); }));
-        for (const Step &step : reach(phase)) {
-            if (const auto *event = std::get_if<InterviewEvent>(&step))
-                feed(*event);
-            else
-                screen->controller().end();
-        }
-        QCOMPARE(screen->controller().phase(), phase);
-        const QPointer<InterviewScreen> alive(screen);
-        QCOMPARE(m_nav->pop(), closes);
-        QTRY_COMPARE(alive.isNull(), closes);
-        if (closes)
-            return;
-        QCOMPARE(dialog() != nullptr, asks);
-        if (!asks)
-            return;
-        // "Keep going" leaves everything as it was.
-        QVERIFY(click(u"question-no"_s, dialog()));
-        QTRY_VERIFY(!dialog());
-        QCOMPARE(screen->controller().phase(), InterviewPhase::live);
-        QVERIFY(!m_script->calls.contains(u"end"_s));
-        QCOMPARE(m_nav->top(), screen);
-        // A second pop asks again; a tap outside is a no as well.
-        QVERIFY(!m_nav->pop());
-        QVERIFY(dialog());
-        QTest::keyClick(dialog(), Qt::Key_Escape);
-        QTRY_VERIFY(!dialog());
-        QCOMPARE(screen->controller().phase(), InterviewPhase::live);
+        checkPop(open(), phase, closes, asks);
     }
 
     void aYesAfterTheServerBeganMarkingSendsNoEnd()
@@ -305,22 +233,8 @@ private Q_SLOTS:
     {
         InterviewScreen *screen = open();
         feed(live::closed(4403, u"No credits"_s));
-        QVERIFY(waitForVisible(u"interview-failed"_s, 5000, window()));
-        QCOMPARE(shown("interview-title"), u"The interview could not continue"_s);
-        QCOMPARE(shown("interview-message"), u"You have no mock interviews remaining."_s);
-        auto *message = findVisibleAs<QLabel>(u"interview-message"_s, window());
-        QVERIFY(message->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QVERIFY(shot(u"interview-failed"_s));
-
-        // "Run checks" puts the lobby of this post in the interview's place.
-        const int depth = m_nav->depth();
-        const QPointer<InterviewScreen> alive(screen);
-        QVERIFY(click(u"interview-run-checks"_s, window()));
-        QTRY_VERIFY(alive.isNull());
-        QCOMPARE(m_lobbies,
-                 (QList<std::pair<LobbyRoom, std::optional<qint64>>>{{LobbyRoom::interview, 12}}));
-        QCOMPARE(m_nav->depth(), depth);
-        QCOMPARE(m_nav->top()->objectName(), u"fake-lobby"_s);
+        checkFailureRunsChecks(screen, u"interview"_s, u"The interview could not continue"_s,
+                               u"You have no mock interviews remaining."_s, LobbyRoom::interview);
     }
 
     void theSummaryRunsTheChecksForTheActivePost()
@@ -345,11 +259,7 @@ private Q_SLOTS:
     {
         InterviewScreen *screen = open();
         feed(live::error("Microphone permission was denied.", true));
-        QVERIFY(waitForVisible(u"interview-failed"_s, 5000, window()));
-        const QPointer<InterviewScreen> alive(screen);
-        QVERIFY(click(u"interview-back"_s, window()));
-        QTRY_VERIFY(alive.isNull());
-        QCOMPARE(m_nav->depth(), 1);
+        checkBackCloses(screen, u"interview"_s);
     }
 
     void waveHeight_data()
@@ -372,30 +282,15 @@ private Q_SLOTS:
 
     // One visualiser for the whole room: each change of the room moves its mode, never makes a
     // new one, and it draws the controller's level.
-    void theWaveFollowsTheRoom_data()
-    {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<WaveMode>("mode");
-        QTest::newRow("the panel speaks") << u"speaking"_s << WaveMode::speaking;
-        QTest::newRow("the panel thinks") << u"thinking"_s << WaveMode::thinking;
-        QTest::newRow("the candidate's turn") << u"listening"_s << WaveMode::listening;
-        QTest::newRow("anything else rests") << u"connecting"_s << WaveMode::idle;
-    }
+    void theWaveFollowsTheRoom_data() { waveRows(u"connecting"_s); }
     void theWaveFollowsTheRoom()
     {
         QFETCH(QString, state);
         QFETCH(WaveMode, mode);
         QVERIFY(openLive());
-        const QPointer<SoundwaveVisualizer> wave =
-            findVisibleAs<SoundwaveVisualizer>(u"interview-wave"_s, window());
-        QVERIFY(wave);
-        QVERIFY(wave->ticking());
-        feed(live::state("speaking"));
-        feed(live::said("chair", "Welcome."));
-        feed(StateChanged{state});
-        QTRY_COMPARE(wave->mode(), mode);
-        feed(live::answer("I studied law."));
-        QCOMPARE(findVisibleAs<SoundwaveVisualizer>(u"interview-wave"_s, window()), wave.data());
+        checkWaveFollows(u"interview-wave"_s,
+                         {live::state("speaking"), live::said("chair", "Welcome.")}, state, mode,
+                         live::answer("I studied law."));
     }
 
     void theRoomFollowsTheWindowHeight()

@@ -10,6 +10,8 @@
 
 #include "app/screen_wiring.h"
 #include "core/theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/plain_label.h"
 #include "data/api_exception.h"
 #include "data/list_providers.h"
 #include "data/live_records.h"
@@ -65,6 +67,17 @@ QCoro::Task<QList<Record>> servedHistory(SectionBackend *b, const QList<Record> 
 inline QCoro::Task<QList<AppNotice>> noNotices(zp::Ref, NoticeQuery)
 {
     co_return QList<AppNotice>{};
+}
+
+// A finished session's record of the post, begun at 3:07 PM on 5 January 2025.
+template <class Record> Record pastRecord(qint64 id, std::optional<qint64> post)
+{
+    Record r;
+    r.id = id;
+    r.postId = post;
+    r.status = QStringLiteral("completed");
+    r.startedAt = QDateTime(QDate(2025, 1, 5), QTime(15, 7));
+    return r;
 }
 
 // A dashboard with post 12 active (unless `active` is false), the credits of both kinds, and
@@ -157,6 +170,47 @@ class SectionTest : public QObject {
     Q_OBJECT
 protected:
     std::unique_ptr<SectionRig> m_rig;
+
+    // The start card of the section `kind` once its credits read `subtitle`: the card's title,
+    // the button's label and whether it can be pressed, under the page's title.
+    static void checkStartCard(QWidget *page, const QString &kind, const QString &subtitle,
+                               const QString &title, const QString &label, bool enabled,
+                               const QString &pageTitle)
+    {
+        QTRY_COMPARE(textOf(kind + QStringLiteral("-credits"), page), subtitle);
+        QWidget *card = findVisible(kind + QStringLiteral("-start-card"), page);
+        QVERIFY(card);
+        const QList<PlainLabel *> texts = card->findChildren<PlainLabel *>();
+        QVERIFY(!texts.isEmpty());
+        QCOMPARE(texts.first()->text(), title);
+        auto *button =
+            qobject_cast<AppButton *>(findVisible(kind + QStringLiteral("-start"), page));
+        QVERIFY(button);
+        QCOMPARE(button->label(), label);
+        QCOMPARE(button->isEnabled(), enabled);
+        QCOMPARE(textOf(QStringLiteral("page-title"), page), pageTitle);
+    }
+
+    // A click on the history's row `rowKey` opens the record `id` above the section.
+    template <class RecordScreen>
+    void checkRowOpens(QWidget *page, const QString &rowKey, qint64 id)
+    {
+        QVERIFY(waitForVisible(rowKey, 5000, page));
+        QVERIFY(click(rowKey, page));
+        QTRY_VERIFY(qobject_cast<RecordScreen *>(m_rig->nav->top()));
+        QCOMPARE(qobject_cast<RecordScreen *>(m_rig->nav->top())->record().id, id);
+    }
+
+    // The section page in a window `height` tall, saved as `name` once the row `rowKey` shows.
+    template <class Page>
+    [[nodiscard]] bool pageShot(int height, const QString &rowKey, const QString &name)
+    {
+        m_rig->window->resize(1100, height);
+        Page *page = m_rig->open<Page>();
+        return page && waitForVisible(rowKey, 5000, page) &&
+               waitUntilLaidOut(m_rig->window.get()) &&
+               !saveScreenshot(m_rig->window.get(), name).isEmpty();
+    }
 
 private Q_SLOTS:
     void initTestCase() { applyTheme(*qApp); }

@@ -27,12 +27,7 @@ namespace {
 
 InterviewRecord interview(qint64 id, std::optional<qint64> post = 12)
 {
-    InterviewRecord r;
-    r.id = id;
-    r.postId = post;
-    r.status = u"completed"_s;
-    r.startedAt = QDateTime(QDate(2025, 1, 5), QTime(15, 7));
-    return r;
+    return pastRecord<InterviewRecord>(id, post);
 }
 
 QList<InterviewTurn> answers(int count)
@@ -114,20 +109,13 @@ private Q_SLOTS:
             m_rig->backend.dashboard = dashboardWith(credits, std::nullopt, active);
         InterviewPage *page = m_rig->open<InterviewPage>();
         QVERIFY(page);
-        QTRY_COMPARE(textOf(u"interview-credits"_s, page), subtitle);
-        QWidget *card = findVisible(u"interview-start-card"_s, page);
-        QVERIFY(card);
-        QVERIFY(card->findChildren<PlainLabel *>().size() > 0);
-        QCOMPARE(card->findChildren<PlainLabel *>().first()->text(), title);
-        auto *button = qobject_cast<AppButton *>(findVisible(u"interview-start"_s, page));
-        QVERIFY(button);
-        QCOMPARE(button->label(), label);
-        QCOMPARE(button->isEnabled(), enabled);
+        checkStartCard(page, u"interview"_s, subtitle, title, label, enabled, u"Mock interview"_s);
+        if (QTest::currentTestFailed())
+            return;
         auto *credit = qobject_cast<ShareBar *>(findVisible(u"practice-hero-credits"_s, page));
         QCOMPARE(credit != nullptr, bar.has_value());
         if (bar)
             QCOMPARE(credit->share(), *bar);
-        QCOMPARE(textOf(u"page-title"_s, page), u"Mock interview"_s);
     }
 
     void historyOfTheActivePost_data()
@@ -350,10 +338,9 @@ private Q_SLOTS:
         m_rig->backend.interviews = {interview(8), interview(9)};
         InterviewPage *page = m_rig->open<InterviewPage>();
         QVERIFY(page);
-        QVERIFY(waitForVisible(u"interview-record-9"_s, 5000, page));
-        QVERIFY(click(u"interview-record-9"_s, page));
-        QTRY_VERIFY(qobject_cast<InterviewRecordScreen *>(m_rig->nav->top()));
-        QCOMPARE(qobject_cast<InterviewRecordScreen *>(m_rig->nav->top())->record().id, 9);
+        checkRowOpens<InterviewRecordScreen>(page, u"interview-record-9"_s, 9);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_rig->settled());
         QVERIFY(m_rig->nav->pop());
         QTRY_COMPARE(m_rig->nav->depth(), 1);
@@ -394,12 +381,7 @@ private Q_SLOTS:
         early.status = u"abandoned"_s;
         early.durationSeconds = 95;
         m_rig->backend.interviews = {scored, early};
-        m_rig->window->resize(1100, 1350);
-        InterviewPage *page = m_rig->open<InterviewPage>();
-        QVERIFY(page);
-        QVERIFY(waitForVisible(u"interview-record-1"_s, 5000, page));
-        QVERIFY(waitUntilLaidOut(m_rig->window.get()));
-        QVERIFY(!saveScreenshot(m_rig->window.get(), u"interview-page"_s).isEmpty());
+        QVERIFY(pageShot<InterviewPage>(1350, u"interview-record-1"_s, u"interview-page"_s));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/widgets/print_button.h"
 #include "fake_clock.h"
 #include "pages_kit.h"
+#include "record_kit.h"
 #include "recording_printer.h"
 #include "services/paper_printer_provider.h"
 #include "services/print_paper.h"
@@ -21,16 +22,12 @@
 
 using namespace zp;
 using namespace Qt::StringLiterals;
-using zp::test::colourOf;
-using zp::test::findVisible;
-using zp::test::textOf;
+using namespace zp::test;
 
 namespace {
 
-// A scored record as the backend stores it, with `change` applied to its JSON.
-InterviewRecord record(const std::function<void(Json &)> &change = {})
-{
-    Json json = Json::parse(R"({
+// A scored record as the backend stores it.
+const char *const kStored = R"({
       "id": 71, "post_id": 12, "language": "ne", "status": "completed",
       "started_at": "2025-01-05T15:07:00", "duration_seconds": 1080,
       "overall_score": 72, "content_score": 70, "composure_score": 75, "fluency_score": 68.5,
@@ -41,58 +38,51 @@ InterviewRecord record(const std::function<void(Json &)> &change = {})
       "transcript": [{"role": "panel", "text": "Why this post?", "persona_name": "Dr. Hari Prasad"},
                      {"role": "candidate", "text": "To serve the public."},
                      {"role": "panel", "text": "And then?", "persona_name": ""}]
-    })");
-    if (change)
-        change(json);
-    return InterviewRecord::fromJson(json);
+    })";
+
+InterviewRecord record(const JsonChange &change = {})
+{
+    return recordFrom<InterviewRecord>(kStored, change);
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::function<void(Json &)>)
-
-class TestInterviewRecordScreen : public QObject {
+class TestInterviewRecordScreen : public RecordScreenTest {
     Q_OBJECT
-    zp::test::FakeClock m_clock;
-    std::shared_ptr<zp::test::RecordingPrinter> m_printer;
-    std::unique_ptr<zp::test::NavigatorWindow> m_shown;
+    FakeClock m_clock;
+    std::shared_ptr<RecordingPrinter> m_printer;
 
     InterviewRecordScreen *show(const InterviewRecord &r)
     {
         m_shown.reset();
-        m_printer = std::make_shared<zp::test::RecordingPrinter>();
-        m_shown = std::make_unique<zp::test::NavigatorWindow>(
-            std::vector<zp::Override>{
-                paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(m_printer))},
-            zp::test::NavigatorWindow::Hosts{&m_clock});
-        auto *screen = new InterviewRecordScreen(r);
-        return m_shown->show(screen, QSize(1000, 1100)) ? screen : nullptr;
+        m_printer = std::make_shared<RecordingPrinter>();
+        return showRecord<InterviewRecordScreen>(
+            r, {paperPrinterProvider.overrideWithValue(std::shared_ptr<PaperPrinter>(m_printer))},
+            NavigatorWindow::Hosts{&m_clock});
     }
+    bool showPlain() override { return show(record()); }
 
 private Q_SLOTS:
-    void initTestCase() { applyTheme(*qApp); }
-    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
-    void cleanup() { m_shown.reset(); }
 
     void notScored_data()
     {
-        QTest::addColumn<std::function<void(Json &)>>("change");
+        QTest::addColumn<JsonChange>("change");
         QTest::addColumn<QString>("text");
         QTest::newRow("an answer was given")
-            << std::function<void(Json &)>([](Json &j) { j["overall_score"] = nullptr; })
+            << JsonChange([](Json &j) { j["overall_score"] = nullptr; })
             << u"This interview was not scored."_s;
-        QTest::newRow("no candidate turn") << std::function<void(Json &)>([](Json &j) {
+        QTest::newRow("no candidate turn") << JsonChange([](Json &j) {
             j["overall_score"] = nullptr;
             j["transcript"] = Json::array({{{"role", "panel"}, {"text", "Hello?"}}});
         }) << u"No answers were recorded in this interview, so it was not scored."_s;
-        QTest::newRow("no score key at all") << std::function<void(Json &)>([](Json &j) {
+        QTest::newRow("no score key at all") << JsonChange([](Json &j) {
             j.erase("overall_score");
             j["transcript"] = Json::array();
         }) << u"No answers were recorded in this interview, so it was not scored."_s;
     }
     void notScored()
     {
-        QFETCH(std::function<void(Json &)>, change);
+        QFETCH(JsonChange, change);
         QFETCH(QString, text);
         InterviewRecordScreen *screen = show(record(change));
         QVERIFY(screen);
@@ -106,14 +96,14 @@ private Q_SLOTS:
 
     void scores_data()
     {
-        QTest::addColumn<std::function<void(Json &)>>("change");
+        QTest::addColumn<JsonChange>("change");
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QList<QColor>>("colours");
         QTest::newRow("as stored")
-            << std::function<void(Json &)>() << QStringList{u"72"_s, u"70"_s, u"75"_s, u"68.5"_s}
+            << JsonChange() << QStringList{u"72"_s, u"70"_s, u"75"_s, u"68.5"_s}
             << QList<QColor>{Palette::amber, Palette::amber, Palette::green, Palette::amber};
         QTest::newRow("missing sub-scores count as 0")
-            << std::function<void(Json &)>([](Json &j) {
+            << JsonChange([](Json &j) {
                    j.erase("content_score");
                    j["composure_score"] = nullptr;
                    j.erase("fluency_score");
@@ -121,7 +111,7 @@ private Q_SLOTS:
             << QStringList{u"72"_s, u"0"_s, u"0"_s, u"0"_s}
             << QList<QColor>{Palette::amber, Palette::red, Palette::red, Palette::red};
         QTest::newRow("40 is amber, 39.5 red")
-            << std::function<void(Json &)>([](Json &j) {
+            << JsonChange([](Json &j) {
                    j["overall_score"] = 40;
                    j["content_score"] = 39.5;
                })
@@ -130,7 +120,7 @@ private Q_SLOTS:
     }
     void scores()
     {
-        QFETCH(std::function<void(Json &)>, change);
+        QFETCH(JsonChange, change);
         QFETCH(QStringList, values);
         QFETCH(QList<QColor>, colours);
         InterviewRecordScreen *screen = show(record(change));
@@ -222,17 +212,10 @@ private Q_SLOTS:
         QVERIFY(print);
         QCOMPARE(print->label(), u"Print record"_s);
         QSignalSpy finished(print, &PrintButton::printFinished);
-        QVERIFY(zp::test::click(print));
+        QVERIFY(click(print));
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished[0][0].toBool(), true);
         QCOMPARE(m_printer->shown, (QStringList{u"Mock_interview_71"_s, interviewRecordHtml(r)}));
-    }
-
-    void backCloses()
-    {
-        QVERIFY(show(record()));
-        QVERIFY(zp::test::click(u"record-back"_s, m_shown->window.get()));
-        QTRY_COMPARE(m_shown->nav->depth(), 1);
     }
 
     void screenshot()
@@ -240,12 +223,9 @@ private Q_SLOTS:
         QVERIFY(show(record([](Json &j) {
             j["metrics"]["improvements"] = Json::array({"Give examples from your district"});
         })));
-        QVERIFY(zp::test::waitUntilLaidOut(m_shown->window.get()));
-        QVERIFY(!zp::test::saveScreenshot(m_shown->window.get(), u"interview-record"_s).isEmpty());
+        QVERIFY(shot(u"interview-record"_s));
         QVERIFY(show(record([](Json &j) { j["overall_score"] = nullptr; })));
-        QVERIFY(zp::test::waitUntilLaidOut(m_shown->window.get()));
-        QVERIFY(!zp::test::saveScreenshot(m_shown->window.get(), u"interview-record-not-scored"_s)
-                     .isEmpty());
+        QVERIFY(shot(u"interview-record-not-scored"_s));
     }
 };
 
