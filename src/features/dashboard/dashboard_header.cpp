@@ -8,8 +8,8 @@
 #include "core/widgets/styled_text.h"
 #include "data/providers.h"
 #include "features/dashboard/dashboard_body.h"
-#include "ui/how_it_works.h"
 #include "state/container.h"
+#include "ui/how_it_works.h"
 #include "ui/page_header.h"
 
 #include <QHBoxLayout>
