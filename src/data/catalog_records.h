@@ -72,6 +72,8 @@ struct CatalogPost {
     std::optional<qint64> fromPriceNpr;
     qint64 planCount = 0;
 
+    friend bool operator==(const CatalogPost &, const CatalogPost &) = default;
+
     [[nodiscard]] static CatalogPost fromJson(const Json &json);
     [[nodiscard]] std::optional<QString> commissionLabel() const;
     [[nodiscard]] QString formatLabel() const;
@@ -82,11 +84,15 @@ struct CatalogPost {
 
 struct ContentLine {
     QString key;
+
+    friend bool operator==(const ContentLine &, const ContentLine &) = default;
 };
 
 struct SyllabusLink {
     QString label;
     QUrl url;
+
+    friend bool operator==(const SyllabusLink &, const SyllabusLink &) = default;
 
     // A link, or none when the address is not a web address.
     [[nodiscard]] static std::optional<SyllabusLink> fromJson(const Json &json);
@@ -99,6 +105,8 @@ struct CatalogYou {
     qint64 practicals = 0;
     qint64 discussions = 0;
 
+    friend bool operator==(const CatalogYou &, const CatalogYou &) = default;
+
     [[nodiscard]] static CatalogYou fromJson(const Json &json);
 };
 
@@ -110,6 +118,8 @@ struct PlanOffer {
     qint64 practicals = 0;
     qint64 discussions = 0;
 
+    friend bool operator==(const PlanOffer &, const PlanOffer &) = default;
+
     [[nodiscard]] static PlanOffer fromJson(const Json &json);
     [[nodiscard]] QString includes() const;
 };
@@ -118,6 +128,8 @@ struct TopupOffer {
     CreditKind kind = CreditKind::practical;
     qint64 priceNpr = 0;
     qint64 minQty = 1;
+
+    friend bool operator==(const TopupOffer &, const TopupOffer &) = default;
 
     [[nodiscard]] static TopupOffer fromJson(const Json &json);
 };
@@ -132,6 +144,8 @@ struct CatalogPostDetail : CatalogPost {
     QList<TopupOffer> topups;
     QStringList gateways;
     std::optional<CatalogYou> you;
+
+    friend bool operator==(const CatalogPostDetail &, const CatalogPostDetail &) = default;
 
     [[nodiscard]] static CatalogPostDetail fromJson(const Json &json);
     [[nodiscard]] bool hasNepaliTyping() const { return hasContent(u"typing-nepali"); }
