@@ -8,11 +8,11 @@
 #include "figures.h"
 
 #include "core/theme.h"
+#include "data/catalog_records.h"
 #include "data/device.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "data/session_providers.h"
-#include "data/shop_records.h"
 #include "data/token_store.h"
 #include "features/catalog/explore_page.h"
 

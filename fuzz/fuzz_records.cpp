@@ -2,12 +2,14 @@
 // reader returns a record or throws JsonParseError, and nothing crashes, hangs or leaks.
 #include "data/api_failure.h"
 #include "data/auth_user.h"
+#include "data/catalog_records.h"
 #include "data/json_readers.h"
 #include "data/live_records.h"
 #include "data/practical_records.h"
 #include "data/session_records.h"
 #include "data/shop_records.h"
 #include "data/typing_records.h"
+#include "data/update_records.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -54,6 +54,21 @@ QString formatMarks(double value)
     return text;
 }
 
+QString npr(qint64 amount)
+{
+    // Through unsigned so that the smallest qint64 has a magnitude too.
+    const quint64 magnitude = amount < 0 ? 0 - quint64(amount) : quint64(amount);
+    const QString digits = QString::number(magnitude);
+    QString grouped;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += QLatin1Char(',');
+        }
+        grouped += digits.at(i);
+    }
+    return QStringLiteral("NPR ") + (amount < 0 ? QStringLiteral("-") : QString()) + grouped;
+}
+
 QString formatMmSs(qint64 seconds)
 {
     const qint64 s = std::max<qint64>(seconds, 0);

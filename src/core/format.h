@@ -8,8 +8,9 @@
 
 namespace zp {
 
-// How scores, marks, clock times, dates and relative times are written everywhere. English names
-// come from fixed tables, never from the system locale; times are shown in local time.
+// How scores, marks, amounts, clock times, dates and relative times are written everywhere.
+// English names come from fixed tables, never from the system locale; times are shown in local
+// time.
 
 // Whether an exam period includes today, and the whole days until its first day (0 while running).
 struct ExamDateWindow {
@@ -23,6 +24,8 @@ struct ExamDateWindow {
 [[nodiscard]] QString formatScore(std::optional<double> value);
 // Two decimals without trailing zeros or a trailing point: "2.5", "3", "1.25".
 [[nodiscard]] QString formatMarks(double value);
+// "NPR 1,234,567", "NPR -2,500".
+[[nodiscard]] QString npr(qint64 amount);
 // "01:15"; a negative count is 0 and the minutes are not capped ("123:04").
 [[nodiscard]] QString formatMmSs(qint64 seconds);
 // "Today" (below 1), "Tomorrow", "in 5 days".

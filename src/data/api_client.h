@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "data/api_exception.h"
 #include "data/api_failure.h"
+#include "data/catalog_records.h"
 #include "data/json_readers.h"
 #include "data/live_records.h"
 #include "data/practical_records.h"
@@ -11,6 +12,7 @@
 #include "data/session_records.h"
 #include "data/shop_records.h"
 #include "data/typing_records.h"
+#include "data/update_records.h"
 
 #include <QFile>
 #include <QNetworkRequest>

@@ -4,6 +4,7 @@
 // and history, and the records of past live sessions. Kinds and the token rule as in
 // data/providers.h.
 
+#include "data/catalog_records.h"
 #include "data/live_records.h"
 #include "data/providers.h"
 #include "data/shop_records.h"

@@ -3,9 +3,9 @@
 // The screens one feature opens in another. Each is empty here and app wires in the feature
 // that has the screen, so no feature includes another, and a suite sees only what it installs.
 
+#include "data/catalog_records.h"
 #include "data/live_records.h"
 #include "data/practical_records.h"
-#include "data/shop_records.h"
 #include "state/state.h"
 
 #include <QCoroTask>

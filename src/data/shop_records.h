@@ -1,20 +1,17 @@
 #pragma once
 
-#include "core/format.h"
-#include "core/service_kind.h"
 #include "data/json_readers.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QStringList>
-#include <QUrl>
 
 #include <optional>
 #include <utility>
 
 namespace zp {
 
-// Records of the update offer, the catalogue, orders and payments, notices and help links.
+// Records of orders, their payments and the payment notices.
 
 enum class PayMethod { esewa, khalti, manual };
 
@@ -24,49 +21,6 @@ namespace pay_method {
 // The method whose gateway code is exactly this text; none for anything else.
 [[nodiscard]] std::optional<PayMethod> parse(const std::optional<QString> &code);
 } // namespace pay_method
-
-enum class NoticeLevel { info, success, reminder, warning, urgent };
-
-namespace notice_level {
-[[nodiscard]] QString name(NoticeLevel level);
-// The level whose name is exactly this text; info for anything else.
-[[nodiscard]] NoticeLevel parse(const std::optional<QString> &name);
-} // namespace notice_level
-
-enum class CreditKind { practical, discussion, interview };
-
-namespace credit_kind {
-[[nodiscard]] QString code(CreditKind kind);
-[[nodiscard]] QString pluralLabel(CreditKind kind);
-[[nodiscard]] QString singularLabel(CreditKind kind);
-// The kind whose code is exactly this text; practical for anything else.
-[[nodiscard]] CreditKind parse(const QString &code);
-// "2 practical sets", "1 mock interview", "0 group discussions".
-[[nodiscard]] QString count(CreditKind kind, qint64 n);
-} // namespace credit_kind
-
-// "NPR 1,234,567", "NPR -2,500".
-[[nodiscard]] QString npr(qint64 amount);
-
-// Whether the app's own version is older than the given one ("1.3.1" < "1.3.2").
-[[nodiscard]] bool isOlderVersion(const QString &version);
-// The same comparison for any own version; exposed for the table tests.
-[[nodiscard]] bool isVersionOlder(const QString &own, const QString &other);
-
-struct UpdateInfo {
-    bool updateAvailable = false;
-    bool mandatory = false;
-    std::optional<QString> version;
-    QStringList notes;
-    std::optional<QString> url;
-    std::optional<QString> sha256;
-    qint64 size = 0;
-    std::optional<QString> signature;
-
-    friend bool operator==(const UpdateInfo &, const UpdateInfo &) = default;
-
-    [[nodiscard]] static UpdateInfo fromJson(const Json &json);
-};
 
 struct OrderInfo {
     QString publicId;
@@ -105,113 +59,6 @@ struct PaymentNotice {
 
     [[nodiscard]] static PaymentNotice fromJson(const Json &json);
     [[nodiscard]] bool isWaiting() const { return status == QStringLiteral("awaiting_review"); }
-};
-
-struct AppNotice {
-    qint64 id = 0;
-    QString message;
-    NoticeLevel level = NoticeLevel::info;
-    std::optional<QString> linkLabel;
-    std::optional<QString> linkUrl;
-
-    [[nodiscard]] static AppNotice fromJson(const Json &json);
-};
-
-struct HelpVideos {
-    QList<std::pair<QString, QString>> videos; // in the answer's order
-
-    [[nodiscard]] static HelpVideos fromJson(const Json &json);
-    [[nodiscard]] std::optional<QString> find(const QString &name) const;
-};
-
-struct CatalogPost {
-    qint64 id = 0;
-    QString slug;
-    QString name;
-    QString description;
-    std::optional<QString> level;
-    std::optional<QString> commission;
-    bool interviewOnly = false;
-    bool hasDiscussion = true;
-    std::optional<QDate> computerTestDate;
-    std::optional<QDate> computerTestEndDate;
-    std::optional<QDate> interviewDate;
-    std::optional<QDate> interviewEndDate;
-    std::optional<QDate> discussionDate;
-    std::optional<QDate> discussionEndDate;
-    std::optional<qint64> fromPriceNpr;
-    qint64 planCount = 0;
-
-    [[nodiscard]] static CatalogPost fromJson(const Json &json);
-    [[nodiscard]] std::optional<QString> commissionLabel() const;
-    [[nodiscard]] QString formatLabel() const;
-    [[nodiscard]] std::optional<ExamDateWindow> computerPhase() const;
-    [[nodiscard]] std::optional<ExamDateWindow> discussionPhase() const;
-    [[nodiscard]] std::optional<ExamDateWindow> interviewPhase() const;
-};
-
-struct ContentLine {
-    QString key;
-};
-
-struct SyllabusLink {
-    QString label;
-    QUrl url;
-
-    // A link, or none when the address is not a web address.
-    [[nodiscard]] static std::optional<SyllabusLink> fromJson(const Json &json);
-};
-
-struct CatalogYou {
-    bool holding = false;
-    std::optional<qint64> daysLeft;
-    qint64 interviews = 0;
-    qint64 practicals = 0;
-    qint64 discussions = 0;
-
-    [[nodiscard]] static CatalogYou fromJson(const Json &json);
-};
-
-struct PlanOffer {
-    qint64 id = 0;
-    QString name;
-    qint64 priceNpr = 0;
-    qint64 interviews = 0;
-    qint64 practicals = 0;
-    qint64 discussions = 0;
-
-    [[nodiscard]] static PlanOffer fromJson(const Json &json);
-    [[nodiscard]] QString includes() const;
-};
-
-struct TopupOffer {
-    CreditKind kind = CreditKind::practical;
-    qint64 priceNpr = 0;
-    qint64 minQty = 1;
-
-    [[nodiscard]] static TopupOffer fromJson(const Json &json);
-};
-
-struct CatalogPostDetail : CatalogPost {
-    std::optional<QString> minQualification;
-    std::optional<QString> jobDetails;
-    bool hasSyllabus = false;
-    QList<SyllabusLink> syllabusFiles;
-    QList<ContentLine> contents;
-    QList<PlanOffer> plans;
-    QList<TopupOffer> topups;
-    QStringList gateways;
-    std::optional<CatalogYou> you;
-
-    [[nodiscard]] static CatalogPostDetail fromJson(const Json &json);
-    [[nodiscard]] bool hasNepaliTyping() const { return hasContent(u"typing-nepali"); }
-    [[nodiscard]] bool hasEnglishTyping() const { return hasContent(u"typing-english"); }
-    [[nodiscard]] bool offers(ServiceKind kind) const;
-    [[nodiscard]] QList<ServiceKind> services() const;
-    [[nodiscard]] std::optional<TopupOffer> topup(CreditKind kind) const;
-
-private:
-    [[nodiscard]] bool hasContent(QStringView key) const;
 };
 
 } // namespace zp

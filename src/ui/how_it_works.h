@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/catalog_records.h"
 #include "data/list_providers.h" // helpVideosProvider, asked anew at every opening
-#include "data/shop_records.h"
 #include "state/state.h"
 
 #include <QCoroTask>

@@ -96,6 +96,27 @@ private Q_SLOTS:
         QCOMPARE(formatMarks(value), expected);
     }
 
+    void npr_data()
+    {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << QStringLiteral("NPR 0");
+        QTest::newRow("three digits") << qint64(950) << QStringLiteral("NPR 950");
+        QTest::newRow("four digits") << qint64(1500) << QStringLiteral("NPR 1,500");
+        QTest::newRow("six digits") << qint64(100000) << QStringLiteral("NPR 100,000");
+        QTest::newRow("seven digits") << qint64(1234567) << QStringLiteral("NPR 1,234,567");
+        QTest::newRow("negative") << qint64(-2500) << QStringLiteral("NPR -2,500");
+        QTest::newRow("negative thousand") << qint64(-1000) << QStringLiteral("NPR -1,000");
+        QTest::newRow("smallest whole") << std::numeric_limits<qint64>::min()
+                                        << QStringLiteral("NPR -9,223,372,036,854,775,808");
+    }
+    void npr()
+    {
+        QFETCH(qint64, amount);
+        QFETCH(QString, text);
+        QCOMPARE(zp::npr(amount), text);
+    }
+
     void mmSs_data()
     {
         QTest::addColumn<qint64>("seconds");

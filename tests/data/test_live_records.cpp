@@ -26,7 +26,7 @@ const QByteArray kDiscussion =
 
 } // namespace
 
-class TestLiveModels : public QObject {
+class TestLiveRecords : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
@@ -229,5 +229,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveModels)
+QTEST_GUILESS_MAIN(TestLiveRecords)
 #include "test_live_records.moc"

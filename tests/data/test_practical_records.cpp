@@ -164,7 +164,7 @@ QDateTime utc(int y, int mo, int d, int h, int mi)
 
 } // namespace
 
-class TestModels : public QObject {
+class TestPracticalRecords : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
@@ -430,5 +430,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestModels)
+QTEST_GUILESS_MAIN(TestPracticalRecords)
 #include "test_practical_records.moc"

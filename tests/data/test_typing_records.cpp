@@ -32,7 +32,7 @@ const QByteArray kGroup =
 
 } // namespace
 
-class TestTypingModels : public QObject {
+class TestTypingRecords : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
@@ -147,5 +147,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTypingModels)
+QTEST_GUILESS_MAIN(TestTypingRecords)
 #include "test_typing_records.moc"

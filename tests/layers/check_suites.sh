@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Fails when a suite under the folder given does not fail on a Qt warning, or when a file there
-# waits a fixed time.
+# Fails when a suite under the folder given does not fail on a Qt warning or is not named after its
+# file, or when a file there waits a fixed time.
 #
 # A suite is a file with QTEST_MAIN (or its GUI-less and app-less forms) or QTest::qExec. Its
 # init() calls QTest::failOnWarning; or it has no init() of its own and a header of the folder it
-# includes in quotes has one that does (a base test class).
+# includes in quotes has one that does (a base test class). The class QTEST_MAIN runs is named after
+# its file (test_shop_records.cpp runs TestShopRecords): a failure prints that name, which must lead
+# to the file.
 #
 # A fixed wait is a call of qWait, qSleep, sleep, usleep, msleep, sleep_for or sleep_until, or a
 # timer that quits an event loop: a test that waits a time passes or fails with the machine's
@@ -29,6 +31,15 @@ function normal(path,    n, i, parts, out, kept) {
     for (i = 1; i <= kept; i++) out = out (i > 1 ? "/" : "") stack[i]
     return out
 }
+# test_shop_records.cpp: TestShopRecords.
+function className(path,    n, i, words, out) {
+    sub(/^.*\//, "", path)
+    sub(/\.[^.]*$/, "", path)
+    n = split(path, words, "_")
+    out = ""
+    for (i = 1; i <= n; i++) out = out toupper(substr(words[i], 1, 1)) substr(words[i], 2)
+    return out
+}
 function dirOf(path) {
     if (path !~ /\//) return ""
     sub(/\/[^\/]*$/, "", path)
@@ -48,6 +59,16 @@ FNR == 1 {
     sub(/[ \t]\/\/.*$/, "", code)
 }
 code ~ /QTEST_(GUILESS_|APPLESS_)?MAIN[ \t]*\(|QTest::qExec[ \t]*\(/ { suite[FILENAME] = FNR }
+code ~ /QTEST_(GUILESS_|APPLESS_)?MAIN[ \t]*\(/ {
+    runs = code
+    sub(/^.*MAIN[ \t]*\([ \t]*/, "", runs)
+    sub(/[ \t]*\).*$/, "", runs)
+    if (runs != className(FILENAME)) {
+        printf "%s:%d: the suite runs %s: name its class %s, after the file\n", \
+            FILENAME, FNR, runs, className(FILENAME)
+        bad = 1
+    }
+}
 code ~ /^[ \t]*#[ \t]*include[ \t]*"/ {
     header = code
     sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", header)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/format.h"
-#include "data/shop_records.h"
+#include "data/catalog_records.h"
 
 #include <QColor>
 #include <QDate>

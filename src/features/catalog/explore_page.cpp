@@ -1,6 +1,7 @@
 #include "features/catalog/explore_page.h"
 
 #include "core/async.h"
+#include "core/format.h"
 #include "core/icons.h"
 #include "core/keyboard_scroll.h"
 #include "core/navigation/navigator.h"

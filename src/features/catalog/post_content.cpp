@@ -1,6 +1,7 @@
 #include "features/catalog/post_content.h"
 
 #include "core/async.h"
+#include "core/format.h"
 #include "core/navigation/navigator.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"

@@ -2,7 +2,7 @@
 
 #include "core/keyboard_scroll.h"
 #include "core/service_kind.h"
-#include "data/shop_records.h"
+#include "data/catalog_records.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/shop_records.h"
+#include "data/catalog_records.h"
 
 #include <QList>
 #include <QWidget>

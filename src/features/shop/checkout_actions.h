@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/catalog_records.h"
 #include "data/shop_records.h"
 
 #include <functional>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "data/catalog_records.h"
 #include "data/shop_records.h"
 #include "features/shop/checkout_state.h"
 

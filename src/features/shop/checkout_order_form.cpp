@@ -1,5 +1,6 @@
 #include "features/shop/checkout_order_form.h"
 
+#include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"

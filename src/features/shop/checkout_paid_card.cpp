@@ -1,5 +1,6 @@
 #include "features/shop/checkout_paid_card.h"
 
+#include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_glyph.h"

@@ -88,7 +88,7 @@ void CheckoutScreen::setBody(QWidget *body)
     m_back = nullptr;
     m_heading = nullptr;
     m_view = nullptr;
-    m_viewKind.reset();
+    m_viewFrom.forget();
     m_outer->addWidget(body, 1);
     body->show();
 }
@@ -96,12 +96,10 @@ void CheckoutScreen::setBody(QWidget *body)
 void CheckoutScreen::showPost(const AsyncValue<CatalogPostDetail> &post)
 {
     if (post.hasValue()) {
-        // A reload (after the purchase) or its failure keeps the page; new data replaces the
-        // form, whose offers may have changed (the post is held now).
+        // A reload (after the purchase) or its failure keeps the page; a changed post makes the
+        // form again, as its offers may have changed (the post is held now).
         if (!m_column)
             buildContent();
-        if (!post.isLoading() && !post.hasError())
-            m_formStale = true;
         m_controller->setPost(post.value());
         return;
     }
@@ -221,8 +219,9 @@ void CheckoutScreen::refresh()
         });
     }
 
-    const bool rebuild = m_viewKind != kind || (kind == CheckoutView::form && m_formStale);
-    if (rebuild) {
+    const std::optional<CatalogPostDetail> formPost =
+        kind == CheckoutView::form ? std::optional(post) : std::nullopt;
+    if (m_viewFrom.changes({kind, formPost})) {
         QWidget *view = nullptr;
         switch (kind) {
         case CheckoutView::form:
@@ -242,8 +241,6 @@ void CheckoutScreen::refresh()
         }
         removeFromLayout(m_column, m_view);
         m_view = view;
-        m_viewKind = kind;
-        m_formStale = false;
         m_column->insertWidget(2, view);
     }
     switch (kind) {

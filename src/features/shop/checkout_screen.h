@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/built_from.h"
 #include "core/navigation/page.h"
-#include "data/shop_records.h"
+#include "data/catalog_records.h"
 #include "features/shop/checkout_state.h"
 #include "state/async_value.h"
 
@@ -9,6 +10,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <tuple>
 
 class QVBoxLayout;
 
@@ -61,13 +63,14 @@ private:
     CheckoutController *m_controller = nullptr;
     QVBoxLayout *m_outer = nullptr;
     QWidget *m_body = nullptr;
-    // The page with the post; the view below the heading is replaced when its kind changes.
+    // The page with the post, and the view below its heading.
     QVBoxLayout *m_column = nullptr;
     AppButton *m_back = nullptr;
     PlainLabel *m_heading = nullptr;
     QWidget *m_view = nullptr;
-    std::optional<CheckoutView> m_viewKind;
-    bool m_formStale = false;
+    // What that view was made from: its kind, and for the form the post. A reload that brings
+    // the same post keeps the form, with the candidate's focus in it.
+    BuiltFrom<std::tuple<CheckoutView, std::optional<CatalogPostDetail>>> m_viewFrom;
 };
 
 } // namespace zp

@@ -1,5 +1,7 @@
 #include "features/shop/checkout_state.h"
 
+#include "core/format.h"
+
 #include <algorithm>
 
 namespace zp {

@@ -1,5 +1,6 @@
 #include "features/shop/checkout_waiting_view.h"
 
+#include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/busy_spinner.h"

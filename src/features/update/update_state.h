@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/shop_records.h"
+#include "data/update_records.h"
 
 #include <optional>
 #include <variant>

@@ -1,6 +1,8 @@
 // The whole checkout page against the development backend and its payment pages: each payment
-// road from the form to the paid card or the review, leaving, and a failed load.
+// road from the form to the paid card or the review, leaving, a reload of the post and a failed
+// load.
 #include "fake_xdg_open.h"
+#include "idle.h"
 #include "shop_fixture.h"
 
 #include "features/shell/shell_state.h"
@@ -298,6 +300,51 @@ private Q_SLOTS:
         QCOMPARE(textOf(u"checkout-problem"_s, root()), CheckoutController::kReceiptOpenProblem);
         QVERIFY(textOf(u"checkout-open-address"_s, root())
                     .endsWith(QUrl(fake->runs().last().mid(u"xdg-open "_s.size())).toString()));
+    }
+
+    // A reload that brings the same post leaves the form as the candidate has it, the focus
+    // included; a changed post makes the form again, with what was chosen.
+    void reloadRemakesTheFormOnlyForAChangedPost()
+    {
+        // Post 12 is held: credits alone, with steppers.
+        open(12, std::nullopt, CreditKind::practical);
+        QVERIFY(see(u"checkout-form"_s));
+        QVERIFY(click(u"stepper-plus-practical"_s, root()));
+        QVERIFY(click(u"pay-method-khalti"_s, root()));
+        QCOMPARE(textOf(u"line-practical-label"_s, root()), u"2 practical sets"_s);
+        const QPointer<QWidget> form = findVisible(u"checkout-form"_s, root());
+        const QPointer<QWidget> khalti = findVisible(u"pay-method-khalti"_s, root());
+        m_f->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_f->window.get()));
+        khalti->setFocus(Qt::TabFocusReason);
+        QVERIFY(khalti->hasFocus());
+        const auto reload = [this] {
+            const qsizetype asked = m_f->count("GET", u"/catalog/posts/12"_s);
+            m_f->c().invalidate(catalogPostProvider(12));
+            return waitUntil([this, asked] {
+                return m_f->count("GET", u"/catalog/posts/12"_s) > asked &&
+                       !m_f->c().read(catalogPostProvider(12)).isLoading();
+            });
+        };
+
+        QVERIFY(reload());
+        QVERIFY(runUntilIdle());
+        QCOMPARE(findVisible(u"checkout-form"_s, root()), form.data());
+        QVERIFY(khalti->hasFocus());
+        QCOMPARE(textOf(u"line-practical-label"_s, root()), u"2 practical sets"_s);
+
+        // A practical set costs more now: the new form shows the new price of the same choice.
+        for (Json &post : m_f->backend->store.catalog.posts) {
+            if (post.at("id") == 12)
+                post["topups"][0]["price_npr"] = 250;
+        }
+        QCOMPARE(textOf(u"line-practical-amount"_s, root()), u"NPR 400"_s);
+        QVERIFY(reload());
+        QTRY_VERIFY(!form);
+        QVERIFY(see(u"checkout-form"_s));
+        QCOMPARE(textOf(u"line-practical-amount"_s, root()), u"NPR 500"_s);
+        QCOMPARE(textOf(u"line-practical-label"_s, root()), u"2 practical sets"_s);
+        QVERIFY(findVisibleAs<QAbstractButton>(u"pay-method-khalti"_s, root())->isChecked());
     }
 
     // A post that does not load: its text, Back and Retry; Retry shows the form.
