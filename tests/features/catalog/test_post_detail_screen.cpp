@@ -752,6 +752,8 @@ void TestPostDetailScreen::screenshots()
         m_f->c().invalidate(catalogPostProvider(7));
         PostDetailScreen *s = push();
         QVERIFY(waitForVisible(u"post-detail"_s, 5000, s));
+        // The page as it stands, not halfway through its fade in.
+        QVERIFY(m_f->settled());
         for (const int width : {1280, 900}) {
             m_f->window->resize(width, 1400);
             QVERIFY(waitUntilLaidOut(m_f->window.get()));
