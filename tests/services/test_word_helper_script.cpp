@@ -201,7 +201,9 @@ private slots:
         QVERIFY(open.contains(QStringLiteral("$script:doc.SaveAs2($p, 12)")));
         QCOMPARE(m_script.count(QStringLiteral("SaveAs2(")), 1);
         QVERIFY(open.contains(QStringLiteral("$p = [IO.Path]::GetFullPath([string]$req.path)")));
-        QCOMPARE(m_script.count(QStringLiteral("$req.path")), 1);
+        // Every path taken from a request, so also one compared with a document's FullName.
+        QCOMPARE(m_script.count(QStringLiteral("$req.path")),
+                 m_script.count(QStringLiteral("[IO.Path]::GetFullPath([string]$req.path)")));
     }
 
     void wordCallsGoThroughTheRetry_data()
@@ -247,12 +249,12 @@ private slots:
         QVERIFY(bytes);
         QCOMPARE(bytes.decoded, utf16le(compactPowerShell(m_script)));
         // Quoted program, a space before each argument, the terminating zero. Windows takes
-        // 32,767 characters; the margin leaves the script room to grow.
+        // 32,767 characters: a margin of over 6,700 (about 2,500 characters of script).
         qsizetype length = command.program.size() + 2 + 1;
         for (const QString &argument : command.arguments) {
             length += 1 + argument.size();
         }
-        QVERIFY2(length <= 24000, qPrintable(QString::number(length)));
+        QVERIFY2(length <= 26000, qPrintable(QString::number(length)));
     }
 
     void compactsWithoutTouchingCode_data()

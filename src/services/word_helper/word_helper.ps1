@@ -79,8 +79,13 @@ function Owner($prefix) {
 
 function Save-Memory {
     if (-not $script:memoryFile) { return }
+    $list = @()
+    foreach ($key in $script:memory.Keys) {
+        $e = $script:memory[$key]
+        $list += @{ prefix = $e.prefix; name = $e.name; value = $e.value }
+    }
     try {
-        $json = ConvertTo-Json -InputObject @($script:memory.Values) -Compress
+        $json = ConvertTo-Json -InputObject $list -Compress
         [IO.File]::WriteAllText($script:memoryFile, $json, $utf8)
     } catch {}
 }
@@ -129,14 +134,15 @@ function Restore-Settings {
 }
 
 function Quiet-Word {
-    # Word's AutoFormatAsYouType... options, by the rest of their names.
-    $asYouType = @('ReplaceQuotes', 'ReplaceSymbols', 'ReplaceOrdinals', 'ReplaceFractions',
-        'ReplaceHyperlinks', 'ReplacePlainTextEmphasis', 'ApplyBulletedLists',
-        'ApplyNumberedLists', 'ApplyHeadings', 'ApplyBorders', 'ApplyTables', 'DefineStyles',
-        'FormatListItemBeginning', 'ApplyFirstIndents', 'ApplyDates')
-    foreach ($name in $asYouType) { Remember-And-Set 'Options' ('AutoFormatAsYouType' + $name) $false }
-    $options = @('CheckSpellingAsYouType', 'CheckGrammarAsYouType', 'CheckGrammarWithSpelling',
-        'ContextualSpeller')
+    $options = @('AutoFormatAsYouTypeReplaceQuotes', 'AutoFormatAsYouTypeReplaceSymbols',
+        'AutoFormatAsYouTypeReplaceOrdinals', 'AutoFormatAsYouTypeReplaceFractions',
+        'AutoFormatAsYouTypeReplaceHyperlinks', 'AutoFormatAsYouTypeReplacePlainTextEmphasis',
+        'AutoFormatAsYouTypeApplyBulletedLists', 'AutoFormatAsYouTypeApplyNumberedLists',
+        'AutoFormatAsYouTypeApplyHeadings', 'AutoFormatAsYouTypeApplyBorders',
+        'AutoFormatAsYouTypeApplyTables', 'AutoFormatAsYouTypeDefineStyles',
+        'AutoFormatAsYouTypeFormatListItemBeginning', 'AutoFormatAsYouTypeApplyFirstIndents',
+        'AutoFormatAsYouTypeApplyDates', 'CheckSpellingAsYouType', 'CheckGrammarAsYouType',
+        'CheckGrammarWithSpelling', 'ContextualSpeller')
     foreach ($name in $options) { Remember-And-Set 'Options' $name $false }
     Remember-And-Set 'Options' 'SaveInterval' 1
     $corrections = @('ReplaceText', 'CorrectSentenceCaps', 'CorrectDays', 'CorrectInitialCaps',
