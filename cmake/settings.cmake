@@ -1,10 +1,19 @@
 # One target that carries the language level, warnings and Qt defines; every target links it.
 add_library(zp_settings INTERFACE)
 target_compile_features(zp_settings INTERFACE cxx_std_20)
-target_compile_options(zp_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers
-                       -Woverloaded-virtual -Wnon-virtual-dtor -Wimplicit-fallthrough)
-if(ZP_WERROR)
-    target_compile_options(zp_settings INTERFACE -Werror)
+if(MSVC)
+    # The sources are UTF-8 (Devanagari texts among them), which MSVC would otherwise read in the
+    # machine's code page.
+    target_compile_options(zp_settings INTERFACE /W3 /utf-8 /permissive- /Zc:__cplusplus)
+    if(ZP_WERROR)
+        target_compile_options(zp_settings INTERFACE /WX)
+    endif()
+else()
+    target_compile_options(zp_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers
+                           -Woverloaded-virtual -Wnon-virtual-dtor -Wimplicit-fallthrough)
+    if(ZP_WERROR)
+        target_compile_options(zp_settings INTERFACE -Werror)
+    endif()
 endif()
 target_compile_definitions(zp_settings INTERFACE
     QT_NO_CAST_FROM_ASCII
@@ -124,5 +133,7 @@ function(zp_unity target base)
     target_include_directories(${target} PRIVATE ${base})
     # A batch includes its files, so GCC takes a coroutine's frame in one of them for a type of a
     # header and warns when it holds a file-local type; within one translation unit that is sound.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(NOT MSVC)
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()

@@ -27,6 +27,21 @@ QString writerHelperScript()
     return resourceText(QStringLiteral(":/word_helper/writer_helper.py"));
 }
 
+QString compactPowerShell(const QString &script)
+{
+    QString compact;
+    compact.reserve(script.size());
+    for (const QStringView line : QStringView(script).split(u'\n')) {
+        const QStringView code = line.trimmed();
+        if (code.isEmpty() || code.startsWith(u'#')) {
+            continue;
+        }
+        compact += code;
+        compact += u'\n';
+    }
+    return compact;
+}
+
 QByteArray utf16le(const QString &text)
 {
     QByteArray bytes;
@@ -54,7 +69,7 @@ HelperCommand powerShellCommand(const QString &systemFolder)
         folder += QLatin1Char('\\');
     }
     return {folder + QStringLiteral("WindowsPowerShell\\v1.0\\powershell.exe"),
-            powerShellArguments(wordHelperScript())};
+            powerShellArguments(compactPowerShell(wordHelperScript()))};
 }
 
 HelperCommand writerHelperCommand(const QString &profileFolder)

@@ -14,6 +14,10 @@ namespace zp {
 [[nodiscard]] QString wordHelperScript();
 [[nodiscard]] QString writerHelperScript();
 
+// The script without its comment lines, indentation and blank lines: the command line that
+// carries it is limited. Its lines are cut whole, so it must have no here-strings or block
+// comments (whose lines are not code) and no quoted text that spans lines.
+[[nodiscard]] QString compactPowerShell(const QString &script);
 // The script's UTF-16LE bytes: PowerShell's -EncodedCommand takes their base64.
 [[nodiscard]] QByteArray utf16le(const QString &text);
 // PowerShell's arguments for running `script` hidden from an encoded command, in this order.

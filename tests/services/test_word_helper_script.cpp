@@ -13,6 +13,23 @@ class TestWordHelperScript : public QObject {
 
     QString m_script;
 
+    // The text of one function of the script, up to the next one.
+    QString function(const QString &name) const
+    {
+        const qsizetype begin = m_script.indexOf(QStringLiteral("function %1").arg(name));
+        if (begin < 0)
+            return {};
+        const qsizetype end = m_script.indexOf(QStringLiteral("\nfunction "), begin + 1);
+        return m_script.mid(begin, end < 0 ? -1 : end - begin);
+    }
+
+    int number(const char *name) const
+    {
+        const QRegularExpression line(
+            QStringLiteral("\\$script:%1 = (\\d+)\\n").arg(QLatin1String(name)));
+        return line.match(m_script).captured(1).toInt();
+    }
+
 private slots:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void initTestCase()
@@ -78,10 +95,8 @@ private slots:
     // the document is open and before the reply, so the next keys follow the old text.
     void opensWithTheCursorAtTheEnd()
     {
-        const qsizetype begin = m_script.indexOf(QStringLiteral("function Open-Word("));
-        QVERIFY(begin >= 0);
-        const qsizetype end = m_script.indexOf(QStringLiteral("\nfunction "), begin);
-        const QString body = m_script.mid(begin, end < 0 ? -1 : end - begin);
+        const QString body = function(QStringLiteral("Open-Word("));
+        QVERIFY(!body.isEmpty());
         const qsizetype opened = body.indexOf(QStringLiteral("$script:word.Documents.Open($p)"));
         const qsizetype toEnd =
             body.indexOf(QStringLiteral("$script:doc.ActiveWindow.Selection.EndKey(6)"));
@@ -109,11 +124,6 @@ private slots:
         QVERIFY(m_script.contains(QStringLiteral("$e = $e.InnerException")));
 
         // A few tries, whose pauses (doubling) end well within the shortest request's time-out.
-        const auto number = [this](const char *name) {
-            const QRegularExpression line(
-                QStringLiteral("\\$script:%1 = (\\d+)\\n").arg(QLatin1String(name)));
-            return line.match(m_script).captured(1).toInt();
-        };
         const int tries = number("busyTries");
         const int pauseMs = number("busyPauseMs");
         QVERIFY2(tries >= 3 && tries <= 6, qPrintable(QString::number(tries)));
@@ -121,6 +131,79 @@ private slots:
         const qint64 pausesMs = qint64(pauseMs) * ((qint64(1) << (tries - 1)) - 1);
         QVERIFY2(pausesMs * 2 < WordHelperTimeouts{}.text.count(),
                  qPrintable(QString::number(pausesMs)));
+    }
+
+    // Word's first start (privacy notice, activation, an update) refuses calls for many seconds:
+    // an open keeps trying against a deadline of its own that ends before the program gives up.
+    void opensWithALongerBusyBudget()
+    {
+        const int budgetMs = number("openBusyMs");
+        const qint64 ordinaryMs =
+            qint64(number("busyPauseMs")) * ((qint64(1) << (number("busyTries") - 1)) - 1);
+        QVERIFY2(budgetMs >= 10 * ordinaryMs, qPrintable(QString::number(budgetMs)));
+        // What the open does besides waiting (Word's start, the settings, the document) needs
+        // the rest of its time-out.
+        QVERIFY2(budgetMs + 15000 <= WordHelperTimeouts{}.open.count(),
+                 qPrintable(QString::number(budgetMs)));
+
+        // The deadline is set first thing in an open (so reopen too) and cleared before every
+        // other request and the last clean-up.
+        const QString open = function(QStringLiteral("Open-Word("));
+        const QString deadline = QStringLiteral(
+            "$script:busyUntil = [DateTime]::UtcNow.AddMilliseconds($script:openBusyMs)");
+        QVERIFY(open.contains(deadline));
+        QVERIFY(open.indexOf(deadline) < open.indexOf(QStringLiteral("New-Object -ComObject")));
+        const qsizetype loop = m_script.indexOf(QStringLiteral("foreach ($line in $input)"));
+        const qsizetype cleared =
+            m_script.indexOf(QStringLiteral("$script:busyUntil = $null"), loop);
+        QVERIFY(cleared > loop);
+        QVERIFY(cleared < m_script.indexOf(QStringLiteral("switch ($op)"), loop));
+        const qsizetype last = m_script.lastIndexOf(QStringLiteral("$script:busyUntil = $null"));
+        QVERIFY(last > cleared);
+        QVERIFY(m_script.indexOf(QStringLiteral("Close-Word"), last) > last);
+
+        // The retry asks the deadline, with pauses that never sleep past it and stay short.
+        const QString retry = function(QStringLiteral("Retry-Busy("));
+        QVERIFY(retry.contains(QStringLiteral(
+            "$more = [DateTime]::UtcNow.AddMilliseconds($pause) -lt $script:busyUntil")));
+        const QRegularExpression cap(QStringLiteral("\\[Math\\]::Min\\(\\$pause \\* 2, (\\d+)\\)"));
+        const QRegularExpressionMatch capped = cap.match(retry);
+        QVERIFY(capped.hasMatch());
+        QVERIFY(capped.captured(1).toInt() * 10 <= budgetMs);
+    }
+
+    // The busy codes reach the candidate as what to do, from any request and from the save that
+    // makes a new document, never as COM's "Call was rejected by callee.".
+    void tellsTheCandidateWhatToDoWhileWordIsBusy()
+    {
+        QVERIFY(m_script.contains(
+            QStringLiteral("$script:busyText = 'Close the message in Word and try again.'")));
+        const QString text = function(QStringLiteral("Error-Text("));
+        QVERIFY(text.contains(QStringLiteral("if (Is-Busy $record) { return $script:busyText }")));
+        const qsizetype handler =
+            m_script.indexOf(QStringLiteral("} catch {\n        $e = $_.Exception"));
+        QVERIFY(handler >= 0);
+        const QString reply = m_script.mid(
+            handler,
+            m_script.indexOf(QStringLiteral("Send @{ id = $id; ok = $false"), handler) - handler);
+        QVERIFY2(reply.contains(QStringLiteral("$message = Error-Text $_")), qPrintable(reply));
+        QVERIFY(!reply.contains(QStringLiteral("$message = $e")));
+        const QString open = function(QStringLiteral("Open-Word("));
+        QVERIFY(open.contains(QStringLiteral("$message = Error-Text $_")));
+        QVERIFY(!open.contains(QStringLiteral("Exception.Message")));
+    }
+
+    // A new document is saved as the .docx its name says (12: wdFormatXMLDocument), not in
+    // Word's default format, which may be .doc; the path Word gets has Windows' separators.
+    void givesWordTheFormatAndThePathWindowsUses()
+    {
+        const QString open = function(QStringLiteral("Open-Word("));
+        QVERIFY(open.contains(QStringLiteral("$script:doc.SaveAs2($p, 12)")));
+        QCOMPARE(m_script.count(QStringLiteral("SaveAs2(")), 1);
+        QVERIFY(open.contains(QStringLiteral("$p = [IO.Path]::GetFullPath([string]$req.path)")));
+        // Every path taken from a request, so also one compared with a document's FullName.
+        QCOMPARE(m_script.count(QStringLiteral("$req.path")),
+                 m_script.count(QStringLiteral("[IO.Path]::GetFullPath([string]$req.path)")));
     }
 
     void wordCallsGoThroughTheRetry_data()
@@ -160,12 +243,61 @@ private slots:
                                    QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"),
                                    QStringLiteral("-EncodedCommand")};
         QCOMPARE(command.arguments.mid(0, expected.size()), expected);
-        // Quoted program, a space before each argument, the terminating zero.
+        // The script goes compacted.
+        auto bytes = QByteArray::fromBase64Encoding(command.arguments.last().toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+        QVERIFY(bytes);
+        QCOMPARE(bytes.decoded, utf16le(compactPowerShell(m_script)));
+        // Quoted program, a space before each argument, the terminating zero. Windows takes
+        // 32,767 characters: a margin of over 6,700 (about 2,500 characters of script).
         qsizetype length = command.program.size() + 2 + 1;
         for (const QString &argument : command.arguments) {
             length += 1 + argument.size();
         }
-        QVERIFY2(length < 32767, qPrintable(QString::number(length)));
+        QVERIFY2(length <= 26000, qPrintable(QString::number(length)));
+    }
+
+    void compactsWithoutTouchingCode_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("compact");
+        QTest::newRow("comment lines go")
+            << QStringLiteral("# why\n$a = 1\n    # more\n") << QStringLiteral("$a = 1\n");
+        QTest::newRow("indentation and blank lines go")
+            << QStringLiteral("if ($a) {\n    $b = 2\n\n  \t\n}\n")
+            << QStringLiteral("if ($a) {\n$b = 2\n}\n");
+        QTest::newRow("a # inside code stays")
+            << QStringLiteral("  $s = 'a # b' # note\n") << QStringLiteral("$s = 'a # b' # note\n");
+        QTest::newRow("a continued line keeps its backtick")
+            << QStringLiteral("Foo -A 1 `  \n    -B 2\n") << QStringLiteral("Foo -A 1 `\n-B 2\n");
+        QTest::newRow("no final line end") << QStringLiteral("$a") << QStringLiteral("$a\n");
+        QTest::newRow("nothing but comments") << QStringLiteral("# a\n\n") << QString();
+    }
+
+    void compactsWithoutTouchingCode()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, compact);
+        QCOMPARE(compactPowerShell(script), compact);
+    }
+
+    // Compacting cuts whole lines: text that spans lines would lose its indentation or a line
+    // that starts with #.
+    void hasNoTextSpanningLines()
+    {
+        QVERIFY(!m_script.contains(QStringLiteral("<#")));
+        QVERIFY(
+            !QRegularExpression(QStringLiteral("@['\"]\\s*$"), QRegularExpression::MultilineOption)
+                 .match(m_script)
+                 .hasMatch());
+        for (const QString &line : m_script.split(QLatin1Char('\n'))) {
+            if (line.trimmed().startsWith(QLatin1Char('#')))
+                continue;
+            QString code = line;
+            code.remove(QRegularExpression(QStringLiteral("`.")));
+            QVERIFY2(code.count(QLatin1Char('\'')) % 2 == 0, qPrintable(line));
+            QVERIFY2(code.count(QLatin1Char('"')) % 2 == 0, qPrintable(line));
+        }
     }
 
     void encodedCommandRoundTrips()

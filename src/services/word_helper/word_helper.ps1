@@ -19,6 +19,11 @@ $script:noDoc = 'The Word document is not open.'
 $script:busyCodes = @(-2147418111, -2147417846)
 $script:busyTries = 4
 $script:busyPauseMs = 200
+# Word's first start (its privacy notice, activation, an update) refuses calls for far longer: an
+# open keeps trying until this much time has passed, well inside the program's time-out for it.
+$script:openBusyMs = 40000
+$script:busyUntil = $null
+$script:busyText = 'Close the message in Word and try again.'
 
 function Send($reply) {
     $json = ConvertTo-Json -InputObject $reply -Compress -Depth 4
@@ -40,8 +45,16 @@ function Is-Busy($record) {
     return $false
 }
 
-# Runs the call, again after a growing pause while Word is busy; any other error, or the last
-# refusal, goes to the caller.
+# What the candidate reads of a failure: what to do while Word is busy, else Word's own words.
+function Error-Text($record) {
+    if (Is-Busy $record) { return $script:busyText }
+    $e = $record.Exception
+    if ($e.InnerException) { return $e.InnerException.Message }
+    return $e.Message
+}
+
+# Runs the call, again after a growing pause while Word is busy (a few tries, or within an open
+# until its deadline); any other error, or the last refusal, goes to the caller.
 function Retry-Busy([scriptblock]$call) {
     $pause = $script:busyPauseMs
     $try = 1
@@ -49,9 +62,11 @@ function Retry-Busy([scriptblock]$call) {
         try {
             return (& $call)
         } catch {
-            if ($try -ge $script:busyTries -or -not (Is-Busy $_)) { throw }
+            $more = $try -lt $script:busyTries
+            if ($script:busyUntil) { $more = [DateTime]::UtcNow.AddMilliseconds($pause) -lt $script:busyUntil }
+            if (-not $more -or -not (Is-Busy $_)) { throw }
             Start-Sleep -Milliseconds $pause
-            $pause = $pause * 2
+            $pause = [Math]::Min($pause * 2, 2000)
             $try = $try + 1
         }
     }
@@ -194,7 +209,10 @@ function Close-Word {
 }
 
 function Open-Word($req) {
-    $p = [string]$req.path
+    # Until the next request, Word may stay busy this long (see Retry-Busy).
+    $script:busyUntil = [DateTime]::UtcNow.AddMilliseconds($script:openBusyMs)
+    # Word keeps and shows the path as given: Windows' own separators.
+    $p = [IO.Path]::GetFullPath([string]$req.path)
     $script:path = $p
     $script:memoryFile = [IO.Path]::Combine([IO.Path]::GetDirectoryName($p), '.editor-settings.json')
     $script:word = New-Object -ComObject Word.Application
@@ -208,10 +226,10 @@ function Open-Word($req) {
     } else {
         $script:doc = Retry-Busy { $script:word.Documents.Add() }
         try {
-            Retry-Busy { [void]$script:doc.SaveAs2($p) }
+            # 12: wdFormatXMLDocument, as the name says; Word's default format may be .doc.
+            Retry-Busy { [void]$script:doc.SaveAs2($p, 12) }
         } catch {
-            $message = $_.Exception.Message
-            if ($_.Exception.InnerException) { $message = $_.Exception.InnerException.Message }
+            $message = Error-Text $_
             Close-Word
             throw $message
         }
@@ -232,6 +250,7 @@ foreach ($line in $input) {
     if ([string]::IsNullOrWhiteSpace($line)) { continue }
     $id = 0
     $leave = $false
+    $script:busyUntil = $null
     try {
         $req = $utf8.GetString([Convert]::FromBase64String($line.Trim())) | ConvertFrom-Json
         $id = [int]$req.id
@@ -285,14 +304,9 @@ foreach ($line in $input) {
     } catch {
         $e = $_.Exception
         $hr = 0
-        $message = $e.Message
+        $message = Error-Text $_
         try {
-            if ($e.InnerException) {
-                $hr = [int]$e.InnerException.HResult
-                $message = $e.InnerException.Message
-            } else {
-                $hr = [int]$e.HResult
-            }
+            if ($e.InnerException) { $hr = [int]$e.InnerException.HResult } else { $hr = [int]$e.HResult }
         } catch {}
         $closed = ($hr -eq -2147023174) -or ($hr -eq -2147417848) -or ($hr -eq -2147023170) -or
             ($message -eq $script:noDoc)
@@ -300,4 +314,5 @@ foreach ($line in $input) {
     }
     if ($leave) { break }
 }
+$script:busyUntil = $null
 Close-Word

@@ -1,0 +1,4 @@
+extern "C" __declspec(dllexport) int pluginLibraryStandin()
+{
+    return 11;
+}
