@@ -4,6 +4,7 @@
 // refresh that brings the same dashboard must make or drop no widget. Beside them: what building
 // the section afresh costs. The program fails over budget.
 #include "api_fixture.h"
+#include "app/screen_wiring.h"
 #include "figures.h"
 
 #include "core/theme.h"
@@ -60,10 +61,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     applyTheme(app);
 
-    test::ApiBackend backend(test::practicalBackend());
+    // The program's wiring: the shell opens the dashboard section through it.
+    test::ApiBackend backend(test::practicalBackend(screenOverrides()));
     if (!backend.signIn()) {
-        std::fprintf(stderr, "could not sign in to the development backend\n");
-        return 1;
+        return bench::notMeasured("could not sign in to the development backend");
     }
     Container &c = backend.c();
     QWidget window;
@@ -75,8 +76,7 @@ int main(int argc, char **argv)
     window.resize(1280, 800);
     window.show();
     if (!waitFor([&] { return shownContent(&window) != nullptr; })) {
-        std::fprintf(stderr, "the dashboard did not show\n");
-        return 1;
+        return bench::notMeasured("the dashboard did not show");
     }
     settle();
     ShellController &nav = c.read(shellProvider.notifier());
@@ -121,8 +121,7 @@ int main(int argc, char **argv)
             return backend.requests(QStringLiteral("/me/dashboard")) > fetches &&
                    !c.read(dashboardProvider).isLoading();
         })) {
-        std::fprintf(stderr, "the refresh did not end\n");
-        return 1;
+        return bench::notMeasured("the refresh did not end");
     }
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

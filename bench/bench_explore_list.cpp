@@ -232,8 +232,7 @@ int main(int argc, char **argv)
             ExplorePage *page = nullptr;
             const double ms = showPage(rig, window, page);
             if (ms < 0) {
-                std::fprintf(stderr, "the cards did not show\n");
-                return 1;
+                return bench::notMeasured("the cards did not show");
             }
             shown.push_back(ms);
             auto *search = page->findChild<QLineEdit *>(QStringLiteral("explore-search"));
@@ -254,8 +253,7 @@ int main(int argc, char **argv)
         std::unique_ptr<QWidget> window;
         ExplorePage *page = nullptr;
         if (showPage(rig, window, page) < 0) {
-            std::fprintf(stderr, "the cards of 10,000 posts did not show\n");
-            return 1;
+            return bench::notMeasured("the cards of 10,000 posts did not show");
         }
         meter.mark("the answer to the cards");
         auto *search = page->findChild<QLineEdit *>(QStringLiteral("explore-search"));

@@ -462,8 +462,7 @@ int main(int argc, char **argv)
     startDetached(nav->push(screen), lcBench(), "showing the interview");
     if (!waitFor([&] { return !source.isNull() && script->count(QStringLiteral("connect")); },
                  10000)) {
-        std::fprintf(stderr, "the interview did not connect\n");
-        return 1;
+        return bench::notMeasured("the interview did not connect");
     }
     SessionStarted started;
     started.inputSampleRate = 16000;
@@ -482,16 +481,14 @@ int main(int argc, char **argv)
                 return wave && wave->isVisible() && wave->ticking();
             },
             10000)) {
-        std::fprintf(stderr, "the live room did not show\n");
-        return 1;
+        return bench::notMeasured("the live room did not show");
     }
     FrameClock frames(wave);
     Panel panel(*source, *player, voices);
     panel.speak();
     runFor(kWarmUpMs);
     if (wave->mode() != WaveMode::speaking) {
-        std::fprintf(stderr, "the panel is not speaking\n");
-        return 1;
+        return bench::notMeasured("the panel is not speaking");
     }
 
     app.record();

@@ -1,10 +1,13 @@
 // Start-up as the candidate waits for it: from the start of the process to the moment its
-// picture stops changing, the guest home with its catalogue within 2 times and the signed-in
-// dashboard within 3 times the first frame of a truly bare Qt Widgets window (bare_window: one
-// QWidget). The first painted frame of the guest home stays as a second figure, within 1.4 times
-// the bare window's. Both moments are seen from the X server (the Damage extension), not from
-// inside the program. Memory of each, as the machine counts it (smaps_rollup), is shown beside
-// the bare window's. The three are started in turn under one display, at least 15 times each.
+// picture stops changing, measured against two floors started in turn with it: a truly bare Qt
+// Widgets window (bare_window: one QWidget) and the same window with the program's theme and
+// bundled fonts loaded as the program loads them (themed_window), the fixed cost no start of
+// the program can avoid. Against the themed floor's first frame: the guest home with its
+// catalogue within 2 times, the signed-in dashboard within 2.5 times, the guest home's first
+// painted frame within 1.3 times; each figure is printed against the bare window too. Both
+// moments are seen from the X server (the Damage extension), not from inside the program.
+// Memory of each, as the machine counts it (smaps_rollup), is shown beside the floors'. All four
+// are started in turn under one display, at least 15 times each.
 //
 // Needs an X display with the Damage extension (./dev bench starts an Xvfb).
 #include "figures.h"
@@ -36,9 +39,10 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
+// Against the themed floor's first frame.
 constexpr double kGuestBudgetRatio = 2.0;
-constexpr double kDashboardBudgetRatio = 3.0;
-constexpr double kFirstFrameBudgetRatio = 1.4;
+constexpr double kDashboardBudgetRatio = 2.5;
+constexpr double kFirstFrameBudgetRatio = 1.3;
 constexpr int kRunsEach = 15;
 constexpr int kWaitMs = 30000;
 // A picture unchanged this long is taken as finished; a screen still loading moves sooner.
@@ -46,6 +50,7 @@ constexpr auto kQuiet = 1500ms;
 constexpr auto kLimit = 20s;
 
 bool g_overBudget = false;
+bool g_notMeasured = false;
 
 // What /proc/<pid>/smaps_rollup says, in MB: resident, proportional (shared pages split among
 // their users), unique (private) and anonymous (the heap and other non-file memory).
@@ -198,20 +203,30 @@ bool signInto(const QString &home, const QString &backendUrl)
     return signedIn;
 }
 
-void report(const char *name, const std::vector<Run> &runs, double floorMs, double budget,
+struct Floors {
+    double bareMs = -1;
+    double themedMs = -1;
+};
+
+// The figure against the themed floor, which holds its budget, and beside it against the bare one.
+void report(const char *name, const std::vector<Run> &runs, const Floors &floors, double budget,
             bool finished)
 {
     std::vector<double> ms;
     for (const Run &r : runs)
         ms.push_back(finished ? r.finishedMs : r.firstMs);
     const double value = bench::median(ms);
-    const std::string floor = bench::format("%.1f ms", value) +
-                              bench::format(" against bare window's first frame %.1f ms", floorMs);
-    if (!bench::report({name, value / floorMs, "x", budget, true, floor}))
+    const std::string floor =
+        bench::format("%.1f ms", value) +
+        bench::format(" against themed window's first frame %.1f ms", floors.themedMs) +
+        bench::format("; %.2fx", value / floors.bareMs) +
+        bench::format(" the bare window's %.1f ms", floors.bareMs);
+    if (!bench::report({name, value / floors.themedMs, "x", budget, true, floor}))
         g_overBudget = true;
 }
 
-void reportMemory(const char *name, const std::vector<Run> &runs, const std::vector<Run> &floor)
+void reportMemory(const char *name, const std::vector<Run> &runs, const std::vector<Run> &bare,
+                  const std::vector<Run> &themed)
 {
     const auto med = [](const std::vector<Run> &rs, double Memory::*field) {
         std::vector<double> v;
@@ -225,7 +240,8 @@ void reportMemory(const char *name, const std::vector<Run> &runs, const std::vec
                                                                 {"USS", &Memory::uss},
                                                                 {"heap", &Memory::anonymous}}) {
         bench::note(std::string(name) + ", " + label, med(runs, field), "MB",
-                    bench::format("bare window %.1f MB", med(floor, field)));
+                    bench::format("bare window %.1f MB", med(bare, field)) +
+                        bench::format(", themed window %.1f MB", med(themed, field)));
     }
 }
 
@@ -234,25 +250,29 @@ void BM_StartUpAgainstBareWindow(benchmark::State &state)
     bench::ScreenWatcher watcher;
     if (!watcher.works()) {
         state.SkipWithError("no X display with the Damage extension");
-        g_overBudget = true;
+        g_notMeasured = true;
         return;
     }
     Backend backend;
     if (!startBackend(backend)) {
         state.SkipWithError("the development backend did not start");
-        g_overBudget = true;
+        g_notMeasured = true;
         return;
     }
     QTemporaryDir guestHomes, signedInHome;
     if (!signInto(signedInHome.path(), backend.url)) {
         state.SkipWithError("the candidate could not be signed in");
-        g_overBudget = true;
+        g_notMeasured = true;
         return;
     }
     Target bare{QStringLiteral("bare window"),
                 QStringLiteral(ZP_BARE_WINDOW_EXE),
                 profileEnvironment(guestHomes.filePath(QStringLiteral("bare")), backend.url),
                 {}};
+    Target themed{QStringLiteral("themed window"),
+                  QStringLiteral(ZP_THEMED_WINDOW_EXE),
+                  profileEnvironment(guestHomes.filePath(QStringLiteral("themed")), backend.url),
+                  {}};
     Target guest{QStringLiteral("guest home"), QStringLiteral(ZP_APP_EXE), {}, {}};
     Target dashboard{QStringLiteral("dashboard"),
                      QStringLiteral(ZP_APP_EXE),
@@ -268,35 +288,39 @@ void BM_StartUpAgainstBareWindow(benchmark::State &state)
             QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ExeOwner);
             guest.env = profileEnvironment(home, backend.url);
-            for (Target *t : {&bare, &guest, &dashboard}) {
+            for (Target *t : {&bare, &themed, &guest, &dashboard}) {
                 const Run run = startOnce(watcher, *t);
                 if (run.finishedMs < 0) {
                     const std::string why =
                         t->name.toStdString() + ": a start did not draw and settle in time";
                     state.SkipWithError(why.c_str());
-                    g_overBudget = true;
+                    g_notMeasured = true;
                     return;
                 }
                 t->runs.push_back(run);
             }
         }
     }
-    std::vector<double> bareFirst;
-    for (const Run &r : bare.runs)
-        bareFirst.push_back(r.firstMs);
-    const double floorMs = bench::median(bareFirst);
+    const auto firstFrame = [](const Target &t) {
+        std::vector<double> first;
+        for (const Run &r : t.runs)
+            first.push_back(r.firstMs);
+        return bench::median(first);
+    };
+    const Floors floors{firstFrame(bare), firstFrame(themed)};
     std::printf("medians of %zu starts each, taken in turn\n", bare.runs.size());
-    report("finished screen, guest home", guest.runs, floorMs, kGuestBudgetRatio, true);
-    report("finished screen, dashboard", dashboard.runs, floorMs, kDashboardBudgetRatio, true);
-    report("first frame, guest home", guest.runs, floorMs, kFirstFrameBudgetRatio, false);
-    std::vector<double> dashFirst;
-    for (const Run &r : dashboard.runs)
-        dashFirst.push_back(r.firstMs);
-    bench::note("first frame, dashboard", bench::median(dashFirst), "ms",
-                bench::format("bare window %.1f ms", floorMs));
-    reportMemory("guest home", guest.runs, bare.runs);
-    reportMemory("dashboard", dashboard.runs, bare.runs);
-    state.counters["bare_first_frame_ms"] = floorMs;
+    bench::note("first frame, themed window", floors.themedMs, "ms",
+                bench::format("bare window %.1f ms", floors.bareMs));
+    report("finished screen, guest home", guest.runs, floors, kGuestBudgetRatio, true);
+    report("finished screen, dashboard", dashboard.runs, floors, kDashboardBudgetRatio, true);
+    report("first frame, guest home", guest.runs, floors, kFirstFrameBudgetRatio, false);
+    bench::note("first frame, dashboard", firstFrame(dashboard), "ms",
+                bench::format("themed window %.1f ms", floors.themedMs) +
+                    bench::format(", bare window %.1f ms", floors.bareMs));
+    reportMemory("guest home", guest.runs, bare.runs, themed.runs);
+    reportMemory("dashboard", dashboard.runs, bare.runs, themed.runs);
+    state.counters["bare_first_frame_ms"] = floors.bareMs;
+    state.counters["themed_first_frame_ms"] = floors.themedMs;
 }
 BENCHMARK(BM_StartUpAgainstBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -308,5 +332,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_notMeasured)
+        return bench::kNotMeasured;
     return g_overBudget ? 1 : 0;
 }

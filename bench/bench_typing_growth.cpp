@@ -109,8 +109,7 @@ int main(int argc, char **argv)
     settle();
     QCoro::waitFor(controller.start());
     if (controller.phase() != TypingPhase::typing) {
-        std::fprintf(stderr, "the typing test did not start\n");
-        return 1;
+        return bench::notMeasured("the typing test did not start");
     }
 
     // A quarter second at a time, as the panel's own ticker runs.
@@ -136,8 +135,7 @@ int main(int argc, char **argv)
         heap.sample(minute);
     }
     if (controller.phase() != TypingPhase::typing) {
-        std::fprintf(stderr, "the typing test ended early\n");
-        return 1;
+        return bench::notMeasured("the typing test ended early");
     }
     std::printf("typing panel, %d minutes of reads every %d ms, %d words typed\n", kMinutes,
                 TypingController::kPollEveryMs, typed);

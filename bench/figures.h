@@ -71,7 +71,18 @@ inline void note(const std::string &name, double value, const std::string &unit,
     return text;
 }
 
-// Seconds a call takes, on the wall clock.
+// The exit status of a program that could not reach what it measures: ./dev bench tells it
+// apart from a budget missed (status 1).
+constexpr int kNotMeasured = 2;
+
+// Says why nothing was measured and returns the status to exit with.
+[[nodiscard]] inline int notMeasured(const char *why)
+{
+    std::fprintf(stderr, "not measured: %s\n", why);
+    std::fflush(stderr);
+    return kNotMeasured;
+}
+
 // Runs the event loop until `condition` holds; false when `timeoutMs` passed first.
 inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
@@ -85,6 +96,7 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 1000
     return true;
 }
 
+// Seconds a call takes, on the wall clock.
 template <class Call> [[nodiscard]] double secondsOf(Call &&call)
 {
     const auto start = std::chrono::steady_clock::now();

@@ -126,6 +126,8 @@ DevServer::Impl::Impl(DevServer *owner)
         sockets.removeAll(QPointer<QTcpSocket>());
         while (QTcpSocket *socket = tcp.nextPendingConnection()) {
             sockets.append(socket);
+            // Small answers go at once, not after the client's delayed acknowledgement.
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             new HttpConnection(q, socket);
         }

@@ -371,7 +371,7 @@ void HttpConnection::send(const Response &response)
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     head += m_closeAfterAnswer ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     head += "\r\n";
-    m_socket->write(head);
+    m_head = head;
 
     m_state = State::Writing;
     m_body = std::move(body);
@@ -397,6 +397,10 @@ void HttpConnection::pumpEndless()
 {
     while (m_socket->state() == QAbstractSocket::ConnectedState &&
            m_socket->bytesToWrite() < kMaxQueued) {
+        if (!m_head.isEmpty()) {
+            writeOut(m_endlessChunk);
+            continue;
+        }
         if (m_socket->write(m_endlessChunk) < 0)
             return;
     }
@@ -413,6 +417,7 @@ void HttpConnection::pumpBody()
     }
     while (m_bodyLeft > 0) {
         if (m_closeAfterBytes >= 0 && m_bodySent >= m_closeAfterBytes) {
+            flushHead();
             m_state = State::Silent;
             m_body.reset();
             m_socket->disconnectFromHost();
@@ -420,6 +425,7 @@ void HttpConnection::pumpBody()
         }
         if (!m_holdAt.isEmpty() && m_bodySent >= m_holdAt.first()) {
             m_holdAt.removeFirst();
+            flushHead();
             m_paused = true;
             m_server->d->pause(this, m_holdTag);
             return; // resumeBody() brings us back
@@ -435,14 +441,15 @@ void HttpConnection::pumpBody()
         const QByteArray bytes = m_body->read(block);
         if (bytes.isEmpty()) {
             // The file shrank under us: the promised length can no longer be kept.
+            flushHead();
             m_state = State::Silent;
             m_socket->disconnectFromHost();
             return;
         }
         if (m_chunked)
-            m_socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+            writeOut(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
         else
-            m_socket->write(bytes);
+            writeOut(bytes);
         m_bodySent += bytes.size();
         m_bodyLeft -= bytes.size();
         if (m_chunkInterval.count() > 0 && m_bodyLeft > 0) {
@@ -454,6 +461,22 @@ void HttpConnection::pumpBody()
         }
     }
     finishAnswer();
+}
+
+void HttpConnection::writeOut(const QByteArray &bytes)
+{
+    if (m_head.isEmpty()) {
+        m_socket->write(bytes);
+        return;
+    }
+    m_socket->write(m_head + bytes);
+    m_head.clear();
+}
+
+void HttpConnection::flushHead()
+{
+    if (!m_head.isEmpty())
+        writeOut({});
 }
 
 void HttpConnection::resumeBody()
@@ -474,7 +497,8 @@ void HttpConnection::resumeBody()
 void HttpConnection::finishAnswer()
 {
     if (m_chunked)
-        m_socket->write("0\r\n\r\n");
+        writeOut("0\r\n\r\n");
+    flushHead();
     m_chunked = false;
     m_body.reset();
     if (m_closeAfterAnswer) {

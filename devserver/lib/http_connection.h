@@ -38,6 +38,9 @@ private:
     void pumpBody();
     void pumpEndless();
     void finishAnswer();
+    // The head goes out with the first bytes of the body, in one segment.
+    void writeOut(const QByteArray &bytes);
+    void flushHead();
 
     DevServer *m_server;
     QTcpSocket *m_socket;
@@ -56,6 +59,7 @@ private:
     std::chrono::milliseconds m_chunkInterval{0};
     bool m_pumpQueued = false;
     QByteArray m_endlessChunk; // set: the body is this chunk for ever
+    QByteArray m_head;         // the answer's head, until the body's first bytes go
     bool m_chunked = false;
     // Where the body stops next until release(m_holdTag), in order.
     QList<qint64> m_holdAt;

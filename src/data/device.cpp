@@ -166,7 +166,13 @@ std::optional<QString> FileDeviceStore::secretFor(const QString &phone)
 void FileDeviceStore::keepSecret(const QString &phone, const QString &secret)
 {
     Keys keys = readKeys();
-    keys.map[phone.toStdString()] = secret.toStdString();
+    const std::string value = secret.toStdString();
+    // Every signed-in start hands over the secret already kept: the disk is written for a change.
+    const auto found = keys.map.find(phone.toStdString());
+    if (!keys.spoiled && found != keys.map.end() && found->get<std::string>() == value) {
+        return;
+    }
+    keys.map[phone.toStdString()] = value;
     writeKeys(keys);
 }
 

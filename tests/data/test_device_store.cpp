@@ -46,6 +46,7 @@ private Q_SLOTS:
 
     void secretsKeepTheirOrder();
     void forgettingTheLastPhoneLeavesAnEmptyObject();
+    void theSameSecretAgainLeavesTheFile();
     void secretsAreSealed();
     void valuesThatAreNotText_data();
     void valuesThatAreNotText();
@@ -225,6 +226,19 @@ void TestDeviceStore::forgettingTheLastPhoneLeavesAnEmptyObject()
     store.forgetSecret(QStringLiteral("9801111111"));
     QVERIFY(QFile::exists(keysPath()));
     QCOMPARE(fileBytes(keysPath()), QByteArray("{}"));
+}
+
+void TestDeviceStore::theSameSecretAgainLeavesTheFile()
+{
+    // Spaced out as the store never writes it: a rewrite would show as compact text.
+    const QByteArray spaced = R"({ "9801111111": "s-a", "9802222222": "s-b" })";
+    putFile(keysPath(), spaced);
+    FileDeviceStore store = plainStore();
+    store.keepSecret(QStringLiteral("9801111111"), QStringLiteral("s-a"));
+    QCOMPARE(fileBytes(keysPath()), spaced);
+
+    store.keepSecret(QStringLiteral("9801111111"), QStringLiteral("s-new"));
+    QCOMPARE(fileBytes(keysPath()), QByteArray(R"({"9801111111":"s-new","9802222222":"s-b"})"));
 }
 
 void TestDeviceStore::secretsAreSealed()

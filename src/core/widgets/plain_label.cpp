@@ -201,10 +201,7 @@ PlainLabel::Laid PlainLabel::layOut(int width) const
         return laid;
     }
 
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    QTextLayout &layout = shaped();
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
@@ -246,10 +243,23 @@ PlainLabel::Laid PlainLabel::layOut(int width) const
     return laid;
 }
 
+QTextLayout &PlainLabel::shaped() const
+{
+    if (!m_shaped) {
+        QString text = m_text;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        m_shaped = std::make_unique<QTextLayout>(text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_shaped->setTextOption(option);
+        // Keeps the glyphs between layouts: without it each width would shape the text again.
+        m_shaped->setCacheEnabled(true);
+    }
+    return *m_shaped;
+}
+
 namespace {
-// Measured by the same text layout that wraps the lines: font metrics can come out a fraction of
-// a pixel narrower (kerning, shaping), and a text given that width would wrap.
-qreal layoutWidth(const QString &paragraph, const QFont &font)
+qreal paragraphWidth(const QString &paragraph, const QFont &font)
 {
     QTextLayout layout(paragraph, font);
     QTextOption option;
@@ -266,6 +276,28 @@ qreal layoutWidth(const QString &paragraph, const QFont &font)
 }
 } // namespace
 
+// Measured by the same text layout that wraps the lines: font metrics can come out a fraction of
+// a pixel narrower (kerning, shaping), and a text given that width would wrap.
+qreal PlainLabel::naturalWidth() const
+{
+    if (m_text.contains(QLatin1Char('\n'))) {
+        qreal natural = 0;
+        for (const QString &p : m_text.split(QLatin1Char('\n')))
+            natural = std::max(natural, paragraphWidth(p, font()));
+        return natural;
+    }
+    // One paragraph: its one unbroken line in the shaped text.
+    QTextLayout &layout = shaped();
+    layout.beginLayout();
+    qreal width = 0;
+    if (QTextLine line = layout.createLine(); line.isValid()) {
+        line.setLineWidth(1e6);
+        width = line.naturalTextWidth();
+    }
+    layout.endLayout();
+    return width;
+}
+
 QSize PlainLabel::sizeHint() const
 {
     if (tabularLine()) {
@@ -273,13 +305,8 @@ QSize PlainLabel::sizeHint() const
         flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return {int(std::ceil(advance(QFontMetricsF(font()), flat))), int(std::ceil(linePitch()))};
     }
-    if (!m_naturalWidth) {
-        qreal natural = 0;
-        const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
-        for (const QString &p : paragraphs)
-            natural = std::max(natural, layoutWidth(p, font()));
-        m_naturalWidth = natural;
-    }
+    if (!m_naturalWidth)
+        m_naturalWidth = naturalWidth();
     const qreal natural = *m_naturalWidth;
     // Long texts ask for a reasonable width and wrap below it.
     const int w = int(std::ceil(m_wrap ? std::min<qreal>(natural, 480) : natural));
@@ -366,6 +393,7 @@ void PlainLabel::changeEvent(QEvent *event)
 void PlainLabel::relayout()
 {
     m_laid.clear();
+    m_shaped.reset();
     m_naturalWidth.reset();
     m_flatAdvance.reset();
     m_minimumWidth.reset();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +88,9 @@ private:
     static constexpr std::size_t kLaidWidths = 8;
     [[nodiscard]] const std::vector<Line> &layoutLines(int width, bool *elided = nullptr) const;
     [[nodiscard]] Laid layOut(int width) const;
+    // The text shaped once for its font; each width only breaks it into lines again.
+    [[nodiscard]] QTextLayout &shaped() const;
+    [[nodiscard]] qreal naturalWidth() const;
     [[nodiscard]] qreal linePitch() const;
     // The text's advance, digits in cells when the figures are tabular.
     [[nodiscard]] qreal advance(const QFontMetricsF &fm, const QString &text) const;
@@ -103,6 +107,7 @@ private:
     QColor m_color;
     std::optional<TextStyle> m_style;
     mutable std::vector<Laid> m_laid; // most recently used first
+    mutable std::unique_ptr<QTextLayout> m_shaped;
     mutable std::optional<qreal> m_naturalWidth;
     mutable std::optional<qreal> m_flatAdvance; // the one-line text's whole advance
     mutable std::optional<int> m_minimumWidth;

@@ -182,9 +182,11 @@ void DiscussionController::finalPiece(const UserFinal &e)
         QString &line = m_room.lines.last().text;
         line += u' ';
         line += e.text;
+        m_room.yourLastLine = line;
         return;
     }
     m_room.lines.append(DiscussionLine{kYou, e.text});
+    m_room.yourLastLine = e.text;
     ++m_room.contributions;
 }
 
@@ -207,6 +209,9 @@ void DiscussionController::joinSpeakerText(const InterviewerText &e)
     } else {
         m_room.lines.last().text = m_room.speakerText;
     }
+    // A seat keyed as the candidate still makes a line of theirs, as the room shows it.
+    if (m_room.lines.last().fromYou())
+        m_room.yourLastLine = m_room.lines.last().text;
     m_speakerLineOpen = true;
     m_newTurn = false;
 }

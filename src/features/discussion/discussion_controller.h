@@ -30,6 +30,7 @@ struct DiscussionState {
     bool handRaised = false;
     QString speakerText;
     QList<DiscussionLine> lines;
+    QString yourLastLine; // the text of the last of `lines` that is the candidate's
     int contributions = 0;
     std::optional<DiscussionFeedback> feedback;
 };
@@ -65,6 +66,7 @@ public:
     [[nodiscard]] bool handRaised() const { return m_room.handRaised; }
     [[nodiscard]] const QString &speakerText() const { return m_room.speakerText; }
     [[nodiscard]] const QList<DiscussionLine> &lines() const { return m_room.lines; }
+    [[nodiscard]] const QString &yourLastLine() const { return m_room.yourLastLine; }
     [[nodiscard]] int contributions() const { return m_room.contributions; }
     [[nodiscard]] const std::optional<DiscussionFeedback> &feedback() const
     {

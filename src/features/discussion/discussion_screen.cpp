@@ -529,15 +529,7 @@ void DiscussionScreen::updateRoom()
 
     m_speakerLabel->setText(speakerLabel(c.speaker()));
     m_speakerCaption->setText(captionText(c.speakerText()));
-    QString you = c.partial();
-    if (you.isEmpty()) {
-        for (auto it = c.lines().crbegin(); it != c.lines().crend(); ++it) {
-            if (it->fromYou()) {
-                you = it->text;
-                break;
-            }
-        }
-    }
+    const QString &you = c.partial().isEmpty() ? c.yourLastLine() : c.partial();
     m_youCaption->setText(captionText(you));
 
     m_notice->setVisible(c.notice().has_value());

@@ -38,6 +38,7 @@ void InterviewController::apply(const InterviewEvent &event)
                        setPartial(QString());
                        ++m_panelState.answers;
                        m_panelState.transcript.append(TranscriptLine{true, e.text, std::nullopt});
+                       m_panelState.yourLastLine = e.text;
                    },
                    [this](const InterviewerText &e) {
                        joinPanelText(e);

@@ -25,6 +25,7 @@ struct InterviewState {
     int answers = 0;
     QString panelText;
     QList<TranscriptLine> transcript;
+    QString yourLastLine; // the text of the last of `transcript` from the candidate
 };
 
 // One running mock interview: the panel, who speaks, what is said, the transcript and, at the
@@ -44,6 +45,7 @@ public:
     {
         return m_panelState.transcript;
     }
+    [[nodiscard]] const QString &yourLastLine() const { return m_panelState.yourLastLine; }
 
 protected:
     void apply(const InterviewEvent &event) override;

@@ -269,15 +269,7 @@ void InterviewScreen::updateRoom()
 
     m_panelCaption->setText(captionText(c.panelText()));
     applyTextStyle(*m_panelCaption, TextStyles::body());
-    QString you = c.partial();
-    if (you.isEmpty()) {
-        for (auto it = c.transcript().crbegin(); it != c.transcript().crend(); ++it) {
-            if (it->fromCandidate) {
-                you = it->text;
-                break;
-            }
-        }
-    }
+    const QString &you = c.partial().isEmpty() ? c.yourLastLine() : c.partial();
     m_youCaption->setText(captionText(you));
     applyTextStyle(*m_youCaption, TextStyles::body());
 

@@ -280,6 +280,11 @@ private Q_SLOTS:
         QCOMPARE(rig.controller->lines(), lines);
         QCOMPARE(rig.controller->contributions(), contributions);
         QCOMPARE(rig.controller->partial(), QString());
+        // The caption's line, kept as the lines grow rather than looked for.
+        QString yourLast;
+        for (const DiscussionLine &l : lines)
+            yourLast = l.fromYou() ? l.text : yourLast;
+        QCOMPARE(rig.controller->yourLastLine(), yourLast);
     }
 
     void turnRules_data()

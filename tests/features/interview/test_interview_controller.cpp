@@ -330,6 +330,10 @@ private Q_SLOTS:
         QCOMPARE(rig.controller->panelText(), panelText);
         QCOMPARE(rig.controller->answers(), answers);
         QCOMPARE(rig.controller->partial(), QString());
+        QString yourLast;
+        for (const TranscriptLine &l : lines)
+            yourLast = l.fromCandidate ? l.text : yourLast;
+        QCOMPARE(rig.controller->yourLastLine(), yourLast);
     }
 
     void wordsOutsideTheSessionAreNotKept_data()
