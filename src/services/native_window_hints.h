@@ -25,4 +25,9 @@ inline void setWindowHint(QWidget &window, Qt::WindowType hint, bool on)
     native->setFlags(flags);
 }
 
+// Activates the top-level window and gives it the keyboard focus. On an X server without a window
+// manager Qt's request carries the time of the last event it saw, which the server ignores once
+// the candidate has typed into another program since; the program then sets the focus itself.
+void giveWindowFocus(QWidget &window);
+
 } // namespace zp

@@ -126,6 +126,14 @@ WId QtNativeWindows::ownWindow()
     return main->winId();
 }
 
+void giveWindowFocus(QWidget &window)
+{
+    window.activateWindow();
+    if (QGuiApplication::platformName() == u"xcb" && window.isWindow() &&
+        window.testAttribute(Qt::WA_WState_Created) && !x11::windowManagerRunning())
+        x11::raise(window.winId());
+}
+
 namespace {
 
 // On an X server the program can also reach other programs' windows (the word processor of the

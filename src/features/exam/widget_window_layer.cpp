@@ -108,7 +108,7 @@ void WidgetWindowLayer::setAlwaysOnTop(bool onTop)
 void WidgetWindowLayer::focus()
 {
     if (m_window)
-        m_window->activateWindow();
+        giveWindowFocus(*m_window);
 }
 
 double WidgetWindowLayer::devicePixelRatio() const
