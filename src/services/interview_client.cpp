@@ -180,6 +180,9 @@ void InterviewClient::handle(InterviewEvent event)
         // Marking has begun: the candidate's microphone is not streamed any more.
         if (state->state == QLatin1String("scoring"))
             stopCapture();
+    } else if (std::holds_alternative<SessionEnded>(event)) {
+        // The marks end the session, whether or not "scoring" came first.
+        stopCapture();
     } else if (const auto *error = std::get_if<ServerError>(&event)) {
         if (error->fatal)
             stopCapture();

@@ -1,5 +1,6 @@
 #include "services/qt_native_windows.h"
 
+#include "services/native_window_hints.h"
 #include "services/x11_windows.h"
 
 #include <QGuiApplication>
@@ -80,9 +81,7 @@ bool QtNativeWindows::place(WId window, const QRectF &rect, bool topmost)
         return false;
     if (widget->isMinimized())
         widget->showNormal();
-    // Changing window flags hides the window: show it again before placing it.
-    if (widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != topmost)
-        widget->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    setWindowHint(*widget, Qt::WindowStaysOnTopHint, topmost);
     if (!widget->isVisible()) {
         widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
         widget->show();
@@ -125,6 +124,14 @@ WId QtNativeWindows::ownWindow()
     if (!main || !main->isWindow())
         return 0;
     return main->winId();
+}
+
+void giveWindowFocus(QWidget &window)
+{
+    window.activateWindow();
+    if (QGuiApplication::platformName() == u"xcb" && window.isWindow() &&
+        window.testAttribute(Qt::WA_WState_Created) && !x11::windowManagerRunning())
+        x11::raise(window.winId());
 }
 
 namespace {

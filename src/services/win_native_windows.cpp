@@ -1,6 +1,7 @@
 #include "services/win_native_windows.h"
 
 #include "platform/win32/win_native.h"
+#include "services/native_window_hints.h"
 
 namespace zp {
 
@@ -81,6 +82,12 @@ WId WinNativeWindows::ownWindow()
     if (main && main->isWindow())
         return main->winId();
     return WId(WinNative::ownWindow());
+}
+
+void giveWindowFocus(QWidget &window)
+{
+    // The same native window throughout, so Windows lets the program take the foreground back.
+    window.activateWindow();
 }
 
 std::unique_ptr<NativeWindows> createNativeWindows(std::function<QWidget *()> mainWindow)

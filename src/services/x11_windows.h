@@ -21,6 +21,8 @@ struct Rect {
 bool place(std::uint64_t window, const Rect &rect);
 // Raises that top-level window and gives it the keyboard focus.
 bool raise(std::uint64_t window);
+// A window manager runs on the server (it names its own window on the root).
+[[nodiscard]] bool windowManagerRunning();
 // Where that top-level window is now; false when it cannot be told.
 bool geometry(std::uint64_t window, Rect *out);
 

@@ -127,6 +127,33 @@ bool raise(std::uint64_t window)
     return c.clean();
 }
 
+bool windowManagerRunning()
+{
+    Connection c;
+    if (!c.get())
+        return false;
+    const Atom check = XInternAtom(c.get(), "_NET_SUPPORTING_WM_CHECK", False);
+    // The root names the manager's window, and that window names itself.
+    const auto named = [&](Window owner) -> Window {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char *data = nullptr;
+        Window found = None;
+        if (XGetWindowProperty(c.get(), owner, check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            if (type == XA_WINDOW && format == 32 && count == 1)
+                found = Window(*reinterpret_cast<unsigned long *>(data));
+            XFree(data);
+        }
+        return found;
+    };
+    const Window manager = named(DefaultRootWindow(c.get()));
+    return manager != None && named(manager) == manager && c.clean();
+}
+
 bool geometry(std::uint64_t window, Rect *out)
 {
     Connection c;

@@ -2,13 +2,16 @@
 // development backend, the real ffmpeg recording the display, the Linux exam window. The set is
 // opened from the computer section's package list; then Start, consent, the timer panel on the
 // right strip, Finish early, the upload, the paced grading over real polls and the result, and
-// back to the list with the set's best score. Screenshots of each stage are kept.
+// back to the list with the set's best score; and an exam aborted from the window's close
+// button. After either, the window takes the keys at once. Both run again on a display with a
+// window manager. Screenshots of each stage are kept.
 #include "app/auth_gate.h"
 #include "app_fixture.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/tag_badge.h"
 #include "data/api_client.h"
 #include "data/attempt_tracker.h"
+#include "exam_keys.h"
 #include "features/practical/practical_exam_screen.h"
 #include "features/practical/score_ring.h"
 #include "multipart.h"
@@ -35,8 +38,14 @@ private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
     void initTestCase();
     void setToResult();
+    void abortFromTheCloseButton();
 
 private:
+    // From the computer section's package list to the recording of the open set, which was taken
+    // before; screenshots on the way when `shots`. `exam` is the exam's page once it records.
+    static void startRecording(MavrelApp &app, AppBackend &backend, bool shots,
+                               PracticalExamScreen **exam);
+
     QTemporaryDir m_profile;
 };
 
@@ -47,10 +56,59 @@ void TestExamRoad::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
         QSKIP("needs ffmpeg and ffprobe (apt install ffmpeg)");
+    // The run meant for a window manager has one.
+    if (qEnvironmentVariableIsSet("ZP_ON_WM_DISPLAY"))
+        QVERIFY2(!windowManagerOfTheRun().isEmpty(), "no window manager on its display");
     QVERIFY(m_profile.isValid());
     // Starter files go to this Desktop, recordings under this data folder.
     qputenv("USERPROFILE", m_profile.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", m_profile.filePath(QStringLiteral("data")).toLocal8Bit());
+}
+
+void TestExamRoad::startRecording(MavrelApp &app, AppBackend &backend, bool shots,
+                                  PracticalExamScreen **exam)
+{
+    const auto shot = [&](const char *name) {
+        QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating(); }, 5000));
+        QVERIFY(waitUntilLaidOut(&app));
+        if (shots)
+            QVERIFY(!saveScreenshot(&app, QString::fromLatin1(name)).isEmpty());
+    };
+    // The computer section opens on the practical sets; the open set has been taken before.
+    QVERIFY(click(QStringLiteral("nav-computer"), &app));
+    QVERIFY(waitForVisible(QStringLiteral("packages-list"), 10000, &app));
+    QVERIFY(waitForVisible(QStringLiteral("set-row-4"), 5000, &app)); // locked, not attempted
+    shot("exam-road-0-computer-section");
+    QVERIFY(click(QStringLiteral("attempt-tab-attempted"), &app));
+    QWidget *retake = waitForVisible(QStringLiteral("set-main-3"), 5000, &app);
+    QVERIFY(retake);
+    QCOMPARE(textOf(retake), QStringLiteral("Retake"));
+    QVERIFY(waitForVisible(QStringLiteral("set-best-3"), 5000, &app));
+    shot("exam-road-0-package-list");
+    const qsizetype setFetches = backend.requests(QStringLiteral("/sets/3"));
+    QVERIFY(click(retake));
+    QVERIFY(waitUntil(
+        [&] { return qobject_cast<PracticalExamScreen *>(app.navigator()->top()) != nullptr; },
+        10000));
+    QCOMPARE(backend.requests(QStringLiteral("/sets/3")), setFetches + 1);
+    auto *page = qobject_cast<PracticalExamScreen *>(app.navigator()->top());
+
+    // The starter files arrive and ffmpeg is found: Start is offered.
+    QVERIFY(waitForVisible(QStringLiteral("files-ready"), 20000, &app));
+    QWidget *startButton = waitForVisible(QStringLiteral("start-exam"), 5000, &app);
+    QVERIFY(startButton);
+    QVERIFY(waitUntil([&] { return startButton->isEnabled(); }, 10000));
+    // The page has faded in and its wrapped texts have their heights before the picture.
+    shot("exam-road-1-set-details");
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(click(startButton));
+
+    // Consent once for this account, then the recording starts.
+    if (QWidget *yes = waitForVisible(QStringLiteral("consent-yes"), 3000, &app))
+        QVERIFY(click(yes));
+    QVERIFY(waitUntil([&] { return page->controller().phase() == ExamPhase::recording; }, 20000));
+    *exam = page;
 }
 
 void TestExamRoad::setToResult()
@@ -66,45 +124,12 @@ void TestExamRoad::setToResult()
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     QTRY_COMPARE_WITH_TIMEOUT(app.gate()->shown(), AuthGate::Shown::shell, 10000);
     const QRect normalBounds = app.geometry();
+    const WId native = app.winId();
 
-    // The computer section opens on the practical sets; the open set has been taken before.
-    QVERIFY(click(QStringLiteral("nav-computer"), &app));
-    QVERIFY(waitForVisible(QStringLiteral("packages-list"), 10000, &app));
-    QVERIFY(waitForVisible(QStringLiteral("set-row-4"), 5000, &app)); // locked, not attempted
-    QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating(); }, 5000));
-    QVERIFY(waitUntilLaidOut(&app));
-    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-0-computer-section")).isEmpty());
-    QVERIFY(click(QStringLiteral("attempt-tab-attempted"), &app));
-    QWidget *retake = waitForVisible(QStringLiteral("set-main-3"), 5000, &app);
-    QVERIFY(retake);
-    QCOMPARE(textOf(retake), QStringLiteral("Retake"));
-    QVERIFY(waitForVisible(QStringLiteral("set-best-3"), 5000, &app));
-    QVERIFY(waitUntilLaidOut(&app));
-    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-0-package-list")).isEmpty());
-    const qsizetype setFetches = backend.requests(QStringLiteral("/sets/3"));
-    QVERIFY(click(retake));
-    QVERIFY(waitUntil(
-        [&] { return qobject_cast<PracticalExamScreen *>(app.navigator()->top()) != nullptr; },
-        10000));
-    QCOMPARE(backend.requests(QStringLiteral("/sets/3")), setFetches + 1);
-    auto *exam = qobject_cast<PracticalExamScreen *>(app.navigator()->top());
+    PracticalExamScreen *exam = nullptr;
+    startRecording(app, backend, true, &exam);
+    QVERIFY(exam);
     QPointer<PracticalExamScreen> examPage(exam);
-
-    // The starter files arrive and ffmpeg is found: Start is offered.
-    QVERIFY(waitForVisible(QStringLiteral("files-ready"), 20000, &app));
-    QWidget *startButton = waitForVisible(QStringLiteral("start-exam"), 5000, &app);
-    QVERIFY(startButton);
-    QVERIFY(waitUntil([&] { return startButton->isEnabled(); }, 10000));
-    // The page has faded in and its wrapped texts have their heights before the picture.
-    QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating(); }, 5000));
-    QVERIFY(waitUntilLaidOut(&app));
-    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-1-set-details")).isEmpty());
-    QVERIFY(click(startButton));
-
-    // Consent once for this account, then the recording starts.
-    if (QWidget *yes = waitForVisible(QStringLiteral("consent-yes"), 3000, &app))
-        QVERIFY(click(yes));
-    QVERIFY(waitUntil([&] { return exam->controller().phase() == ExamPhase::recording; }, 20000));
 
     // The panel: a strip at the right edge of the work area, on top of everything.
     QWidget *panel = waitForVisible(QStringLiteral("timer-panel"), 5000, &app);
@@ -114,6 +139,7 @@ void TestExamRoad::setToResult()
     QVERIFY(app.width() < work.width() / 2);
     QVERIFY(app.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(app.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(app.winId(), native);
     // A few seconds of screen in the recording.
     QVERIFY(waitUntil([&] { return exam->controller().elapsedSeconds() >= 3; }, 10000));
     QVERIFY(!saveImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
@@ -204,6 +230,10 @@ void TestExamRoad::setToResult()
     QVERIFY(findVisible(QStringLiteral("score-ring"), &app));
     QVERIFY(waitUntilLaidOut(&app));
     QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-4-result")).isEmpty());
+    // The keys work on the result at once, without the focus leaving the window first.
+    pageKeysScroll(app);
+    if (QTest::currentTestFailed())
+        return;
 
     // Back to the list: the dashboard came again once grading ended, the new attempt counted.
     QVERIFY(click(QStringLiteral("attempt-back"), &app));
@@ -219,6 +249,9 @@ void TestExamRoad::setToResult()
     QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating(); }, 5000));
     QVERIFY(waitUntilLaidOut(&app));
     QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-5-back-to-list")).isEmpty());
+    typingReachesTheSearch(app);
+    if (QTest::currentTestFailed())
+        return;
 
     // Nothing is left behind once the backend has the recording.
     const QDir recordings(m_profile.filePath(QStringLiteral("data")));
@@ -230,6 +263,48 @@ void TestExamRoad::setToResult()
             return !it.hasNext();
         },
         5000));
+}
+
+// The close button during the recording, answered with "Abort exam": the set details come back
+// in the normal window, which takes the keys at once.
+void TestExamRoad::abortFromTheCloseButton()
+{
+    AppBackend backend({clockProvider.overrideWithValue(&Clock::system())});
+    backend.storeSessionOf(dev::SeedStore::kCandidateId);
+    MavrelApp app(backend.c());
+    app.resize(1280, 800);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_COMPARE_WITH_TIMEOUT(app.gate()->shown(), AuthGate::Shown::shell, 10000);
+    const QRect normalBounds = app.geometry();
+    const WId native = app.winId();
+    PracticalExamScreen *exam = nullptr;
+    startRecording(app, backend, false, &exam);
+    QVERIFY(exam);
+    QVERIFY(waitForVisible(QStringLiteral("timer-panel"), 5000, &app));
+    QVERIFY(waitUntil([&] { return exam->controller().elapsedSeconds() >= 1; }, 10000));
+
+    QVERIFY(!app.close());
+    QWidget *abort = waitForVisible(QStringLiteral("question-yes"), 5000, &app);
+    QVERIFY(abort);
+    QCOMPARE(textOf(abort), QStringLiteral("Abort exam"));
+    QVERIFY(click(abort));
+    QVERIFY(waitUntil([&] { return exam->controller().phase() == ExamPhase::ready; }, 20000));
+    QVERIFY(waitForVisible(QStringLiteral("start-exam"), 5000, &app));
+    QVERIFY(waitUntil([&] { return app.geometry() == normalBounds; }, 5000));
+    QVERIFY(backend.server.log("POST", QStringLiteral("/evaluate-practical")).isEmpty());
+    QVERIFY(waitUntil([&] { return !app.navigator()->isAnimating(); }, 5000));
+    QVERIFY(waitUntilLaidOut(&app));
+    QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-6-aborted")).isEmpty());
+
+    pageKeysScroll(app);
+    if (QTest::currentTestFailed())
+        return;
+    // One native window the whole way: the one the window manager and Qt know as active.
+    QCOMPARE(app.winId(), native);
+    QVERIFY(click(QStringLiteral("details-back"), &app));
+    QVERIFY(waitUntil([&] { return app.navigator()->depth() == 1; }, 5000));
+    typingReachesTheSearch(app);
 }
 
 QTEST_MAIN(TestExamRoad)

@@ -6,6 +6,7 @@
 #include "core/keyboard_scroll.h"
 #include "core/navigation/navigator.h"
 #include "features/shell/shell_state.h"
+#include "page_area.h"
 #include "ui_kit.h"
 
 #include <QLineEdit>
@@ -37,22 +38,6 @@ protected:
         return true;
     }
 };
-
-// The page's own area: the visible one with the largest view.
-KeyboardScrollArea *pageArea(QWidget *root)
-{
-    KeyboardScrollArea *best = nullptr;
-    for (auto *area : root->findChildren<KeyboardScrollArea *>()) {
-        if (!area->isVisible() || !area->widget())
-            continue;
-        const auto size = [](const KeyboardScrollArea *a) {
-            return a->viewport()->width() * a->viewport()->height();
-        };
-        if (!best || size(area) > size(best))
-            best = area;
-    }
-    return best;
-}
 
 bool isField(const QWidget *w)
 {
@@ -189,7 +174,7 @@ KeyboardScrollArea *TestPageKeys::open(Opened page)
     if (!waitUntil([this] { return !m_app->navigator()->isAnimating(); }, 10000) ||
         !waitUntilLaidOut(m_app.get(), 10000))
         return nullptr;
-    KeyboardScrollArea *area = pageArea(m_app.get());
+    KeyboardScrollArea *area = pageScrollArea(m_app.get());
     if (!area || !waitUntil([area] { return area->verticalScrollBar()->maximum() > 0; }))
         return nullptr;
     return area;

@@ -1,5 +1,6 @@
 #include "x11_driver.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -102,6 +103,82 @@ bool X11Driver::findWindow(const QString &title)
 {
     d->window = 0;
     return d->search(DefaultRootWindow(d->display), title, 2);
+}
+
+void X11Driver::useWindow(unsigned long window)
+{
+    d->window = Window(window);
+}
+
+namespace {
+
+// The windows of a root window property of type WINDOW, in its order.
+std::vector<Window> windowsOf(Display *display, Window owner, const char *name)
+{
+    std::vector<Window> out;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, owner, XInternAtom(display, name, False), 0, 1 << 16, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_WINDOW && format == 32) {
+            const auto *windows = reinterpret_cast<const unsigned long *>(data);
+            out.assign(windows, windows + count);
+        }
+        XFree(data);
+    }
+    return out;
+}
+
+} // namespace
+
+QString X11Driver::windowManager() const
+{
+    // The window manager names itself on a window of its own, which names itself back.
+    const Window root = DefaultRootWindow(d->display);
+    const std::vector<Window> check = windowsOf(d->display, root, "_NET_SUPPORTING_WM_CHECK");
+    if (check.size() != 1 || windowsOf(d->display, check[0], "_NET_SUPPORTING_WM_CHECK") != check)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    QString name;
+    if (XGetWindowProperty(d->display, check[0], XInternAtom(d->display, "_NET_WM_NAME", False), 0,
+                           256, False, XInternAtom(d->display, "UTF8_STRING", False), &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        name = QString::fromUtf8(reinterpret_cast<const char *>(data), int(count));
+        XFree(data);
+    }
+    return name.isEmpty() ? QStringLiteral("unnamed") : name;
+}
+
+int X11Driver::stackingIndex(unsigned long window) const
+{
+    const std::vector<Window> stacking =
+        windowsOf(d->display, DefaultRootWindow(d->display), "_NET_CLIENT_LIST_STACKING");
+    // An editor's handle may be an inner window of the client the window manager lists.
+    for (Window current = Window(window); current != None;) {
+        for (std::size_t i = 0; i < stacking.size(); ++i) {
+            if (stacking[i] == current)
+                return int(i);
+        }
+        Window root = None;
+        Window parent = None;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d->display, current, &root, &parent, &children, &count))
+            return -1;
+        if (children)
+            XFree(children);
+        current = parent == root ? None : parent;
+    }
+    return -1;
 }
 
 void X11Driver::focus()

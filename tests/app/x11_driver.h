@@ -20,6 +20,13 @@ public:
 
     // The top-level window with this title, once mapped; false when none.
     [[nodiscard]] bool findWindow(const QString &title);
+    // Drives the window with this X id (the program's own, say) from now on.
+    void useWindow(unsigned long window);
+    // The name of the window manager that runs on the server, empty when none does.
+    [[nodiscard]] QString windowManager() const;
+    // Where the client window that holds `window` lies in the window manager's stacking order,
+    // 0 the lowest; -1 when it is not listed.
+    [[nodiscard]] int stackingIndex(unsigned long window) const;
     [[nodiscard]] QRect geometry() const;
     void focus();
     [[nodiscard]] QImage grab() const;

@@ -256,12 +256,17 @@ private Q_SLOTS:
                                                     QStringLiteral("{\"type\":\"raise_hand\"}")}));
     }
 
+    // Each end of a session stops the microphone by itself, with no "end" from the candidate:
+    // nothing of the candidate goes up after it.
     void markingOrFailureStopsTheMicrophoneWithoutEnd_data()
     {
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("scoring") << QByteArray(R"({"type":"state","state":"scoring"})");
         QTest::newRow("fatal error")
             << QByteArray(R"({"type":"error","code":"x","message":"Broken.","fatal":true})");
+        // A server may send the marks with no "scoring" before them, and keep the socket open.
+        QTest::newRow("the marks with no scoring state")
+            << QByteArray(R"({"type":"session_ended","status":"completed"})");
     }
     void markingOrFailureStopsTheMicrophoneWithoutEnd()
     {
@@ -272,12 +277,15 @@ private Q_SLOTS:
         rig.side().socket->sendTextMessage(QString::fromUtf8(message));
         QTRY_COMPARE(rig.events.size(), std::size_t(2));
         QVERIFY(!rig.mic->running);
+        QVERIFY(!rig.client->isCapturing());
         QCOMPARE(rig.client->micLevel(), 0.0);
+        // The candidate still speaks; a message sent after it reaches the server after any
+        // frame would.
         deliverChunk(rig.mic, pcm(100));
-        rig.side().send(Json{{"type", "session_ended"}, {"status", "completed"}});
-        QTRY_COMPARE(rig.count<SessionEnded>(), 1);
+        rig.client->done();
+        QTRY_COMPARE(rig.side().texts, QStringList{QStringLiteral("{\"type\":\"done\"}")});
         QVERIFY(rig.side().upAudio.isEmpty());
-        QVERIFY(rig.side().texts.isEmpty());
+        QCOMPARE(rig.count<ConnectionClosed>(), 0);
     }
 
     void closeCodesWhileConnecting_data()

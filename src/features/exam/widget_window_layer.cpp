@@ -1,5 +1,7 @@
 #include "features/exam/widget_window_layer.h"
 
+#include "services/native_window_hints.h"
+
 #include <QCloseEvent>
 #include <QScreen>
 
@@ -72,15 +74,8 @@ void WidgetWindowLayer::setMinimumSize(const QSizeF &size)
 
 void WidgetWindowLayer::setFlag(Qt::WindowType flag, bool on)
 {
-    if (!m_window || m_window->windowFlags().testFlag(flag) == on)
-        return;
-    const bool visible = m_window->isVisible();
-    const QRect geometry = m_window->geometry();
-    m_window->setWindowFlag(flag, on);
-    if (visible) {
-        m_window->show();
-        m_window->setGeometry(geometry);
-    }
+    if (m_window)
+        setWindowHint(*m_window, flag, on);
 }
 
 void WidgetWindowLayer::setTitleBarHidden(bool hidden)
@@ -113,7 +108,7 @@ void WidgetWindowLayer::setAlwaysOnTop(bool onTop)
 void WidgetWindowLayer::focus()
 {
     if (m_window)
-        m_window->activateWindow();
+        giveWindowFocus(*m_window);
 }
 
 double WidgetWindowLayer::devicePixelRatio() const

@@ -33,7 +33,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Changing window flags hides the window; it is shown again at once.
+    // On the window's one native window, changed in place.
     void setFlag(Qt::WindowType flag, bool on);
 
     QPointer<QWidget> m_window;

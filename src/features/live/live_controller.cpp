@@ -218,6 +218,9 @@ void LiveController::applyClosed(const ConnectionClosed &closed)
 
 void LiveController::applyEnded(const SessionEnded &ended)
 {
+    // The marks may come with no "scoring" before them: the microphone stops here too.
+    if (m_client)
+        m_client->stopCapture();
     if (m_markingTimeout)
         m_markingTimeout->stop();
     m_ticker->stop();

@@ -134,6 +134,8 @@ private Q_SLOTS:
         QCOMPARE(rig.controller->phase(), InterviewPhase::ended);
         QCOMPARE(rig.controller->feedback()->scores->overall, 64.0);
         QVERIFY(!rig.controller->failure());
+        // The marks came with no "scoring" and no end before them: they stop the microphone.
+        QCOMPARE(rig.source->count(QStringLiteral("stop capture")), 1);
     }
 
     void closeTexts_data()

@@ -1,5 +1,6 @@
 // The exam window over a real widget and the Qt native windows: the panel lands on the right strip
-// of the screen, stays on top, refuses to close, and comes back to its bounds.
+// of the screen, stays on top, refuses to close, and comes back to its bounds, all on the one
+// native window the widget had (a new one would not be the active window).
 
 #include "features/exam/exam_window.h"
 #include "features/exam/widget_window_layer.h"
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -56,6 +58,7 @@ void TestExamWindowWidget::panelOnTheRightStripAndBack()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
+    const WId native = main.winId();
     zp::test::FakeClock clock;
     WidgetWindowLayer window(&main);
     QtNativeWindows natives([&main]() -> QWidget * { return &main; });
@@ -76,6 +79,8 @@ void TestExamWindowWidget::panelOnTheRightStripAndBack()
     QVERIFY(main.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(!main.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(main.isVisible());
+    QCOMPARE(main.winId(), native);
+    QCOMPARE(main.windowHandle()->flags(), main.windowFlags());
     saveShot(main, QStringLiteral("exam_window_panel.png"));
 
     QSignalSpy closes(&window, &WindowLayer::closeRequested);
@@ -88,6 +93,8 @@ void TestExamWindowWidget::panelOnTheRightStripAndBack()
     QVERIFY(!main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!main.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(main.minimumSize(), QSize(960, 640));
+    QCOMPARE(main.winId(), native);
+    QCOMPARE(main.windowHandle()->flags(), main.windowFlags());
     clock.advance(2s);
     QCOMPARE(main.geometry(), QRect(100, 80, 1000, 700));
     saveShot(main, QStringLiteral("exam_window_restored.png"));

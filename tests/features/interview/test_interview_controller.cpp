@@ -154,7 +154,7 @@ private Q_SLOTS:
         QTest::newRow("connecting: a non-fatal error is a notice")
             << P::connecting << live::error("Slow.", false) << P::connecting << none << 1 << false;
         QTest::newRow("connecting: session ended still ends")
-            << P::connecting << live::ended() << P::ended << none << 1 << false;
+            << P::connecting << live::ended() << P::ended << none << 1 << true;
         QTest::newRow("live: scoring enters ending")
             << P::live << live::state("scoring") << P::ending << none << 1 << true;
         QTest::newRow("live: a close is a lost connection")
@@ -163,8 +163,9 @@ private Q_SLOTS:
         QTest::newRow("live: a fatal error fails")
             << P::live << live::error("The panel left.", true) << P::failed << kPanelLeft << 1
             << true;
+        // The marks stop the microphone, whether or not "scoring" came before them.
         QTest::newRow("live: session ended")
-            << P::live << live::ended() << P::ended << none << 1 << false;
+            << P::live << live::ended() << P::ended << none << 1 << true;
         QTest::newRow("live: a room event is ignored")
             << P::live << live::room(Json{{"type", "phase"}, {"phase", "open"}}) << P::live << none
             << 1 << false;
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QTest::newRow("ending: a close is a lost connection")
             << P::ending << live::closed(1000) << P::failed << kLost << 1 << true;
         QTest::newRow("ending: session ended")
-            << P::ending << live::ended() << P::ended << none << 1 << false;
+            << P::ending << live::ended() << P::ended << none << 1 << true;
         QTest::newRow("ended: a close changes nothing")
             << P::ended << live::closed(1000) << P::ended << none << 0 << false;
         QTest::newRow("ended: a fatal error cannot take the marks")
@@ -185,7 +186,7 @@ private Q_SLOTS:
         QTest::newRow("failed: a close keeps the first text")
             << P::failed << live::closed(4401) << P::failed << kPanelLeft << 1 << false;
         QTest::newRow("failed: a late session ended turns it into ended")
-            << P::failed << live::ended() << P::ended << kPanelLeft << 1 << false;
+            << P::failed << live::ended() << P::ended << kPanelLeft << 1 << true;
         QTest::newRow("failed: a fatal error replaces the text")
             << P::failed << live::error("Gone for good.", true) << P::failed
             << QStringLiteral("Gone for good.") << 1 << true;

@@ -2,12 +2,15 @@
 // backend, the Writer helper with a real LibreOffice, the Linux exam window and clipboard guard.
 // A set is opened from the computer section's typing tab; then the intro, Start, Writer beside
 // the docked panel, a passage typed into Writer with xdotool as a person types it, the panel's
-// live reading, Hand in, the marked result, the window back at its bounds and the history.
-// Screenshots of each stage are kept.
+// live reading, Hand in, the marked result, the window back at its bounds and the history; and a
+// test stopped from the window's close button. After either, the window takes the keys at once.
+// An English hand-in and the stop run again on a display with a window manager, where the panel
+// must stay above Writer. Screenshots of each stage are kept.
 #include "app/auth_gate.h"
 #include "app_fixture.h"
 #include "core/format.h"
 #include "core/navigation/navigator.h"
+#include "exam_keys.h"
 #include "features/typing/typing_exam_screen.h"
 #include "features/typing/typing_panel.h"
 #include "processes.h"
@@ -87,6 +90,7 @@ private Q_SLOTS:
     void initTestCase();
     void setToResult_data();
     void setToResult();
+    void stopFromTheCloseButton();
     void quitWhileTyping_data();
     void quitWhileTyping();
 
@@ -227,6 +231,10 @@ void TestTypingRoad::setToResult()
     std::unique_ptr<MavrelApp> app = openApp(backend, tab);
     QVERIFY(app);
     const QRect normalBounds = app->geometry();
+    const WId native = app->winId();
+    const QString windowManager = windowManagerOfTheRun();
+    if (qEnvironmentVariableIsSet("ZP_ON_WM_DISPLAY"))
+        QVERIFY2(!windowManager.isEmpty(), "no window manager on its display");
     TypingExamScreen *exam = startSet(*app, setId, attempted, style, shots);
     QVERIFY(exam);
     TypingController &c = exam->controller();
@@ -265,6 +273,12 @@ void TestTypingRoad::setToResult()
     QCOMPARE(textOf(QStringLiteral("stat-correct"), app.get()),
              QString::number(states.count(u'c')));
     QCOMPARE(textOf(QStringLiteral("stat-wrong"), app.get()), QString::number(states.count(u'w')));
+    // Writer was clicked into and has the focus; the panel is still above it.
+    if (!windowManager.isEmpty()) {
+        panelAbove(*app, c.wordWindow());
+        if (QTest::currentTestFailed())
+            return;
+    }
     // Painted and on the screen before the screen is taken.
     app->repaint();
     QVERIFY(!saveImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
@@ -303,12 +317,17 @@ void TestTypingRoad::setToResult()
     QVERIFY(waitUntil([&] { return app->geometry() == normalBounds; }, 5000));
     QVERIFY(!app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!app->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(app->winId(), native);
     const QString profile = writerProfile();
     QVERIFY(waitUntil([&] { return processesNaming(profile).isEmpty(); }, 30000));
     QVERIFY(QFileInfo(*c.documentPath()).size() > 0);
     QVERIFY(waitUntil([&] { return !app->navigator()->isAnimating(); }, 5000));
     QVERIFY(waitUntilLaidOut(app.get()));
     QVERIFY(!saveScreenshot(app.get(), shots + QStringLiteral("-3-result")).isEmpty());
+    // The keys work on the result at once, without the focus leaving the window first.
+    pageKeysScroll(*app);
+    if (QTest::currentTestFailed())
+        return;
 
     // Back on the tab, the set has its results: the new attempt heads its history.
     QVERIFY(click(QStringLiteral("result-back-to-tests"), app.get()));
@@ -327,6 +346,53 @@ void TestTypingRoad::setToResult()
     QVERIFY(waitUntil([&] { return !app->navigator()->isAnimating(); }, 5000));
     QVERIFY(waitUntilLaidOut(app.get()));
     QVERIFY(!saveScreenshot(app.get(), shots + QStringLiteral("-4-history")).isEmpty());
+}
+
+// The close button while the candidate types, answered with "Stop the test": the intro comes
+// back in the normal window, which takes the keys at once, and Writer goes.
+void TestTypingRoad::stopFromTheCloseButton()
+{
+    AppBackend backend({clockProvider.overrideWithValue(&Clock::system())});
+    std::unique_ptr<MavrelApp> app = openApp(backend, QStringLiteral("tab-english"));
+    QVERIFY(app);
+    const QRect normalBounds = app->geometry();
+    const WId native = app->winId();
+    const QString windowManager = windowManagerOfTheRun();
+    if (qEnvironmentVariableIsSet("ZP_ON_WM_DISPLAY"))
+        QVERIFY2(!windowManager.isEmpty(), "no window manager on its display");
+    TypingExamScreen *exam = startSet(*app, 21, true, QString(), QString());
+    QVERIFY(exam);
+    TypingController &c = exam->controller();
+    QVERIFY(typeIntoWriter(c.wordWindow(), QStringLiteral("The office ")));
+    QVERIFY(waitUntil([&] { return c.reading().correctWords == 2; }, kReadMs));
+    if (!windowManager.isEmpty()) {
+        panelAbove(*app, c.wordWindow());
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    QVERIFY(!app->close());
+    QWidget *stop = waitForVisible(QStringLiteral("question-yes"), 5000, app.get());
+    QVERIFY(stop);
+    QCOMPARE(textOf(stop), QStringLiteral("Stop the test"));
+    QVERIFY(click(stop));
+    QVERIFY(waitForVisible(QStringLiteral("typing-intro"), kWriterMs, app.get()));
+    QCOMPARE(c.phase(), TypingPhase::ready);
+    QVERIFY(waitUntil([&] { return app->geometry() == normalBounds; }, 5000));
+    QCOMPARE(app->winId(), native);
+    QVERIFY(backend.server.log("POST", QStringLiteral("/typing/sets/21/attempts")).isEmpty());
+    const QString profile = writerProfile();
+    QVERIFY(waitUntil([&] { return processesNaming(profile).isEmpty(); }, 30000));
+    QVERIFY(waitUntil([&] { return !app->navigator()->isAnimating(); }, 5000));
+    QVERIFY(waitUntilLaidOut(app.get()));
+    QVERIFY(!saveScreenshot(app.get(), QStringLiteral("typing-road-stopped")).isEmpty());
+
+    pageKeysScroll(*app);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(click(QStringLiteral("intro-back"), app.get()));
+    QVERIFY(waitUntil([&] { return app->navigator()->depth() == 1; }, 5000));
+    typingReachesTheSearch(*app);
 }
 
 // The program ends while the candidate types (its window goes, then its container, as main
