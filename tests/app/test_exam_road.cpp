@@ -14,6 +14,7 @@
 #include "multipart.h"
 #include "routes_practical.h"
 #include "ui_kit.h"
+#include "x11_driver.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -119,6 +120,20 @@ void TestExamRoad::setToResult()
     QVERIFY(!saveImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                        QStringLiteral("exam-road-2-timer-panel"))
                  .isEmpty());
+
+    // The table task's sheet opens from the panel in the desktop's spreadsheet program.
+    X11Driver sheet;
+    QVERIFY(sheet.isOpen());
+    QVERIFY(click(QStringLiteral("open-file-3-marks.xlsx"), &app));
+    const QString sheetTitle = QStringLiteral("marks.xlsx - LibreOffice Calc");
+    QVERIFY2(waitUntil([&] { return sheet.findWindow(sheetTitle); }, 90000),
+             qPrintable(textOf(QStringLiteral("snack-text"), &app)));
+    QVERIFY(!textOf(QStringLiteral("snack-text"), &app).contains(u"could not be opened"));
+    QVERIFY(!saveImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                       QStringLiteral("exam-road-2-sheet-opened"))
+                 .isEmpty());
+    sheet.close();
+    QVERIFY(waitUntil([&] { return !sheet.findWindow(sheetTitle); }, 30000));
 
     QVERIFY(click(QStringLiteral("finish-early"), &app));
     QWidget *submit = waitForVisible(QStringLiteral("question-yes"), 5000, &app);

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] bool findWindow(const QString &title);
     [[nodiscard]] QRect geometry() const;
     void focus();
+    // Asks the window to close, as its title bar's close button does.
+    void close();
     [[nodiscard]] QImage grab() const;
 
     void click(QPoint windowPos);
