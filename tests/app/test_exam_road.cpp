@@ -129,6 +129,20 @@ void TestExamRoad::setToResult()
     QVERIFY2(waitUntil([&] { return sheet.findWindow(sheetTitle); }, 90000),
              qPrintable(textOf(QStringLiteral("snack-text"), &app)));
     QVERIFY(!textOf(QStringLiteral("snack-text"), &app).contains(u"could not be opened"));
+    // Mapped at once, drawn a little later: the picture once the sheet is more than one colour.
+    QVERIFY(waitUntil(
+        [&] {
+            const QImage drawn = sheet.grab();
+            if (drawn.isNull())
+                return false;
+            const QRgb first = drawn.pixel(0, 0);
+            for (int y = 0; y < drawn.height(); y += 7)
+                for (int x = 0; x < drawn.width(); x += 7)
+                    if (drawn.pixel(x, y) != first)
+                        return true;
+            return false;
+        },
+        30000));
     QVERIFY(!saveImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                        QStringLiteral("exam-road-2-sheet-opened"))
                  .isEmpty());
