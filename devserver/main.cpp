@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <optional>
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
         QStringLiteral("The update's installer starts this program again."),
         QStringLiteral("program"));
     parser.addOption(relaunchOption);
+
     const QCommandLineOption instantOption(
         QStringLiteral("instant-grading"),
         QStringLiteral("Grade practical attempts at once instead of in about a minute."));
@@ -59,6 +61,11 @@ int main(int argc, char *argv[])
     store.refuseOutdated = parser.isSet(mandatoryOption);
     store.instantGrading = parser.isSet(instantOption);
     store.updateRelaunches = parser.value(relaunchOption);
+    // The client the installer starts again is the new version: the installer notes it here,
+    // for as long as this backend runs (a demo started afresh runs the old client again).
+    QTemporaryDir installed;
+    if (!store.updateRelaunches.isEmpty() && installed.isValid())
+        store.updateInstalledMark = installed.filePath(QStringLiteral("installed-version"));
     std::optional<dev::StateFile> state;
     if (parser.isSet(stateOption)) {
         state.emplace(parser.value(stateOption));
@@ -71,10 +78,12 @@ int main(int argc, char *argv[])
     dev::installAllRoutes(server, store);
     if (state) {
         // Before the answer goes out: a client that has its answer may stop the backend.
-        QObject::connect(&server, &dev::DevServer::handled, &server, [&state, &store] {
+        const auto save = [&state, &store] {
             if (!state->save(store))
                 std::fprintf(stderr, "Cannot write %s\n", qPrintable(state->path()));
-        });
+        };
+        QObject::connect(&server, &dev::DevServer::handled, &server, save);
+        store.changed = save;
     }
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "Cannot listen on 127.0.0.1:%u\n", port);

@@ -143,12 +143,14 @@ Json mastery(const SeedStore &store, qint64 userId)
         const Json *set = store.catalog.practicalSet(a.setId);
         if (a.userId != userId || !set || !attemptScore(store, a))
             continue;
-        for (const Json &t : set->at("tasks")) {
+        const std::vector<double> marks = taskMarks(store, a);
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const Json &t = set->at("tasks")[i];
             const QString category = QString::fromStdString(t.at("category").get<std::string>());
             if (!tallies.contains(category))
                 order.append(category);
             Tally &tally = tallies[category];
-            tally.awarded += t.at("awarded").get<double>();
+            tally.awarded += marks[i];
             tally.max += t.at("max_points").get<double>();
             ++tally.attempts;
         }
@@ -183,19 +185,26 @@ Json discussionMastery(const SeedStore &store, qint64 userId)
             {"attempts", count}};
 }
 
-// Per language: the best of the account's typing attempts and the next band above it.
-Json typing(const SeedStore &store, qint64 userId)
+// Per language of the post's typing sets (every post's without one): the best of the
+// account's attempts at them and the next band above it. A post whose tests hold no typing
+// has no entry, so nothing offers it a typing test.
+Json typing(const SeedStore &store, qint64 userId, std::optional<qint64> postId)
 {
     Json list = Json::array();
     const Json attempts = ownedBy(store.catalog.typingAttempts, userId);
+    const auto ofPost = [postId](const Json &set) {
+        return !postId || set.at("post_id").get<qint64>() == *postId;
+    };
     for (const char *language : {"english", "nepali"}) {
         qint64 sets = 0;
         double maxMarks = 0.0;
         const Json *bands = nullptr;
+        QList<qint64> setIds;
         for (const Json &set : store.catalog.typingSets) {
-            if (set.at("language").get<std::string>() != language)
+            if (set.at("language").get<std::string>() != language || !ofPost(set))
                 continue;
             ++sets;
+            setIds.append(set.at("id").get<qint64>());
             maxMarks = std::max(maxMarks, set.at("max_marks").get<double>());
             if (!bands)
                 bands = &set.at("bands");
@@ -204,14 +213,19 @@ Json typing(const SeedStore &store, qint64 userId)
         std::optional<double> bestWpm;
         std::optional<std::string> lastAt;
         qint64 tried = 0;
+        if (sets == 0)
+            continue;
         for (const Json &a : attempts) {
-            if (a.at("language").get<std::string>() != language)
+            if (!setIds.contains(a.at("set_id").get<qint64>()))
                 continue;
             ++tried;
-            bestMarks = std::max(bestMarks.value_or(0.0), a.at("marks").get<double>());
-            bestWpm = std::max(bestWpm.value_or(0.0), a.at("correct_wpm").get<double>());
             lastAt =
                 std::max(lastAt.value_or(std::string()), a.at("created_at").get<std::string>());
+            // Withheld marks raise neither the best nor the readiness built on it.
+            if (a.at("flagged").get<bool>())
+                continue;
+            bestMarks = std::max(bestMarks.value_or(0.0), a.at("marks").get<double>());
+            bestWpm = std::max(bestWpm.value_or(0.0), a.at("correct_wpm").get<double>());
         }
         Json row{{"language", language},
                  {"label", std::string(language) == "english" ? "English typing" : "Nepali typing"},
@@ -307,7 +321,7 @@ Json dashboardJson(SeedStore &store, const Json &user, qint64 userId, std::optio
     out["posts"] = posts;
     out["recent"] = recent;
     out["upcoming"] = upcoming(store, userId, active);
-    out["typing"] = typing(store, userId);
+    out["typing"] = typing(store, userId, active);
     return out;
 }
 

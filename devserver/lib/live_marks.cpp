@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <numeric>
 
 namespace dev {
 
@@ -43,12 +45,15 @@ LiveMarks markLiveAnswers(const QList<double> &spokenSeconds, bool discussion)
     const auto criterion = [&marks](const char *c) { return marks.criteria.at(c).get<double>(); };
     const double content = (criterion("knowledge") + criterion("relevance")) / 2.0;
     if (discussion) {
-        marks.scores = {{"overall", marks.overall},
-                        {"content", content},
-                        {"fluency", criterion("expression")},
-                        {"interaction", criterion("relevance")},
-                        {"participation", std::min(100.0, 25.0 * double(spokenSeconds.size()))},
-                        {"composure", criterion("clarity")}};
+        // The overall is the mean of the five parts the summary shows beside it.
+        const double parts[] = {content, criterion("expression"), criterion("relevance"),
+                                std::min(100.0, 25.0 * double(spokenSeconds.size())),
+                                criterion("clarity")};
+        marks.overall = std::round(std::accumulate(std::begin(parts), std::end(parts), 0.0) /
+                                   double(std::size(parts)));
+        marks.scores = {{"overall", marks.overall},  {"content", parts[0]},
+                        {"fluency", parts[1]},       {"interaction", parts[2]},
+                        {"participation", parts[3]}, {"composure", parts[4]}};
     } else {
         marks.scores = {{"overall", marks.overall},
                         {"content", content},

@@ -362,6 +362,7 @@ void LiveSession::listen(const QString &)
 {
     sendJson({{"type", "state"}, {"state", "listening"}});
     m_listening = true;
+    ++m_asked;
     m_speechMs = m_quietMs = m_listenMs = m_partialAtMs = 0;
     // A client that sends no audio at all still gets its turn ended.
     m_wait.start(m_script.maxListenMs + 2000);
@@ -440,6 +441,21 @@ void LiveSession::onText(const QString &text)
     }
 }
 
+QString LiveSession::summaryText(int answers, double spokenSeconds) const
+{
+    if (m_discussion)
+        return QStringLiteral("You took the floor %1 of the %2 times it came to you and spoke "
+                              "for %3 seconds in all.")
+            .arg(answers)
+            .arg(std::max(answers, m_asked))
+            .arg(spokenSeconds, 0, 'f', 0);
+    if (answers >= m_asked)
+        return QStringLiteral("You answered every question you were asked.");
+    return QStringLiteral("You answered %1 of the %2 questions you were asked.")
+        .arg(answers)
+        .arg(m_asked);
+}
+
 void LiveSession::finish()
 {
     if (m_finished)
@@ -455,17 +471,31 @@ void LiveSession::finish()
         const double spoken = std::accumulate(m_spoken.begin(), m_spoken.end(), 0.0);
         const int answers = int(m_spoken.size());
         const LiveMarks marks = markLiveAnswers(m_spoken, m_discussion);
-        Json ended{
-            {"type", "session_ended"},
-            {"status", "completed"},
-            {"summary", answers > 0 ? "You answered every question you were asked."
-                                    : "Nothing was heard from you."},
-            {"strengths", {"Steady pace"}},
-            {"improvements", {"Give one concrete example in each answer"}},
-            {"score_notes", {"Marks of the development backend: they follow how long you spoke."}},
-            {"criteria", marks.criteria},
-            {"scores", marks.scores},
-            {"credit_refunded", false}};
+        Json ended{{"type", "session_ended"}, {"status", answers > 0 ? "completed" : "refunded"}};
+        if (answers == 0) {
+            // Nothing to mark: the session does not count and its credit goes back. A client
+            // that sent no audio at all lost its speech on the way.
+            ended.update(Json{{"summary", nullptr},
+                              {"strengths", Json::array()},
+                              {"improvements", Json::array()},
+                              {"score_notes", Json::array()},
+                              {"criteria", Json::object()},
+                              {"scores", nullptr},
+                              {"credit_refunded", true},
+                              {"problem", m_upBytes == 0 ? Json("speech") : Json(nullptr)}});
+        } else {
+            ended.update(
+                Json{{"summary", summaryText(answers, spoken).toStdString()},
+                     {"strengths", {m_discussion ? "You kept to the topic" : "Steady pace"}},
+                     {"improvements",
+                      {m_discussion ? "Bring one new point each time you take the floor"
+                                    : "Give one concrete example in each answer"}},
+                     {"score_notes",
+                      {"Marks of the development backend: they follow how long you spoke."}},
+                     {"criteria", marks.criteria},
+                     {"scores", marks.scores},
+                     {"credit_refunded", false}});
+        }
         if (m_discussion) {
             Json contributions = Json::array();
             for (int i = 0; i < m_spoken.size(); ++i) {
@@ -478,7 +508,7 @@ void LiveSession::finish()
             }
             ended["contributions"] = contributions;
             ended["coverage"] =
-                Json::array({Json{{"aspect", "Access"}, {"you", true}, {"group", true}},
+                Json::array({Json{{"aspect", "Access"}, {"you", answers > 0}, {"group", true}},
                              Json{{"aspect", "Training"}, {"you", false}, {"group", true}}});
             ended["missed_points"] = {"Cost of the systems"};
             ended["model_contribution"] =

@@ -71,6 +71,7 @@ private:
     void listen(const QString &prompt = {});
     void endTurn();
     void finish();
+    [[nodiscard]] QString summaryText(int answers, double spokenSeconds) const;
     void planInterview();
     void planDiscussion();
     void planYou();
@@ -99,6 +100,7 @@ private:
     double m_windowEnergy = 0.0;
     qint64 m_upBytes = 0;
     QList<double> m_spoken; // seconds of speech, per answer
+    int m_asked = 0;        // turns the candidate was given
     std::function<void(const Json &)> m_onEnded;
 };
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace dev {
 
@@ -49,40 +51,119 @@ const Json &tasksOf(const SeedStore &store, const SeedPracticalAttempt &a)
     return set ? set->at("tasks") : none;
 }
 
-// Each task's marks, and when it was done within the time the client sent: the tasks share the
-// time by their weight.
-Json analytics(const SeedStore &store, const SeedPracticalAttempt &a)
+// What a ready candidate needs of a task's share of the time limit to finish it.
+constexpr double kWorkShare = 0.4;
+
+struct TaskOutcome {
+    double awarded = 0.0;
+    double done = 0.0;          // the share of the task's work the recording shows
+    std::optional<qint64> from; // when work on it began, none when it never did
+    std::optional<qint64> to;
+    qint64 expected = 0;
+};
+
+// What the attempt holds decides its marks: the tasks are worked in order, each taking its
+// share of the time limit's work; a task that was begun earns its marks in the part of the work
+// done, a task that was finished the marks the examiner gives it (the set's "awarded"), and an
+// empty recording shows nothing at all. Time beyond the work stretches every task alike, so the
+// last task ends when the recording does.
+std::vector<TaskOutcome> outcomes(const SeedStore &store, const SeedPracticalAttempt &a)
 {
     const Json &tasks = tasksOf(store, a);
+    const Json *set = store.catalog.practicalSet(a.setId);
+    const double limit = set ? set->at("time_limit_seconds").get<double>() : 0.0;
     double weights = 0.0;
     for (const Json &t : tasks)
         weights += t.at("max_points").get<double>();
-    Json list = Json::array();
-    qint64 start = 0;
-    std::size_t left = tasks.size();
+    std::vector<TaskOutcome> list;
+    double needed = 0.0;
     for (const Json &t : tasks) {
-        const double max = t.at("max_points").get<double>();
-        const double awarded = t.at("awarded").get<double>();
-        const qint64 share =
-            weights > 0 ? qint64(double(a.timeTakenSeconds) * max / weights) : qint64(0);
-        // The last task ends when the recording does.
-        const qint64 end =
-            --left == 0 ? a.timeTakenSeconds : std::min(a.timeTakenSeconds, start + share);
-        const qint64 expected = qint64(2700.0 * max / std::max(weights, 1.0));
-        list.push_back({{"subtask_id", t.at("id").get<std::string>() + "-a"},
-                        {"title", t.at("instructions")},
-                        {"completed", awarded >= max},
-                        {"points_awarded", awarded},
-                        {"max_points", max},
-                        {"start_time", clockText(start).toStdString()},
-                        {"end_time", clockText(end).toStdString()},
-                        {"duration_seconds", end - start},
-                        {"expected_seconds", expected},
-                        {"evidence", t.at("evidence")},
-                        {"confidence", awarded >= max ? "high" : "low"}});
-        start = end;
+        const double share = weights > 0 ? limit * t.at("max_points").get<double>() / weights : 0;
+        TaskOutcome o;
+        o.expected = qint64(share);
+        list.push_back(o);
+        needed += kWorkShare * share;
+    }
+    const double time = double(std::max<qint64>(0, a.timeTakenSeconds));
+    const double stretch = needed > 0 ? std::max(1.0, time / needed) : 1.0;
+    const bool recorded = a.recordingBytes != 0;
+    double at = 0.0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Json &t = tasks[i];
+        TaskOutcome &o = list[i];
+        const double need = kWorkShare * double(o.expected) * stretch;
+        if (at < time) {
+            o.from = qint64(at);
+            o.to = i + 1 == list.size() ? qint64(time) : qint64(std::min(time, at + need));
+            // A hair short of the whole is the whole: the shares are sums of doubles.
+            o.done = need > 0 ? std::clamp((time - at) / need + 1e-9, 0.0, 1.0) : 1.0;
+        }
+        if (!recorded)
+            o.done = 0.0;
+        // Half marks, as the examiner gives them.
+        o.awarded = std::floor(t.at("awarded").get<double>() * o.done * 2.0) / 2.0;
+        at += need;
     }
     return list;
+}
+
+QString clockOf(std::optional<qint64> seconds)
+{
+    return seconds ? clockText(*seconds) : QString();
+}
+
+// Each task's marks, and when it was done within the time the client sent.
+Json analytics(const SeedStore &store, const SeedPracticalAttempt &a)
+{
+    const Json &tasks = tasksOf(store, a);
+    const std::vector<TaskOutcome> done = outcomes(store, a);
+    Json list = Json::array();
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        const Json &t = tasks[i];
+        const TaskOutcome &o = done[i];
+        const double max = t.at("max_points").get<double>();
+        const bool finished = o.done >= 1.0;
+        std::string evidence = t.at("evidence").get<std::string>();
+        if (a.recordingBytes == 0)
+            evidence = "The recording is empty, so nothing of this task could be seen.";
+        else if (!o.from)
+            evidence = "The recording ends before this task was begun.";
+        else if (!finished)
+            evidence = "The recording ends before this task was finished.";
+        list.push_back({{"subtask_id", t.at("id").get<std::string>() + "-a"},
+                        {"title", t.at("instructions")},
+                        {"completed", o.awarded >= max},
+                        {"points_awarded", o.awarded},
+                        {"max_points", max},
+                        {"start_time", o.from ? Json(clockOf(o.from).toStdString()) : Json()},
+                        {"end_time", o.to ? Json(clockOf(o.to).toStdString()) : Json()},
+                        {"duration_seconds", o.from ? Json(*o.to - *o.from) : Json()},
+                        {"expected_seconds", o.expected},
+                        {"evidence", evidence},
+                        // The examiner's doubt is about finished work it could not read well.
+                        {"confidence", finished && o.awarded < max ? "low" : "high"}});
+    }
+    return list;
+}
+
+// The examiner's word on the attempt: the set's for work that was all done, else what stopped it.
+Json feedbackOf(const SeedStore &store, const SeedPracticalAttempt &a)
+{
+    const Json *set = store.catalog.practicalSet(a.setId);
+    if (a.recordingBytes == 0)
+        return "The recording came empty, so there was nothing to mark. Record the whole "
+               "screen and try again.";
+    const std::vector<TaskOutcome> done = outcomes(store, a);
+    const auto unfinished =
+        std::count_if(done.begin(), done.end(), [](const TaskOutcome &o) { return o.done < 1.0; });
+    if (unfinished == 0)
+        return set->at("feedback");
+    return QStringLiteral("The recording stops after %1, with %2 of %3 tasks unfinished. Use "
+                          "the whole time next time.")
+        .arg(clockText(a.timeTakenSeconds))
+        .arg(unfinished)
+        .arg(done.size())
+        .toStdString();
 }
 
 Json progress(const SeedStore &store, const SeedPracticalAttempt &a)
@@ -111,8 +192,14 @@ Json progress(const SeedStore &store, const SeedPracticalAttempt &a)
                          {"title", t.at("title")},
                          {"category", t.at("category")},
                          {"max_points", t.at("max_points")}});
-        if (index >= 4 && t.at("awarded").get<double>() < t.at("max_points").get<double>())
-            recheck.push_back(t.at("id"));
+    }
+    if (index >= 4) {
+        const std::vector<TaskOutcome> done = outcomes(store, a);
+        const Json &all = tasksOf(store, a);
+        for (std::size_t i = 0; i < done.size(); ++i) {
+            if (done[i].awarded < all[i].at("max_points").get<double>())
+                recheck.push_back(all[i].at("id"));
+        }
     }
     return {{"stage", stage.code},
             {"label", stage.label},
@@ -151,9 +238,19 @@ std::optional<double> attemptScore(const SeedStore &store, const SeedPracticalAt
     if (a.status != QStringLiteral("completed"))
         return std::nullopt;
     double sum = 0.0;
-    for (const Json &t : tasksOf(store, a))
-        sum += t.at("awarded").get<double>();
+    for (const TaskOutcome &o : outcomes(store, a))
+        sum += o.awarded;
     return sum;
+}
+
+std::vector<double> taskMarks(const SeedStore &store, const SeedPracticalAttempt &attempt)
+{
+    std::vector<double> marks;
+    if (attempt.status != QStringLiteral("completed"))
+        return marks;
+    for (const TaskOutcome &o : outcomes(store, attempt))
+        marks.push_back(o.awarded);
+    return marks;
 }
 
 Json attemptBrief(const SeedStore &store, const SeedPracticalAttempt &a)
@@ -177,7 +274,7 @@ Json attemptJson(const SeedStore &store, const SeedPracticalAttempt &a)
                  {"time_taken_seconds", a.timeTakenSeconds},
                  {"analytics", score ? analytics(store, a) : Json::array()},
                  {"critical_errors", Json::array()},
-                 {"feedback", score && set ? set->at("feedback") : Json()},
+                 {"feedback", score && set ? feedbackOf(store, a) : Json()},
                  {"progress", Json()},
                  {"error_message", a.status == QStringLiteral("failed")
                                        ? Json("The recording could not be read.")

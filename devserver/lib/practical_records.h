@@ -3,6 +3,7 @@
 #include "seed_store.h"
 
 #include <optional>
+#include <vector>
 
 namespace dev {
 
@@ -14,6 +15,10 @@ void settle(const SeedStore &store, SeedPracticalAttempt &attempt, bool fetched)
 // The attempt's marks, the sum of its set's task marks, once graded.
 [[nodiscard]] std::optional<double> attemptScore(const SeedStore &store,
                                                  const SeedPracticalAttempt &attempt);
+// The marks of each of the set's tasks, in order, once graded (empty before): they follow what
+// the attempt holds, its time used and whether its recording came with anything.
+[[nodiscard]] std::vector<double> taskMarks(const SeedStore &store,
+                                            const SeedPracticalAttempt &attempt);
 [[nodiscard]] Json attemptJson(const SeedStore &store, const SeedPracticalAttempt &attempt);
 [[nodiscard]] Json attemptBrief(const SeedStore &store, const SeedPracticalAttempt &attempt);
 // A set as the dashboard lists it for the account: its marks, attempts and lock.

@@ -31,12 +31,16 @@ void keepRecord(Json &records, bool discussion, qint64 userId, const Json &postI
     for (const Json &r : records)
         id = std::max(id, r.value("id", qint64(0)));
     const qint64 duration = std::max<qint64>(1, seconds);
-    const Json scores = ended.value("scores", Json::object());
+    // Null for a session with nothing to mark.
+    Json scores = ended.value("scores", Json::object());
+    if (!scores.is_object())
+        scores = Json::object();
     Json record{{"id", id + 1},
                 {"user_id", userId},
                 {"post_id", postId},
                 {"language", language.toStdString()},
-                {"status", "completed"},
+                // A session with nothing to mark gave its credit back and uses none.
+                {"status", ended.value("credit_refunded", false) ? "refunded" : "completed"},
                 {"started_at", timeText(started).toStdString()},
                 {"ended_at", timeText(started.addSecs(duration)).toStdString()},
                 {"duration_seconds", duration},
@@ -65,6 +69,20 @@ void keepRecord(Json &records, bool discussion, qint64 userId, const Json &postI
     record["metrics"] = metrics;
     record["transcript"] = transcript;
     records.insert(records.begin(), record);
+}
+
+// The post whose credit pays for a session: the asked one while it has a credit of the kind
+// left; without one (a lobby opened with no dashboard), the first held post that has.
+std::optional<qint64> creditFor(const SeedStore &store, qint64 userId, std::optional<qint64> post,
+                                bool discussion)
+{
+    const QList<qint64> posts = post ? QList<qint64>{*post} : heldPosts(store, userId);
+    for (const qint64 id : posts) {
+        const CreditCounts left = holdingOf(store, userId, id).remaining();
+        if ((discussion ? left.discussion : left.interview) > 0)
+            return id;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -133,6 +151,7 @@ void installLiveRoutes(DevServer &server, SeedStore &store)
             const QString language = upgrade.query.queryItemValue(QStringLiteral("language"));
             LiveScript script = store.live;
             std::optional<qint64> userId;
+            std::optional<qint64> paidBy;
             QString candidate;
             try {
                 const SeedUser &user = store.authenticate(upgrade);
@@ -141,11 +160,9 @@ void installLiveRoutes(DevServer &server, SeedStore &store)
                 bool ok = false;
                 const qint64 post =
                     upgrade.query.queryItemValue(QStringLiteral("post_id")).toLongLong(&ok);
-                const CreditSummary credits =
-                    creditsOf(store, user.id, ok ? std::optional(post) : std::nullopt);
-                const qint64 left =
-                    discussion ? credits.remaining.discussion : credits.remaining.interview;
-                if (script.fault == LiveFault::none && left <= 0)
+                paidBy =
+                    creditFor(store, user.id, ok ? std::optional(post) : std::nullopt, discussion);
+                if (script.fault == LiveFault::none && !paidBy)
                     script.fault = LiveFault::noCredits;
             } catch (const HttpError &) {
                 script.fault = LiveFault::expired;
@@ -155,17 +172,18 @@ void installLiveRoutes(DevServer &server, SeedStore &store)
             auto *session = new LiveSession(socket, discussion, spoken, script, candidate);
             if (!userId)
                 return;
-            bool ok = false;
-            const qint64 post =
-                upgrade.query.queryItemValue(QStringLiteral("post_id")).toLongLong(&ok);
-            const Json postId = ok ? Json(post) : Json();
             QElapsedTimer running;
             running.start();
-            session->onEnded([&store, discussion, user = *userId, postId, spoken,
+            session->onEnded([&store, discussion, user = *userId,
+                              postId = paidBy ? Json(*paidBy) : Json(), spoken,
                               started = store.now(), running](const Json &ended) {
                 keepRecord(discussion ? store.catalog.discussions : store.catalog.interviews,
                            discussion, user, postId, spoken, started, running.elapsed() / 1000,
                            ended);
+                // On disk before the marks go out: the candidate may stop the demo on seeing
+                // them.
+                if (store.changed)
+                    store.changed();
             });
         });
     }

@@ -165,11 +165,13 @@ PracticalRoutes::PracticalRoutes(DevServer &server, SeedStore &store, SignedInUs
         QMap<QString, QByteArray> fields;
         QByteArray fileType;
         QByteArray fileName;
+        qint64 recordingBytes = 0;
         for (const FormPart &part : parseMultipart(request)) {
             fields.insert(QString::fromUtf8(part.name), part.body);
             if (part.name == "file") {
                 fileType = part.contentType;
                 fileName = part.filename;
+                recordingBytes = part.size;
             }
         }
         fields.insert(QStringLiteral("file.name"), fileName);
@@ -198,6 +200,7 @@ PracticalRoutes::PracticalRoutes(DevServer &server, SeedStore &store, SignedInUs
         a.userId = userId;
         a.setId = setId;
         a.timeTakenSeconds = seconds;
+        a.recordingBytes = recordingBytes;
         a.createdAt = s->store->now();
         a.gradingStarted = a.createdAt;
         s->store->catalog.practicalAttempts.push_back(a);

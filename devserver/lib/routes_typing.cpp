@@ -57,6 +57,9 @@ Json summary(const SeedStore &store, qint64 userId, const Json &set)
         if (a.at("set_id") != set.at("id"))
             continue;
         ++attempts;
+        // Withheld marks are no one's best.
+        if (a.at("flagged").get<bool>())
+            continue;
         bestMarks = std::max(bestMarks.value_or(0.0), a.at("marks").get<double>());
         bestWpm = std::max(bestWpm.value_or(0.0), a.at("correct_wpm").get<double>());
     }

@@ -18,15 +18,24 @@ const QByteArray kTestInstaller = "#!/bin/sh\n"
                                   "printf '%s\\n' \"$@\" > \"$0.args.part\" && "
                                   "mv \"$0.args.part\" \"$0.args\"\n";
 
-// The demo's installer: the same, then the program again once the old one has gone.
+QByteArray shellQuoted(QString text)
+{
+    text.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return "'" + text.toUtf8() + "'";
+}
+
+// The demo's installer: the same, then it notes the version it installed where the backend
+// looks for it, and starts the program again once the old one has gone.
 QByteArray installerFor(const SeedStore &store)
 {
     if (store.updateRelaunches.isEmpty())
         return kTestInstaller;
-    QString quoted = store.updateRelaunches;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return kTestInstaller + "(sleep 2; exec '" + quoted.toUtf8() +
-           "') </dev/null >/dev/null 2>&1 &\n";
+    QByteArray script = kTestInstaller;
+    if (!store.updateInstalledMark.isEmpty())
+        script += "printf '%s\\n' " + shellQuoted(store.updateVersion) + " > " +
+                  shellQuoted(store.updateInstalledMark) + "\n";
+    return script + "(sleep 2; exec " + shellQuoted(store.updateRelaunches) +
+           ") </dev/null >/dev/null 2>&1 &\n";
 }
 
 QString installerName(const QString &version)
@@ -76,7 +85,8 @@ void installUpdateRoutes(DevServer &server, SeedStore &store)
 {
     server.on("GET", QStringLiteral("/app/update"), [&server, &store](const Request &request) {
         const QString running = request.query.queryItemValue(QStringLiteral("version"));
-        if (!store.updateOffered || !isOlder(running, store.updateVersion)) {
+        if (!store.updateOffered || store.updateInstalled() ||
+            !isOlder(running, store.updateVersion)) {
             return Response::json(Json{{"update_available", false}});
         }
         const QString name = installerName(store.updateVersion);

@@ -129,12 +129,12 @@ const char kDiscussions[] = R"([
  {"id": 81, "user_id": 1, "post_id": 12, "language": "ne",
   "topic_title": "Digital services in local government", "status": "completed",
   "started_at": "@-12T11:00", "ended_at": "@-12T11:25",
-  "duration_seconds": 1500, "overall_score": 68,
+  "duration_seconds": 1500, "overall_score": 71,
   "transcript": [{"role": "chair", "name": "Moderator", "text": "Please begin.",
                   "phase": "opening"},
                  {"role": "member", "name": "Ram Thapa", "text": "Most wards still use paper."},
                  {"role": "you", "name": "Sita Sharma", "text": "Services should be online."}],
-  "metrics": {"scores": {"overall": 68, "content": 70, "fluency": 66, "interaction": 62.5,
+  "metrics": {"scores": {"overall": 71, "content": 70, "fluency": 66, "interaction": 62.5,
                          "participation": 75, "composure": 80},
               "summary": "Good points; build on others more.",
               "strengths": ["Relevant points"], "improvements": ["Build on others"],
@@ -271,6 +271,7 @@ Json SeedPracticalAttempt::toJson() const
         {"set_id", setId},
         {"status", status.toStdString()},
         {"time_taken_seconds", timeTakenSeconds},
+        {"recording_bytes", recordingBytes},
         {"created_at", timeText(createdAt).toStdString()},
         {"grading_started", timeText(gradingStarted).toStdString()},
         {"evaluated_at", evaluatedAt ? Json(timeText(*evaluatedAt).toStdString()) : Json(nullptr)},
@@ -285,6 +286,7 @@ SeedPracticalAttempt SeedPracticalAttempt::fromJson(const Json &j)
     a.setId = j.at("set_id").get<qint64>();
     a.status = reqText(j, "status");
     a.timeTakenSeconds = j.at("time_taken_seconds").get<qint64>();
+    a.recordingBytes = j.value("recording_bytes", qint64(-1));
     a.createdAt = moment(j, "created_at");
     a.gradingStarted = moment(j, "grading_started");
     if (!j.at("evaluated_at").is_null())
@@ -340,6 +342,7 @@ SeedCatalog::SeedCatalog(const QDateTime &now)
     graded.setId = 3;
     graded.status = QStringLiteral("completed");
     graded.timeTakenSeconds = 1260;
+    graded.recordingBytes = 48'000'000;
     graded.createdAt = daysAgo(9, 9);
     graded.gradingStarted = graded.createdAt;
     graded.evaluatedAt = graded.createdAt.addSecs(52);

@@ -49,6 +49,7 @@ struct SeedPracticalAttempt {
     qint64 setId = 0;
     QString status = QStringLiteral("processing");
     qint64 timeTakenSeconds = 0;
+    qint64 recordingBytes = -1; // the upload's size; -1: not known (a file of an older backend)
     QDateTime createdAt;
     QDateTime gradingStarted;
     std::optional<QDateTime> evaluatedAt;

@@ -1,5 +1,6 @@
 #include "seed_store.h"
 
+#include <QFile>
 #include <QVersionNumber>
 
 #include <sodium.h>
@@ -95,7 +96,7 @@ QByteArray SeedStore::openSession(qint64 userId, const QString &deviceId)
 SeedUser &SeedStore::authenticate(const Request &request)
 {
     const QString running = QString::fromUtf8(request.header("X-App-Version"));
-    if (refuseOutdated &&
+    if (refuseOutdated && !updateInstalled() &&
         QVersionNumber::fromString(running) < QVersionNumber::fromString(updateVersion))
         throw HttpError(426, Json{{"message", "Please update the app to go on."},
                                   {"latest_version", updateVersion.toStdString()},
@@ -108,6 +109,17 @@ SeedUser &SeedStore::authenticate(const Request &request)
     if (!found)
         throw HttpError(401, QStringLiteral("Could not validate credentials"));
     return *found;
+}
+
+bool SeedStore::updateInstalled() const
+{
+    if (updateInstalledMark.isEmpty())
+        return false;
+    QFile mark(updateInstalledMark);
+    if (!mark.open(QIODevice::ReadOnly))
+        return false;
+    return QVersionNumber::fromString(QString::fromUtf8(mark.readLine(64)).trimmed()) >=
+           QVersionNumber::fromString(updateVersion);
 }
 
 void SeedStore::endAllSessions()

@@ -100,6 +100,11 @@ public:
     // --- the live sessions' panel and the faults a test scripts for it ---
     LiveScript live;
 
+    // --- changes that no request's answer carries (a live session's record) ---
+    // Told once such a change is made, before the candidate hears of it: the demo writes its
+    // state file here, as it does before every answer.
+    std::function<void()> changed;
+
     // --- areas that keep their own state in an object of their own ---
     std::vector<std::shared_ptr<void>> areas; // kept alive as long as the store
 
@@ -113,6 +118,11 @@ public:
     // The demo's client, which its installer starts again once the old one has closed; empty
     // for the test installer, which only records its arguments.
     QString updateRelaunches;
+    // The file the demo's installer writes the version it installed into (empty: none). Once
+    // it names updateVersion, the demo's client is that version: nothing more is offered and
+    // nothing refused.
+    QString updateInstalledMark;
+    [[nodiscard]] bool updateInstalled() const;
     QString updateVersion = QStringLiteral("1.4.0");
     QStringList updateNotes{QStringLiteral("Faster uploads of practical tests"),
                             QStringLiteral("Clearer typing results")};

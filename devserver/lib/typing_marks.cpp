@@ -189,7 +189,9 @@ Json markTyping(const Json &set, const QString &typed, qint64 seconds, const Jso
         std::count_if(reading.states.cbegin(), reading.states.cend(), [](zp::WordState state) {
             return state == zp::WordState::untouched || state == zp::WordState::current;
         });
-    const double minutes = double(std::max<qint64>(seconds, 1)) / 60.0;
+    // Over the test's length, as the result's table reads: stopping early saves no minutes.
+    const double minutes =
+        double(std::max<qint64>(set.at("time_limit_seconds").get<qint64>(), 1)) / 60.0;
     const double wpm = rounded(double(correct) / minutes);
 
     const Json &bands = set.at("bands");
@@ -217,15 +219,17 @@ Json markTyping(const Json &set, const QString &typed, qint64 seconds, const Jso
         notes.push_back(unreached == 1 ? std::string("1 word was not reached.")
                                        : std::to_string(unreached) + " words were not reached.");
 
+    // A flagged attempt keeps what the table would give, but is given nothing.
+    const bool flagged = !flags.empty();
     return Json{{"set_id", set.at("id")},
                 {"set_title", set.at("title")},
                 {"language", set.at("language")},
-                {"marks", tableMarks},
+                {"marks", flagged ? 0.0 : tableMarks},
                 {"max_marks", set.at("max_marks")},
                 {"correct_wpm", wpm},
                 {"total_words", total},
                 {"wrong_words", total - correct},
-                {"flagged", !flags.empty()},
+                {"flagged", flagged},
                 {"created_at", timeText(at).toStdString()},
                 {"time_taken_seconds", seconds},
                 {"time_limit_seconds", set.at("time_limit_seconds")},

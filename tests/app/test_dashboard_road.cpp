@@ -202,8 +202,9 @@ void TestDashboardRoad::gradedAttemptUpdatesItsRow(AppBackend &backend, MavrelAp
         QVERIFY(out.open(QIODevice::WriteOnly));
         QVERIFY(out.write("not really a film") > 0);
     }
+    // Twenty-one minutes of work, as the seeded attempt: the same marks.
     const auto upload =
-        start(backend.api().evaluatePractical(dev::PracticalRoutes::kOpenSet, 60, recording));
+        start(backend.api().evaluatePractical(dev::PracticalRoutes::kOpenSet, 1260, recording));
     QTRY_VERIFY_WITH_TIMEOUT(upload->done, 10000);
     QVERIFY(upload->value);
     const qint64 id = upload->value->id;

@@ -17,6 +17,7 @@
 #include "multipart.h"
 #include "routes_practical.h"
 #include "ui_kit.h"
+#include "x11_driver.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -145,6 +146,34 @@ void TestExamRoad::setToResult()
     QVERIFY(!saveImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                        QStringLiteral("exam-road-2-timer-panel"))
                  .isEmpty());
+
+    // The table task's sheet opens from the panel in the desktop's spreadsheet program.
+    X11Driver sheet;
+    QVERIFY(sheet.isOpen());
+    QVERIFY(click(QStringLiteral("open-file-3-marks.xlsx"), &app));
+    const QString sheetTitle = QStringLiteral("marks.xlsx - LibreOffice Calc");
+    QVERIFY2(waitUntil([&] { return sheet.findWindow(sheetTitle); }, 90000),
+             qPrintable(textOf(QStringLiteral("snack-text"), &app)));
+    QVERIFY(!textOf(QStringLiteral("snack-text"), &app).contains(u"could not be opened"));
+    // Mapped at once, drawn a little later: the picture once the sheet is more than one colour.
+    QVERIFY(waitUntil(
+        [&] {
+            const QImage drawn = sheet.grab();
+            if (drawn.isNull())
+                return false;
+            const QRgb first = drawn.pixel(0, 0);
+            for (int y = 0; y < drawn.height(); y += 7)
+                for (int x = 0; x < drawn.width(); x += 7)
+                    if (drawn.pixel(x, y) != first)
+                        return true;
+            return false;
+        },
+        30000));
+    QVERIFY(!saveImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                       QStringLiteral("exam-road-2-sheet-opened"))
+                 .isEmpty());
+    sheet.close();
+    QVERIFY(waitUntil([&] { return !sheet.findWindow(sheetTitle); }, 30000));
 
     QVERIFY(click(QStringLiteral("finish-early"), &app));
     QWidget *submit = waitForVisible(QStringLiteral("question-yes"), 5000, &app);

@@ -181,6 +181,19 @@ int X11Driver::stackingIndex(unsigned long window) const
     return -1;
 }
 
+void X11Driver::close()
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = d->window;
+    event.xclient.message_type = XInternAtom(d->display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(d->display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d->display, d->window, False, NoEventMask, &event);
+    XSync(d->display, False);
+}
+
 void X11Driver::focus()
 {
     // What a window manager does for the window it activates.

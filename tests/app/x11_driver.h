@@ -29,6 +29,8 @@ public:
     [[nodiscard]] int stackingIndex(unsigned long window) const;
     [[nodiscard]] QRect geometry() const;
     void focus();
+    // Asks the window to close, as its title bar's close button does.
+    void close();
     [[nodiscard]] QImage grab() const;
 
     void click(QPoint windowPos);

@@ -377,12 +377,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("correct");
         QTest::addColumn<int>("wrong");
         QTest::addColumn<int>("unreached");
-        // Set 21's passage is 200 words; what is not typed is not reached.
-        QTest::newRow("two sentences at 30 words a minute")
+        // Set 21's passage is 200 words; what is not typed is not reached. The speed is over
+        // the test's five minutes, however soon the candidate stopped.
+        QTest::newRow("two sentences, stopped after 24 s")
             << u"The office opens at ten in the morning. Please bring your card."_s << 24 << 0
-            << 2.5 << 30.0 << 2 << false << 12 << 0 << 188;
+            << 0.0 << 2.4 << 0 << false << 12 << 0 << 188;
         QTest::newRow("a slip, unreached words and a paste")
-            << u"The ofice opens"_s << 60 << 1 << 0.0 << 2.0 << 0 << true << 2 << 1 << 197;
+            << u"The ofice opens"_s << 60 << 1 << 0.0 << 0.4 << 0 << true << 2 << 1 << 197;
     }
 
     void typingIsMarked()

@@ -120,16 +120,20 @@ private Q_SLOTS:
 
         double sum = 0.0;
         double max = 0.0;
+        std::optional<QString> lastEnd;
         for (const SubtaskResult &task : now.analytics) {
             sum += task.pointsAwarded;
             max += task.maxPoints;
-            QVERIFY(task.endTime);
+            // The tasks the recording reached end within it; the others were never begun.
+            if (!task.endTime)
+                continue;
             QVERIFY2(*task.endTime <= u"00:03:35"_s, qPrintable(*task.endTime));
+            lastEnd = task.endTime;
         }
         QCOMPARE(now.score, std::optional(sum));
         QCOMPARE(double(now.maxScore), max);
         QCOMPARE(now.timeTakenSeconds, sent);
-        QCOMPARE(now.analytics.last().endTime, std::optional(u"00:03:35"_s));
+        QCOMPARE(lastEnd, std::optional(u"00:03:35"_s));
         // The set page's tasks are the result's, and their marks the set's total.
         const SetDetail set = finish(b.api().setDetail(dev::PracticalRoutes::kOpenSet));
         double setTotal = 0.0;

@@ -79,10 +79,11 @@ struct LiveBackend {
 
 // What breaks one marking of a session's answers, or an empty text: each answer's score is the
 // mean of its four sub-marks (out of 10) times ten, each criterion the answers' mean of that
-// sub-mark times ten, and the overall score the answers' mean score, to the whole mark.
+// sub-mark times ten, and an interview's overall score (when given) the answers' mean score, to
+// the whole mark.
 template <class Answer>
 [[nodiscard]] QString marksDisagree(const QList<Answer> &answers, const CriteriaMarks &criteria,
-                                    double overall)
+                                    std::optional<double> overall)
 {
     if (answers.isEmpty())
         return QStringLiteral("no answers were marked");
@@ -114,8 +115,10 @@ template <class Answer>
                 .arg(criteria[i].first)
                 .arg(criteria[i].second)
                 .arg(expected[i].second);
-    if (overall != std::round(scores / n))
-        return QStringLiteral("overall %1 against a mean score of %2").arg(overall).arg(scores / n);
+    if (overall && *overall != std::round(scores / n))
+        return QStringLiteral("overall %1 against a mean score of %2")
+            .arg(*overall)
+            .arg(scores / n);
     return {};
 }
 

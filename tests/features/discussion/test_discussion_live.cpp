@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <cmath>
+
 using namespace zp;
 using namespace zp::test;
 
@@ -107,12 +109,17 @@ private Q_SLOTS:
         QCOMPARE(c.feedback()->participation.voluntary, 1);
         QCOMPARE(c.feedback()->participation.contributions, 3);
         QCOMPARE(c.contributions(), 3);
-        // One marking: the contributions' sub-marks make their scores, the criteria and the
-        // overall score; the kept record carries that score and the backend's date.
-        const QString broken = marksDisagree(c.feedback()->contributions, c.feedback()->criteria,
-                                             c.feedback()->scores->overall);
+        // One marking: the contributions' sub-marks make their scores and the criteria, and the
+        // overall is the mean of the five parts shown beside it; the kept record carries that
+        // score and the backend's date.
+        const QString broken =
+            marksDisagree(c.feedback()->contributions, c.feedback()->criteria, std::nullopt);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
-        QVERIFY(c.feedback()->scores->overall > 0);
+        const DiscussionScores &scores = *c.feedback()->scores;
+        QCOMPARE(scores.overall, std::round((scores.content + scores.fluency + scores.interaction +
+                                             scores.participation + scores.composure) /
+                                            5.0));
+        QVERIFY(scores.overall > 0);
         const Json &record = backend.store.catalog.discussions.front();
         QCOMPARE(record.at("overall_score").get<double>(), c.feedback()->scores->overall);
         QCOMPARE(record.at("started_at").get<std::string>(), std::string("2027-04-02T15:30:00Z"));
