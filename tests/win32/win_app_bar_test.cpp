@@ -4,6 +4,7 @@
 // abort cases run in a copy of it that really ends that way.
 
 #include "platform/win32/win_native.h"
+#include "test_marks.h"
 #include "test_windows.h"
 #include "win32_test.h"
 
@@ -81,8 +82,6 @@ constexpr wchar_t kMarkVariable[] = L"ZP_APP_BAR_MARK";
 // clips against every bar still registered before it. Writes "<granted right> <monitor right>".
 [[noreturn]] void probeStripAndExit()
 {
-    wchar_t mark[MAX_PATH] = {};
-    GetEnvironmentVariableW(kMarkVariable, mark, MAX_PATH);
     HWND probe = CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
     MONITORINFO monitor{};
@@ -100,13 +99,8 @@ constexpr wchar_t kMarkVariable[] = L"ZP_APP_BAR_MARK";
     const std::wstring text =
         std::to_wstring(data.rc.right) + L" " + std::to_wstring(monitor.rcMonitor.right);
     SHAppBarMessage(ABM_REMOVE, &data);
-    HANDLE file =
-        CreateFileW(mark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(file, text.data(), DWORD(text.size() * sizeof(wchar_t)), &written, nullptr);
-        CloseHandle(file);
-    }
+    zp::wintest::writeMark(zp::wintest::markOfThisCopy(kMarkVariable).value_or(std::wstring()),
+                           text);
     ExitProcess(0);
 }
 
@@ -234,8 +228,7 @@ ZP_TEST(windowDestroyedWhileDockedLeavesNoHook)
 ZP_TEST(terminateAndAbortGiveTheStripBack)
 {
     ZP_REQUIRE(!g_crashingCopy);
-    wchar_t self[MAX_PATH] = {};
-    ZP_REQUIRE(GetModuleFileNameW(nullptr, self, MAX_PATH) > 0);
+    const std::wstring self = zp::wintest::thisProgram();
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     for (const std::wstring how : {L"terminate", L"abort"}) {
@@ -247,9 +240,10 @@ ZP_TEST(terminateAndAbortGiveTheStripBack)
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
-        const bool started = CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                            nullptr, nullptr, &startup, &process) != FALSE;
+        std::wstring commandLine = L"\"" + self + L"\"";
+        const bool started =
+            CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &startup, &process) != FALSE;
         SetEnvironmentVariableW(kCrashVariable, nullptr);
         SetEnvironmentVariableW(kMarkVariable, nullptr);
         ZP_REQUIRE(started);
@@ -258,18 +252,11 @@ ZP_TEST(terminateAndAbortGiveTheStripBack)
         CloseHandle(process.hProcess);
 
         // The copy's own handler ran after the guard, and found the strip free.
-        wchar_t text[64] = {};
-        DWORD read = 0;
-        HANDLE file = CreateFileW(mark.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            ReadFile(file, text, sizeof text - sizeof(wchar_t), &read, nullptr);
-            CloseHandle(file);
-        }
+        const std::wstring text = zp::wintest::readMark(mark);
         DeleteFileW(mark.c_str());
         long granted = -1;
         long monitorRight = -2;
-        ZP_CHECK_EQ(swscanf(text, L"%ld %ld", &granted, &monitorRight), 2);
+        ZP_CHECK_EQ(swscanf(text.c_str(), L"%ld %ld", &granted, &monitorRight), 2);
         if (granted != monitorRight)
             ::zp::wintest::fail(__FILE__, __LINE__,
                                 "the strip was still held after " +

@@ -2,12 +2,12 @@
 // on Wine.
 
 #include "platform/win32/win_process.h"
+#include "test_marks.h"
 #include "win32_test.h"
 
 #include <windows.h>
 
-#include <shellapi.h>
-
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,42 +15,18 @@ namespace {
 
 constexpr wchar_t kMarkVariable[] = L"ZP_PROCESS_MARK";
 
-// A copy of this program started with the variable set writes its arguments, one a line, into the
-// file it names and ends before any test runs.
+// A copy of this program started with the variable set writes its arguments, one a line, into its
+// mark.
 const bool g_startedAsChild = [] {
-    wchar_t mark[MAX_PATH] = {};
-    if (GetEnvironmentVariableW(kMarkVariable, mark, MAX_PATH) == 0)
+    const std::optional<std::wstring> mark = zp::wintest::markOfThisCopy(kMarkVariable);
+    if (!mark)
         return false;
     std::wstring text;
-    int count = 0;
-    if (wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i)
-            text += std::wstring(arguments[i]) + L"\n";
-        LocalFree(arguments);
-    }
-    HANDLE file =
-        CreateFileW(mark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(file, text.data(), DWORD(text.size() * sizeof(wchar_t)), &written, nullptr);
-        CloseHandle(file);
-    }
+    for (const std::wstring &argument : zp::wintest::argumentsOfThisProgram())
+        text += argument + L"\n";
+    zp::wintest::writeMark(*mark, text);
     ExitProcess(0);
 }();
-
-std::wstring readWide(const std::wstring &path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring text(4096, L'\0');
-    DWORD read = 0;
-    ReadFile(file, text.data(), DWORD(text.size() * sizeof(wchar_t)), &read, nullptr);
-    CloseHandle(file);
-    text.resize(read / sizeof(wchar_t));
-    return text;
-}
 
 } // namespace
 
@@ -123,32 +99,24 @@ ZP_TEST(aProgramInADevanagariFolderStartsWithItsArguments)
     const std::wstring folder = profile + L"\\ZorimPelvarSkillTest-update";
     CreateDirectoryW(profile.c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
-    wchar_t self[MAX_PATH] = {};
-    ZP_REQUIRE(GetModuleFileNameW(nullptr, self, MAX_PATH) > 0);
     const std::wstring program = folder + L"\\zorim-pelvar-setup-1.4.0.exe";
-    ZP_REQUIRE(CopyFileW(self, program.c_str(), FALSE));
+    ZP_REQUIRE(CopyFileW(zp::wintest::thisProgram().c_str(), program.c_str(), FALSE));
     const std::wstring mark = folder + L"\\started.txt";
     ZP_REQUIRE(SetEnvironmentVariableW(kMarkVariable, mark.c_str()));
 
     const std::vector<std::wstring> arguments = {L"/SILENT", L"/RELAUNCH=1", L"a b",
                                                  L"\u0928\u0947 \"x\"", L"end\\"};
-    const zp::win32::StartResult result = zp::win32::startDetached(program, arguments);
+    const zp::win32::StartResult result = zp::win32::startProgram(program, arguments);
     SetEnvironmentVariableW(kMarkVariable, nullptr);
     ZP_CHECK(result.started);
     ZP_CHECK_EQ(result.error, 0UL);
     std::wstring expected;
     for (const std::wstring &argument : arguments)
         expected += argument + L"\n";
-    std::wstring written;
-    for (int i = 0; i < 600 && written.empty(); ++i) {
-        written = readWide(mark);
-        if (written.empty())
-            Sleep(50);
-    }
-    ZP_CHECK(written == expected);
+    ZP_CHECK(zp::wintest::waitForMark(mark) == expected);
 
     // A program that is not there: not started, and not for want of an administrator.
-    const zp::win32::StartResult missing = zp::win32::startDetached(folder + L"\\gone.exe", {});
+    const zp::win32::StartResult missing = zp::win32::startProgram(folder + L"\\gone.exe", {});
     ZP_CHECK(!missing.started);
     ZP_CHECK(missing.error == ERROR_FILE_NOT_FOUND || missing.error == ERROR_PATH_NOT_FOUND);
     ZP_CHECK(!missing.elevationDeclined);

@@ -3,42 +3,30 @@
 // missing file is reported as not opened and a file of a kind nothing opens says so.
 
 #include "platform/win32/win_shell.h"
+#include "test_marks.h"
 #include "win32_test.h"
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr wchar_t kMarkVariable[] = L"ZP_SHELL_OPEN_MARK";
 
 // A copy of this program opened by the shell writes the path it was started from, and after a
-// line break the first argument it was given, into the file the variable names, and ends before
-// any test runs.
+// line break the first argument it was given, into its mark.
 const bool g_openedAsChild = [] {
-    wchar_t mark[MAX_PATH] = {};
-    if (GetEnvironmentVariableW(kMarkVariable, mark, MAX_PATH) == 0)
+    const std::optional<std::wstring> mark = zp::wintest::markOfThisCopy(kMarkVariable);
+    if (!mark)
         return false;
-    wchar_t self[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring text(self, length);
-    int count = 0;
-    if (wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        if (count > 1)
-            text += L"\n" + std::wstring(arguments[1]);
-        LocalFree(arguments);
-    }
-    HANDLE file =
-        CreateFileW(mark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(file, text.data(), DWORD(text.size() * sizeof(wchar_t)), &written, nullptr);
-        CloseHandle(file);
-    }
+    std::wstring text = zp::wintest::thisProgram();
+    const std::vector<std::wstring> arguments = zp::wintest::argumentsOfThisProgram();
+    if (!arguments.empty())
+        text += L"\n" + arguments.front();
+    zp::wintest::writeMark(*mark, text);
     ExitProcess(0);
 }();
 
@@ -59,31 +47,6 @@ std::wstring devanagariFolder()
         tempFolder() + L"\\zp-shell-\u0930\u093e\u092e-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
-}
-
-std::wstring readWide(const std::wstring &path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    wchar_t buffer[MAX_PATH] = {};
-    DWORD read = 0;
-    ReadFile(file, buffer, sizeof buffer - sizeof(wchar_t), &read, nullptr);
-    CloseHandle(file);
-    return std::wstring(buffer, read / sizeof(wchar_t));
-}
-
-// What the opened copy wrote, waited for up to 30 s.
-std::wstring waitForMark(const std::wstring &mark)
-{
-    std::wstring started;
-    for (int i = 0; i < 600 && started.empty(); ++i) {
-        started = readWide(mark);
-        if (started.empty())
-            Sleep(50);
-    }
-    return started;
 }
 
 bool writeEmpty(const std::wstring &path)
@@ -118,11 +81,9 @@ class PagesOpenWithThisProgram {
 public:
     PagesOpenWithThisProgram() : m_previous(defaultValue(L".html"))
     {
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
         m_ready = setDefaultValue(L".html", kProgId) &&
                   setDefaultValue(std::wstring(kProgId) + L"\\shell\\open\\command",
-                                  L"\"" + std::wstring(self) + L"\" \"%1\"");
+                                  L"\"" + zp::wintest::thisProgram() + L"\" \"%1\"");
     }
     ~PagesOpenWithThisProgram()
     {
@@ -149,11 +110,9 @@ ZP_TEST(aDevanagariPathOpensWhole)
 {
     ZP_REQUIRE(!g_openedAsChild);
     const std::wstring folder = devanagariFolder();
-    wchar_t self[MAX_PATH] = {};
-    ZP_REQUIRE(GetModuleFileNameW(nullptr, self, MAX_PATH) > 0);
     // पाठ.exe: the name as well as the folder outside every ANSI code page.
     const std::wstring program = folder + L"\\\u092a\u093e\u0920.exe";
-    ZP_REQUIRE(CopyFileW(self, program.c_str(), FALSE));
+    ZP_REQUIRE(CopyFileW(zp::wintest::thisProgram().c_str(), program.c_str(), FALSE));
     const std::wstring mark = folder + L"\\opened.txt";
     ZP_REQUIRE(SetEnvironmentVariableW(kMarkVariable, mark.c_str()));
 
@@ -162,7 +121,7 @@ ZP_TEST(aDevanagariPathOpensWhole)
     ZP_CHECK(result.opened);
     ZP_CHECK_EQ(result.error, 0UL);
 
-    ZP_CHECK(waitForMark(mark) == program);
+    ZP_CHECK(zp::wintest::waitForMark(mark) == program);
     DeleteFileW(mark.c_str());
     for (int i = 0; i < 100 && !DeleteFileW(program.c_str()); ++i)
         Sleep(50);
@@ -197,7 +156,7 @@ ZP_TEST(aPaperOpensFromADevanagariFolder)
     // The plain path reaches the page's program whole.
     const zp::win32::ShellOpenResult result = zp::win32::shellOpen(page, false);
     ZP_CHECK(result.opened);
-    const std::wstring started = waitForMark(mark);
+    const std::wstring started = zp::wintest::waitForMark(mark);
     ZP_CHECK(started.substr(started.find(L'\n') + 1) == page);
     DeleteFileW(mark.c_str());
 

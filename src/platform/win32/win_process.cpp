@@ -66,7 +66,7 @@ std::wstring quoteArgument(const std::wstring &argument)
     return quoted;
 }
 
-StartResult startDetached(const std::wstring &program, const std::vector<std::wstring> &arguments)
+StartResult startProgram(const std::wstring &program, const std::vector<std::wstring> &arguments)
 {
     std::wstring parameters;
     for (const std::wstring &argument : arguments) {

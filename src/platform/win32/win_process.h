@@ -22,8 +22,8 @@ struct StartResult {
 // Starts `program` (a full path) with `arguments`, detached: nothing is waited for and no handle is
 // inherited. A program that must run as an administrator (its manifest says so) is started
 // through the elevation prompt.
-[[nodiscard]] StartResult startDetached(const std::wstring &program,
-                                        const std::vector<std::wstring> &arguments);
+[[nodiscard]] StartResult startProgram(const std::wstring &program,
+                                       const std::vector<std::wstring> &arguments);
 
 // Puts a running child into a job that is closed, and the child killed, when this program ends
 // for any reason; false when it could not.
