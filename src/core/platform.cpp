@@ -20,8 +20,9 @@ QString firstExisting(const QStringList &candidates, const QString &fallback)
 
 } // namespace
 
-OpenError::OpenError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+OpenError::OpenError(const QString &message, bool elevationDeclined)
+    : std::runtime_error(message.toStdString()), m_message(message),
+      m_elevationDeclined(elevationDeclined)
 {}
 
 QString safeFolderName(const QString &name)
@@ -35,6 +36,33 @@ QString safeFolderName(const QString &name)
     }
     out = out.trimmed();
     return out.isEmpty() ? QStringLiteral("Exam") : out;
+}
+
+bool isWindowsDeviceName(const QString &name)
+{
+    QString stem = name.left(name.indexOf(QLatin1Char('.')));
+    // Windows also ignores spaces before the extension: "NUL .txt" is the device too.
+    while (stem.endsWith(QLatin1Char(' '))) {
+        stem.chop(1);
+    }
+    static const QStringList kPlain = {QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                       QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                       QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (kPlain.contains(stem, Qt::CaseInsensitive)) {
+        return true;
+    }
+    if (stem.size() != 4) {
+        return false;
+    }
+    const QStringView prefix = QStringView(stem).left(3);
+    if (prefix.compare(u"COM", Qt::CaseInsensitive) != 0 &&
+        prefix.compare(u"LPT", Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    // The superscript digits count as port numbers too.
+    const char16_t digit = stem.at(3).unicode();
+    return (digit >= u'0' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
+           digit == u'\u00B3';
 }
 
 FolderLayout windowsFolderLayout(const QString &systemTemp)

@@ -19,16 +19,20 @@ namespace zp {
 // fit to show to the candidate.
 class OpenError final : public std::runtime_error {
 public:
-    explicit OpenError(const QString &message);
+    explicit OpenError(const QString &message, bool elevationDeclined = false);
     [[nodiscard]] QString message() const { return m_message; }
+    // Windows asked for an administrator to start the program, and none confirmed it.
+    [[nodiscard]] bool elevationDeclined() const { return m_elevationDeclined; }
 
 private:
     QString m_message;
+    bool m_elevationDeclined = false;
 };
 
 // What the platform said of an open: the target opened (or its opener was still at it when the
-// wait ran out), or the opener reported that it could not open it.
-enum class OpenerOutcome { opened, failed };
+// wait ran out), the opener reported that it could not open it, or that no program on this
+// computer opens that kind of target.
+enum class OpenerOutcome { opened, failed, noProgram };
 
 // Starts programs with an argument list (never through a shell) and hands targets to the
 // desktop. Tests replace it to record what would be started.
@@ -53,6 +57,10 @@ using UrlOpener = std::function<QCoro::Task<void>(const QUrl &)>;
 
 // Characters Windows forbids in names and control characters become "_"; trimmed; "" -> "Exam".
 [[nodiscard]] QString safeFolderName(const QString &name);
+
+// Whether Windows opens a device, not a file, for this name whatever follows its first dot: CON,
+// PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 (the superscript digits too), in any case.
+[[nodiscard]] bool isWindowsDeviceName(const QString &name);
 
 // How one platform lays out the candidate's folders. The rules below are the same everywhere;
 // only these facts differ, so a Windows layout is computed (and tested) here too.

@@ -1,5 +1,7 @@
 #include "data/api_client.h"
 
+#include "data/private_file.h"
+
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -8,7 +10,6 @@
 
 #include <QCoroNetworkReply>
 
-#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -287,11 +288,11 @@ QNetworkReply *ApiClient::send(const Request &request, QNetworkRequest &http, QH
 void ApiClient::finishDownload(QFile &part, const QString &target)
 {
     part.close();
-    std::error_code ec;
-    std::filesystem::rename(part.fileName().toStdString(), target.toStdString(), ec);
-    if (ec) {
+    // The protected files' replace: wide paths on Windows (a profile or a set's title may be in
+    // Devanagari), tried again while a scanner still holds the new file.
+    if (!private_file::replace(part.fileName(), target)) {
         part.remove();
-        throw LocalFileError("cannot replace " + target.toStdString() + ": " + ec.message());
+        throw LocalFileError("cannot replace " + target.toStdString());
     }
 }
 

@@ -6,7 +6,7 @@ namespace zp {
 
 bool microphoneConsent()
 {
-    // Two registry values of the current user: quick enough to read on every check.
+    // Three registry values, the device's and the user's: quick enough to read on every check.
     return win32::microphoneAllowed();
 }
 

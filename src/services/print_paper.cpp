@@ -144,6 +144,10 @@ QString paper::fileName(const QString &name)
                                                QRegularExpression::UseUnicodePropertiesOption);
     QString cleaned = safeFolderName(name);
     cleaned.replace(whiteSpace, QStringLiteral("_"));
+    // "CON.html" would be written to the console device on Windows, not to a file.
+    if (isWindowsDeviceName(cleaned)) {
+        cleaned.prepend(QLatin1Char('_'));
+    }
     return cleaned + QStringLiteral(".html");
 }
 

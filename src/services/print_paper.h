@@ -25,7 +25,7 @@ namespace paper {
 // "Under 20", "30 or more", "20 or more and under 30".
 [[nodiscard]] QString bandRange(const TypingBand &band);
 // The file a paper of this name is written to: the safe folder name with every run of white
-// space as one "_", then ".html".
+// space as one "_" (and "_" before a Windows device name such as "CON"), then ".html".
 [[nodiscard]] QString fileName(const QString &name);
 } // namespace paper
 

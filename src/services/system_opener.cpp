@@ -22,6 +22,8 @@ namespace {
 constexpr std::chrono::milliseconds kOpenerWait{5000};
 
 const QString kPageProblem = QStringLiteral("The page could not be opened.");
+const QString kNoBrowser =
+    QStringLiteral("The page could not be opened: no web browser is set up on this computer.");
 
 // How an opener run ended, as its process told it.
 struct RunEnd {
@@ -38,6 +40,17 @@ std::set<QProcess *> &lingeringOpeners()
     return *openers;
 }
 
+// xdg-open's exit status: 0 opened, 3 no program for the target's kind ("no method available"),
+// anything else (a missing file, a failed handler, a crash) not opened.
+OpenerOutcome outcomeOf(int code, QProcess::ExitStatus status)
+{
+    if (status != QProcess::NormalExit)
+        return OpenerOutcome::failed;
+    if (code == 0)
+        return OpenerOutcome::opened;
+    return code == 3 ? OpenerOutcome::noProgram : OpenerOutcome::failed;
+}
+
 class SystemProcessLauncher final : public ProcessLauncher {
 public:
     explicit SystemProcessLauncher(std::chrono::milliseconds openerWait) : m_openerWait(openerWait)
@@ -45,15 +58,7 @@ public:
 
     void startDetached(const QString &program, const QStringList &arguments) override
     {
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(arguments);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        if (!process.startDetached())
-            throw OpenError(
-                QStringLiteral("Could not start %1: %2").arg(program, process.errorString()));
+        startProgramDetached(program, arguments);
     }
 
     QCoro::Task<OpenerOutcome> runOpener(QString program, QStringList arguments) override
@@ -70,10 +75,7 @@ public:
                          [process, end](int code, QProcess::ExitStatus status) mutable {
                              lingeringOpeners().erase(process);
                              process->deleteLater();
-                             end.complete({code == 0 && status == QProcess::NormalExit
-                                               ? OpenerOutcome::opened
-                                               : OpenerOutcome::failed,
-                                           {}});
+                             end.complete({outcomeOf(code, status), {}});
                          });
         QObject::connect(process, &QProcess::errorOccurred, process,
                          [process, end](QProcess::ProcessError error) mutable {
@@ -129,8 +131,9 @@ QString handOver(const QString &path, const OpenPrograms &programs)
     return programs.shell ? QDir::toNativeSeparators(path) : path;
 }
 
-// Opens `target` the platform's way; a reported failure is thrown as `problem`.
-QCoro::Task<void> openTarget(QString target, bool folder, QString problem,
+// Opens `target` the platform's way; a reported failure is thrown as `problem`, one for want of
+// a program as `noProgram` (as `problem` when empty).
+QCoro::Task<void> openTarget(QString target, bool folder, QString problem, QString noProgram,
                              ProcessLauncher &launcher, OpenPrograms programs)
 {
     // Named tasks, never temporaries in a co_await: GCC 12 mishandles those.
@@ -143,7 +146,9 @@ QCoro::Task<void> openTarget(QString target, bool folder, QString problem,
         QCoro::Task<OpenerOutcome> opening = launcher.runOpener(programs.opener, arguments);
         outcome = co_await std::move(opening);
     }
-    if (outcome == OpenerOutcome::failed)
+    if (outcome == OpenerOutcome::noProgram && !noProgram.isEmpty())
+        throw OpenError(noProgram);
+    if (outcome != OpenerOutcome::opened)
         throw OpenError(problem);
 }
 
@@ -224,8 +229,13 @@ QCoro::Task<void> openUrl(QUrl url, ProcessLauncher &launcher, OpenPrograms prog
     if (!isOpenableUrl(url))
         throw OpenError(
             QStringLiteral("This link cannot be opened: only web and e-mail links are allowed."));
+    const QString noProgram =
+        url.scheme() == QLatin1String("mailto")
+            ? QStringLiteral("The e-mail could not be started: no e-mail program is set up on "
+                             "this computer.")
+            : kNoBrowser;
     QCoro::Task<void> opening = openTarget(url.toString(QUrl::FullyEncoded), false, kPageProblem,
-                                           launcher, std::move(programs));
+                                           noProgram, launcher, std::move(programs));
     co_await std::move(opening);
 }
 
@@ -253,6 +263,9 @@ QCoro::Task<void> openFile(QString path, QStringList roots, ProcessLauncher &lau
     QCoro::Task<void> opening =
         openTarget(handOver(real, programs), false,
                    QStringLiteral("The file %1 could not be opened.").arg(info.fileName()),
+                   QStringLiteral("The file %1 could not be opened: no program on this computer "
+                                  "opens this kind of file.")
+                       .arg(info.fileName()),
                    launcher, programs);
     co_await std::move(opening);
 }
@@ -266,7 +279,7 @@ QCoro::Task<void> openFolder(QString path, ProcessLauncher &launcher, OpenProgra
     const QString target = handOver(info.absoluteFilePath(), programs);
     QCoro::Task<void> opening =
         openTarget(target, true, QStringLiteral("The folder %1 could not be opened.").arg(target),
-                   launcher, programs);
+                   QString(), launcher, programs);
     co_await std::move(opening);
 }
 
@@ -280,8 +293,12 @@ QCoro::Task<void> openLocalPage(QString path, QString root, ProcessLauncher &lau
     };
     if (!info.isFile() || !isPage(path) || !isPage(real) || !isInside(real, root))
         throw OpenError(QStringLiteral("The page %1 cannot be opened.").arg(path));
-    QCoro::Task<void> opening = openTarget(QUrl::fromLocalFile(real).toString(QUrl::FullyEncoded),
-                                           false, kPageProblem, launcher, std::move(programs));
+    // The Windows shell takes the page as it takes a file, by its path: a percent-encoded file
+    // address of a folder outside the ASCII range is a path it does not find.
+    const QString target = programs.shell ? handOver(real, programs)
+                                          : QUrl::fromLocalFile(real).toString(QUrl::FullyEncoded);
+    QCoro::Task<void> opening =
+        openTarget(target, false, kPageProblem, kNoBrowser, launcher, std::move(programs));
     co_await std::move(opening);
 }
 
@@ -294,7 +311,7 @@ QCoro::Task<void> openLanguageSettings(ProcessLauncher &launcher, OpenPrograms p
             throw OpenError(problem);
         QCoro::Task<OpenerOutcome> opening =
             launcher.shellOpen(programs.languageSettingsPage, false);
-        if (co_await std::move(opening) == OpenerOutcome::failed)
+        if (co_await std::move(opening) != OpenerOutcome::opened)
             throw OpenError(problem);
         co_return;
     }
@@ -304,7 +321,7 @@ QCoro::Task<void> openLanguageSettings(ProcessLauncher &launcher, OpenPrograms p
             continue;
         const QStringList arguments = command.mid(1);
         QCoro::Task<OpenerOutcome> opening = launcher.runOpener(program, arguments);
-        if (co_await std::move(opening) == OpenerOutcome::failed)
+        if (co_await std::move(opening) != OpenerOutcome::opened)
             throw OpenError(problem);
         co_return;
     }

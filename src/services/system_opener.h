@@ -48,6 +48,11 @@ struct OpenPrograms {
 // where there is none).
 [[nodiscard]] QCoro::Task<OpenerOutcome> shellOpenTarget(QString target, bool folder);
 
+// Starts a program detached, with an argument list and no shell (one file per platform). Windows
+// asks for an administrator where the program's manifest says it must run as one. Throws
+// OpenError when it did not start, with elevationDeclined() when nobody confirmed that prompt.
+void startProgramDetached(const QString &program, const QStringList &arguments);
+
 // A temporary folder of this user only: the system one on Windows (already per user), a 0700
 // folder in the user's cache elsewhere, never the shared /tmp. Created when missing; throws
 // OpenError when it cannot be created.

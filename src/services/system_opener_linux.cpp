@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace zp {
@@ -16,6 +17,19 @@ QCoro::Task<OpenerOutcome> shellOpenTarget(QString, bool)
 {
     throw OpenError(QStringLiteral("Only Windows has a shell to open this with."));
     co_return OpenerOutcome::failed;
+}
+
+void startProgramDetached(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached())
+        throw OpenError(
+            QStringLiteral("Could not start %1: %2").arg(program, process.errorString()));
 }
 
 QString userTempFolder()

@@ -355,10 +355,33 @@ private Q_SLOTS:
         QVERIFY(server().log().isEmpty());
     }
 
+    // Into a folder named in Devanagari as a Nepali set's is, and over the file of an earlier
+    // download.
+    void downloadWritesThroughAPartFile_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("plain folder") << QString() << false;
+        QTest::newRow("devanagari folder")
+            << QStringLiteral("\u0928\u093e\u092f\u092c \u0938\u0941\u092c\u094d\u092c\u093e - "
+                              "2025-03-07 09-05")
+            << false;
+        QTest::newRow("over an earlier download") << QStringLiteral("\u0930\u093e\u092e") << true;
+    }
+
     void downloadWritesThroughAPartFile()
     {
+        QFETCH(QString, folder);
+        QFETCH(bool, earlier);
         QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("marks.xlsx"));
+        QVERIFY(QDir(dir.path()).mkpath(folder.isEmpty() ? QStringLiteral(".") : folder));
+        const QString target =
+            QDir(dir.filePath(folder)).filePath(QStringLiteral("\u092c\u091c\u0947\u091f.xlsx"));
+        if (earlier) {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("an earlier download");
+        }
         Fixture f(server().url());
         f.token = QStringLiteral("tok");
         auto reports = std::make_shared<QList<std::pair<qint64, qint64>>>();

@@ -88,6 +88,14 @@ private Q_SLOTS:
             << QStringLiteral("a\tb") << QStringLiteral("a_b.html");
         QTest::newRow("typing paper") << QStringLiteral("Nepali_typing_Passage 4")
                                       << QStringLiteral("Nepali_typing_Passage_4.html");
+        // Windows' device names are never a paper's file.
+        QTest::newRow("device name") << QStringLiteral("Aux") << QStringLiteral("_Aux.html");
+        QTest::newRow("port name") << QStringLiteral("com1") << QStringLiteral("_com1.html");
+        QTest::newRow("a name that only starts like one")
+            << QStringLiteral("Console") << QStringLiteral("Console.html");
+        QTest::newRow("devanagari")
+            << QStringLiteral("\u0928\u093e\u092f\u092c \u0938\u0941\u092c\u094d\u092c\u093e")
+            << QStringLiteral("\u0928\u093e\u092f\u092c_\u0938\u0941\u092c\u094d\u092c\u093e.html");
     }
     void fileNames()
     {

@@ -79,6 +79,22 @@ private Q_SLOTS:
                  u"The page could not be opened."_s);
         QCOMPARE(launcher.starts.size() + launcher.shellOpens.size(), 4);
 
+        // No program on this computer opens that kind of target (xdg-open's 3, the shell's
+        // missing association): said so, not only that it did not open.
+        launcher.outcome = OpenerOutcome::noProgram;
+        const QString noBrowser =
+            u"The page could not be opened: no web browser is set up on this computer."_s;
+        QCOMPARE(problemOf(openUrl(kPage, launcher, programs)), noBrowser);
+        QCOMPARE(problemOf(openUrl(QUrl(u"mailto:help@psc.gov.np"_s), launcher, programs)),
+                 u"The e-mail could not be started: no e-mail program is set up on this "
+                 u"computer."_s);
+        QCOMPARE(problemOf(openFile(folder.file, {folder.root}, launcher, programs)),
+                 u"The file Sales.xlsx could not be opened: no program on this computer opens "
+                 u"this kind of file."_s);
+        QCOMPARE(problemOf(openFolder(folder.root, launcher, programs)),
+                 u"The folder "_s + shownFolder + u" could not be opened."_s);
+        QCOMPARE(problemOf(openLocalPage(folder.page, folder.root, launcher, programs)), noBrowser);
+
         launcher.outcome = OpenerOutcome::opened;
         QCOMPARE(problemOf(openUrl(kPage, launcher, programs)), std::nullopt);
     }
@@ -101,7 +117,9 @@ private Q_SLOTS:
             {kPage.toString(QUrl::FullyEncoded), false},
             {QDir::toNativeSeparators(real + u"/Set 1/Sales.xlsx"_s), false},
             {QDir::toNativeSeparators(QFileInfo(folder.root).absoluteFilePath()), true},
-            {QUrl::fromLocalFile(real + u"/Paper.html"_s).toString(QUrl::FullyEncoded), false},
+            // A page by its path as a file is: the shell fails a file address whose folder is
+            // outside ASCII.
+            {QDir::toNativeSeparators(real + u"/Paper.html"_s), false},
             // The settings page by its own road, never through the link opener's allow-list.
             {u"ms-settings:regionlanguage"_s, false},
         };
@@ -129,6 +147,9 @@ private Q_SLOTS:
         QTest::newRow("opened") << 0 << 0 << QString();
         QTest::newRow("no browser (4)") << 4 << 0 << u"The page could not be opened."_s;
         QTest::newRow("not found (2)") << 2 << 0 << u"The page could not be opened."_s;
+        QTest::newRow("no program (3)")
+            << 3 << 0
+            << u"The page could not be opened: no web browser is set up on this computer."_s;
         QTest::newRow("still at it") << 4 << 3000 << QString();
     }
     void xdgOpenExitStatus()

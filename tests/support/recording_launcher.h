@@ -8,8 +8,8 @@ namespace zp {
 
 namespace test {
 
-// Records what would be started or opened instead of doing it; can be told to fail to start, or
-// to report that the opener did not open its target.
+// Records what would be started or opened instead of doing it; can be told to fail to start (for
+// want of an administrator, too), or to report that the opener did not open its target.
 class RecordingLauncher final : public ProcessLauncher {
 public:
     struct Start {
@@ -24,7 +24,7 @@ public:
     void startDetached(const QString &program, const QStringList &arguments) override
     {
         if (!failWith.isEmpty())
-            throw OpenError(failWith);
+            throw OpenError(failWith, elevationDeclined);
         starts.append({program, arguments});
     }
 
@@ -45,6 +45,8 @@ public:
     QList<Start> starts;
     QList<ShellOpen> shellOpens;
     QString failWith;
+    // A start that fails does so as a declined administrator prompt.
+    bool elevationDeclined = false;
     OpenerOutcome outcome = OpenerOutcome::opened;
 };
 

@@ -1,14 +1,21 @@
 // The app bar's life beyond dockRight and undock, on Wine: the shell's notices of a changed screen
-// layout and a crash. A program of its own, so that its first dock installs the crash guard in
-// front of a filter this test controls.
+// layout and a crash (an exception, std::terminate, abort). A program of its own, so that its
+// first dock installs the crash guard in front of a filter this test controls; the terminate and
+// abort cases run in a copy of it that really ends that way.
 
 #include "platform/win32/win_native.h"
+#include "test_marks.h"
 #include "test_windows.h"
 #include "win32_test.h"
 
 #include <windows.h>
 
 #include <shellapi.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <string>
 
 using zp::win32::Rect;
 using zp::win32::WindowHandle;
@@ -67,6 +74,59 @@ public:
 private:
     HWND m_hwnd = nullptr;
 };
+
+constexpr wchar_t kCrashVariable[] = L"ZP_APP_BAR_CRASH";
+constexpr wchar_t kMarkVariable[] = L"ZP_APP_BAR_MARK";
+
+// In the copy, once the guard has run: a second bar asks for the same strip, which the shell
+// clips against every bar still registered before it. Writes "<granted right> <monitor right>".
+[[noreturn]] void probeStripAndExit()
+{
+    HWND probe = CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(probe, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    APPBARDATA data{};
+    data.cbSize = sizeof data;
+    data.hWnd = probe;
+    data.uCallbackMessage = WM_APP + 2;
+    data.uEdge = ABE_RIGHT;
+    data.rc = {monitor.rcMonitor.right - 320, monitor.rcMonitor.top, monitor.rcMonitor.right,
+               monitor.rcMonitor.bottom};
+    SHAppBarMessage(ABM_NEW, &data);
+    SHAppBarMessage(ABM_QUERYPOS, &data);
+    const std::wstring text =
+        std::to_wstring(data.rc.right) + L" " + std::to_wstring(monitor.rcMonitor.right);
+    SHAppBarMessage(ABM_REMOVE, &data);
+    zp::wintest::writeMark(zp::wintest::markOfThisCopy(kMarkVariable).value_or(std::wstring()),
+                           text);
+    ExitProcess(0);
+}
+
+void probeOnAbort(int)
+{
+    probeStripAndExit();
+}
+
+// The copy docks a window and ends by std::terminate or abort, before any test runs. Its own
+// handlers come first, so the guard installed by the dock has them to call after itself.
+const bool g_crashingCopy = [] {
+    wchar_t how[16] = {};
+    if (GetEnvironmentVariableW(kCrashVariable, how, 16) == 0)
+        return false;
+    const bool terminate = std::wstring(how) == L"terminate";
+    if (terminate)
+        std::set_terminate(&probeStripAndExit);
+    else
+        std::signal(SIGABRT, &probeOnAbort);
+    auto *window = new OwnProcWindow;
+    if (!WinNative::dockRight(window->handle(), 320))
+        ExitProcess(2);
+    if (terminate)
+        std::terminate();
+    std::abort();
+}();
 
 bool sameRect(const RECT &rc, const Rect &r)
 {
@@ -163,4 +223,43 @@ ZP_TEST(windowDestroyedWhileDockedLeavesNoHook)
     SendMessageW(next.hwnd(), WM_APP + 1, ABN_POSCHANGED, 0);
     ZP_CHECK(sameRect(windowRect(next.hwnd()), *granted));
     WinNative::undock(next.handle());
+}
+
+ZP_TEST(terminateAndAbortGiveTheStripBack)
+{
+    ZP_REQUIRE(!g_crashingCopy);
+    const std::wstring self = zp::wintest::thisProgram();
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    for (const std::wstring how : {L"terminate", L"abort"}) {
+        const std::wstring mark = std::wstring(temp) + L"zp-app-bar-" +
+                                  std::to_wstring(GetCurrentProcessId()) + L"-" + how + L".txt";
+        DeleteFileW(mark.c_str());
+        ZP_REQUIRE(SetEnvironmentVariableW(kCrashVariable, how.c_str()));
+        ZP_REQUIRE(SetEnvironmentVariableW(kMarkVariable, mark.c_str()));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        std::wstring commandLine = L"\"" + self + L"\"";
+        const bool started =
+            CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &startup, &process) != FALSE;
+        SetEnvironmentVariableW(kCrashVariable, nullptr);
+        SetEnvironmentVariableW(kMarkVariable, nullptr);
+        ZP_REQUIRE(started);
+        ZP_CHECK_EQ(WaitForSingleObject(process.hProcess, 30000), DWORD(WAIT_OBJECT_0));
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+
+        // The copy's own handler ran after the guard, and found the strip free.
+        const std::wstring text = zp::wintest::readMark(mark);
+        DeleteFileW(mark.c_str());
+        long granted = -1;
+        long monitorRight = -2;
+        ZP_CHECK_EQ(swscanf(text.c_str(), L"%ld %ld", &granted, &monitorRight), 2);
+        if (granted != monitorRight)
+            ::zp::wintest::fail(__FILE__, __LINE__,
+                                "the strip was still held after " +
+                                    std::string(how.begin(), how.end()));
+    }
 }

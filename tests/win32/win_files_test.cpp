@@ -1,11 +1,14 @@
-// Protected files written, flushed and replaced through Win32 handles, on Wine.
+// Protected files and finished downloads written, flushed and replaced through Win32 handles, on
+// Wine.
 
 #include "platform/win32/win_files.h"
 #include "win32_test.h"
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using zp::win32::replaceFile;
@@ -159,4 +162,99 @@ ZP_TEST(replaceGivesUpAfterItsTries)
     ZP_CHECK(!replaceFile(folder.file(L"missing.new"), to,
                           [&](int, unsigned long pauseMs) { pauses.push_back(pauseMs); }));
     ZP_CHECK(pauses.empty());
+}
+
+namespace {
+
+// Folders made one level at a time under the temporary folder, removed with what they hold.
+class FolderTree {
+public:
+    FolderTree()
+    {
+        wchar_t base[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, base);
+        m_root = std::wstring(base) + L"zp-downloads-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(m_root.c_str(), nullptr);
+        m_made.push_back(m_root);
+    }
+    ~FolderTree()
+    {
+        for (const std::wstring &file : m_files)
+            DeleteFileW(file.c_str());
+        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
+            RemoveDirectoryW(it->c_str());
+    }
+    FolderTree(const FolderTree &) = delete;
+    FolderTree &operator=(const FolderTree &) = delete;
+
+    // The folder `parts` below the root, each made when missing.
+    std::wstring folder(const std::vector<std::wstring> &parts)
+    {
+        std::wstring path = m_root;
+        for (const std::wstring &part : parts) {
+            path += L"\\" + part;
+            if (CreateDirectoryW(path.c_str(), nullptr))
+                m_made.push_back(path);
+        }
+        return path;
+    }
+    std::wstring file(const std::wstring &folder, const std::wstring &name)
+    {
+        m_files.push_back(folder + L"\\" + name);
+        return m_files.back();
+    }
+
+private:
+    std::wstring m_root;
+    std::vector<std::wstring> m_made;
+    std::vector<std::wstring> m_files;
+};
+
+std::string utf8(const std::wstring &wide)
+{
+    std::string out(wide.size() * 3, '\0');
+    out.resize(size_t(WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), int(wide.size()), out.data(),
+                                          int(out.size()), nullptr, nullptr)));
+    return out;
+}
+
+} // namespace
+
+// A download ends by moving "<target>.part" over the target: the starter files in a folder named
+// after a Nepali set's title, the installer under a profile whose folder is in Devanagari.
+ZP_TEST(aDownloadFinishesInADevanagariFolder)
+{
+    FolderTree tree;
+    const std::wstring profile = L"\u0930\u093e\u092e \u0936\u094d\u0930\u0947\u0937\u094d\u0920";
+    // नायब सुब्बा - कम्प्युटर सीप: the safe title, then the stamp.
+    const std::wstring starter =
+        tree.folder({profile, L"Desktop", L"ExamFiles",
+                     L"\u0928\u093e\u092f\u092c \u0938\u0941\u092c\u094d\u092c\u093e - "
+                     L"\u0915\u092e\u094d\u092a\u094d\u092f\u0941\u091f\u0930 \u0938\u0940\u092a "
+                     L"- 2025-03-07 09-05"});
+    const std::wstring update =
+        tree.folder({profile, L"AppData", L"Local", L"Temp", L"ZorimPelvarSkillTest-update"});
+    const std::wstring targets[] = {
+        tree.file(starter, L"\u092c\u091c\u0947\u091f.xlsx"), // बजेट.xlsx
+        tree.file(starter, L"report.docx"),
+        tree.file(update, L"zorim-pelvar-setup-1.4.0.exe"),
+    };
+    for (const std::wstring &target : targets) {
+        const std::wstring part = tree.file(target.substr(0, target.rfind(L'\\')),
+                                            target.substr(target.rfind(L'\\') + 1) + L".part");
+        ZP_REQUIRE(write(part, "downloaded"));
+        // The narrow call reads its UTF-8 in the ANSI code page and finds no such folder.
+        std::error_code ec;
+        std::filesystem::rename(utf8(part), utf8(target), ec);
+        ZP_CHECK(ec);
+        ZP_CHECK_EQ(contentOf(target), std::string("<missing>"));
+
+        ZP_CHECK(replaceFile(part, target));
+        ZP_CHECK_EQ(contentOf(target), std::string("downloaded"));
+        ZP_CHECK(GetFileAttributesW(part.c_str()) == INVALID_FILE_ATTRIBUTES);
+        // A second download of the same file replaces the first.
+        ZP_REQUIRE(write(part, "again"));
+        ZP_CHECK(replaceFile(part, target));
+        ZP_CHECK_EQ(contentOf(target), std::string("again"));
+    }
 }

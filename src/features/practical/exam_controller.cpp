@@ -403,7 +403,20 @@ std::optional<QString> ExamController::starterFilePath(const QString &name) cons
     if (!m_state.filesFolder) {
         return std::nullopt;
     }
-    return QDir(*m_state.filesFolder).filePath(safeFolderName(name));
+    // The name the download gave that asset: a later one of the same name was numbered.
+    QString saved = safeFolderName(name);
+    try {
+        const QStringList names = starterFileNames(m_set);
+        for (qsizetype i = 0; i < m_set.assets.size(); ++i) {
+            if (m_set.assets.at(i).filename == name) {
+                saved = names.at(i);
+                break;
+            }
+        }
+    } catch (const StarterFilesError &) {
+        // No folder is made for such a set, so none is open here.
+    }
+    return QDir(*m_state.filesFolder).filePath(saved);
 }
 
 QCoro::Task<void> ExamController::openLocation(PlaceKind kind)

@@ -17,6 +17,43 @@ AssetDownload assetDownloadThrough(ApiClient &api)
     };
 }
 
+namespace {
+
+// "name (n).ext", or "name (n)" without an extension.
+QString numbered(const QString &name, int n)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QStringLiteral(" (%1)").arg(n);
+    if (dot > 0) {
+        return name.left(dot) + suffix + name.mid(dot);
+    }
+    return name + suffix;
+}
+
+} // namespace
+
+QStringList starterFileNames(const SetDetail &set, const QString &folder)
+{
+    QStringList names;
+    names.reserve(set.assets.size());
+    for (const SetAsset &asset : set.assets) {
+        const QString name = safeFolderName(asset.filename);
+        // The backend names the file; it must stay a plain name inside the folder, and Windows
+        // drops a trailing dot (so "." and "..") and opens a device for CON, NUL and the rest.
+        if (name.endsWith(QLatin1Char('.')) || isWindowsDeviceName(name)) {
+            throw StarterFilesError(
+                QStringLiteral("The starter file name \"%1\" cannot be used").arg(asset.filename),
+                QDir::toNativeSeparators(folder));
+        }
+        QString saved = name;
+        for (int n = 2; names.contains(saved, Qt::CaseInsensitive); ++n) {
+            saved = numbered(name, n);
+        }
+        names.append(saved);
+    }
+    return names;
+}
+
 StarterFilesError::StarterFilesError(QString message, QString path)
     : m_message(std::move(message)), m_path(std::move(path)),
       m_utf8((m_message + QStringLiteral(" (") + m_path + QStringLiteral(")")).toUtf8())
@@ -46,6 +83,8 @@ DesktopStarterFiles::prepare(SetDetail set, std::function<void(double)> onProgre
     // Copies, so that nothing of this object is touched after an await.
     const AssetDownload download = m_download;
     const QString folder = folderFor(set, m_clock.now());
+    // Checked before anything is made: a name that cannot be saved leaves no folder behind.
+    const QStringList names = starterFileNames(set, folder);
     if (!QDir().mkpath(folder)) {
         throw StarterFilesError(QStringLiteral("The folder could not be created"),
                                 QDir::toNativeSeparators(folder));
@@ -53,13 +92,7 @@ DesktopStarterFiles::prepare(SetDetail set, std::function<void(double)> onProgre
     const auto count = static_cast<double>(set.assets.size());
     for (qsizetype i = 0; i < set.assets.size(); ++i) {
         const SetAsset &asset = set.assets.at(i);
-        const QString name = safeFolderName(asset.filename);
-        // The backend names the file; it must stay a plain name inside the folder.
-        if (name == QStringLiteral(".") || name == QStringLiteral("..")) {
-            throw StarterFilesError(
-                QStringLiteral("The starter file name \"%1\" cannot be used").arg(asset.filename),
-                QDir::toNativeSeparators(folder));
-        }
+        const QString &name = names.at(i);
         const auto position = static_cast<double>(i);
         // Named, never a temporary inside the co_await: GCC 12 destroys such a closure twice.
         const DownloadProgress progress = [onProgress, position, count](qint64 received,

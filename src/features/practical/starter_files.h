@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -41,6 +42,13 @@ using AssetDownload =
 
 // ApiClient::downloadAsset: streamed through "<target>.part", 120 s without data ends it.
 [[nodiscard]] AssetDownload assetDownloadThrough(ApiClient &api);
+
+// The names the set's assets are saved under, in the set's order: each its safeFolderName, and
+// one that Windows would take for an earlier one (letter case aside) numbered " (2)", " (3)"…
+// before its extension, so that no download overwrites another. Throws StarterFilesError, with
+// `folder`, for a name Windows would not save as it is: "." and "..", a device name (CON, NUL,
+// COM1…) or a name that ends in a dot.
+[[nodiscard]] QStringList starterFileNames(const SetDetail &set, const QString &folder = {});
 
 // Downloads a set's starter files into a folder of their own.
 class StarterFiles {

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/config.h"
+#include "core/platform.h"
 #include "data/api_client.h"
 #include "data/api_exception.h"
 #include "data/providers.h"
@@ -184,6 +185,12 @@ QCoro::Task<void> UpdateController::install()
         if (self) {
             m_installRunning = false;
             fail(offer, e.message());
+        }
+    } catch (const OpenError &e) {
+        // The installer asks for an administrator; a declined prompt is not a broken update.
+        if (self) {
+            m_installRunning = false;
+            fail(offer, e.elevationDeclined() ? kNeedsAdministrator : kInstallFailed + e.message());
         }
     } catch (const std::exception &e) {
         if (self) {

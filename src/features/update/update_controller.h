@@ -34,6 +34,9 @@ public:
     static inline const QString kDamaged = QStringLiteral("The download is damaged. Try again.");
     static inline const QString kInstallFailed =
         QStringLiteral("The update could not be installed: ");
+    static inline const QString kNeedsAdministrator = QStringLiteral(
+        "This update must be installed by an administrator of this computer. Ask one to install "
+        "it, then try again.");
 
     UpdateController() = default;
     ~UpdateController() override;

@@ -26,34 +26,6 @@ QString defaultWorkDir()
     return joinPath(userTempFolder(), QString::fromLatin1(kFolderName), platformFolderLayout());
 }
 
-// Windows opens the device, not a file, for these stems whatever follows the first dot.
-bool isWindowsDeviceName(const QString &name)
-{
-    QString stem = name.left(name.indexOf(QLatin1Char('.')));
-    // Windows also ignores spaces before the extension: "NUL .txt" is the device too.
-    while (stem.endsWith(QLatin1Char(' '))) {
-        stem.chop(1);
-    }
-    static const QStringList kPlain = {QStringLiteral("CON"),    QStringLiteral("PRN"),
-                                       QStringLiteral("AUX"),    QStringLiteral("NUL"),
-                                       QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
-    if (kPlain.contains(stem, Qt::CaseInsensitive)) {
-        return true;
-    }
-    if (stem.size() != 4) {
-        return false;
-    }
-    const QStringView prefix = QStringView(stem).left(3);
-    if (prefix.compare(u"COM", Qt::CaseInsensitive) != 0 &&
-        prefix.compare(u"LPT", Qt::CaseInsensitive) != 0) {
-        return false;
-    }
-    // The superscript digits count as port numbers too.
-    const char16_t digit = stem.at(3).unicode();
-    return (digit >= u'0' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
-           digit == u'\u00B3';
-}
-
 } // namespace
 
 bool isAcceptableInstallerName(const QString &name)

@@ -8,6 +8,9 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
 #include <vector>
 
 namespace zp::win32 {
@@ -129,9 +132,12 @@ LRESULT CALLBACK appBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 LPTOP_LEVEL_EXCEPTION_FILTER g_previousFilter = nullptr;
+std::terminate_handler g_previousTerminate = nullptr;
+using SignalHandler = void (*)(int);
+SignalHandler g_previousAbort = SIG_DFL;
 
 // A crash ends the process without undock; the shell would keep the strip reserved.
-LONG WINAPI releaseOnCrash(EXCEPTION_POINTERS *info)
+void releaseStrips()
 {
     for (AppBar &bar : appBars()) {
         if (bar.registered) {
@@ -139,13 +145,39 @@ LONG WINAPI releaseOnCrash(EXCEPTION_POINTERS *info)
             send(ABM_REMOVE, bar.hwnd);
         }
     }
+}
+
+LONG WINAPI releaseOnCrash(EXCEPTION_POINTERS *info)
+{
+    releaseStrips();
     return g_previousFilter ? g_previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// An exception nothing caught, or a noexcept broken, ends in std::terminate, not in the filter.
+[[noreturn]] void releaseOnTerminate()
+{
+    releaseStrips();
+    if (g_previousTerminate)
+        g_previousTerminate();
+    std::abort();
+}
+
+// abort() (an assertion, the runtime's own checks, the default terminate) raises SIGABRT on the
+// thread that called it and then ends the process without the filter.
+void releaseOnAbort(int signal)
+{
+    releaseStrips();
+    std::signal(signal, g_previousAbort);
+    std::raise(signal);
 }
 
 void guardAgainstCrashes()
 {
     static const bool installed = [] {
         g_previousFilter = SetUnhandledExceptionFilter(&releaseOnCrash);
+        g_previousTerminate = std::set_terminate(&releaseOnTerminate);
+        const SignalHandler previous = std::signal(SIGABRT, &releaseOnAbort);
+        g_previousAbort = previous == SIG_ERR ? SIG_DFL : previous;
         return true;
     }();
     (void)installed;

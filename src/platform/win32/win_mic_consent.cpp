@@ -8,12 +8,12 @@ namespace {
 
 // Only "Deny" refuses; Windows writes "Allow" or "Deny", and nothing at all until the switch
 // is first moved.
-bool denies(const std::wstring &key)
+bool denies(HKEY root, const std::wstring &key)
 {
     wchar_t value[32] = {};
     DWORD bytes = sizeof(value);
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"Value", RRF_RT_REG_SZ,
-                                        nullptr, value, &bytes);
+    const LSTATUS status =
+        RegGetValueW(root, key.c_str(), L"Value", RRF_RT_REG_SZ, nullptr, value, &bytes);
     return status == ERROR_SUCCESS &&
            CompareStringOrdinal(value, -1, L"Deny", -1, TRUE) == CSTR_EQUAL;
 }
@@ -22,7 +22,9 @@ bool denies(const std::wstring &key)
 
 bool microphoneAllowed(const std::wstring &storeKey)
 {
-    return !denies(storeKey) && !denies(storeKey + L"\\NonPackaged");
+    // The device's switch turns the microphone off for every user, whatever their own say.
+    return !denies(HKEY_LOCAL_MACHINE, storeKey) && !denies(HKEY_CURRENT_USER, storeKey) &&
+           !denies(HKEY_CURRENT_USER, storeKey + L"\\NonPackaged");
 }
 
 } // namespace zp::win32

@@ -6,14 +6,16 @@
 
 namespace zp::win32 {
 
-// Where the current user's microphone consent is kept, under HKEY_CURRENT_USER.
+// Where the microphone consent is kept: the device's under HKEY_LOCAL_MACHINE, the current
+// user's under HKEY_CURRENT_USER.
 inline constexpr wchar_t kMicConsentStore[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\"
     L"microphone";
 
-// Whether this desktop program may use the microphone: neither "Microphone access" (the key's
-// own "Value") nor "Let desktop apps access your microphone" (its "NonPackaged" subkey's) is
-// "Deny". A switch that was never set, or a Windows without the store, allows it.
+// Whether this desktop program may use the microphone: none of "Microphone access" for the whole
+// device (the machine's key, its own "Value"), "Microphone access" for this user (the user's key)
+// and "Let desktop apps access your microphone" (the user's "NonPackaged" subkey) is "Deny". A
+// switch that was never set, or a Windows without the store, allows it.
 [[nodiscard]] bool microphoneAllowed(const std::wstring &storeKey = kMicConsentStore);
 
 } // namespace zp::win32

@@ -62,7 +62,8 @@ public:
     // Registers the window as an app bar on the right edge of its monitor, `width` physical pixels
     // wide, places it topmost there and returns the strip Windows granted. Until undock the window
     // takes the strip anew when the shell says the screen's layout changed; the strip is given back
-    // when the window is destroyed or the program crashes (an unhandled exception).
+    // when the window is destroyed or the program crashes (an unhandled exception,
+    // std::terminate or abort).
     static std::optional<Rect> dockRight(WindowHandle hwnd, double width);
     // Removes the app bar, if the window is one, and clears its topmost state (HWND_NOTOPMOST):
     // Qt never does that for a state it did not set itself.

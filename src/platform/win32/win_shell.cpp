@@ -4,8 +4,34 @@
 
 #include <objbase.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 
 namespace zp::win32 {
+
+namespace {
+
+// Whether a program is registered to open a file of this path's kind. Asked only after the shell
+// failed: it names a missing handler itself on Windows (ERROR_NO_ASSOCIATION), not everywhere.
+bool noProgramFor(const std::wstring &path)
+{
+    // Only for a file path: a drive or a network share, not an address.
+    const bool isPath = (path.size() > 2 && path[1] == L':') || path.rfind(L"\\\\", 0) == 0;
+    if (!isPath)
+        return false;
+    const std::size_t name = path.find_last_of(L"\\/");
+    const std::size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || (name != std::wstring::npos && dot < name))
+        return true;
+    const std::wstring extension = path.substr(dot);
+    wchar_t command[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    const HRESULT found = AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN, ASSOCSTR_COMMAND,
+                                            extension.c_str(), nullptr, command, &length);
+    // A command longer than the buffer is still a command.
+    return FAILED(found) && found != E_POINTER;
+}
+
+} // namespace
 
 ShellOpenResult shellOpen(const std::wstring &target, bool folder)
 {
@@ -24,8 +50,13 @@ ShellOpenResult shellOpen(const std::wstring &target, bool folder)
     info.nShow = SW_SHOWNORMAL;
     ShellOpenResult result;
     result.opened = ShellExecuteExW(&info) != FALSE;
-    if (!result.opened)
+    if (!result.opened) {
         result.error = GetLastError();
+        // A file that is there but of a kind nothing is registered for.
+        result.noProgram = result.error == ERROR_NO_ASSOCIATION ||
+                           (!folder && result.error != ERROR_FILE_NOT_FOUND &&
+                            result.error != ERROR_PATH_NOT_FOUND && noProgramFor(target));
+    }
     if (info.hProcess != nullptr)
         CloseHandle(info.hProcess);
     if (SUCCEEDED(com))

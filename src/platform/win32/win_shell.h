@@ -11,6 +11,8 @@ struct ShellOpenResult {
     bool opened = false;
     // The system's error code when it did not open (ERROR_FILE_NOT_FOUND, ...), else 0.
     unsigned long error = 0;
+    // It did not open because no program on this computer is registered for its kind.
+    bool noProgram = false;
 };
 
 // Opens `target` (a file or folder path, or an address such as https: or ms-settings:) with its

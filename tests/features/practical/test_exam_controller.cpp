@@ -406,7 +406,8 @@ private Q_SLOTS:
 
     void opensPlacesAndFiles()
     {
-        auto c = make(600, {QStringLiteral("a:b.docx")});
+        // The second file's name is the first's once made safe: it was saved numbered.
+        auto c = make(600, {QStringLiteral("a:b.docx"), QStringLiteral("A?B.docx")});
         go(c->openStarterFile(QStringLiteral("a:b.docx")));
         go(c->openLocation(PlaceKind::examFolder));
         go(c->openLocation(PlaceKind::documents));
@@ -415,12 +416,16 @@ private Q_SLOTS:
         m_files.folder = folder;
         go(c->prepareFiles());
         go(c->openStarterFile(QStringLiteral("a:b.docx")));
+        go(c->openStarterFile(QStringLiteral("A?B.docx")));
         go(c->openLocation(PlaceKind::examFolder));
         go(c->openLocation(PlaceKind::desktop));
-        const QStringList expected{
-            QStringLiteral("folder ") + m_desktop, QStringLiteral("folder ") + m_documents,
-            QStringLiteral("file ") + folder + QStringLiteral("/a_b.docx"),
-            QStringLiteral("folder ") + folder, QStringLiteral("folder ") + m_desktop};
+        const QStringList expected{QStringLiteral("folder ") + m_desktop,
+                                   QStringLiteral("folder ") + m_documents,
+                                   QStringLiteral("file ") + folder + QStringLiteral("/a_b.docx"),
+                                   QStringLiteral("file ") + folder +
+                                       QStringLiteral("/A_B (2).docx"),
+                                   QStringLiteral("folder ") + folder,
+                                   QStringLiteral("folder ") + m_desktop};
         QCOMPARE(m_opened, expected);
     }
 };

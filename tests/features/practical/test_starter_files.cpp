@@ -11,6 +11,7 @@
 #include <memory>
 
 using namespace zp;
+using namespace Qt::StringLiterals;
 
 using zp::test::FakeClock;
 
@@ -196,20 +197,80 @@ private Q_SLOTS:
         QVERIFY(!m_shares.contains(1.0));
     }
 
+    // Names that leave the folder, or that Windows saves as another file or takes for a device,
+    // are refused as the installer's are, before anything is downloaded; whatever else the set
+    // names is refused with them.
     void refusesNamesThatLeaveTheFolder_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("dot") << QStringLiteral(".");
         QTest::newRow("dot dot") << QStringLiteral("..");
         QTest::newRow("padded dot dot") << QStringLiteral(" .. ");
+        QTest::newRow("trailing dot") << QStringLiteral("report.docx.");
+        QTest::newRow("trailing dot and blank") << QStringLiteral("notes. ");
+        QTest::newRow("device") << QStringLiteral("CON");
+        QTest::newRow("device with an extension") << QStringLiteral("nul.docx");
+        QTest::newRow("port in lower case") << QStringLiteral("com1.xlsx");
+        QTest::newRow("printer port, superscript digit") << QStringLiteral("LPT\u00B9.txt");
+        QTest::newRow("device before a blank") << QStringLiteral("AUX .pptx");
     }
     void refusesNamesThatLeaveTheFolder()
     {
         QFETCH(QString, name);
-        auto out = prepare(setWith(QStringLiteral("T"), {name}));
+        const SetDetail set = setWith(QStringLiteral("Refused"), {QStringLiteral("a.docx"), name});
+        auto out = prepare(set);
         QVERIFY(out->done);
-        QVERIFY(out->error.contains(QStringLiteral("cannot be used")));
+        QVERIFY2(out->error.contains(QStringLiteral("cannot be used")), qPrintable(out->error));
         QVERIFY(m_backend.calls.isEmpty());
+        QVERIFY(!QDir(m_files->folderFor(set, m_clock.now())).exists());
+    }
+
+    // Names that only look like a device or a trailing dot are kept as they are.
+    void keepsNamesThatOnlyLookReserved()
+    {
+        const QStringList names{QStringLiteral("CONSOLE.docx"), QStringLiteral("COM10.xlsx"),
+                                QStringLiteral("a.b.docx"), QStringLiteral("LPT.txt")};
+        auto out = prepare(setWith(QStringLiteral("T"), names));
+        QVERIFY(out->done);
+        QVERIFY2(out->error.isEmpty(), qPrintable(out->error));
+        for (const QString &name : names)
+            QVERIFY2(QFile::exists(QDir(*out->folder).filePath(name)), qPrintable(name));
+    }
+
+    // Two assets that Windows would save as one file (the same name, or a name that becomes
+    // the same once made safe, letter case aside): the later ones are numbered, none is lost.
+    void assetsOfOneNameKeepEachTheirFile_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("the same name")
+            << QStringList{u"a.docx"_s, u"a.docx"_s, u"a.docx"_s}
+            << QStringList{u"a.docx"_s, u"a (2).docx"_s, u"a (3).docx"_s};
+        QTest::newRow("letter case aside") << QStringList{u"Budget.xlsx"_s, u"budget.XLSX"_s}
+                                           << QStringList{u"Budget.xlsx"_s, u"budget (2).XLSX"_s};
+        QTest::newRow("the same once safe") << QStringList{u"a:b.docx"_s, u"a?b.docx"_s}
+                                            << QStringList{u"a_b.docx"_s, u"a_b (2).docx"_s};
+        QTest::newRow("a number already taken")
+            << QStringList{u"a.docx"_s, u"a (2).docx"_s, u"a.docx"_s}
+            << QStringList{u"a.docx"_s, u"a (2).docx"_s, u"a (3).docx"_s};
+        QTest::newRow("no extension")
+            << QStringList{u"notes"_s, u"notes"_s} << QStringList{u"notes"_s, u"notes (2)"_s};
+    }
+    void assetsOfOneNameKeepEachTheirFile()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, saved);
+        const SetDetail set = setWith(QStringLiteral("T"), names);
+        QCOMPARE(starterFileNames(set), saved);
+        auto out = prepare(set);
+        QVERIFY(out->done);
+        QVERIFY2(out->error.isEmpty(), qPrintable(out->error));
+        QCOMPARE(m_backend.calls.size(), names.size());
+        for (qsizetype i = 0; i < saved.size(); ++i) {
+            QFile file(QDir(*out->folder).filePath(saved[i]));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(saved[i]));
+            QCOMPARE(file.readAll(), QByteArray::number(100 + i));
+        }
     }
 
     void sameMinuteSharesTheFolder()

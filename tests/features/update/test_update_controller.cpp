@@ -355,6 +355,9 @@ private Q_SLOTS:
             << "launch"
             << UpdateController::kInstallFailed + QStringLiteral("The program could not start.")
             << true;
+        // Windows' prompt for an administrator was declined: never its own words.
+        QTest::newRow("administrator prompt declined")
+            << "elevation" << UpdateController::kNeedsAdministrator << true;
     }
     void installFailures()
     {
@@ -377,6 +380,7 @@ private Q_SLOTS:
             rig.feed.installerBytes = "real installer, and more";
         } else {
             rig.launcher.failWith = QStringLiteral("The program could not start.");
+            rig.launcher.elevationDeclined = fault == u"elevation";
         }
         rig.finish(rig.controller().install());
 
@@ -390,6 +394,7 @@ private Q_SLOTS:
         rig.feed.installerBytes = "real installer";
         rig.feed.downloadAnswer.reset();
         rig.launcher.failWith.clear();
+        rig.launcher.elevationDeclined = false;
         rig.finish(rig.controller().install());
         QCOMPARE(rig.state(), UpdateState(UpdateInstalling{offer}));
         QCOMPARE(rig.quits, 1);

@@ -305,6 +305,22 @@ private Q_SLOTS:
         rig.shoot(QStringLiteral("update-required-failed"));
     }
 
+    // Windows' prompt for an administrator declined: the candidate's words, never the system's,
+    // and the install can be tried again.
+    void declinedAdministratorPromptIsWorded()
+    {
+        Rig rig;
+        rig.show(rig.offer(true, {}));
+        rig.launcher.failWith = QStringLiteral("The program could not start.");
+        rig.launcher.elevationDeclined = true;
+        QVERIFY(click(QStringLiteral("update-required-install"), &rig.window));
+        QTRY_COMPARE(rig.text("update-error"), UpdateController::kNeedsAdministrator);
+        QCOMPARE(rig.text("update-required-install"), QStringLiteral("Update now"));
+        QVERIFY(rig.visible("update-required-install")->isEnabled());
+        QCOMPARE(rig.quits, 0);
+        rig.shoot(QStringLiteral("update-required-administrator"));
+    }
+
     void outdatedWithNothingOfferedOpensTheDownloadPage_data()
     {
         QTest::addColumn<std::optional<QString>>("latest");
