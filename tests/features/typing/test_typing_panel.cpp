@@ -347,6 +347,8 @@ private Q_SLOTS:
                     .startsWith(u"Word was closed. Open the saved document again"_s));
         TypingPassageView *passage = m_panel->passage();
         QCOMPARE(passage->currentIndex(), 0);
+        QVERIFY(zp::test::waitUntilLaidOut(m_panel.get()));
+        QVERIFY(!zp::test::saveScreenshot(m_panel.get(), u"typing-panel-open-again"_s).isEmpty());
 
         m_rig->word.openedAgain = true;
         m_rig->word.text += u"brown "_s;
@@ -355,6 +357,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(u"stat-correct"_s, m_panel.get()), u"3"_s);
         QCOMPARE(passage->stateAt(2), WordState::correct);
         QCOMPARE(passage->currentIndex(), 3);
+        QVERIFY(zp::test::waitUntilLaidOut(m_panel.get()));
+        QVERIFY(!zp::test::saveScreenshot(m_panel.get(), u"typing-panel-opened-again"_s).isEmpty());
     }
 
     void finishCallsItsAction()
