@@ -64,6 +64,7 @@ public:
     QString text;
     QCoro::Task<qint64> open(TypingLanguage, QString, NepaliStyle) override { co_return 7; }
     QCoro::Task<qint64> reopen() override { co_return 7; }
+    QCoro::Task<qint64> find() override { co_return 7; }
     QCoro::Task<QString> readText() override { co_return QString(text); }
     QCoro::Task<void> save() override { co_return; }
     QCoro::Task<void> focus() override { co_return; }

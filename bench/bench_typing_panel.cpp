@@ -73,6 +73,7 @@ class IdleWord final : public WordDocument {
 public:
     QCoro::Task<qint64> open(TypingLanguage, QString, NepaliStyle) override { co_return 0; }
     QCoro::Task<qint64> reopen() override { co_return 0; }
+    QCoro::Task<qint64> find() override { co_return 0; }
     QCoro::Task<QString> readText() override { co_return QString(); }
     QCoro::Task<void> save() override { co_return; }
     QCoro::Task<void> focus() override { co_return; }

@@ -333,12 +333,17 @@ void HelperWordDocument::kill()
     process->kill();
 }
 
+QJsonObject HelperWordDocument::documentArguments() const
+{
+    return {{QStringLiteral("path"), m_path.value_or(QString())},
+            {QStringLiteral("language"), typing_language::name(m_language)},
+            {QStringLiteral("font"), nepaliStyleName(m_style)}};
+}
+
 QCoro::Task<qint64> HelperWordDocument::openRequest(QString op, std::chrono::milliseconds timeout)
 {
     QPointer<HelperWordDocument> self(this);
-    const QJsonObject arguments{{QStringLiteral("path"), m_path.value_or(QString())},
-                                {QStringLiteral("language"), typing_language::name(m_language)},
-                                {QStringLiteral("font"), nepaliStyleName(m_style)}};
+    const QJsonObject arguments = documentArguments();
     ++m_opening;
     std::optional<QJsonObject> reply;
     std::exception_ptr failure;
@@ -389,6 +394,17 @@ QCoro::Task<qint64> HelperWordDocument::reopen()
         throw WordException(kNoDocumentMessage, false);
     }
     co_return co_await openRequest(QStringLiteral("reopen"), m_timeouts.open);
+}
+
+QCoro::Task<qint64> HelperWordDocument::find()
+{
+    if (!m_path) {
+        throw WordException(kNoDocumentMessage, false);
+    }
+    // Never ended on a time-out as an open is: its helper may hold the candidate's own editor.
+    const QJsonObject reply =
+        co_await call(QStringLiteral("find"), m_timeouts.open, documentArguments());
+    co_return static_cast<qint64>(reply.value(QStringLiteral("hwnd")).toDouble(0));
 }
 
 QCoro::Task<QJsonObject> HelperWordDocument::request(QString op, QJsonObject arguments,

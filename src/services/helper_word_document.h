@@ -47,6 +47,7 @@ public:
     // open creates the document's folder first; a failure there is std::filesystem's error.
     QCoro::Task<qint64> open(TypingLanguage language, QString path, NepaliStyle style) override;
     QCoro::Task<qint64> reopen() override;
+    QCoro::Task<qint64> find() override;
     QCoro::Task<QString> readText() override;
     QCoro::Task<void> save() override;
     QCoro::Task<void> focus() override;
@@ -74,6 +75,8 @@ private:
     QCoro::Task<void> start();
     QCoro::Task<QJsonObject> call(QString op, std::chrono::milliseconds timeout,
                                   QJsonObject arguments = {});
+    // The path, language and font of the last open, as open, reopen and find send them.
+    [[nodiscard]] QJsonObject documentArguments() const;
     QCoro::Task<qint64> openRequest(QString op, std::chrono::milliseconds timeout);
     void onOutput(QProcess *process);
     void onLine(const QByteArray &line);

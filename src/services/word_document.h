@@ -54,6 +54,9 @@ public:
     // Both return the editor window's native handle (0 when the helper did not give one).
     virtual QCoro::Task<qint64> open(TypingLanguage language, QString path, NepaliStyle style) = 0;
     virtual QCoro::Task<qint64> reopen() = 0;
+    // Takes up the document of the last open where the candidate opened it again in the editor
+    // themselves, found by its path; fails with `closed` while it is not open anywhere.
+    virtual QCoro::Task<qint64> find() = 0;
     virtual QCoro::Task<QString> readText() = 0;
     virtual QCoro::Task<void> save() = 0;
     virtual QCoro::Task<void> focus() = 0;

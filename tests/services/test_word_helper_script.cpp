@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace zp;
+using namespace Qt::StringLiterals;
 
 // The PowerShell script cannot run here; what can go wrong before it reaches Windows is checked.
 class TestWordHelperScript : public QObject {
@@ -54,8 +55,8 @@ private slots:
     {
         QTest::addColumn<QString>("op");
         // What the client sends, and what tests drive the helper with.
-        for (const char *op :
-             {"open", "reopen", "text", "save", "focus", "exit", "handle", "type", "close"}) {
+        for (const char *op : {"open", "reopen", "find", "text", "save", "focus", "exit", "handle",
+                               "type", "close"}) {
             QTest::newRow(op) << QString::fromLatin1(op);
         }
     }
@@ -230,6 +231,131 @@ private slots:
             QVERIFY2(line.contains(QStringLiteral("Retry-Busy {")), qPrintable(line));
         }
         QVERIFY2(lines > 0, qPrintable(call));
+    }
+
+    // The document the candidate opened again is looked for by its full path among the documents
+    // of the helper's Word and of the Word running now, and taken up as an open takes up its
+    // own: settings quiet, prepared, the cursor at the end.
+    void findsTheDocumentOpenedAgainByItsPath()
+    {
+        const QString body = function(QStringLiteral("Find-Doc"));
+        QVERIFY(body.contains(QStringLiteral("[IO.Path]::GetFullPath([string]$req.path)")));
+        QVERIFY(body.contains(QStringLiteral("GetActiveObject('Word.Application')")));
+        QVERIFY(body.contains(QStringLiteral("foreach ($w in @($script:word, $r))")));
+        QVERIFY(body.contains(QStringLiteral("[string]$d.FullName -eq $p")));
+        QVERIFY(body.contains(QStringLiteral("return Open-Word $req")));
+        QVERIFY(body.contains(QStringLiteral("throw $script:noDoc")));
+        // Nothing is opened or made in its place, and no Word is started.
+        QVERIFY(!body.contains(QStringLiteral("New-Object")));
+        QVERIFY(!body.contains(QStringLiteral("Documents.Open(")));
+
+        const QString open = function(QStringLiteral("Open-Word"));
+        QVERIFY(open.contains(QStringLiteral(
+            "if (-not $script:doc) { $script:word = New-Object -ComObject Word.Application }")));
+        const qsizetype held = open.indexOf(QStringLiteral("if ($script:doc) {\n    } elseif"));
+        QVERIFY2(held >= 0, "a held document is opened again");
+        QVERIFY(held < open.indexOf(QStringLiteral("Documents.Open($p)")));
+        // An open starts from no document; a reopen has let go of it already.
+        QVERIFY(m_script.contains(
+            QStringLiteral("'open' { $script:doc = $null; Reply $id (Open-Word $req) }")));
+    }
+
+    // What the memory may hold is the fixed list of what Quiet-Word changes: the 19 options and
+    // the auto-recover interval, and the 9 AutoCorrect settings, each with the value it sets.
+    void theSettingsMemoryHoldsOnlyWhatTheHelperChanges()
+    {
+        QStringList found;
+        const QRegularExpression list(QStringLiteral(
+            "foreach \\(\\$n in @\\(([^)]*)\\)\\) \\{ \\$script:quiet\\[\"(\\w+)\\.\\$n\"\\] = "
+            "\\$false \\}"));
+        for (const QRegularExpressionMatch &m : list.globalMatch(m_script)) {
+            static const QRegularExpression name(QStringLiteral("'(\\w+)'"));
+            for (const QRegularExpressionMatch &n : name.globalMatch(m.captured(1)))
+                found << m.captured(2) + u'.' + n.captured(1);
+        }
+        QVERIFY(m_script.contains(QStringLiteral("$script:quiet['Options.SaveInterval'] = 1\n")));
+        found.insert(19, QStringLiteral("Options.SaveInterval"));
+        const QStringList options{u"AutoFormatAsYouTypeReplaceQuotes"_s,
+                                  u"AutoFormatAsYouTypeReplaceSymbols"_s,
+                                  u"AutoFormatAsYouTypeReplaceOrdinals"_s,
+                                  u"AutoFormatAsYouTypeReplaceFractions"_s,
+                                  u"AutoFormatAsYouTypeReplaceHyperlinks"_s,
+                                  u"AutoFormatAsYouTypeReplacePlainTextEmphasis"_s,
+                                  u"AutoFormatAsYouTypeApplyBulletedLists"_s,
+                                  u"AutoFormatAsYouTypeApplyNumberedLists"_s,
+                                  u"AutoFormatAsYouTypeApplyHeadings"_s,
+                                  u"AutoFormatAsYouTypeApplyBorders"_s,
+                                  u"AutoFormatAsYouTypeApplyTables"_s,
+                                  u"AutoFormatAsYouTypeDefineStyles"_s,
+                                  u"AutoFormatAsYouTypeFormatListItemBeginning"_s,
+                                  u"AutoFormatAsYouTypeApplyFirstIndents"_s,
+                                  u"AutoFormatAsYouTypeApplyDates"_s,
+                                  u"CheckSpellingAsYouType"_s,
+                                  u"CheckGrammarAsYouType"_s,
+                                  u"CheckGrammarWithSpelling"_s,
+                                  u"ContextualSpeller"_s,
+                                  u"SaveInterval"_s};
+        const QStringList corrections{u"ReplaceText"_s,
+                                      u"CorrectSentenceCaps"_s,
+                                      u"CorrectDays"_s,
+                                      u"CorrectInitialCaps"_s,
+                                      u"CorrectCapsLock"_s,
+                                      u"CorrectTableCells"_s,
+                                      u"CorrectHangulAndAlphabet"_s,
+                                      u"CorrectKeyboardSetting"_s,
+                                      u"ReplaceTextFromSpellingChecker"_s};
+        QStringList expected;
+        for (const QString &n : options)
+            expected << u"Options."_s + n;
+        for (const QString &n : corrections)
+            expected << u"AutoCorrect."_s + n;
+        QCOMPARE(found, expected);
+
+        // Quiet-Word sets that list and nothing else; the memory read back takes nothing else.
+        const QString quiet = function(QStringLiteral("Quiet-Word"));
+        QVERIFY(quiet.contains(QStringLiteral("foreach ($k in $script:quiet.Keys)")));
+        QCOMPARE(quiet.count(QStringLiteral("Remember-And-Set")), 1);
+        const QString load = function(QStringLiteral("Load-Memory"));
+        QVERIFY(load.contains(QStringLiteral("$script:quiet.Contains($k)")));
+        QVERIFY(load.contains(QStringLiteral("$e.value -is $script:quiet[$k].GetType()")));
+        QCOMPARE(m_script.count(QStringLiteral("$script:memory[$k] = ")), 1);
+    }
+
+    // A damaged memory costs only the entries the damage hits: each entry is read on its own.
+    void aDamagedSettingsMemoryKeepsWhatCanBeRead()
+    {
+        const QString load = function(QStringLiteral("Load-Memory"));
+        const qsizetype entries = load.indexOf(QStringLiteral("[regex]::Matches("));
+        const qsizetype parsed = load.indexOf(QStringLiteral("$m.Value | ConvertFrom-Json"));
+        QVERIFY(entries >= 0);
+        QVERIFY(parsed > entries);
+        // Its own try: a bad entry ends only itself.
+        QCOMPARE(load.mid(entries, parsed - entries).count(QStringLiteral("try {")), 1);
+        QCOMPARE(load.count(QStringLiteral("ConvertFrom-Json")), 1);
+    }
+
+    // The memory file is written whole under a new name and moved into place, and a link planted
+    // under its name is neither read nor written through.
+    void theSettingsMemoryIsNeverWrittenThroughALink()
+    {
+        QVERIFY(m_script.contains(
+            QStringLiteral("function Is-Link($f) { [IO.File]::GetAttributes($f) -band 1024 }")));
+        const QString save = function(QStringLiteral("Save-Memory"));
+        QVERIFY(save.contains(QStringLiteral("$t = \"$f.$([Guid]::NewGuid())\"")));
+        QVERIFY(save.contains(QStringLiteral("[IO.File]::WriteAllText($t, ")));
+        const qsizetype unlink =
+            save.indexOf(QStringLiteral("if (Is-Link $f) { [IO.File]::Delete($f) }"));
+        const qsizetype replace = save.indexOf(QStringLiteral("[IO.File]::Replace($t, $f, $null)"));
+        QVERIFY(unlink >= 0);
+        QVERIFY(replace > unlink);
+        QVERIFY(save.contains(QStringLiteral("[IO.File]::Move($t, $f)")));
+        // Nothing else in the script writes a file.
+        QCOMPARE(m_script.count(QStringLiteral("WriteAllText(")), 1);
+        QVERIFY(!m_script.contains(QStringLiteral("Set-Content")));
+        QVERIFY(!m_script.contains(QStringLiteral("Out-File")));
+        const QString load = function(QStringLiteral("Load-Memory"));
+        QVERIFY(load.indexOf(QStringLiteral("if (Is-Link $script:memoryFile) { return }")) <
+                load.indexOf(QStringLiteral("ReadAllText(")));
     }
 
     void commandLineFitsWindows()

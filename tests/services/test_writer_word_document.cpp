@@ -69,9 +69,30 @@ bool xdotool(const QStringList &arguments)
 
 enum class Leaving { closesWindow, quitsWriter, killsOffice };
 
+enum class Memory { damaged, planted, linked };
+
+const QString kCapitals =
+    QStringLiteral("/org.openoffice.Office.Common/AutoCorrect.CapitalAtStartSentence");
+const QString kSpelling =
+    QStringLiteral("/org.openoffice.Office.Linguistic/SpellChecking.IsSpellAuto");
+const QString kInterval = QStringLiteral("/org.openoffice.Office.Recovery/AutoSave.TimeIntervall");
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Leaving)
+Q_DECLARE_METATYPE(Memory)
 
 // The real Writer helper under a display: the typing test's road on Linux, end to end.
 class TestWriterWordDocument : public QObject {
@@ -241,6 +262,97 @@ private slots:
             QCOMPARE(test::finish(doc.readText()), first);
             type(doc, more);
             QCOMPARE(test::finish(doc.readText()), first + more);
+            test::finish(doc.close(), 60000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processesNaming(profile).isEmpty(), 20000);
+    }
+
+    // The memory a killed helper leaves, damaged or planted or a link: what it restores is only
+    // what it would have changed itself, of the kind it has, and what damage hit stays as the
+    // office has it.
+    void theSettingsMemoryIsTrustedOnlyForWhatItWrote_data()
+    {
+        QTest::addColumn<Memory>("memory");
+        // The settings after the test, as a later Writer on the profile has them.
+        QTest::addColumn<QJsonValue>("capitals");
+        QTest::addColumn<QJsonValue>("spelling");
+        QTest::addColumn<QJsonValue>("interval");
+        // The first entry is whole, the second hit by one wrong byte: the candidate's own values
+        // of the first come back, the second stays as it was (LibreOffice's own default).
+        QTest::newRow("damaged by one byte")
+            << Memory::damaged << QJsonValue(false) << QJsonValue(true) << QJsonValue(7);
+        // A setting the helper never changes, and one of its own of the wrong kind.
+        QTest::newRow("planted") << Memory::planted << QJsonValue(false) << QJsonValue(true)
+                                 << QJsonValue(10);
+        // A link to the candidate's own file: the file is left as it is.
+        QTest::newRow("a link to another file")
+            << Memory::linked << QJsonValue(true) << QJsonValue(true) << QJsonValue(10);
+    }
+
+    void theSettingsMemoryIsTrustedOnlyForWhatItWrote()
+    {
+        QFETCH(Memory, memory);
+        QFETCH(QJsonValue, capitals);
+        QFETCH(QJsonValue, spelling);
+        QFETCH(QJsonValue, interval);
+
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString profile = root.filePath(QStringLiteral("profile"));
+        const QString folder = root.filePath(QStringLiteral("Desktop/ExamFiles/Typing"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString memoryFile = folder + QStringLiteral("/.editor-settings.json");
+        const QString own = root.filePath(QStringLiteral("notes.txt"));
+        const QByteArray ownText("The candidate's own notes.\n");
+        switch (memory) {
+        case Memory::damaged:
+            QVERIFY(
+                writeFile(memoryFile,
+                          R"([["/org.openoffice.Office.Common/AutoCorrect", )"
+                          R"("CapitalAtStartSentence", false], )"
+                          R"(["/org.openoffice.Office.Linguistic/SpellChecking", )"
+                          R"("IsSpellAuto"; false], )"
+                          R"(["/org.openoffice.Office.Recovery/AutoSave", "TimeIntervall", 7]])"));
+            break;
+        case Memory::planted:
+            QVERIFY(writeFile(memoryFile,
+                              R"([["/org.openoffice.Office.Common/AutoCorrect", )"
+                              R"("CapitalAtStartSentence", false], )"
+                              R"(["/org.openoffice.Office.Common/Security/Scripting", )"
+                              R"("MacroSecurityLevel", 0], )"
+                              R"(["/org.openoffice.Office.Recovery/AutoSave", "TimeIntervall", )"
+                              R"("every minute"]])"));
+            break;
+        case Memory::linked:
+            QVERIFY(writeFile(own, ownText));
+            QVERIFY(QFile::link(own, memoryFile));
+            break;
+        }
+
+        {
+            HelperWordDocument doc(writerHelperCommand(profile));
+            QVERIFY(test::finish(doc.open(TypingLanguage::english,
+                                          folder + QStringLiteral("/english-3-20261218.docx"),
+                                          NepaliStyle::unicode),
+                                 90000) != 0);
+            QCOMPARE(settingsOf(doc).value(kCapitals), QJsonValue(false));
+            // What it keeps is a file of its own now.
+            QVERIFY(!QFileInfo(memoryFile).isSymLink());
+            QVERIFY(QFileInfo(memoryFile).isFile());
+            test::finish(doc.close(), 60000);
+            QVERIFY(!QFileInfo::exists(memoryFile));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processesNaming(profile).isEmpty(), 20000);
+        QCOMPARE(contentsOf(own), memory == Memory::linked ? ownText : QByteArray());
+        // Never written by anyone: still absent from the profile.
+        QVERIFY(!registryOf(profile).contains(QStringLiteral("MacroSecurityLevel")));
+
+        {
+            HelperWordDocument doc(writerHelperCommand(profile));
+            const QJsonObject after = settingsOf(doc);
+            QCOMPARE(after.value(kCapitals), capitals);
+            QCOMPARE(after.value(kSpelling), spelling);
+            QCOMPARE(after.value(kInterval), interval);
             test::finish(doc.close(), 60000);
         }
         QTRY_VERIFY_WITH_TIMEOUT(processesNaming(profile).isEmpty(), 20000);

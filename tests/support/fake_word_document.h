@@ -12,14 +12,19 @@
 namespace zp::test {
 
 // A document whose text the test sets. Every call is logged ("open nepali <path> preeti",
-// "reopen", "read", "save", "focus", "close"); a queued failure is thrown by the next call of
-// that kind, and a gate holds the calls of its kind until the test opens it.
+// "reopen", "find", "read", "save", "focus", "close"); a queued failure is thrown by the next
+// call of that kind, and a gate holds the calls of its kind until the test opens it. While
+// `gone`, the document is closed for every call until a reopen, or a find once `openedAgain`.
 class FakeWordDocument final : public WordDocument {
 public:
     QStringList calls;
     QString text;
     qint64 window = 7;
     qint64 reopenedWindow = 8;
+    qint64 foundWindow = 9;
+    bool gone = false;
+    // The candidate opened the document again in the editor themselves.
+    bool openedAgain = false;
     bool missingFont = false;
     // Reads that got past their gate.
     int readsEnded = 0;
@@ -59,7 +64,17 @@ public:
         rethrowAny();
         if (!reopenErrors.isEmpty())
             throw reopenErrors.takeFirst();
+        gone = false;
         co_return reopenedWindow;
+    }
+    QCoro::Task<qint64> find() override
+    {
+        calls << QStringLiteral("find");
+        rethrowAny();
+        if (gone && !openedAgain)
+            throw WordException(QStringLiteral("The Word document is not open."), true);
+        gone = false;
+        co_return foundWindow;
     }
     QCoro::Task<QString> readText() override
     {
@@ -67,6 +82,7 @@ public:
         co_await pass(readGate);
         ++readsEnded;
         rethrowAny();
+        throwIfGone();
         if (!readErrors.isEmpty())
             std::rethrow_exception(readErrors.takeFirst());
         // A copy: the task moves what it is given.
@@ -76,6 +92,7 @@ public:
     {
         calls << QStringLiteral("save");
         rethrowAny();
+        throwIfGone();
         if (!saveErrors.isEmpty())
             throw saveErrors.takeFirst();
         co_return;
@@ -100,6 +117,11 @@ public:
     {
         if (everyCallError)
             std::rethrow_exception(everyCallError);
+    }
+    void throwIfGone() const
+    {
+        if (gone)
+            throw WordException(QStringLiteral("The Word document is not open."), true);
     }
 
     // Queues `times` read failures.

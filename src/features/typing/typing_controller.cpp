@@ -324,6 +324,8 @@ QCoro::Task<void> TypingController::poll()
 
     m_lastPollAt = t;
     if (failure->closed()) {
+        if (!m_closedSince)
+            m_closedSince = t;
         try {
             co_await reopenWord();
         } catch (...) {
@@ -352,42 +354,65 @@ QCoro::Task<void> TypingController::reopenWord()
         co_return;
     const QPointer<TypingController> self(this);
     WordDocument &word = m_deps.word;
-    if (m_state.reopens < kMaxReopens) {
+    // After the last reopen the candidate opens the saved document again themselves: each read
+    // that finds it closed looks for it open at its path.
+    const bool reopening = m_state.reopens < kMaxReopens;
+    if (reopening)
         ++m_state.reopens;
-        bool reopened = false;
-        qint64 wordWindow = 0;
-        try {
+    bool opened = false;
+    qint64 wordWindow = 0;
+    try {
+        if (reopening)
             wordWindow = co_await word.reopen();
-            reopened = true;
-        } catch (const std::exception &e) {
-            qCDebug(lcTyping) << "reopening the document failed:" << reasonOf(e);
-        }
-        if (!self || m_disposed) {
-            // Let go of the editor it opened for a controller that is gone.
-            if (reopened)
-                startDetached(word.close(), lcTyping(), "closing the typing document");
+        else
+            wordWindow = co_await word.find();
+        opened = true;
+    } catch (const std::exception &e) {
+        qCDebug(lcTyping) << (reopening ? "reopening" : "finding")
+                          << "the document failed:" << reasonOf(e);
+    }
+    if (!self || m_disposed) {
+        // Let go of the editor it opened for a controller that is gone.
+        if (opened)
+            startDetached(word.close(), lcTyping(), "closing the typing document");
+        co_return;
+    }
+    if (opened) {
+        resumeAfterClose();
+        m_state.wordWindow = wordWindow;
+        co_await awaitLogged(m_deps.window.placeBeside(WId(wordWindow)), lcTyping(),
+                             "placing the reopened document");
+        if (!self || m_disposed)
             co_return;
-        }
-        if (reopened) {
-            m_state.wordWindow = wordWindow;
-            co_await awaitLogged(m_deps.window.placeBeside(WId(wordWindow)), lcTyping(),
-                                 "placing the reopened document");
-            if (!self || m_disposed)
-                co_return;
-            startDetached(m_deps.word.focus(), lcTyping(), "focusing the typing document");
-            m_lastLength = 0;
+        startDetached(m_deps.word.focus(), lcTyping(), "focusing the typing document");
+        if (reopening) {
             m_state.notice =
                 QStringLiteral("Word was closed, so your document was opened again. Carry "
                                "on typing where you stopped.");
         } else {
-            m_state.notice = QStringLiteral("Word was closed and could not be opened again.");
+            // Done as the notice asked.
+            m_state.notice.reset();
+            m_state.notAnswering = false;
         }
+    } else if (reopening) {
+        m_state.notice = QStringLiteral("Word was closed and could not be opened again.");
     } else {
         m_state.notice =
             QStringLiteral("Word was closed. Open the saved document again to keep typing: ") +
             QDir::toNativeSeparators(m_state.documentPath.value_or(QString()));
     }
     notify();
+}
+
+void TypingController::resumeAfterClose()
+{
+    // What the document holds again was typed before the close, not added now: the next read
+    // measures against the last read before the close, and the time the editor was closed
+    // allows no typing.
+    if (m_closedSince) {
+        m_lastReadAt += m_deps.clock.monotonicMs() - *m_closedSince;
+        m_closedSince.reset();
+    }
 }
 
 QCoro::Task<void> TypingController::saveQuietly()
@@ -538,6 +563,7 @@ void TypingController::resetAfterAbort()
     m_state.pastedChars = 0;
     m_state.reopens = 0;
     m_lastLength = 0;
+    m_closedSince.reset();
     m_state.notice.reset();
     m_state.notAnswering = false;
     m_startedAt.reset();

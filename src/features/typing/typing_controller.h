@@ -141,6 +141,7 @@ private:
     void tick();
     QCoro::Task<void> poll();
     QCoro::Task<void> reopenWord();
+    void resumeAfterClose();
     QCoro::Task<void> saveQuietly();
     QCoro::Task<void> finish();
     QCoro::Task<void> submit();
@@ -161,6 +162,8 @@ private:
     qint64 m_lastReadAt = 0;
     qint64 m_lastSaveAt = 0;
     qint64 m_lastLength = 0;
+    // When a read first found the editor closed, until the document is open again.
+    std::optional<qint64> m_closedSince;
     bool m_polling = false;
     bool m_aborting = false;
     bool m_disposed = false;

@@ -11,7 +11,7 @@ $script:path = $null
 $script:fontMissing = $false
 # The candidate's settings as they were before this helper changed them, by "prefix.name".
 $script:memory = [ordered]@{}
-# The same memory on disk, so a helper that was killed is made good by the next one.
+# Its copy on disk, for the helper after a killed one.
 $script:memoryFile = $null
 $script:noDoc = 'The Word document is not open.'
 # Word refuses calls while it is busy (still starting, a dialog open): RPC_E_CALL_REJECTED and
@@ -77,29 +77,34 @@ function Owner($prefix) {
     return $script:word.AutoCorrect
 }
 
+function Is-Link($f) { [IO.File]::GetAttributes($f) -band 1024 }
+
+# Written whole, then moved into place; never through a link.
 function Save-Memory {
-    if (-not $script:memoryFile) { return }
-    $list = @()
-    foreach ($key in $script:memory.Keys) {
-        $e = $script:memory[$key]
-        $list += @{ prefix = $e.prefix; name = $e.name; value = $e.value }
-    }
+    $f = $script:memoryFile
+    if (-not $f) { return }
+    $t = "$f.$([Guid]::NewGuid())"
     try {
-        $json = ConvertTo-Json -InputObject $list -Compress
-        [IO.File]::WriteAllText($script:memoryFile, $json, $utf8)
+        [IO.File]::WriteAllText($t, (ConvertTo-Json @($script:memory.Values) -Compress), $utf8)
+        try { if (Is-Link $f) { [IO.File]::Delete($f) } } catch {}
+        if ([IO.File]::Exists($f)) { [IO.File]::Replace($t, $f, $null) } else { [IO.File]::Move($t, $f) }
     } catch {}
+    try { [IO.File]::Delete($t) } catch {}
 }
 
+# Entry by entry (damage costs what it hits), only what Quiet-Word sets.
 function Load-Memory {
-    if (-not $script:memoryFile) { return }
     try {
-        if (-not (Test-Path -LiteralPath $script:memoryFile)) { return }
-        $items = [IO.File]::ReadAllText($script:memoryFile, $utf8) | ConvertFrom-Json
-        foreach ($e in @($items)) {
-            $key = [string]$e.prefix + '.' + [string]$e.name
-            if (-not $script:memory.Contains($key)) {
-                $script:memory[$key] = @{ prefix = [string]$e.prefix; name = [string]$e.name; value = $e.value }
-            }
+        if (Is-Link $script:memoryFile) { return }
+        foreach ($m in [regex]::Matches([IO.File]::ReadAllText($script:memoryFile), '\{[^{}]*\}')) {
+            try {
+                $e = $m.Value | ConvertFrom-Json
+                $k = $e.prefix + '.' + $e.name
+                if ($script:quiet.Contains($k) -and -not $script:memory.Contains($k) -and
+                    $e.value -is $script:quiet[$k].GetType()) {
+                    $script:memory[$k] = @{ prefix = $e.prefix; name = $e.name; value = $e.value }
+                }
+            } catch {}
         }
     } catch {}
 }
@@ -118,7 +123,7 @@ function Remember-And-Set($prefix, $name, $value) {
 }
 
 function Restore-Settings {
-    # Without Word nothing can be written back; the file keeps the values for the next start.
+    # Without Word the file keeps the values for the next start.
     if (-not $script:word) { return }
     foreach ($key in @($script:memory.Keys)) {
         $e = $script:memory[$key]
@@ -128,27 +133,27 @@ function Restore-Settings {
         } catch {}
     }
     $script:memory = [ordered]@{}
-    if ($script:memoryFile) {
-        try { [IO.File]::Delete($script:memoryFile) } catch {}
-    }
+    try { [IO.File]::Delete($script:memoryFile) } catch {}
 }
 
+# What the test sets, by "prefix.name".
+$script:quiet = [ordered]@{}
+foreach ($n in @('AutoFormatAsYouTypeReplaceQuotes', 'AutoFormatAsYouTypeReplaceSymbols',
+    'AutoFormatAsYouTypeReplaceOrdinals', 'AutoFormatAsYouTypeReplaceFractions',
+    'AutoFormatAsYouTypeReplaceHyperlinks', 'AutoFormatAsYouTypeReplacePlainTextEmphasis',
+    'AutoFormatAsYouTypeApplyBulletedLists', 'AutoFormatAsYouTypeApplyNumberedLists',
+    'AutoFormatAsYouTypeApplyHeadings', 'AutoFormatAsYouTypeApplyBorders',
+    'AutoFormatAsYouTypeApplyTables', 'AutoFormatAsYouTypeDefineStyles',
+    'AutoFormatAsYouTypeFormatListItemBeginning', 'AutoFormatAsYouTypeApplyFirstIndents',
+    'AutoFormatAsYouTypeApplyDates', 'CheckSpellingAsYouType', 'CheckGrammarAsYouType',
+    'CheckGrammarWithSpelling', 'ContextualSpeller')) { $script:quiet["Options.$n"] = $false }
+$script:quiet['Options.SaveInterval'] = 1
+foreach ($n in @('ReplaceText', 'CorrectSentenceCaps', 'CorrectDays', 'CorrectInitialCaps',
+    'CorrectCapsLock', 'CorrectTableCells', 'CorrectHangulAndAlphabet',
+    'CorrectKeyboardSetting', 'ReplaceTextFromSpellingChecker')) { $script:quiet["AutoCorrect.$n"] = $false }
+
 function Quiet-Word {
-    $options = @('AutoFormatAsYouTypeReplaceQuotes', 'AutoFormatAsYouTypeReplaceSymbols',
-        'AutoFormatAsYouTypeReplaceOrdinals', 'AutoFormatAsYouTypeReplaceFractions',
-        'AutoFormatAsYouTypeReplaceHyperlinks', 'AutoFormatAsYouTypeReplacePlainTextEmphasis',
-        'AutoFormatAsYouTypeApplyBulletedLists', 'AutoFormatAsYouTypeApplyNumberedLists',
-        'AutoFormatAsYouTypeApplyHeadings', 'AutoFormatAsYouTypeApplyBorders',
-        'AutoFormatAsYouTypeApplyTables', 'AutoFormatAsYouTypeDefineStyles',
-        'AutoFormatAsYouTypeFormatListItemBeginning', 'AutoFormatAsYouTypeApplyFirstIndents',
-        'AutoFormatAsYouTypeApplyDates', 'CheckSpellingAsYouType', 'CheckGrammarAsYouType',
-        'CheckGrammarWithSpelling', 'ContextualSpeller')
-    foreach ($name in $options) { Remember-And-Set 'Options' $name $false }
-    Remember-And-Set 'Options' 'SaveInterval' 1
-    $corrections = @('ReplaceText', 'CorrectSentenceCaps', 'CorrectDays', 'CorrectInitialCaps',
-        'CorrectCapsLock', 'CorrectTableCells', 'CorrectHangulAndAlphabet',
-        'CorrectKeyboardSetting', 'ReplaceTextFromSpellingChecker')
-    foreach ($name in $corrections) { Remember-And-Set 'AutoCorrect' $name $false }
+    foreach ($k in $script:quiet.Keys) { $p, $n = $k.Split('.'); Remember-And-Set $p $n $script:quiet[$k] }
 }
 
 function Window-Handle {
@@ -215,13 +220,14 @@ function Open-Word($req) {
     $p = [IO.Path]::GetFullPath([string]$req.path)
     $script:path = $p
     $script:memoryFile = [IO.Path]::Combine([IO.Path]::GetDirectoryName($p), '.editor-settings.json')
-    $script:word = New-Object -ComObject Word.Application
+    if (-not $script:doc) { $script:word = New-Object -ComObject Word.Application }
     Retry-Busy { $script:word.Visible = $true }
     try { Retry-Busy { $script:word.DisplayAlerts = 0 } } catch {}
-    # Values left by a helper that could not restore them are the candidate's real ones.
+    # Values a killed helper left are the candidate's real ones.
     Load-Memory
     Quiet-Word
-    if (Test-Path -LiteralPath $p) {
+    if ($script:doc) {
+    } elseif (Test-Path -LiteralPath $p) {
         $script:doc = Retry-Busy { $script:word.Documents.Open($p) }
     } else {
         $script:doc = Retry-Busy { $script:word.Documents.Add() }
@@ -241,6 +247,21 @@ function Open-Word($req) {
     return @{ ok = $true; hwnd = (Window-Handle); fontMissing = $script:fontMissing }
 }
 
+# The document the candidate opened again.
+function Find-Doc($req) {
+    $p = [IO.Path]::GetFullPath([string]$req.path)
+    $r = $null
+    try { $r = [Runtime.InteropServices.Marshal]::GetActiveObject('Word.Application') } catch {}
+    foreach ($w in @($script:word, $r)) {
+        try {
+            foreach ($d in @(Retry-Busy { $w.Documents })) {
+                if ([string]$d.FullName -eq $p) { $script:word = $w; $script:doc = $d; return Open-Word $req }
+            }
+        } catch {}
+    }
+    throw $script:noDoc
+}
+
 function Need-Doc {
     if (-not $script:doc) { throw $script:noDoc }
 }
@@ -256,12 +277,13 @@ foreach ($line in $input) {
         $id = [int]$req.id
         $op = [string]$req.op
         switch ($op) {
-            'open' { Reply $id (Open-Word $req) }
+            'open' { $script:doc = $null; Reply $id (Open-Word $req) }
             'reopen' {
                 # The old Word is gone; its settings memory is kept and goes to the new one.
                 try { Release-Com } catch {}
                 Reply $id (Open-Word $req)
             }
+            'find' { Reply $id (Find-Doc $req) }
             'text' {
                 Need-Doc
                 $text = Retry-Busy { [string]$script:doc.Content.Text }

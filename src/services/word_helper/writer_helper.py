@@ -5,10 +5,13 @@ import base64
 import ctypes
 import json
 import os
+import re
 import secrets
 import signal
+import stat
 import subprocess
 import sys
+import tempfile
 import time
 
 SOFFICE = '/usr/lib/libreoffice/program/soffice.bin'
@@ -35,6 +38,11 @@ QUIET += [
     ('/org.openoffice.Office.Recovery/AutoSave', 'Enabled', True),
     ('/org.openoffice.Office.Recovery/AutoSave', 'TimeIntervall', 1),
 ]
+# The kind of each setting above: the settings memory holds these and nothing else.
+KINDS = {node + '.' + name: type(value) for node, name, value in QUIET}
+# One remembered setting as the memory file holds it: [node, name, value].
+ENTRY = re.compile(r'\[\s*"([^"\\]*)"\s*,\s*"([^"\\]*)"\s*,\s*(true|false|\d{1,9})\s*\]')
+MEMORY_MAX_BYTES = 1 << 16
 
 
 class Closed(Exception):
@@ -155,19 +163,42 @@ class Writer:
     def save_memory(self):
         if not self.memory_file:
             return
+        # A new file renamed over the old: never half written, and a link planted under the
+        # name is replaced, not written through.
         try:
-            with open(self.memory_file, 'w', encoding='utf-8') as out:
-                json.dump(list(self.memory.values()), out)
+            fd, scratch = tempfile.mkstemp(prefix=MEMORY_NAME + '.',
+                                           dir=os.path.dirname(self.memory_file))
         except OSError:
-            pass
+            return
+        try:
+            with os.fdopen(fd, 'w', encoding='utf-8') as out:
+                json.dump(list(self.memory.values()), out)
+            os.replace(scratch, self.memory_file)
+        except OSError:
+            try:
+                os.remove(scratch)
+            except OSError:
+                pass
 
     def load_memory(self):
+        # Entry by entry, so that damage costs only the entries it hits: those stay as the office
+        # has them. Only the settings this helper changes are taken, each of its own kind.
         try:
-            with open(self.memory_file, encoding='utf-8') as stored:
-                for node, name, value in json.load(stored):
-                    self.memory.setdefault(node + '.' + name, [node, name, value])
-        except (OSError, ValueError, TypeError):
-            pass
+            fd = os.open(self.memory_file, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+        except (OSError, TypeError):
+            return
+        with os.fdopen(fd, 'rb') as stored:
+            try:
+                if not stat.S_ISREG(os.fstat(stored.fileno()).st_mode):
+                    return
+                text = stored.read(MEMORY_MAX_BYTES).decode('utf-8', 'replace')
+            except OSError:
+                return
+        for node, name, raw in ENTRY.findall(text):
+            key = node + '.' + name
+            value = json.loads(raw)
+            if KINDS.get(key) is type(value) and key not in self.memory:
+                self.memory[key] = [node, name, value]
 
     def remember_and_set(self, node, name, value):
         try:
@@ -210,15 +241,18 @@ class Writer:
         return out
 
     # --- the document -------------------------------------------------------------------
+    def quiet_for(self, path):
+        self.memory_file = os.path.join(os.path.dirname(path), MEMORY_NAME)
+        # Values left by a helper that could not restore them are the candidate's real ones.
+        self.load_memory()
+        self.quiet()
+
     def open(self, req):
         import uno
         from com.sun.star.beans import PropertyValue
         path = str(req.get('path'))
-        self.memory_file = os.path.join(os.path.dirname(path), MEMORY_NAME)
         self.start()
-        # Values left by a helper that could not restore them are the candidate's real ones.
-        self.load_memory()
-        self.quiet()
+        self.quiet_for(path)
         url = uno.systemPathToFileUrl(os.path.abspath(path))
         if os.path.exists(path):
             self.doc = self.desktop.loadComponentFromURL(url, '_blank', 0, ())
@@ -236,10 +270,35 @@ class Writer:
                 message = getattr(error, 'Message', '') or str(error)
                 self.close_writer()
                 raise RuntimeError(message)
+        return self.take_up(req)
+
+    def take_up(self, req):
         self.prepare(str(req.get('language')), str(req.get('font')))
         self.cursor_to_end()
         self.focus()
         return {'ok': True, 'hwnd': self.handle(), 'fontMissing': self.font_missing}
+
+    def find(self, req):
+        # The document as the candidate opened it again in this helper's Writer, by its path.
+        import uno
+        path = str(req.get('path'))
+        if not self.alive() or self.desktop is None:
+            raise Closed(NO_DOC)
+        wanted = os.path.realpath(path)
+        components = self.desktop.getComponents().createEnumeration()
+        while components.hasMoreElements():
+            component = components.nextElement()
+            try:
+                url = component.getURL()
+                same = url.startswith('file:') and os.path.realpath(
+                    uno.fileUrlToSystemPath(url)) == wanted
+            except Exception:
+                same = False
+            if same:
+                self.doc = component
+                self.quiet_for(path)
+                return self.take_up(req)
+        raise Closed(NO_DOC)
 
     def prepare(self, language, font):
         from com.sun.star.lang import Locale
@@ -409,6 +468,8 @@ def handle(writer, req):
                 raise
             writer.kill_office()
             return writer.open(req)
+    if op == 'find':
+        return writer.find(req)
     if op == 'text':
         return writer.text()
     if op == 'save':

@@ -189,6 +189,9 @@ private Q_SLOTS:
     void theFirstReadMeasuresFromTheStart();
     void showsNotAnsweringAfterSixFailedReads();
     void reopensAClosedDocumentAtMostThreeTimes();
+    void whatTheDocumentHoldsAgainIsNoPaste_data();
+    void whatTheDocumentHoldsAgainIsNoPaste();
+    void readingGoesOnInTheDocumentTheCandidateOpensAgain();
     void aFailedReopenSaysSo();
     void readsStayBlockedWhileReopening();
     void followsTheTextLive_data();
@@ -606,26 +609,151 @@ void TestTypingController::reopensAClosedDocumentAtMostThreeTimes()
     QCOMPARE(rig.c().pastedEvents(), 0);
 
     for (int closing = 1; closing <= 3; ++closing) {
-        rig.word.failReads(1, true);
+        rig.word.gone = true;
         rig.advance(500ms);
         QCOMPARE(rig.word.count(QStringLiteral("reopen")), closing);
         QCOMPARE(rig.c().reopens(), closing);
         QCOMPARE(rig.c().notice(), kReopened);
         QCOMPARE(rig.window.placed.last(), WId(8));
         QCOMPARE(rig.word.calls.last(), QStringLiteral("focus"));
-        // The reopened text counts from 0 characters: 120 a second after the last good read.
         rig.advance(500ms);
-        QCOMPARE(rig.c().pastedEvents(), closing);
+        QCOMPARE(rig.c().typedText(), QString(120, u'a'));
     }
+    QCOMPARE(rig.c().pastedEvents(), 0);
     QCOMPARE(rig.c().failedReads(), 0);
 
-    rig.word.failReads(1, true);
+    rig.word.gone = true;
     rig.advance(500ms);
     QCOMPARE(rig.word.count(QStringLiteral("reopen")), 3);
     QCOMPARE(rig.c().notice(),
              QStringLiteral("Word was closed. Open the saved document again to keep typing: ") +
                  *rig.c().documentPath());
     QCOMPARE(rig.c().phase(), TypingPhase::typing);
+}
+
+void TestTypingController::whatTheDocumentHoldsAgainIsNoPaste_data()
+{
+    QTest::addColumn<bool>("byTheCandidate"); // opened again by the candidate, not the program
+    QTest::addColumn<int>("closedMs");        // from the read that found it closed to its return
+    QTest::addColumn<int>("held");            // characters it holds again; 300 were read
+    QTest::addColumn<qint64>("events");
+    QTest::addColumn<qint64>("chars");
+
+    QTest::newRow("a reopen restoring 300 typed characters")
+        << false << 0 << 300 << qint64(0) << qint64(0);
+    QTest::newRow("a reopen holding 300 more than the last read")
+        << false << 0 << 600 << qint64(1) << qint64(300);
+    // Saved every 5 s: 60 characters typed after the last save are not in the file.
+    QTest::newRow("a reopen after a save that lost the last 4 s of typing")
+        << false << 0 << 240 << qint64(0) << qint64(0);
+    // No one types while the editor is closed, however long it stays so.
+    QTest::newRow("a reopen that took 30 s holding 300 more")
+        << false << 30000 << 600 << qint64(1) << qint64(300);
+    QTest::newRow("opened again by the candidate, as it was")
+        << true << 30000 << 300 << qint64(0) << qint64(0);
+    QTest::newRow("opened again by the candidate with 300 more")
+        << true << 30000 << 600 << qint64(1) << qint64(300);
+}
+
+void TestTypingController::whatTheDocumentHoldsAgainIsNoPaste()
+{
+    QFETCH(bool, byTheCandidate);
+    QFETCH(int, closedMs);
+    QFETCH(int, held);
+    QFETCH(qint64, events);
+    QFETCH(qint64, chars);
+
+    Rig rig;
+    Gate gate;
+    QVERIFY(rig.startTyping());
+    if (byTheCandidate) { // the program's three reopens are spent
+        for (int closing = 0; closing < 3; ++closing) {
+            rig.word.gone = true;
+            rig.advance(500ms);
+        }
+        QCOMPARE(rig.c().reopens(), 3);
+    }
+    for (int i = 0; i < 10; ++i) { // 300 characters, 30 a read
+        rig.word.text += QString(30, u'a');
+        rig.advance(500ms);
+    }
+    QCOMPARE(rig.c().typedText().size(), 300);
+    QCOMPARE(rig.c().pastedEvents(), 0);
+
+    rig.word.gone = true;
+    rig.word.text = QString(held, u'a');
+    if (byTheCandidate) {
+        rig.advance(500ms); // not open anywhere yet
+        rig.advance(std::chrono::milliseconds(closedMs));
+        rig.word.openedAgain = true;
+        rig.advance(500ms);
+        QCOMPARE(rig.window.placed.last(), WId(9));
+    } else {
+        rig.word.reopenGate = &gate;
+        rig.advance(500ms);
+        rig.advance(std::chrono::milliseconds(closedMs));
+        rig.word.reopenGate = nullptr;
+        gate.open();
+        QTRY_COMPARE(rig.c().notice(), kReopened);
+    }
+    rig.advance(500ms);
+    QCOMPARE(rig.c().typedText().size(), held);
+    QCOMPARE(rig.c().pastedEvents(), events);
+    QCOMPARE(rig.c().pastedChars(), chars);
+
+    QVERIFY(zp::test::succeeds(rig.c().finishEarly()));
+    QCOMPARE(rig.sent.calls.size(), 1);
+    QCOMPARE(rig.sent.calls.first().integrity.pastedEvents, events);
+    QCOMPARE(rig.sent.calls.first().integrity.pastedChars, chars);
+}
+
+// After the last reopen the notice asks the candidate to open the document again; once they
+// have, the reading goes on in it, and the final read takes its text.
+void TestTypingController::readingGoesOnInTheDocumentTheCandidateOpensAgain()
+{
+    Rig rig;
+    rig.word.text = QStringLiteral("The quick ");
+    QVERIFY(rig.startTyping());
+    for (int closing = 0; closing < 3; ++closing) {
+        rig.word.gone = true;
+        rig.advance(500ms);
+    }
+    rig.advance(500ms);
+    rig.word.gone = true;
+    rig.advance(500ms);
+    const QString openAgain =
+        QStringLiteral("Word was closed. Open the saved document again to keep typing: ") +
+        *rig.c().documentPath();
+    QCOMPARE(rig.c().notice(), openAgain);
+    QCOMPARE(rig.word.count(QStringLiteral("find")), 1);
+
+    // Every read meanwhile finds it closed and looks for it again.
+    QSignalSpy changed(&rig.c(), &TypingController::changed);
+    rig.advance(5s);
+    QCOMPARE(rig.word.count(QStringLiteral("find")), 11);
+    QCOMPARE(rig.c().notice(), openAgain);
+    QCOMPARE(rig.c().reopens(), 3);
+    QCOMPARE(rig.c().typedText(), QStringLiteral("The quick "));
+
+    rig.word.openedAgain = true;
+    rig.word.text += QStringLiteral("brown fox ");
+    rig.advance(500ms);
+    QCOMPARE(rig.c().wordWindow(), 9);
+    QCOMPARE(rig.window.placed.last(), WId(9));
+    QCOMPARE(rig.word.calls.last(), QStringLiteral("focus"));
+    QCOMPARE(rig.c().notice(), std::nullopt);
+    changed.clear();
+    rig.advance(500ms);
+    QCOMPARE(rig.c().typedText(), QStringLiteral("The quick brown fox "));
+    QCOMPARE(rig.c().reading().correctWords, 4);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(rig.word.count(QStringLiteral("find")), 12);
+
+    rig.word.text += QStringLiteral("jumps");
+    QVERIFY(zp::test::succeeds(rig.c().finishEarly()));
+    QCOMPARE(rig.sent.calls.first().text, QStringLiteral("The quick brown fox jumps"));
+    QCOMPARE(rig.sent.calls.first().integrity.pastedEvents, 0);
+    QCOMPARE(rig.c().reading().correctWords, 5);
 }
 
 void TestTypingController::aFailedReopenSaysSo()

@@ -333,6 +333,34 @@ private Q_SLOTS:
         QCOMPARE(textOf(u"typing-panel-title"_s, m_panel.get()), u"Nepali typing"_s);
     }
 
+    // The notice that asks for the document again goes once the candidate has opened it, and
+    // the passage follows what is typed in it.
+    void movesAgainOnceTheDocumentIsOpenedAgain()
+    {
+        show(zp::test::englishTypingSet());
+        m_rig->word.text = u"The quick "_s;
+        for (int closing = 0; closing < 4; ++closing) {
+            m_rig->word.gone = true;
+            m_rig->advance(500ms);
+        }
+        QVERIFY(textOf(u"typing-notice-text"_s, m_panel.get())
+                    .startsWith(u"Word was closed. Open the saved document again"_s));
+        TypingPassageView *passage = m_panel->passage();
+        QCOMPARE(passage->currentIndex(), 0);
+        QVERIFY(zp::test::waitUntilLaidOut(m_panel.get()));
+        QVERIFY(!zp::test::saveScreenshot(m_panel.get(), u"typing-panel-open-again"_s).isEmpty());
+
+        m_rig->word.openedAgain = true;
+        m_rig->word.text += u"brown "_s;
+        m_rig->advance(1s);
+        QVERIFY(!findVisible(u"typing-notice"_s, m_panel.get()));
+        QCOMPARE(textOf(u"stat-correct"_s, m_panel.get()), u"3"_s);
+        QCOMPARE(passage->stateAt(2), WordState::correct);
+        QCOMPARE(passage->currentIndex(), 3);
+        QVERIFY(zp::test::waitUntilLaidOut(m_panel.get()));
+        QVERIFY(!zp::test::saveScreenshot(m_panel.get(), u"typing-panel-opened-again"_s).isEmpty());
+    }
+
     void finishCallsItsAction()
     {
         int finishes = 0;

@@ -6,12 +6,15 @@
 #include "services/helper_word_document.h"
 #include "services/word_helper_command.h"
 #include "task_outcome.h"
+#include "x11_close.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace std::chrono_literals;
 using namespace zp;
@@ -41,6 +44,23 @@ private:
     QByteArray m_old;
 };
 
+// A typing test over the real Writer helper, with the panel and the clipboard faked.
+struct WriterTest {
+    WriterTest(ApiBackend &backend, const QString &office, Clock &clock, TypingSetDetail set)
+        : word(writerHelperCommand(office)), c(TypingController::Deps{.api = backend.api(),
+                                                                      .word = word,
+                                                                      .clipboard = guard,
+                                                                      .window = window,
+                                                                      .clock = clock},
+                                               std::move(set))
+    {}
+
+    HelperWordDocument word;
+    FakeClipboardGuard guard;
+    FakeExamWindow window;
+    TypingController c;
+};
+
 } // namespace
 
 // One typing test through the real Writer helper, from the start to the body the development
@@ -60,6 +80,7 @@ private Q_SLOTS:
 
     void typesALineAndSendsWhatWriterHolds_data();
     void typesALineAndSendsWhatWriterHolds();
+    void readingGoesOnInTheDocumentOpenedAgain();
 };
 
 void TestTypingWriter::typesALineAndSendsWhatWriterHolds_data()
@@ -106,15 +127,11 @@ void TestTypingWriter::typesALineAndSendsWhatWriterHolds()
     const TypingSetDetail set = zp::test::finish(backend.api().typingSet(setId));
 
     {
-        HelperWordDocument word(writerHelperCommand(office));
-        FakeClipboardGuard guard;
-        FakeExamWindow window;
-        TypingController c(TypingController::Deps{.api = backend.api(),
-                                                  .word = word,
-                                                  .clipboard = guard,
-                                                  .window = window,
-                                                  .clock = backend.clock},
-                           set);
+        WriterTest test(backend, office, backend.clock, set);
+        TypingController &c = test.c;
+        HelperWordDocument &word = test.word;
+        const FakeClipboardGuard &guard = test.guard;
+        const FakeExamWindow &window = test.window;
         c.chooseStyle(preeti ? NepaliStyle::preeti : NepaliStyle::unicode);
 
         QVERIFY(zp::test::succeeds(c.start(), kEditorMs));
@@ -166,6 +183,90 @@ void TestTypingWriter::typesALineAndSendsWhatWriterHolds()
         // The saved document stays on the Desktop; Writer and its helper are gone.
         QVERIFY(QFileInfo(*c.documentPath()).size() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(processesNaming(office).isEmpty(), 20000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(office).isEmpty(), 20000);
+}
+
+// Writer closed four times: three times the program opens the document again, the fourth time
+// the candidate does, in the same Writer, as the notice asks; the reading goes on in it and the
+// final read takes what was typed there.
+void TestTypingWriter::readingGoesOnInTheDocumentOpenedAgain()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkdir(QStringLiteral("Desktop")));
+    const ProfileFolder candidate(root.path());
+    const QString office = root.filePath(QStringLiteral("office-profile"));
+    const QString reopened = QStringLiteral(
+        "Word was closed, so your document was opened again. Carry on typing where you stopped.");
+
+    ApiBackend backend;
+    QVERIFY(backend.signIn());
+    const TypingSetDetail set = zp::test::finish(backend.api().typingSet(21));
+    {
+        // Real time: Writer is read twice a second and saved every five while the test waits.
+        WriterTest test(backend, office, Clock::system(), set);
+        TypingController &c = test.c;
+        HelperWordDocument &word = test.word;
+        const FakeExamWindow &window = test.window;
+        QVERIFY(zp::test::succeeds(c.start(), kEditorMs));
+        QCOMPARE(c.phase(), TypingPhase::typing);
+        const auto type = [&word](const QString &text) {
+            return zp::test::succeeds(
+                word.request(QStringLiteral("type"), {{QStringLiteral("text"), text}}, 30s),
+                kReadMs);
+        };
+        // Saved first, so that Writer closes without asking.
+        const auto closeWriter = [&] {
+            const qint64 shown = c.wordWindow();
+            return zp::test::succeeds(word.save(), kReadMs) &&
+                   zp::test::askWindowToClose(std::uint64_t(shown));
+        };
+        QVERIFY(type(QStringLiteral("The office ")));
+        QTRY_COMPARE_WITH_TIMEOUT(c.typedText(), QStringLiteral("The office "), kReadMs);
+
+        for (int closing = 1; closing <= 3; ++closing) {
+            const qint64 before = c.wordWindow();
+            QVERIFY(closeWriter());
+            QTRY_VERIFY_WITH_TIMEOUT(c.reopens() == closing && c.notice() == reopened &&
+                                         c.wordWindow() != before,
+                                     kEditorMs);
+            QCOMPARE(window.placed.last(), WId(c.wordWindow()));
+        }
+        const qint64 last = c.wordWindow();
+        QVERIFY(closeWriter());
+        const QString openAgain =
+            QStringLiteral("Word was closed. Open the saved document again to keep typing: ") +
+            *c.documentPath();
+        QTRY_COMPARE_WITH_TIMEOUT(c.notice(), openAgain, kEditorMs);
+        QCOMPARE(c.reopens(), 3);
+        QVERIFY(!processesNaming(office, QStringLiteral("/soffice.bin")).isEmpty());
+
+        // The candidate opens it in Writer: a second start of it hands the file to the first.
+        QProcess opening;
+        opening.start(
+            QStringLiteral("/usr/lib/libreoffice/program/soffice.bin"),
+            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(office).toString(),
+             *c.documentPath()});
+        QVERIFY(opening.waitForFinished(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!c.notice() && c.wordWindow() != last, kEditorMs);
+        QCOMPARE(window.placed.last(), WId(c.wordWindow()));
+        QVERIFY(type(QStringLiteral("opens at ten ")));
+        QTRY_COMPARE_WITH_TIMEOUT(c.typedText(), QStringLiteral("The office opens at ten "),
+                                  kReadMs);
+        QCOMPARE(c.reading().correctWords, 5);
+        QVERIFY(type(QStringLiteral("in the")));
+
+        QVERIFY(zp::test::succeeds(c.finishEarly(), kEditorMs));
+        QCOMPARE(c.phase(), TypingPhase::submitted);
+        const QList<dev::Request> sent =
+            backend.server.log("POST", QStringLiteral("/typing/sets/21/attempts"));
+        QCOMPARE(sent.size(), 1);
+        const Json body = sent.first().json();
+        QCOMPARE(QString::fromStdString(body.at("typed_text").get<std::string>()),
+                 QStringLiteral("The office opens at ten in the"));
+        QCOMPARE(body.at("integrity").at("pasted_events").get<qint64>(), 0);
+        QCOMPARE(c.attempt()->correctWords, 7);
     }
     QTRY_VERIFY_WITH_TIMEOUT(processesNaming(office).isEmpty(), 20000);
 }
