@@ -3,13 +3,12 @@
 // full repaint of the window), a refresh with one new activity under 16 ms (one frame), and a
 // refresh that brings the same dashboard must make or drop no widget. Beside them: what building
 // the section afresh costs. The program fails over budget.
-#include "api_fixture.h"
 #include "figures.h"
+#include "shell_window.h"
 
 #include "core/theme.h"
 #include "data/providers.h"
 #include "features/dashboard/dashboard_body.h"
-#include "features/shell/app_shell.h"
 #include "features/shell/shell_state.h"
 
 #include <QApplication>
@@ -21,6 +20,7 @@
 #include <functional>
 
 using namespace zp;
+using zp::bench::settle;
 using zp::bench::waitFor;
 
 namespace {
@@ -28,13 +28,6 @@ namespace {
 constexpr double kBudgetMs = 50.0;
 constexpr double kRefreshBudgetMs = 16.0;
 constexpr int kRounds = 15;
-
-// Lets queued work (layouts, deferred deletes, fetch answers) run for a moment.
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
 
 double millisecondsOf(const std::function<void()> &work)
 {
@@ -61,19 +54,10 @@ int main(int argc, char **argv)
     applyTheme(app);
 
     test::ApiBackend backend(test::practicalBackend());
-    if (!backend.signIn()) {
-        std::fprintf(stderr, "could not sign in to the development backend\n");
-        return 1;
-    }
     Container &c = backend.c();
     QWidget window;
-    c.attach(&window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new AppShell(&window);
-    layout->addWidget(shell);
-    window.resize(1280, 800);
-    window.show();
+    if (!bench::showShell(backend, window))
+        return 1;
     if (!waitFor([&] { return shownContent(&window) != nullptr; })) {
         std::fprintf(stderr, "the dashboard did not show\n");
         return 1;

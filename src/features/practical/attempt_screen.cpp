@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/snack_host.h"
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -126,7 +127,7 @@ private:
     {
         m_shown = percent;
         m_ring->setValue(percent / 100.0);
-        m_ring->setTexts(QString::number(std::lround(percent)) + u'%');
+        m_ring->setTexts(QString::number(roundWhole(percent)) + u'%');
     }
 
     ScoreRing *m_ring;
