@@ -6,6 +6,7 @@
 #include "figures.h"
 #include "shell_window.h"
 
+#include "app/screen_wiring.h"
 #include "core/theme.h"
 #include "data/providers.h"
 #include "features/dashboard/dashboard_body.h"
@@ -53,7 +54,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     applyTheme(app);
 
-    test::ApiBackend backend(test::practicalBackend());
+    test::ApiBackend backend(test::practicalBackend(screenOverrides()));
     Container &c = backend.c();
     QWidget window;
     if (!bench::showShell(backend, window))

@@ -5,6 +5,7 @@
 #include "figures.h"
 #include "shell_window.h"
 
+#include "app/screen_wiring.h"
 #include "core/theme.h"
 #include "core/widgets/plain_label.h"
 #include "data/providers.h"
@@ -68,14 +69,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     applyTheme(app);
 
-    test::ApiBackend backend(test::practicalBackend());
+    test::ApiBackend backend(test::practicalBackend(screenOverrides()));
     QWidget window;
     if (!bench::showShell(backend, window))
         return 1;
-    if (!waitFor([&] {
-            return window.findChild<QWidget *>(QStringLiteral("dashboard-content")) != nullptr;
-        })) {
-        std::fprintf(stderr, "the dashboard did not show\n");
+    if (!waitFor([&] { return backend.c().read(dashboardProvider).hasValue(); })) {
+        std::fprintf(stderr, "the dashboard did not load\n");
         return 1;
     }
     settle();
@@ -87,7 +86,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the error view did not show\n");
         return 1;
     }
-    const auto *text = window.findChild<PlainLabel *>(QStringLiteral("backend-error-text"));
+    const BackendError *error = shownError(&window);
+    const auto *text =
+        error ? error->findChild<PlainLabel *>(QStringLiteral("backend-error-text")) : nullptr;
     if (!text || !text->text().startsWith(QStringLiteral("DDDD"))) {
         std::fprintf(stderr, "the error view does not show the server's detail\n");
         return 1;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The signed-in shell as the program shows it, against the development backend in this process:
-// the window the dashboard benchmarks measure.
+// the window the dashboard benchmarks measure. The backend's container needs the program's
+// screens (screenOverrides()), which fill the shell's sections.
 #include "api_fixture.h"
 #include "features/shell/app_shell.h"
 
