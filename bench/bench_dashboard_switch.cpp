@@ -3,14 +3,13 @@
 // full repaint of the window), a refresh with one new activity under 16 ms (one frame), and a
 // refresh that brings the same dashboard must make or drop no widget. Beside them: what building
 // the section afresh costs. The program fails over budget.
-#include "api_fixture.h"
-#include "app/screen_wiring.h"
 #include "figures.h"
+#include "shell_window.h"
 
+#include "app/screen_wiring.h"
 #include "core/theme.h"
 #include "data/providers.h"
 #include "features/dashboard/dashboard_body.h"
-#include "features/shell/app_shell.h"
 #include "features/shell/shell_state.h"
 
 #include <QApplication>
@@ -22,6 +21,7 @@
 #include <functional>
 
 using namespace zp;
+using zp::bench::settle;
 using zp::bench::waitFor;
 
 namespace {
@@ -29,13 +29,6 @@ namespace {
 constexpr double kBudgetMs = 50.0;
 constexpr double kRefreshBudgetMs = 16.0;
 constexpr int kRounds = 15;
-
-// Lets queued work (layouts, deferred deletes, fetch answers) run for a moment.
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
 
 double millisecondsOf(const std::function<void()> &work)
 {
@@ -61,20 +54,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     applyTheme(app);
 
-    // The program's wiring: the shell opens the dashboard section through it.
     test::ApiBackend backend(test::practicalBackend(screenOverrides()));
-    if (!backend.signIn()) {
-        return bench::notMeasured("could not sign in to the development backend");
-    }
     Container &c = backend.c();
     QWidget window;
-    c.attach(&window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *shell = new AppShell(&window);
-    layout->addWidget(shell);
-    window.resize(1280, 800);
-    window.show();
+    if (!bench::showShell(backend, window))
+        return bench::kNotMeasured;
     if (!waitFor([&] { return shownContent(&window) != nullptr; })) {
         return bench::notMeasured("the dashboard did not show");
     }

@@ -1,7 +1,11 @@
 #include "core/format.h"
 
 #include "core/clock.h"
+#include "core/text_bounds.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -31,19 +35,55 @@ QString dayMonthYear(const QDate &day)
 
 } // namespace
 
+// Units of the longest cluster a label keeps whole.
+constexpr qsizetype kLongestCluster = 16;
+
+QString shownText(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype cut = std::max<qsizetype>(0, limit - 1);
+    // Clusters are a few units long: a window a little past the cut decides them.
+    const qsizetype window = std::min(text.size(), cut + 32);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.constData(), window);
+    clusters.setPosition(cut);
+    if (!clusters.isAtBoundary()) {
+        const qsizetype start = clusters.toPreviousBoundary();
+        // Conjuncts run on for as long as a text joins them: past a few units, cut between two
+        // characters instead, though never inside a surrogate pair.
+        if (start >= 0 && cut - start <= kLongestCluster)
+            cut = start;
+        else if (text.at(cut).isLowSurrogate())
+            --cut;
+    }
+    while (cut > 0 && text.at(cut - 1).isSpace())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
+qint64 roundWhole(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    return qint64(std::llround(std::clamp(value, -kExact, kExact)));
+}
+
 QString formatScore(std::optional<double> value)
 {
-    if (!value)
+    if (!value || !std::isfinite(*value))
         return QStringLiteral("\u2014");
     const double x = *value;
     // The whole-number test looks at the value itself: 99.96 is not whole and prints "100.0".
-    if (std::isfinite(x) && std::round(x) == x)
+    if (std::round(x) == x)
         return QString::number(x, 'f', 0);
     return QString::number(x, 'f', 1);
 }
 
 QString formatMarks(double value)
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("\u2014");
     QString text = QString::number(value, 'f', 2);
     if (!text.contains(QLatin1Char('.')))
         return text;

@@ -1,9 +1,11 @@
 #include "data/api_failure.h"
 
+#include "core/text_bounds.h"
 #include "data/json_readers.h"
 
 #include <QRegularExpression>
-#include <QStringList>
+
+#include <algorithm>
 
 namespace zp {
 
@@ -16,13 +18,19 @@ QString text(const char *message)
     return QString::fromUtf8(message);
 }
 
-// The text form of a detail that is neither an object nor a list.
+// A server's message is a sentence or a few validation messages: however long the answer, the
+// candidate is shown this much of it.
+constexpr qsizetype kMaxMessage = 1000;
+
+// The text form of a detail that is neither an object nor a list, held to kMaxMessage.
 QString textForm(const Json &value)
 {
-    if (value.is_string()) {
-        return QString::fromStdString(value.get_ref<const std::string &>());
-    }
-    return QString::fromStdString(value.dump());
+    const std::string whole = value.is_string() ? std::string() : value.dump();
+    const std::string &bytes = value.is_string() ? value.get_ref<const std::string &>() : whole;
+    // No UTF-16 unit takes more than three bytes: this many always hold more than the limit.
+    const std::size_t enough = std::size_t(kMaxMessage) * 3 + 3;
+    return shownText(QString::fromUtf8(bytes.data(), qsizetype(std::min(bytes.size(), enough))),
+                     kMaxMessage);
 }
 
 std::optional<ApiException> fromDetail(const HttpFailure &failure)
@@ -57,17 +65,21 @@ std::optional<ApiException> fromDetail(const HttpFailure &failure)
                                                       : std::nullopt);
     }
     if (detail.is_array()) {
-        QStringList parts;
+        QString joined;
         for (const Json &item : detail) {
+            if (joined.size() > kMaxMessage)
+                break; // the rest would not be shown
+            if (!joined.isEmpty())
+                joined += QStringLiteral("; ");
             if (item.is_object()) {
                 const auto msg = item.find("msg");
-                parts.append(msg != item.end() && !msg->is_null() ? textForm(*msg)
-                                                                  : QStringLiteral("null"));
+                joined +=
+                    msg != item.end() && !msg->is_null() ? textForm(*msg) : QStringLiteral("null");
             } else {
-                parts.append(textForm(item));
+                joined += textForm(item);
             }
         }
-        return ApiException(parts.join(QStringLiteral("; ")), failure.status);
+        return ApiException(shownText(joined, kMaxMessage), failure.status);
     }
     return ApiException(textForm(detail), failure.status);
 }

@@ -1,5 +1,7 @@
 #include "data/catalog_records.h"
 
+#include "data/json_ranges.h"
+
 #include <algorithm>
 #include <string>
 
@@ -152,7 +154,7 @@ CatalogPost CatalogPost::fromJson(const Json &json)
     post.discussionDate = f.optDay("discussion_date");
     post.discussionEndDate = f.optDay("discussion_end_date");
     post.fromPriceNpr = f.optWhole("from_price_npr");
-    post.planCount = f.wholeOr("plan_count", 0);
+    post.planCount = ranged::wholeOr(f, "plan_count", 0, range::count);
     return post;
 }
 
@@ -215,10 +217,10 @@ CatalogYou CatalogYou::fromJson(const Json &json)
     CatalogYou you;
     you.holding = f.flag("holding");
     (void)f.optTime("expires_at");
-    you.daysLeft = f.optWhole("days_left");
-    you.interviews = f.wholeOr("interviews", 0);
-    you.practicals = f.wholeOr("practicals", 0);
-    you.discussions = f.wholeOr("discussions", 0);
+    you.daysLeft = ranged::optWhole(f, "days_left", range::count);
+    you.interviews = ranged::wholeOr(f, "interviews", 0, range::count);
+    you.practicals = ranged::wholeOr(f, "practicals", 0, range::count);
+    you.discussions = ranged::wholeOr(f, "discussions", 0, range::count);
     return you;
 }
 
@@ -229,9 +231,9 @@ PlanOffer PlanOffer::fromJson(const Json &json)
     plan.id = f.whole("id");
     plan.name = f.text("name");
     plan.priceNpr = f.whole("price_npr");
-    plan.interviews = f.wholeOr("interviews", 0);
-    plan.practicals = f.wholeOr("practicals", 0);
-    plan.discussions = f.wholeOr("discussions", 0);
+    plan.interviews = ranged::wholeOr(f, "interviews", 0, range::count);
+    plan.practicals = ranged::wholeOr(f, "practicals", 0, range::count);
+    plan.discussions = ranged::wholeOr(f, "discussions", 0, range::count);
     return plan;
 }
 

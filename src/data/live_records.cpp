@@ -1,5 +1,7 @@
 #include "data/live_records.h"
 
+#include "data/json_ranges.h"
+
 #include <algorithm>
 
 namespace zp {
@@ -42,13 +44,13 @@ AnswerReview AnswerReview::fromJson(const Json &json)
     AnswerReview r;
     r.no = f.wholeOr("no", 0);
     r.question = f.textOr("question", QString());
-    r.relevance = f.wholeOr("relevance", 0);
-    r.knowledge = f.wholeOr("knowledge", 0);
-    r.clarity = f.wholeOr("clarity", 0);
-    r.expression = f.wholeOr("expression", 0);
-    r.score = f.realOr("score", 0.0);
+    r.relevance = ranged::wholeOr(f, "relevance", 0, range::hundred);
+    r.knowledge = ranged::wholeOr(f, "knowledge", 0, range::hundred);
+    r.clarity = ranged::wholeOr(f, "clarity", 0, range::hundred);
+    r.expression = ranged::wholeOr(f, "expression", 0, range::hundred);
+    r.score = ranged::realOr(f, "score", 0.0, range::hundred);
     r.expectedPoints = f.textListOr("expected_points");
-    r.pointsCovered = f.wholeOr("points_covered", 0);
+    r.pointsCovered = ranged::wholeOr(f, "points_covered", 0, range::count);
     r.didNotKnow = f.flagOr("did_not_know", false);
     r.comment = f.textOr("comment", QString());
     return r;
@@ -62,7 +64,7 @@ CriteriaMarks parseCriteria(const Json &value)
     const JsonFields f(value, "criteria");
     CriteriaMarks out;
     for (const char *key : {"knowledge", "relevance", "clarity", "expression"}) {
-        if (const std::optional<double> mark = f.optReal(key)) {
+        if (const std::optional<double> mark = ranged::optReal(f, key, range::hundred)) {
             out.append({QString::fromLatin1(key), *mark});
         }
     }
@@ -118,8 +120,9 @@ InterviewTurn InterviewTurn::fromJson(const Json &json)
 InterviewScores InterviewScores::fromJson(const Json &json)
 {
     const JsonFields f(json, "InterviewScores");
-    return InterviewScores{f.real("overall"), f.real("content"), f.real("composure"),
-                           f.real("fluency")};
+    return InterviewScores{
+        ranged::real(f, "overall", range::hundred), ranged::real(f, "content", range::hundred),
+        ranged::real(f, "composure", range::hundred), ranged::real(f, "fluency", range::hundred)};
 }
 
 InterviewRecord InterviewRecord::fromJson(const Json &json)
@@ -132,11 +135,11 @@ InterviewRecord InterviewRecord::fromJson(const Json &json)
     r.status = f.text("status");
     r.startedAt = f.time("started_at");
     (void)f.optTime("ended_at");
-    r.durationSeconds = f.optWhole("duration_seconds");
-    r.overallScore = f.optReal("overall_score");
-    r.contentScore = f.optReal("content_score");
-    r.composureScore = f.optReal("composure_score");
-    r.fluencyScore = f.optReal("fluency_score");
+    r.durationSeconds = ranged::optWhole(f, "duration_seconds", range::seconds);
+    r.overallScore = ranged::optReal(f, "overall_score", range::hundred);
+    r.contentScore = ranged::optReal(f, "content_score", range::hundred);
+    r.composureScore = ranged::optReal(f, "composure_score", range::hundred);
+    r.fluencyScore = ranged::optReal(f, "fluency_score", range::hundred);
     r.metrics = f.optObject("metrics").value_or(Json::object());
     r.transcript = f.listOr<InterviewTurn>("transcript");
     return r;
@@ -212,17 +215,17 @@ std::optional<DiscussionScores> DiscussionScores::tryParse(const Json &value)
         return std::nullopt;
     }
     const JsonFields f(value, "DiscussionScores");
-    const std::optional<double> overall = f.optReal("overall");
+    const std::optional<double> overall = ranged::optReal(f, "overall", range::hundred);
     if (!overall) {
         return std::nullopt;
     }
     DiscussionScores s;
     s.overall = *overall;
-    s.content = f.realOr("content", 0.0);
-    s.fluency = f.realOr("fluency", 0.0);
-    s.interaction = f.realOr("interaction", 0.0);
-    s.participation = f.realOr("participation", 0.0);
-    s.composure = f.realOr("composure", 0.0);
+    s.content = ranged::realOr(f, "content", 0.0, range::hundred);
+    s.fluency = ranged::realOr(f, "fluency", 0.0, range::hundred);
+    s.interaction = ranged::realOr(f, "interaction", 0.0, range::hundred);
+    s.participation = ranged::realOr(f, "participation", 0.0, range::hundred);
+    s.composure = ranged::realOr(f, "composure", 0.0, range::hundred);
     return s;
 }
 
@@ -233,15 +236,15 @@ Participation Participation::fromJson(const Json &value)
     }
     const JsonFields f(value, "Participation");
     Participation p;
-    p.contributions = f.wholeOr("contributions", 0);
-    p.substantive = f.wholeOr("substantive", 0);
+    p.contributions = ranged::wholeOr(f, "contributions", 0, range::count);
+    p.substantive = ranged::wholeOr(f, "substantive", 0, range::count);
     p.finalRemark = f.flagOr("final_remark", false);
-    p.voluntary = f.wholeOr("voluntary", 0);
-    p.skipped = f.wholeOr("skipped", 0);
-    p.cutOff = f.wholeOr("cut_off", 0);
-    p.yourSeconds = f.realOr("your_seconds", 0.0);
-    p.othersSeconds = f.realOr("others_seconds", 0.0);
-    p.talkShare = f.optReal("talk_share");
+    p.voluntary = ranged::wholeOr(f, "voluntary", 0, range::count);
+    p.skipped = ranged::wholeOr(f, "skipped", 0, range::count);
+    p.cutOff = ranged::wholeOr(f, "cut_off", 0, range::count);
+    p.yourSeconds = ranged::realOr(f, "your_seconds", 0.0, range::seconds);
+    p.othersSeconds = ranged::realOr(f, "others_seconds", 0.0, range::seconds);
+    p.talkShare = ranged::optReal(f, "talk_share", range::share);
     return p;
 }
 
@@ -259,13 +262,13 @@ ContributionReview ContributionReview::fromJson(const Json &json)
     r.no = f.wholeOr("no", 0);
     r.aspect = f.textOr("aspect", QString());
     r.said = f.textOr("said", QString());
-    r.relevance = f.wholeOr("relevance", 0);
-    r.knowledge = f.wholeOr("knowledge", 0);
-    r.clarity = f.wholeOr("clarity", 0);
-    r.expression = f.wholeOr("expression", 0);
-    r.score = f.realOr("score", 0.0);
+    r.relevance = ranged::wholeOr(f, "relevance", 0, range::hundred);
+    r.knowledge = ranged::wholeOr(f, "knowledge", 0, range::hundred);
+    r.clarity = ranged::wholeOr(f, "clarity", 0, range::hundred);
+    r.expression = ranged::wholeOr(f, "expression", 0, range::hundred);
+    r.score = ranged::realOr(f, "score", 0.0, range::hundred);
     r.expectedPoints = f.textListOr("expected_points");
-    r.pointsCovered = f.wholeOr("points_covered", 0);
+    r.pointsCovered = ranged::wholeOr(f, "points_covered", 0, range::count);
     r.addedNewPoint = f.flagOr("added_new_point", false);
     r.repeatedOthers = f.flagOr("repeated_others", false);
     r.builtOnOthers = f.flagOr("built_on_others", false);
@@ -346,8 +349,8 @@ DiscussionRecord DiscussionRecord::fromJson(const Json &json)
     r.status = f.text("status");
     r.startedAt = f.time("started_at");
     r.endedAt = f.optTime("ended_at");
-    r.durationSeconds = f.optWhole("duration_seconds");
-    r.overallScore = f.optReal("overall_score");
+    r.durationSeconds = ranged::optWhole(f, "duration_seconds", range::seconds);
+    r.overallScore = ranged::optReal(f, "overall_score", range::hundred);
     r.transcript = f.listOr<DiscussionTurn>("transcript");
     r.metrics = f.optNested<DiscussionFeedback>("metrics").value_or(
         DiscussionFeedback::fromJson(Json::object()));
@@ -376,7 +379,7 @@ CheckItem CheckItem::fromJson(const Json &json)
     item.status = f.text("status");
     item.detail = f.textOr("detail", QString());
     item.fix = f.optText("fix");
-    item.ms = f.optWhole("ms");
+    item.ms = ranged::optWhole(f, "ms", range::count);
     item.blocking = f.flagOr("blocking", true);
     return item;
 }
@@ -388,8 +391,8 @@ SystemCheckReport SystemCheckReport::fromJson(const Json &json)
     (void)f.flag("ready");
     report.checks = f.list<CheckItem>("checks");
     report.support = f.optNested<SupportInfo>("support").value_or(SupportInfo{});
-    report.interviewsRemaining = f.wholeOr("interviews_remaining", 0);
-    report.interviewsTotal = f.wholeOr("interviews_total", 0);
+    report.interviewsRemaining = ranged::wholeOr(f, "interviews_remaining", 0, range::count);
+    report.interviewsTotal = ranged::wholeOr(f, "interviews_total", 0, range::count);
     (void)f.optText("checked_at");
     return report;
 }

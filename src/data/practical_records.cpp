@@ -1,6 +1,7 @@
 #include "data/practical_records.h"
 
 #include "core/format.h"
+#include "data/json_ranges.h"
 
 namespace zp {
 
@@ -51,7 +52,7 @@ ProgressTask ProgressTask::fromJson(const Json &json)
     t.id = f.text("id");
     t.title = f.textOr("title", QString());
     t.category = f.text("category");
-    t.maxPoints = f.realOr("max_points", 0.0);
+    t.maxPoints = ranged::realOr(f, "max_points", 0.0, range::score);
     return t;
 }
 
@@ -63,10 +64,10 @@ AttemptProgress AttemptProgress::fromJson(const Json &json)
     (void)f.optText("label");
     (void)f.optWhole("index");
     (void)f.optWhole("total");
-    p.percent = f.wholeOr("percent", 0);
-    p.nextPercent = f.wholeOr("next_percent", 99);
-    p.elapsedSeconds = f.wholeOr("elapsed_seconds", 0);
-    p.stageElapsedSeconds = f.wholeOr("stage_elapsed_seconds", 0);
+    p.percent = ranged::wholeOr(f, "percent", 0, range::hundred);
+    p.nextPercent = ranged::wholeOr(f, "next_percent", 99, range::hundred);
+    p.elapsedSeconds = ranged::wholeOr(f, "elapsed_seconds", 0, range::seconds);
+    p.stageElapsedSeconds = ranged::wholeOr(f, "stage_elapsed_seconds", 0, range::seconds);
     p.tasks = f.listOr<ProgressTask>("tasks");
     p.recheck = f.textListOr("recheck");
     return p;
@@ -79,12 +80,12 @@ SubtaskResult SubtaskResult::fromJson(const Json &json)
     (void)f.text("subtask_id");
     r.title = f.text("title");
     r.completed = f.flag("completed");
-    r.pointsAwarded = f.real("points_awarded");
-    r.maxPoints = f.real("max_points");
+    r.pointsAwarded = ranged::real(f, "points_awarded", range::score);
+    r.maxPoints = ranged::real(f, "max_points", range::score);
     r.startTime = f.optText("start_time");
     r.endTime = f.optText("end_time");
-    r.durationSeconds = f.optWhole("duration_seconds");
-    r.expectedSeconds = f.optWhole("expected_seconds");
+    r.durationSeconds = ranged::optWhole(f, "duration_seconds", range::seconds);
+    r.expectedSeconds = ranged::optWhole(f, "expected_seconds", range::seconds);
     r.evidence = f.textOr("evidence", QString());
     r.confidence = f.textOr("confidence", QStringLiteral("high"));
     return r;
@@ -143,9 +144,12 @@ PracticalAttempt PracticalAttempt::fromJson(const Json &json)
     a.id = f.whole("id");
     (void)f.whole("set_id");
     a.status = f.text("status");
-    a.score = f.optReal("score");
-    a.maxScore = f.wholeOr("max_score", 100);
-    a.timeTakenSeconds = f.wholeOr("time_taken_seconds", 0);
+    a.score = ranged::optReal(f, "score", range::score);
+    a.maxScore = ranged::wholeOr(f, "max_score", 100, range::count);
+    if (a.score && *a.score > double(a.maxScore)) {
+        a.score.reset(); // more than full marks
+    }
+    a.timeTakenSeconds = ranged::wholeOr(f, "time_taken_seconds", 0, range::seconds);
     a.analytics = f.list<SubtaskResult>("analytics");
     a.criticalErrors = f.list("critical_errors", criticalErrorFromJson);
     a.feedback = f.optText("feedback");
@@ -165,7 +169,7 @@ SetTask SetTask::fromJson(const Json &json)
     t.category = f.text("category");
     t.title = f.textOr("title", QString());
     t.instructions = f.text("instructions");
-    t.maxPoints = f.real("max_points");
+    t.maxPoints = ranged::real(f, "max_points", range::score);
     return t;
 }
 
@@ -178,8 +182,8 @@ SetDetail SetDetail::fromJson(const Json &json)
     d.postName = f.text("post_name");
     d.title = f.text("title");
     d.description = f.textOr("description", QString());
-    d.timeLimitSeconds = f.whole("time_limit_seconds");
-    d.maxScore = f.whole("max_score");
+    d.timeLimitSeconds = ranged::whole(f, "time_limit_seconds", range::seconds);
+    d.maxScore = ranged::whole(f, "max_score", range::count);
     d.tasks = f.list<SetTask>("tasks");
     d.assets = f.list("assets", setAssetFromJson);
     return d;
@@ -189,9 +193,9 @@ QuotaItem QuotaItem::fromJson(const Json &json)
 {
     const JsonFields f(json, "QuotaItem");
     QuotaItem q;
-    q.total = f.whole("total");
-    q.used = f.whole("used");
-    q.remaining = f.whole("remaining");
+    q.total = ranged::whole(f, "total", range::count);
+    q.used = ranged::whole(f, "used", range::count);
+    q.remaining = ranged::whole(f, "remaining", range::count);
     return q;
 }
 
@@ -201,8 +205,8 @@ MasteryItem MasteryItem::fromJson(const Json &json)
     MasteryItem m;
     m.category = f.text("category");
     m.label = f.text("label");
-    m.percent = f.real("percent");
-    m.attempts = f.whole("attempts");
+    m.percent = ranged::real(f, "percent", range::hundred);
+    m.attempts = ranged::whole(f, "attempts", range::count);
     return m;
 }
 
@@ -237,13 +241,13 @@ SetSummary SetSummary::fromJson(const Json &json)
     s.id = f.whole("id");
     s.title = f.text("title");
     s.position = f.wholeOr("position", 0);
-    s.timeLimitSeconds = f.whole("time_limit_seconds");
-    s.taskCount = f.whole("task_count");
-    s.maxScore = f.whole("max_score");
+    s.timeLimitSeconds = ranged::whole(f, "time_limit_seconds", range::seconds);
+    s.taskCount = ranged::whole(f, "task_count", range::count);
+    s.maxScore = ranged::whole(f, "max_score", range::count);
     s.categories = f.textListOr("categories");
     s.locked = f.flag("locked");
-    s.bestScore = f.optReal("best_score");
-    s.attempts = f.wholeOr("attempts", 0);
+    s.bestScore = ranged::optReal(f, "best_score", range::upTo(double(s.maxScore)));
+    s.attempts = ranged::wholeOr(f, "attempts", 0, range::count);
     s.latestAttempt = f.optNested<AttemptBrief>("latest_attempt");
     s.latestResult = f.optNested<AttemptBrief>("latest_result");
     return s;
@@ -267,7 +271,7 @@ PostPackage PostPackage::fromJson(const Json &json)
     p.interviewLanguage = interview_language::fromCode(f.optText("interview_language"));
     p.subscribed = f.flag("subscribed");
     (void)f.optTime("expires_at");
-    p.daysLeft = f.optWhole("days_left");
+    p.daysLeft = ranged::optWhole(f, "days_left", range::count);
     (void)f.optDay("computer_test_date");
     (void)f.optDay("computer_test_end_date");
     (void)f.optDay("interview_date");
@@ -295,7 +299,7 @@ RecentActivity RecentActivity::fromJson(const Json &json)
     RecentActivity r;
     r.kind = f.text("kind");
     r.title = f.text("title");
-    r.score = f.optReal("score");
+    r.score = ranged::optReal(f, "score", range::score);
     r.at = f.time("at");
     r.attemptId = f.optWhole("attempt_id");
     r.setId = f.optWhole("set_id");
@@ -339,13 +343,13 @@ TypingProgress TypingProgress::fromJson(const Json &json)
             : TypingLanguage::english;
     t.label = f.text("label");
     (void)f.optWhole("sets");
-    t.attempts = f.wholeOr("attempts", 0);
-    t.maxMarks = f.realOr("max_marks", 2.5);
-    t.bestMarks = f.optReal("best_marks");
-    t.bestWpm = f.optReal("best_wpm");
+    t.attempts = ranged::wholeOr(f, "attempts", 0, range::count);
+    t.maxMarks = ranged::realOr(f, "max_marks", 2.5, range::score);
+    t.bestMarks = ranged::optReal(f, "best_marks", range::upTo(t.maxMarks));
+    t.bestWpm = ranged::optReal(f, "best_wpm", range::score);
     (void)f.optTime("last_at");
-    t.nextWpm = f.optReal("next_wpm");
-    t.nextMarks = f.optReal("next_marks");
+    t.nextWpm = ranged::optReal(f, "next_wpm", range::score);
+    t.nextMarks = ranged::optReal(f, "next_marks", range::upTo(t.maxMarks));
     return t;
 }
 

@@ -1,5 +1,7 @@
 #include "data/typing_records.h"
 
+#include "data/json_ranges.h"
+
 namespace zp {
 
 QString nepaliStyleName(NepaliStyle style)
@@ -15,12 +17,12 @@ TypingSetSummary TypingSetSummary::fromJson(const Json &json)
     set.title = f.text("title");
     set.description = f.textOr("description", QString());
     (void)typing_language::parse(f.text("language"));
-    set.timeLimitSeconds = f.whole("time_limit_seconds");
-    set.wordCount = f.whole("word_count");
+    set.timeLimitSeconds = ranged::whole(f, "time_limit_seconds", range::seconds);
+    set.wordCount = ranged::whole(f, "word_count", range::count);
     set.locked = f.flag("locked");
-    set.bestMarks = f.optReal("best_marks");
-    set.bestWpm = f.optReal("best_wpm");
-    set.attempts = f.wholeOr("attempts", 0);
+    set.bestMarks = ranged::optReal(f, "best_marks", range::score);
+    set.bestWpm = ranged::optReal(f, "best_wpm", range::score);
+    set.attempts = ranged::wholeOr(f, "attempts", 0, range::count);
     return set;
 }
 
@@ -51,9 +53,9 @@ TypingSetDetail TypingSetDetail::fromJson(const Json &json)
     set.language = typing_language::parse(f.text("language"));
     set.title = f.text("title");
     set.description = f.textOr("description", QString());
-    set.timeLimitSeconds = f.whole("time_limit_seconds");
-    set.maxMarks = f.real("max_marks");
-    set.wordCount = f.whole("word_count");
+    set.timeLimitSeconds = ranged::whole(f, "time_limit_seconds", range::seconds);
+    set.maxMarks = ranged::real(f, "max_marks", range::score);
+    set.wordCount = ranged::whole(f, "word_count", range::count);
     set.paragraphs = f.textList("paragraphs");
     set.bands = f.list<TypingBand>("bands");
     return set;
@@ -74,11 +76,11 @@ TypingAttemptBrief TypingAttemptBrief::fromJson(const Json &json)
     brief.setId = f.whole("set_id");
     brief.setTitle = f.text("set_title");
     brief.language = typing_language::parse(f.text("language"));
-    brief.marks = f.real("marks");
-    brief.maxMarks = f.real("max_marks");
-    brief.correctWpm = f.real("correct_wpm");
-    brief.totalWords = f.whole("total_words");
-    brief.wrongWords = f.whole("wrong_words");
+    brief.marks = ranged::real(f, "marks", range::score);
+    brief.maxMarks = ranged::real(f, "max_marks", range::score);
+    brief.correctWpm = ranged::real(f, "correct_wpm", range::score);
+    brief.totalWords = ranged::whole(f, "total_words", range::count);
+    brief.wrongWords = ranged::whole(f, "wrong_words", range::count);
     brief.flagged = f.flag("flagged");
     brief.createdAt = f.time("created_at");
     return brief;
@@ -89,11 +91,11 @@ TypingAttempt TypingAttempt::fromJson(const Json &json)
     TypingAttempt attempt;
     static_cast<TypingAttemptBrief &>(attempt) = TypingAttemptBrief::fromJson(json);
     const JsonFields f(json, "TypingAttempt");
-    attempt.timeTakenSeconds = f.whole("time_taken_seconds");
-    attempt.timeLimitSeconds = f.whole("time_limit_seconds");
-    attempt.correctWords = f.whole("correct_words");
-    attempt.unreachedWords = f.whole("unreached_words");
-    attempt.tableMarks = f.real("table_marks");
+    attempt.timeTakenSeconds = ranged::whole(f, "time_taken_seconds", range::seconds);
+    attempt.timeLimitSeconds = ranged::whole(f, "time_limit_seconds", range::seconds);
+    attempt.correctWords = ranged::whole(f, "correct_words", range::count);
+    attempt.unreachedWords = ranged::whole(f, "unreached_words", range::count);
+    attempt.tableMarks = ranged::real(f, "table_marks", range::score);
     (void)f.textList("flags");
     attempt.notes = f.textList("notes");
     attempt.bands = f.list<TypingBand>("bands");

@@ -94,7 +94,13 @@ BackendError::BackendError(const std::exception_ptr &error, std::function<void()
     buttons->addStretch(1);
     col->addSpacing(8);
     col->addLayout(buttons);
-    outer->addWidget(box, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned box keeps its size hint's height, which
+    // clips a message that wraps to more lines than the hint's width gives.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(box, 100);
+    centred->addStretch(1);
+    outer->addLayout(centred);
     outer->addStretch(1);
 }
 

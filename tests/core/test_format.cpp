@@ -1,5 +1,6 @@
 #include "core/categories.h"
 #include "core/format.h"
+#include "core/text_bounds.h"
 
 #include <QLocale>
 #include <QTest>
@@ -66,6 +67,11 @@ private Q_SLOTS:
             << std::optional<double>(5400.0 / 60) << QStringLiteral("90");
         QTest::newRow("large whole")
             << std::optional<double>(1e12) << QStringLiteral("1000000000000");
+        QTest::newRow("infinite is an em dash")
+            << std::optional<double>(std::numeric_limits<double>::infinity())
+            << QStringLiteral("\u2014");
+        QTest::newRow("not a number is an em dash")
+            << std::optional<double>(std::nan("")) << QStringLiteral("\u2014");
     }
     void score()
     {
@@ -88,12 +94,66 @@ private Q_SLOTS:
         QTest::newRow("rounded to hundredths") << 1.006 << QStringLiteral("1.01");
         QTest::newRow("rounds to whole") << 2.999 << QStringLiteral("3");
         QTest::newRow("negative") << -1.5 << QStringLiteral("-1.5");
+        QTest::newRow("infinite is an em dash")
+            << std::numeric_limits<double>::infinity() << QStringLiteral("\u2014");
     }
     void marks()
     {
         QFETCH(double, value);
         QFETCH(QString, expected);
         QCOMPARE(formatMarks(value), expected);
+    }
+
+    // Rounding never leaves what a whole number holds: no "-9223372036854775808%".
+    void roundedWhole_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("expected");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("half away from zero") << 2.5 << qint64(3);
+        QTest::newRow("negative half away from zero") << -2.5 << qint64(-3);
+        QTest::newRow("74.6") << 74.6 << qint64(75);
+        QTest::newRow("infinite") << inf << qint64(0);
+        QTest::newRow("-infinite") << -inf << qint64(0);
+        QTest::newRow("not a number") << std::nan("") << qint64(0);
+        QTest::newRow("309 digits held") << 1e308 << qint64(9007199254740992);
+        QTest::newRow("-309 digits held") << -1e308 << qint64(-9007199254740992);
+    }
+    void roundedWhole()
+    {
+        QFETCH(double, value);
+        QTEST(roundWhole(value), "expected");
+    }
+
+    // What a label may lay out: the text itself when short, else its start and an ellipsis,
+    // never cut inside a character the candidate sees as one.
+    void shown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << QStringLiteral("Wrong code.") << 20
+                               << QStringLiteral("Wrong code.");
+        QTest::newRow("at the limit") << QStringLiteral("abcde") << 5 << QStringLiteral("abcde");
+        QTest::newRow("one word past it")
+            << QStringLiteral("abcdef") << 5 << QStringLiteral(u"abcd…");
+        QTest::newRow("space before the cut dropped")
+            << QStringLiteral("abc defgh") << 5 << QStringLiteral(u"abc…");
+        QTest::newRow("a surrogate pair kept whole")
+            << QStringLiteral(u"abc😀😀") << 5 << QStringLiteral(u"abc…");
+        // कि: a consonant and its vowel sign show as one; cut before it, not inside it.
+        QTest::newRow("a Devanagari cluster kept whole")
+            << QStringLiteral(u"ककिकि") << 3 << QStringLiteral(u"क…");
+        QTest::newRow("a 1 MiB word")
+            << QString(1 << 20, u'D') << 10000 << QString(9999, u'D') + QChar(0x2026);
+    }
+    void shown()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        const QString got = shownText(text, limit);
+        QTEST(got, "expected");
+        QVERIFY(got.size() <= limit);
     }
 
     void npr_data()

@@ -92,6 +92,49 @@ private Q_SLOTS:
         QTEST(e.notSubscribed(), "notSubscribed");
     }
 
+    // A server's detail of any length becomes a message of a few lines: the start of what it
+    // said, cut before an ellipsis, and a long list is not joined past what is shown.
+    void longDetailsAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("start");
+
+        const QByteArray word(1 << 20, 'D');
+        QTest::newRow("a text of one 1 MiB word")
+            << QByteArray("{\"detail\": \"" + word + "\"}") << QStringLiteral("DDDD");
+        QTest::newRow("an object's 1 MiB message")
+            << QByteArray("{\"detail\": {\"message\": \"" + word + "\", \"code\": \"x\"}}")
+            << QStringLiteral("DDDD");
+        QByteArray entries;
+        for (int i = 0; i < 100'000; ++i)
+            entries += (i ? "," : "") + QByteArray("{\"msg\": \"field required\"}");
+        QTest::newRow("a list of 100,000 entries")
+            << QByteArray("{\"detail\": [" + entries + "]}")
+            << QStringLiteral("field required; field required");
+        QTest::newRow("a list of one 1 MiB entry")
+            << QByteArray("{\"detail\": [\"" + word + "\"]}") << QStringLiteral("DDDD");
+        QByteArray devanagari;
+        for (int i = 0; i < 150'000; ++i)             // under the parser's 1 MiB a text
+            devanagari += "\xe0\xa4\x95\xe0\xa5\x8d"; // क्, clusters that run on
+        QTest::newRow("Devanagari without a break")
+            << QByteArray("{\"detail\": \"" + devanagari + "\"}") << QStringLiteral(u"क्क्");
+    }
+
+    void longDetailsAreBounded()
+    {
+        QFETCH(QByteArray, body);
+        server().script("GET", QStringLiteral("/sets/{id}"), scripted(422, body));
+        Fixture f(server().url());
+        auto out = start(f.client.setDetail(3));
+        QTRY_VERIFY(out->done);
+        const QString message = out->errorAs<ApiException>().message();
+        QVERIFY2(message.size() <= 1000, qPrintable(QString::number(message.size())));
+        QVERIFY(message.size() > 500);
+        QFETCH(QString, start);
+        QVERIFY(message.startsWith(start));
+        QVERIFY(message.endsWith(QChar(0x2026)));
+    }
+
     // Failures without an answer.
     void transportFailuresMapToExceptions()
     {

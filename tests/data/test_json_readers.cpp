@@ -1,9 +1,11 @@
+#include "data/json_ranges.h"
 #include "data/json_readers.h"
 
 #include <QTest>
 #include <QTimeZone>
 
 #include <functional>
+#include <limits>
 
 using namespace zp;
 
@@ -348,6 +350,73 @@ private Q_SLOTS:
             QFAIL("expected a parse error");
         } catch (const JsonParseError &e) {
             QCOMPARE(QString::fromStdString(e.what()), error);
+        }
+    }
+
+    // Numbers within a meaning: outside it a key reads as absent, as a null does, and a
+    // required one fails naming the key. Values no JSON text can hold (infinities) come from
+    // answers built in memory.
+    void ranges_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<bool>("held");
+
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const auto row = [](const char *name, double value, const char *range, bool held) {
+            QTest::newRow(name) << value << QString::fromLatin1(range) << held;
+        };
+        row("count 0", 0, "count", true);
+        row("count -1", -1, "count", false);
+        row("count truncated from -0.5 is 0", -0.5, "count", true);
+        row("seconds of a day", 86400, "seconds", true);
+        row("seconds -1", -1, "seconds", false);
+        row("seconds of 4.7 million years", 1.5e14, "seconds", false);
+        row("score 1e6", 1e6, "score", true);
+        row("score 1e308", 1e308, "score", false);
+        row("score infinite", inf, "score", false);
+        row("score -infinite", -inf, "score", false);
+        row("score not a number", nan, "score", false);
+        row("score -0.1", -0.1, "score", false);
+        row("hundred 100", 100, "hundred", true);
+        row("hundred 100.01", 100.01, "hundred", false);
+        row("share 1", 1, "share", true);
+        row("share 1.5", 1.5, "share", false);
+        row("up to 50, 51", 51, "upTo50", false);
+    }
+    void ranges()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, range);
+        QFETCH(bool, held);
+        const Range r = range == u"count"     ? range::count
+                        : range == u"seconds" ? range::seconds
+                        : range == u"score"   ? range::score
+                        : range == u"hundred" ? range::hundred
+                        : range == u"share"   ? range::share
+                                              : range::upTo(50);
+        const Json json{{"n", value}};
+        const JsonFields f(json, "Rec");
+        const bool whole = range == u"count" || range == u"seconds";
+        if (whole) {
+            QCOMPARE(ranged::optWhole(f, "n", r).has_value(), held);
+            QCOMPARE(ranged::wholeOr(f, "n", 7, r), held ? f.whole("n") : 7);
+        } else {
+            QCOMPARE(ranged::optReal(f, "n", r).has_value(), held);
+            const double fallback = 7;
+            QCOMPARE(ranged::realOr(f, "n", fallback, r), held ? value : fallback);
+        }
+        if (held)
+            return;
+        try {
+            if (whole)
+                (void)ranged::whole(f, "n", r);
+            else
+                (void)ranged::real(f, "n", r);
+            QFAIL("expected a parse error");
+        } catch (const JsonParseError &e) {
+            QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Rec.n: out of range"));
         }
     }
 

@@ -165,6 +165,95 @@ private Q_SLOTS:
         }
     }
 
+    // A number outside its meaning reads as absent: a count or a time below 0, a score off its
+    // scale of 100, a share past the whole.
+    void valuesOutsideTheirMeaning_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char *name, const char *patch, const char *field,
+                            const QVariant &expected) {
+            QTest::newRow(name) << q(patch) << QString::fromLatin1(field) << expected;
+        };
+        row("as sent", "", "contributions", qint64(3));
+        row("negative contributions are 0", "{'/metrics/participation/contributions': -1}",
+            "contributions", qint64(0));
+        row("negative voluntary turns are 0", "{'/metrics/participation/voluntary': -1}",
+            "voluntary", qint64(0));
+        row("negative seconds spoken are 0", "{'/metrics/participation/your_seconds': -5}",
+            "yourSeconds", 0.0);
+        row("a share past the whole is none", "{'/metrics/participation/talk_share': 1.5}",
+            "talkShare", QVariant());
+        row("a 309-digit share is none", "{'/metrics/participation/talk_share': 1e308}",
+            "talkShare", QVariant());
+        row("no share at all is kept", "{'/metrics/participation/talk_share': 0}", "talkShare",
+            0.0);
+        row("a 309-digit overall score is none", "{'/overall_score': 1e308}", "overallScore",
+            QVariant());
+        row("a negative overall score is none", "{'/overall_score': -1}", "overallScore",
+            QVariant());
+        row("a negative duration is none", "{'/duration_seconds': -1}", "durationSeconds",
+            QVariant());
+        row("a duration of ages is none", "{'/duration_seconds': 1.5e14}", "durationSeconds",
+            QVariant());
+        row("an overall past 100 gives no scores", "{'/metrics/scores/overall': 1e308}",
+            "scores.overall", QVariant());
+        row("a negative content score is 0", "{'/metrics/scores/content': -3}", "scores.content",
+            0.0);
+        row("a criterion past 100 is left out", "{'/metrics/criteria/clarity': 1e308}", "criteria",
+            0);
+    }
+    void valuesOutsideTheirMeaning()
+    {
+        QFETCH(QByteArray, patch);
+        const Json base =
+            parse(q("{'id': 7, 'status': 'completed', 'started_at': '2026-01-02T10:00:00Z',"
+                    " 'duration_seconds': 900, 'overall_score': 70,"
+                    " 'metrics': {'scores': {'overall': 70, 'content': 60},"
+                    "             'criteria': {'clarity': 50},"
+                    "             'participation': {'contributions': 3, 'voluntary': 1,"
+                    "                               'your_seconds': 120.5, 'talk_share': 0.2}}}"));
+        const DiscussionRecord r = DiscussionRecord::fromJson(patched(base, patch));
+        const Participation &p = r.metrics.participation;
+        const auto opt = [](const auto &v) { return v ? QVariant::fromValue(*v) : QVariant(); };
+        const QVariantMap got{
+            {QStringLiteral("contributions"), p.contributions},
+            {QStringLiteral("voluntary"), p.voluntary},
+            {QStringLiteral("yourSeconds"), p.yourSeconds},
+            {QStringLiteral("talkShare"), opt(p.talkShare)},
+            {QStringLiteral("overallScore"), opt(r.overallScore)},
+            {QStringLiteral("durationSeconds"), opt(r.durationSeconds)},
+            {QStringLiteral("scores.overall"),
+             r.metrics.scores ? QVariant(r.metrics.scores->overall) : QVariant()},
+            {QStringLiteral("scores.content"),
+             r.metrics.scores ? QVariant(r.metrics.scores->content) : QVariant()},
+            {QStringLiteral("criteria"), r.metrics.criteria.size()},
+        };
+        QFETCH(QString, field);
+        QVERIFY2(got.contains(field), qPrintable(field));
+        QTEST(got.value(field), "expected");
+    }
+
+    void interviewScoresOffTheirScale_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<QVariant>("overall");
+        QTest::newRow("as sent") << QByteArray() << QVariant(72.5);
+        QTest::newRow("309 digits") << q("{'/overall_score': 1e308}") << QVariant();
+        QTest::newRow("past 100") << q("{'/overall_score': 100.5}") << QVariant();
+        QTest::newRow("below 0") << q("{'/overall_score': -0.5}") << QVariant();
+    }
+    void interviewScoresOffTheirScale()
+    {
+        QFETCH(QByteArray, patch);
+        const InterviewRecord r = InterviewRecord::fromJson(patched(parse(kInterview), patch));
+        QFETCH(QVariant, overall);
+        QCOMPARE(r.overallScore.has_value(), overall.isValid());
+        if (r.overallScore)
+            QCOMPARE(*r.overallScore, overall.toDouble());
+    }
+
     void participationTakesObjectOrNull()
     {
         QCOMPARE(Participation::fromJson(Json()).contributions, 0);

@@ -88,6 +88,7 @@ QVariantMap fields(const Dashboard &d)
     m[QStringLiteral("mastery.last")] = d.mastery.isEmpty() ? QString() : d.mastery.last().category;
     m[QStringLiteral("recent")] = d.recent.size();
     m[QStringLiteral("recent[0].at")] = d.recent.isEmpty() ? QVariant() : QVariant(d.recent[0].at);
+    m[QStringLiteral("recent[0].score")] = d.recent.isEmpty() ? QVariant() : opt(d.recent[0].score);
     m[QStringLiteral("upcoming")] = d.upcoming.size();
     m[QStringLiteral("typing")] = d.typing.size();
     if (!d.upcoming.isEmpty()) {
@@ -103,6 +104,8 @@ QVariantMap fields(const Dashboard &d)
         m[QStringLiteral("typing[0].maxMarks")] = t.maxMarks;
         m[QStringLiteral("typing[0].attempts")] = t.attempts;
         m[QStringLiteral("typing[0].bestWpm")] = opt(t.bestWpm);
+        m[QStringLiteral("typing[0].bestMarks")] = opt(t.bestMarks);
+        m[QStringLiteral("typing[0].nextWpm")] = opt(t.nextWpm);
     }
     const PostPackage &a = d.posts[0];
     m[QStringLiteral("posts[0].hasDiscussion")] = a.hasDiscussion;
@@ -119,6 +122,7 @@ QVariantMap fields(const Dashboard &d)
         m[QStringLiteral("set.position")] = s.position;
         m[QStringLiteral("set.categories")] = s.categories;
         m[QStringLiteral("set.attempts")] = s.attempts;
+        m[QStringLiteral("set.bestScore")] = opt(s.bestScore);
         m[QStringLiteral("set.latestResult.isFailed")] =
             s.latestResult ? QVariant(s.latestResult->isFailed()) : QVariant();
     }
@@ -193,8 +197,8 @@ private Q_SLOTS:
         fails("subtask id absent fails though not kept", "{'/analytics/1/subtask_id': '<absent>'}");
         fails("subtask completed as number fails", "{'/analytics/1/completed': 0}");
         gives("points 0 read as real", "", "analytics[1].pointsAwarded", 0.0);
-        gives("duration truncated", "{'/analytics/0/duration_seconds': -3.9}",
-              "analytics[0].durationSeconds", qint64(-3));
+        gives("duration truncated", "{'/analytics/0/duration_seconds': 3.9}",
+              "analytics[0].durationSeconds", qint64(3));
         gives("start time kept as text", "", "analytics[0].startTime", QStringLiteral("00:00:12"));
         gives("confidence absent is high", "", "analytics[1].confidence", QStringLiteral("high"));
         gives("confidence low", "{'/analytics/1/confidence': 'low'}", "analytics[1].lowConfidence",
@@ -232,6 +236,67 @@ private Q_SLOTS:
         gives("created at absent is none", "{'/created_at': '<absent>'}", "createdAt", QVariant());
     }
     void practicalAttempt() { checkRecord<PracticalAttempt>("practical_attempt"); }
+
+    // A number outside its meaning reads as absent: none, the default, or a failed parse.
+    void attemptValuesOutsideTheirMeaning_data()
+    {
+        columns();
+        gives("a 309-digit score is none", "{'/score': 1e308}", "score", QVariant());
+        gives("a negative score is none", "{'/score': -1}", "score", QVariant());
+        gives("a score above full marks is none", "{'/score': 101}", "score", QVariant());
+        gives("full marks is a score", "{'/score': 100}", "score", 100.0);
+        gives("a negative full marks is 100", "{'/max_score': -5}", "maxScore", qint64(100));
+        gives("a negative time taken is 0", "{'/time_taken_seconds': -1}", "timeTakenSeconds",
+              qint64(0));
+        gives("a time taken of 4700 years is 0", "{'/time_taken_seconds': 1.5e11}",
+              "timeTakenSeconds", qint64(0));
+        gives("a negative subtask duration is none", "{'/analytics/0/duration_seconds': -3.9}",
+              "analytics[0].durationSeconds", QVariant());
+        fails("negative points awarded fail the attempt", "{'/analytics/1/points_awarded': -2}");
+        fails("a 309-digit full mark fails the attempt", "{'/analytics/1/max_points': 1e308}");
+        gives("a percent past 100 is 0", "{'/progress/percent': 250}", "progress.percent",
+              qint64(0));
+        gives("a negative next percent is 99", "{'/progress/next_percent': -1}",
+              "progress.nextPercent", qint64(99));
+        gives("negative elapsed seconds are 0", "{'/progress/elapsed_seconds': -60}",
+              "progress.elapsedSeconds", qint64(0));
+        gives("a negative task mark is 0", "{'/progress/tasks/0/max_points': -5}",
+              "progress.tasks[0].maxPoints", 0.0);
+    }
+    void attemptValuesOutsideTheirMeaning() { checkRecord<PracticalAttempt>("practical_attempt"); }
+
+    void dashboardValuesOutsideTheirMeaning_data()
+    {
+        columns();
+        fails("negative credits left fail the dashboard", "{'/practicals/remaining': -1}");
+        fails("negative credits fail the dashboard", "{'/practicals/total': -1}");
+        fails("a negative mastery percent fails", "{'/mastery/0/percent': -9}");
+        fails("a mastery of 1e308 percent fails", "{'/mastery/0/percent': 1e308}");
+        fails("negative mastery attempts fail", "{'/mastery/0/attempts': -1}");
+        gives("negative days left are none", "{'/posts/1/days_left': -1}", "posts[1].daysLeft",
+              QVariant());
+        gives("zero days left are kept", "{'/posts/1/days_left': 0}", "posts[1].daysLeft",
+              qint64(0));
+        gives("a best score above full marks is none", "{'/posts/1/sets/0/best_score': 51}",
+              "set.bestScore", QVariant());
+        gives("negative set attempts are 0", "{'/posts/1/sets/0/attempts': -1}", "set.attempts",
+              qint64(0));
+        fails("a negative time limit fails", "{'/posts/1/sets/0/time_limit_seconds': -1}");
+        fails("a negative task count fails", "{'/posts/1/sets/0/task_count': -6}");
+        gives("a 309-digit activity score is none", "{'/recent/0/score': 1e308}", "recent[0].score",
+              QVariant());
+        gives("negative typing attempts are 0", "{'/typing/0/attempts': -1}", "typing[0].attempts",
+              qint64(0));
+        gives("negative full typing marks are 2.5", "{'/typing/0/max_marks': -1}",
+              "typing[0].maxMarks", 2.5);
+        gives("best typing marks above full marks are none", "{'/typing/0/best_marks': 6}",
+              "typing[0].bestMarks", QVariant());
+        gives("a 309-digit speed is none", "{'/typing/0/best_wpm': 1e308}", "typing[0].bestWpm",
+              QVariant());
+        gives("a negative next speed is none", "{'/typing/0/next_wpm': -25}", "typing[0].nextWpm",
+              QVariant());
+    }
+    void dashboardValuesOutsideTheirMeaning() { checkRecord<Dashboard>("dashboard"); }
 
     void setDetail_data()
     {

@@ -1,6 +1,7 @@
 #include "core/widgets/app_button.h"
 
 #include "core/icons.h"
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/painting.h"
 
@@ -43,8 +44,9 @@ AppButton::~AppButton() = default;
 
 void AppButton::setLabel(const QString &label)
 {
-    m_label = label;
-    setText(plainButtonText(label));
+    // One line: measured whole for the size hint, so held to a line's worth.
+    m_label = shownText(label, kShownLineLimit);
+    setText(plainButtonText(m_label));
     updateGeometry();
     update();
 }

@@ -1,5 +1,7 @@
 #include "core/widgets/painting.h"
 
+#include "core/text_bounds.h"
+
 #include <QFontMetricsF>
 #include <QPainterPath>
 
@@ -101,7 +103,8 @@ void elidedText(QPainter &p, const QRectF &rect, const QString &text, const Text
     const QFont font = style.font();
     p.setFont(font);
     p.setPen(colour);
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
+    const QString shown = QFontMetricsF(font).elidedText(shownText(text, kShownLineLimit),
+                                                         Qt::ElideRight, rect.width());
     p.drawText(rect, int(alignment) | Qt::TextSingleLine, shown);
     p.restore();
 }

@@ -1,8 +1,11 @@
 #include "core/widgets/plain_label.h"
 
+#include "core/text_bounds.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QTextLayout>
 
@@ -11,6 +14,16 @@
 #include <vector>
 
 namespace zp {
+
+namespace {
+
+// What of `text` a label lays out: a screenful, or one line's worth when it does not wrap.
+QString shownOf(const QString &text, bool wrap)
+{
+    return shownText(text, wrap ? kShownTextLimit : kShownLineLimit);
+}
+
+} // namespace
 
 PlainLabel::PlainLabel(QWidget *parent) : PlainLabel(QString(), parent) {}
 
@@ -42,7 +55,7 @@ void PlainLabel::setTextStyle(const TextStyle &style)
 
 void PlainLabel::applyTextStyle()
 {
-    const TextStyle s = scriptStyle(*m_style, m_text);
+    const TextStyle s = scriptStyle(*m_style, shownOf(m_text, m_wrap));
     setFont(s.font());
     m_color = s.colour;
     m_lineHeight = s.effectiveLineHeight();
@@ -151,6 +164,22 @@ qreal PlainLabel::linePitch() const
     return info.pixelSize() * m_lineHeight;
 }
 
+namespace {
+
+// Whatever it is given, a label lays out no more than a screenful: the text cut to shownText()
+// and the lines to the screen's height, so a hostile answer costs no more than a long page.
+// Lines for at least this many pixels, whatever height the screen reports.
+constexpr int kLeastScreenHeight = 480;
+
+int screenfulLines(const QWidget &widget, qreal pitch)
+{
+    const QScreen *shown = widget.screen();
+    const int height = shown ? shown->availableGeometry().height() : 0;
+    return std::max(1, int(std::max(height, kLeastScreenHeight) / std::max<qreal>(1.0, pitch)));
+}
+
+} // namespace
+
 const std::vector<PlainLabel::Line> &PlainLabel::layoutLines(int width, bool *elided) const
 {
     auto hit = std::find_if(m_laid.begin(), m_laid.end(),
@@ -181,9 +210,10 @@ PlainLabel::Laid PlainLabel::layOut(int width) const
         return laid;
     const QFontMetricsF fm(font());
     const qreal room = std::max(1, width);
-    QString text = m_text;
+    QString text = shownOf(m_text, m_wrap);
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const int limit = m_wrap ? m_maxLines : 1;
+    const int screenful = screenfulLines(*this, linePitch());
+    const int limit = m_wrap ? (m_maxLines > 0 ? std::min(m_maxLines, screenful) : screenful) : 1;
 
     if (!m_wrap) {
         const QString flat = QString(text).replace(QChar::LineSeparator, QLatin1Char(' '));
@@ -215,7 +245,7 @@ PlainLabel::Laid PlainLabel::layOut(int width) const
         while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back().isSpace()))
             part.chop(1);
         const bool moreAfter = end < text.size();
-        if (limit > 0 && int(lines.size()) == limit - 1 && moreAfter) {
+        if (int(lines.size()) == limit - 1 && moreAfter) {
             // The last allowed line, with more to come: it ends in an ellipsis.
             QString shown;
             if (!hardBreak) {
@@ -246,7 +276,7 @@ PlainLabel::Laid PlainLabel::layOut(int width) const
 QTextLayout &PlainLabel::shaped() const
 {
     if (!m_shaped) {
-        QString text = m_text;
+        QString text = shownOf(m_text, m_wrap);
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
         m_shaped = std::make_unique<QTextLayout>(text, font());
         QTextOption option;
@@ -280,9 +310,10 @@ qreal paragraphWidth(const QString &paragraph, const QFont &font)
 // a pixel narrower (kerning, shaping), and a text given that width would wrap.
 qreal PlainLabel::naturalWidth() const
 {
-    if (m_text.contains(QLatin1Char('\n'))) {
+    const QString shown = shownOf(m_text, m_wrap);
+    if (shown.contains(QLatin1Char('\n'))) {
         qreal natural = 0;
-        for (const QString &p : m_text.split(QLatin1Char('\n')))
+        for (const QString &p : shown.split(QLatin1Char('\n')))
             natural = std::max(natural, paragraphWidth(p, font()));
         return natural;
     }
@@ -301,7 +332,7 @@ qreal PlainLabel::naturalWidth() const
 QSize PlainLabel::sizeHint() const
 {
     if (tabularLine()) {
-        QString flat = m_text;
+        QString flat = shownOf(m_text, m_wrap);
         flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return {int(std::ceil(advance(QFontMetricsF(font()), flat))), int(std::ceil(linePitch()))};
     }
@@ -317,8 +348,8 @@ QSize PlainLabel::minimumSizeHint() const
 {
     if (!m_minimumWidth) {
         const QFontMetricsF fm(font());
-        m_minimumWidth = int(
-            std::ceil(std::min<qreal>(fm.horizontalAdvance(m_text), fm.averageCharWidth() * 4)));
+        m_minimumWidth = int(std::ceil(std::min<qreal>(
+            fm.horizontalAdvance(shownOf(m_text, m_wrap)), fm.averageCharWidth() * 4)));
     }
     return {*m_minimumWidth, int(std::ceil(linePitch()))};
 }

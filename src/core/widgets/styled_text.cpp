@@ -1,5 +1,7 @@
 #include "core/widgets/styled_text.h"
 
+#include "core/text_bounds.h"
+
 #include "core/widgets/plain_label.h"
 
 namespace zp {
@@ -44,7 +46,7 @@ QString plainToolTip(const QString &text)
 {
     // Qt guesses rich text from the content; an explicit rich-text wrapper around the escaped
     // text makes the guess irrelevant.
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+    return QStringLiteral("<qt>") + shownText(text).toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
 } // namespace zp

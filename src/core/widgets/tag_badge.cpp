@@ -1,6 +1,7 @@
 #include "core/widgets/tag_badge.h"
 
 #include "core/icons.h"
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/painting.h"
 
@@ -16,16 +17,18 @@ constexpr int kIconGap = 4;
 
 TagBadge::TagBadge(const QString &label, const QColor &colour, const QString &iconName, bool large,
                    QWidget *parent)
-    : QWidget(parent), m_label(label), m_colour(colour), m_iconName(iconName), m_large(large)
+    : QWidget(parent), m_label(shownText(label, kShownLineLimit)), m_colour(colour),
+      m_iconName(iconName), m_large(large)
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setAccessibleName(label);
+    setAccessibleName(m_label);
 }
 
 void TagBadge::setLabel(const QString &label)
 {
-    m_label = label;
-    setAccessibleName(label);
+    // One line, measured whole: held to a line's worth.
+    m_label = shownText(label, kShownLineLimit);
+    setAccessibleName(m_label);
     updateGeometry();
     update();
 }

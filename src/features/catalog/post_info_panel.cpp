@@ -103,7 +103,7 @@ PostInfoPanel::PostInfoPanel(const CatalogPostDetail &post, bool holding, QWidge
             button->setObjectName(key);
             button->setVariant(AppButtonVariant::outline);
             button->setIconName(icon);
-            button->setToolTip(url.toString());
+            button->setToolTip(plainToolTip(url.toString()));
             button->setOnPressed([buttons, url] {
                 openLink(buttons, Container::of(buttons).read(urlOpenerProvider), url);
             });

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/categories.h"
 #include "core/format.h"
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -89,7 +90,7 @@ QString gradingStripText(const TrackedAttempt *entry, const QDateTime &now)
         return QStringLiteral("Grading in progress…");
     const auto since = std::max<qint64>(0, entry->seenAt.msecsTo(now));
     const GradingView view = buildGradingView(entry->attempt, std::chrono::milliseconds(since));
-    return view.headline + QStringLiteral(" · ") + QString::number(std::lround(view.percent)) +
+    return view.headline + QStringLiteral(" · ") + QString::number(roundWhole(view.percent)) +
            QLatin1Char('%');
 }
 

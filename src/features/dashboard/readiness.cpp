@@ -2,6 +2,7 @@
 
 #include "core/categories.h"
 #include "core/format.h"
+#include "core/text_bounds.h"
 #include "core/theme.h"
 
 #include <algorithm>
@@ -106,9 +107,7 @@ std::optional<NextAction> computerBranch(const Dashboard &d, const PostPackage &
 
 qint64 roundedPercent(double percent)
 {
-    if (!std::isfinite(percent))
-        return 0;
-    return qint64(std::llround(percent));
+    return roundWhole(percent);
 }
 
 QString percentLabel(double percent)
@@ -314,7 +313,7 @@ QList<PlanItem> todaysPlan(const Dashboard &d, const std::optional<NextAction> &
                          [&](const MasteryItem &m) { return m.category == category; });
         item.title = mastery != d.mastery.cend() ? mastery->label : categoryShort(category);
         item.subtitle = action->set->title;
-        item.minutes = qint64(std::lround(double(action->set->timeLimitSeconds) / 60.0));
+        item.minutes = roundWhole(double(action->set->timeLimitSeconds) / 60.0);
         item.action = action;
         plan.append(item);
     }

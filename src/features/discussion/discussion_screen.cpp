@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/format.h"
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -194,7 +195,7 @@ QString DiscussionScreen::stageLabel(const QString &stage)
 QString DiscussionScreen::clockText(const QString &stage, qint64 elapsedSeconds,
                                     double targetMinutes)
 {
-    const QString target = QStringLiteral("~%1 min").arg(std::lround(targetMinutes));
+    const QString target = QStringLiteral("~%1 min").arg(roundWhole(targetMinutes));
     if (!roundStarted(stage))
         return targetMinutes > 0 ? target : QStringLiteral("—");
     const QString elapsed = formatMmSs(elapsedSeconds);

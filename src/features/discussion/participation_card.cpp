@@ -1,5 +1,6 @@
 #include "features/discussion/participation_card.h"
 
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/bare_box.h"
@@ -51,7 +52,7 @@ ParticipationCard::ParticipationCard(const Participation &participation, QWidget
     column->addWidget(styledText(sentence(participation), TextStyles::mutedBody(), body,
                                  QStringLiteral("participation-sentence")));
     if (const std::optional<double> share = participation.talkShare) {
-        const long percent = std::isfinite(*share) ? std::lround(*share * 100.0) : 0;
+        const qint64 percent = roundWhole(*share * 100.0);
         column->addWidget(styledText(QStringLiteral("Share of the group's talk: ") +
                                          QString::number(percent) +
                                          QStringLiteral("%  \u00b7  a fair share is 25%"),

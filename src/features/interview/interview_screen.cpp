@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/format.h"
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/framed_box.h"
@@ -110,7 +111,7 @@ QString InterviewScreen::clockText(qint64 elapsedSeconds, double targetMinutes)
     const QString elapsed = formatMmSs(elapsedSeconds);
     if (targetMinutes <= 0)
         return elapsed;
-    return QStringLiteral("%1 / ~%2 min").arg(elapsed).arg(std::lround(targetMinutes));
+    return QStringLiteral("%1 / ~%2 min").arg(elapsed).arg(roundWhole(targetMinutes));
 }
 
 QString InterviewScreen::answerText(int answers, int maxTurns, double targetMinutes)

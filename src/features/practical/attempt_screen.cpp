@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/snack_host.h"
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -126,7 +127,7 @@ private:
     {
         m_shown = percent;
         m_ring->setValue(percent / 100.0);
-        m_ring->setTexts(QString::number(std::lround(percent)) + u'%');
+        m_ring->setTexts(QString::number(roundWhole(percent)) + u'%');
     }
 
     ScoreRing *m_ring;
@@ -265,6 +266,8 @@ void AttemptScreen::rebuild(bool force)
     const auto [pill, colour] = pillFor(entry.get());
     m_pill->setLabel(pill);
     m_pill->setColour(colour);
+    // A load that failed is loading no more: the error below says what happened.
+    m_pill->setVisible(entry || !m_loadError);
     m_headerTitle->setText(
         entry && entry->attempt.isCompleted() ? m_title + QStringLiteral(" · Result") : m_title);
 
@@ -329,7 +332,6 @@ QWidget *AttemptScreen::buildLoading()
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 48, 0, 48);
     layout->setSpacing(12);
-    layout->setAlignment(Qt::AlignHCenter);
     if (!m_loadError) {
         layout->addWidget(new BusySpinner(32, box), 0, Qt::AlignHCenter);
         return box;
@@ -339,6 +341,8 @@ QWidget *AttemptScreen::buildLoading()
     QLabel *error = selectableText(*m_loadError, TextStyles::body(), box);
     error->setObjectName(QStringLiteral("attempt-load-error"));
     error->setAlignment(Qt::AlignHCenter);
+    // The column's whole width, its height following the wrapped lines: an aligned label would
+    // keep its narrow size hint and clip the text.
     layout->addWidget(error);
     auto *retry = new AppButton(QStringLiteral("Retry"), box);
     retry->setObjectName(QStringLiteral("attempt-load-retry"));

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/navigation/dialog_host.h"
 #include "core/navigation/navigator.h"
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/busy_spinner.h"
@@ -93,7 +94,7 @@ QCoro::Task<void> PracticalExamScreen::closeDown()
 
 QString PracticalExamScreen::percentText(double share)
 {
-    return QString::number(std::lround(share * 100.0)) + u'%';
+    return QString::number(roundWhole(share * 100.0)) + u'%';
 }
 
 void PracticalExamScreen::onChanged()

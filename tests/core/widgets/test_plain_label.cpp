@@ -1,7 +1,10 @@
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/plain_label.h"
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 
 #include <functional>
@@ -169,6 +172,52 @@ private Q_SLOTS:
         change(*label);
         for (const int width : {300, 120})
             compareWithFresh(*label, label->text(), setup, width);
+    }
+
+    // However long the text, a label lays out no more than a screenful: its start, cut before
+    // an ellipsis, in no more lines than the screen holds, and a long word still wraps.
+    void laysOutAScreenfulAtMost_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<int>("width");
+        const QString word(1 << 20, u'D');
+        QString words;
+        for (int i = 0; i < 100'000; ++i)
+            words += QStringLiteral("field required; ");
+        QString lines;
+        for (int i = 0; i < 100'000; ++i)
+            lines += QStringLiteral("line\n");
+        QTest::newRow("a 1 MiB word, narrow") << word << true << 120;
+        QTest::newRow("a 1 MiB word, wide") << word << true << 560;
+        QTest::newRow("100,000 messages") << words << true << 560;
+        QTest::newRow("100,000 lines") << lines << true << 560;
+        QTest::newRow("a 1 MiB word on one line") << word << false << 560;
+        QTest::newRow("a 1 MiB word in four lines at most") << word << true << 0;
+    }
+    void laysOutAScreenfulAtMost()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wrap);
+        QFETCH(int, width);
+        auto label = made(text, [wrap, width](PlainLabel &l) {
+            l.setWordWrap(wrap);
+            if (width == 0)
+                l.setMaxLines(4);
+        });
+        const int at = width == 0 ? 300 : width;
+        QCOMPARE(label->text().size(), text.size());
+        const QStringList shown = label->visibleLines(at);
+        const int screen = std::max(480, label->screen()->availableGeometry().height());
+        QVERIFY2(label->heightForWidth(at) <= screen, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.size() > (width == 0 ? 3 : wrap ? 10 : 0));
+        QVERIFY(shown.join(QString()).size() <= kShownTextLimit);
+        QVERIFY(shown.constLast().endsWith(QChar(0x2026)));
+        // A wrapped label asks for a reasonable width; one line for a line's worth of text.
+        QVERIFY(label->sizeHint().width() <= (wrap ? std::max(at, 480) : 12 * kShownLineLimit));
+        const QFontMetricsF fm(label->font());
+        for (const QString &line : shown)
+            QVERIFY(fm.horizontalAdvance(line) <= at + 1);
     }
 };
 

@@ -1,9 +1,11 @@
+#include "core/text_bounds.h"
 #include "core/theme.h"
 #include "core/widgets/selectable_text.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <memory>
 
@@ -72,6 +74,29 @@ private Q_SLOTS:
         std::unique_ptr<QLabel> label(selectableText(text, TextStyles::body()));
         label->setSelection(0, int(text.size()));
         QCOMPARE(label->selectedText(), text);
+    }
+
+    // A QLabel lays out all it holds: it is given a screenful at most, which still wraps.
+    void holdsAScreenfulAtMost_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a 1 MiB word") << QString(1 << 20, u'D');
+        QTest::newRow("a long Nepali text") << QString(kNepali + u' ').repeated(100'000);
+    }
+    void holdsAScreenfulAtMost()
+    {
+        QFETCH(QString, text);
+        std::unique_ptr<QLabel> label(selectableText(text, TextStyles::body()));
+        // Without the places to break that a run without one is given.
+        const QString held = (label->textFormat() == Qt::PlainText
+                                  ? label->text()
+                                  : QTextDocumentFragment::fromHtml(label->text()).toPlainText())
+                                 .remove(QChar(0x200B));
+        QVERIFY(held.size() <= kShownTextLimit);
+        QVERIFY(held.endsWith(QChar(0x2026)));
+        // A run without a break is given places to wrap, which it does.
+        QVERIFY(text.startsWith(held.chopped(1)));
+        QVERIFY(label->heightForWidth(400) > label->heightForWidth(4000));
     }
 };
 

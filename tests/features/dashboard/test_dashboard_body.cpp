@@ -5,6 +5,7 @@
 #include "dashboard_records.h"
 
 #include "core/keyboard_scroll.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/share_bar.h"
 #include "data/attempt_tracker.h"
 #include "data/auth_provider.h"
@@ -139,6 +140,8 @@ private Q_SLOTS:
     void refreshKeepsTheShownDashboard();
     void anotherPostSpins();
     void failureShowsRetryThatFetchesAgain();
+    void failureDetailsShowAScreenfulAtMost_data();
+    void failureDetailsShowAScreenfulAtMost();
     void noActivePostShowsExplore();
     void facts_data();
     void facts();
@@ -241,6 +244,45 @@ void TestDashboardBody::failureShowsRetryThatFetchesAgain()
     QVERIFY(waitForVisible(QStringLiteral("dashboard-content"), 5000, b));
     QCOMPARE(m_f->dashboardFetches(), fetches + 1);
     QVERIFY(!findVisible(QStringLiteral("dashboard-error"), b));
+}
+
+// However long the server's detail, the error view shows its start in a few lines, at once.
+void TestDashboardBody::failureDetailsShowAScreenfulAtMost_data()
+{
+    QTest::addColumn<QByteArray>("detail"); // the detail's JSON
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("screenshot"); // "" for none
+    QTest::newRow("one line") << QByteArray("\"Your plan has ended.\"")
+                              << QStringLiteral("Your plan has ended.") << QString();
+    QTest::newRow("a 1 MiB word") << QByteArray('"' + QByteArray(1 << 20, 'D') + '"')
+                                  << QStringLiteral("DDDD")
+                                  << QStringLiteral("dashboard_long_error");
+    QByteArray entries = "[";
+    for (int i = 0; i < 100'000; ++i)
+        entries += QByteArray(i ? "," : "") + "{\"loc\": [\"body\"], \"msg\": \"field required\"}";
+    QTest::newRow("100,000 validation entries")
+        << entries + ']' << QStringLiteral("field required; field required") << QString();
+}
+
+void TestDashboardBody::failureDetailsShowAScreenfulAtMost()
+{
+    QFETCH(QByteArray, detail);
+    m_f->backend->server.script(
+        "GET", QStringLiteral("/me/dashboard"),
+        dev::Response::raw(422, "{\"detail\": " + detail + '}', "application/json"));
+    m_f->window->resize(1280, 800);
+    DashboardBody *b = body();
+    QVERIFY(waitForVisible(QStringLiteral("dashboard-error"), 5000, b));
+    auto *text = findVisibleAs<PlainLabel>(QStringLiteral("backend-error-text"), b);
+    QVERIFY(text);
+    QFETCH(QString, start);
+    QVERIFY(text->text().startsWith(start));
+    QVERIFY(text->text().size() <= 1000);
+    QVERIFY2(text->height() <= 400, qPrintable(QString::number(text->height())));
+    QVERIFY(findVisible(QStringLiteral("backend-error-retry"), b));
+    QFETCH(QString, screenshot);
+    if (!screenshot.isEmpty())
+        QVERIFY(!saveScreenshot(m_f->window.get(), screenshot).isEmpty());
 }
 
 void TestDashboardBody::noActivePostShowsExplore()

@@ -147,6 +147,15 @@ private Q_SLOTS:
         QTest::newRow("answer that does not parse")
             << 200 << QByteArray("{\"id\": \"forty-one\"}")
             << QStringLiteral("Something went wrong. Please try again.");
+        QTest::newRow("server fault")
+            << 500 << QByteArray() << QString::fromUtf8(api_failure::kServerFault);
+        const QString sentence = QStringLiteral("The attempt could not be read from the store. ");
+        QTest::newRow("server message of several lines")
+            << 422 << QByteArray("{\"detail\": \"" + sentence.repeated(6).toUtf8() + "\"}")
+            << sentence.repeated(6);
+        QTest::newRow("a 1 MiB word")
+            << 422 << QByteArray("{\"detail\": \"" + QByteArray(1 << 20, 'D') + "\"}")
+            << QString(999, u'D') + QChar(0x2026);
     }
     void loadFailures()
     {
@@ -160,11 +169,30 @@ private Q_SLOTS:
         Q_UNUSED(pushed);
         QVERIFY(zp::test::waitForVisible(QStringLiteral("attempt-load-error"), 5000,
                                          m_rig->window.get()));
-        QCOMPARE(textOf(QStringLiteral("attempt-load-error"), m_rig->window.get()), shown);
+        // A run without a break is given places to wrap.
+        QCOMPARE(
+            textOf(QStringLiteral("attempt-load-error"), m_rig->window.get()).remove(QChar(0x200B)),
+            shown);
         QVERIFY(zp::test::waitUntil([this] { return !m_nav->isAnimating(); }));
+        // Readable whole: across the column, as tall as its lines, and no pill saying "Loading".
+        auto *error = zp::test::findVisibleAs<QLabel>(QStringLiteral("attempt-load-error"),
+                                                      m_rig->window.get());
+        QVERIFY(error);
+        QVERIFY2(error->width() > 600, qPrintable(QString::number(error->width())));
+        QVERIFY2(error->height() >= error->heightForWidth(error->width()),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(error->height())
+                                .arg(error->heightForWidth(error->width()))));
+        QCOMPARE(pill(), QString());
+        QVERIFY(!zp::test::saveScreenshot(
+                     m_rig->window.get(),
+                     QStringLiteral("attempt_load_error_") +
+                         QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'))
+                     .isEmpty());
         QVERIFY(zp::test::click(QStringLiteral("attempt-load-retry"), m_rig->window.get()));
         QVERIFY(zp::test::waitForVisible(QStringLiteral("practical-result"), 5000,
                                          m_rig->window.get()));
+        QCOMPARE(pill(), QStringLiteral("Graded"));
         QCOMPARE(m_b->requests(QStringLiteral("/practical-attempts/41")), 2);
     }
 
