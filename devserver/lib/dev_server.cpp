@@ -122,17 +122,23 @@ std::optional<QMap<QString, QString>> PathPattern::match(const QString &path) co
 DevServer::Impl::Impl(DevServer *owner)
     : q(owner), ws(QStringLiteral("devserver"), QWebSocketServer::NonSecureMode)
 {
-    QObject::connect(&tcp, &QTcpServer::newConnection, q, [this] {
-        sockets.removeAll(QPointer<QTcpSocket>());
-        while (QTcpSocket *socket = tcp.nextPendingConnection()) {
-            sockets.append(socket);
-            // Small answers go at once, not after the client's delayed acknowledgement.
-            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            new HttpConnection(q, socket);
-        }
-    });
+    QObject::connect(&tcp, &QTcpServer::newConnection, q, [this] { acceptConnections(); });
+    // A TLS connection is handed out once its handshake is done, after newConnection().
+    QObject::connect(&tls, &QTcpServer::pendingConnectionAvailable, q,
+                     [this] { acceptConnections(); });
     QObject::connect(&ws, &QWebSocketServer::newConnection, q, [this] { acceptWebSockets(); });
+}
+
+void DevServer::Impl::acceptConnections()
+{
+    sockets.removeAll(QPointer<QTcpSocket>());
+    while (QTcpSocket *socket = listener().nextPendingConnection()) {
+        sockets.append(socket);
+        // Small answers go at once, not after the client's delayed acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        new HttpConnection(q, socket);
+    }
 }
 
 DevServer::Impl::~Impl()
@@ -142,6 +148,7 @@ DevServer::Impl::~Impl()
     for (const auto &socket : std::as_const(sockets))
         delete socket.data();
     tcp.close();
+    tls.close();
 }
 
 Response DevServer::Impl::answer(Request &request)
@@ -288,19 +295,43 @@ bool DevServer::listen(quint16 port)
     return d->tcp.listen(QHostAddress::LocalHost, port);
 }
 
+bool DevServer::listenSecure(const QSslConfiguration &configuration, quint16 port)
+{
+    d->secure = true;
+    d->tls.setSslConfiguration(configuration);
+    return d->tls.listen(QHostAddress::LocalHost, port);
+}
+
 quint16 DevServer::port() const
 {
-    return d->tcp.serverPort();
+    return d->listener().serverPort();
 }
 
 QUrl DevServer::url() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2")
+                    .arg(d->secure ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(port()));
 }
 
 QUrl DevServer::wsUrl(const QString &path) const
 {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(port()).arg(path));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(d->secure ? QStringLiteral("wss") : QStringLiteral("ws"))
+                    .arg(port())
+                    .arg(path));
+}
+
+bool DevServer::writeRawFrame(QWebSocket *socket, const QByteArray &frame)
+{
+    // The connection under a WebSocket is the one accepted from the same peer.
+    for (const QPointer<QTcpSocket> &connection : std::as_const(d->sockets)) {
+        if (socket && connection && connection->peerPort() == socket->peerPort() &&
+            connection->peerAddress() == socket->peerAddress()) {
+            return connection->write(frame) == frame.size();
+        }
+    }
+    return false;
 }
 
 void DevServer::on(const QByteArray &method, const QString &pathPattern, Handler handler)

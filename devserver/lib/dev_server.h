@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 class QFile;
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 class QWebSocket;
@@ -67,7 +68,8 @@ struct Response {
     // answer waits).
     QList<qint64> holdAtBytes;
     bool closeWithoutAnswer = false; // drop the connection, write nothing
-    bool neverAnswer = false;        // keep the connection open and silent
+    QByteArray wire; // written as it is in place of the whole answer, then the connection drops
+    bool neverAnswer = false; // keep the connection open and silent
 
     // Slow bodies: write chunkBytes at a time, chunkInterval apart (0: all at once).
     qint64 chunkBytes = 0;
@@ -85,9 +87,13 @@ struct Response {
     static Response raw(int status, QByteArray body, QByteArray contentType = "text/plain");
     static Response error(int status, const QString &detail); // {"detail": detail}
     static Response file(const QString &path, QByteArray contentType = "application/octet-stream");
-    // A gzip body ("Content-Encoding: gzip") that inflates to this many zero bytes: about a
-    // thousandth of that on the wire.
-    static Response gzipBomb(qint64 inflatedBytes, QByteArray contentType = "application/json");
+    // The body in a "Content-Encoding" of "gzip", "deflate", "br" or "zstd", each encoded for
+    // real; a bomb inflates to that many zero bytes (gzip and deflate in about a thousandth of
+    // that on the wire, zstd in four bytes per 128 KiB).
+    static Response encoded(const QByteArray &encoding, const QByteArray &plain,
+                            QByteArray contentType = "application/json");
+    static Response bomb(const QByteArray &encoding, qint64 inflatedBytes,
+                         QByteArray contentType = "application/json");
 };
 
 // Thrown by a handler to answer with {"detail": detail} and the status; the detail may be any
@@ -117,6 +123,8 @@ public:
     ~DevServer() override;
 
     bool listen(quint16 port = 0);
+    // Listens for TLS with this certificate and key instead: url() is then "https://...".
+    bool listenSecure(const QSslConfiguration &configuration, quint16 port = 0);
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] QUrl url() const; // "http://127.0.0.1:<port>"
     // The same origin as "ws://127.0.0.1:<port>" plus the path.
@@ -129,6 +137,9 @@ public:
     // Upgrades on the path are handed to the handler; the socket belongs to the server and
     // is deleted when it disconnects or the server goes away.
     void onWebSocket(const QString &path, WebSocketHandler handler);
+    // Writes bytes straight to the connection under one of this server's WebSockets, past its
+    // framing: a frame no well-behaved server sends. False when it has no such connection.
+    bool writeRawFrame(QWebSocket *socket, const QByteArray &frame);
 
     // One-shot answers that win over the routes, used in order for matching requests.
     // Mind that the client sends a request a second time when its connection closes without

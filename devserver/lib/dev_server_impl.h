@@ -3,6 +3,7 @@
 #include "dev_server.h"
 
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QWebSocketServer>
 
@@ -60,8 +61,14 @@ struct DevServer::Impl {
     void acceptWebSockets();
     [[nodiscard]] Response answer(Request &request);
 
+    // The server that listens: plain, or TLS once listenSecure() chose it.
+    [[nodiscard]] QTcpServer &listener() { return secure ? tls : tcp; }
+    void acceptConnections();
+
     DevServer *q;
     QTcpServer tcp;
+    QSslServer tls;
+    bool secure = false;
     QWebSocketServer ws;
     std::vector<Route> routes;
     std::vector<WsRoute> wsRoutes;

@@ -192,6 +192,11 @@ void HttpConnection::processInput()
         // Look before reading: a WebSocket upgrade must leave its bytes in the socket for the
         // WebSocket server's own handshake.
         const QByteArray peeked = m_socket->peek(kMaxHeaderBytes + 4);
+        // A TLS hello on this plain port is answered as plain servers answer it, in HTTP.
+        if (peeked.startsWith('\x16')) {
+            refuse(400, QStringLiteral("The plain HTTP port was sent a TLS hello"));
+            return;
+        }
         const qsizetype end = peeked.indexOf("\r\n\r\n");
         if (end < 0) {
             if (peeked.size() > kMaxHeaderBytes)
@@ -331,6 +336,12 @@ void HttpConnection::send(const Response &response)
         return;
     if (response.closeWithoutAnswer) {
         m_state = State::Silent;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    if (!response.wire.isEmpty()) {
+        m_state = State::Silent;
+        m_socket->write(response.wire);
         m_socket->disconnectFromHost();
         return;
     }

@@ -1,5 +1,6 @@
 #include "data/api_client.h"
 
+#include "data/content_decoder.h"
 #include "data/private_file.h"
 
 #include <QFile>
@@ -8,8 +9,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpSocket>
+
+#include <QCoroAbstractSocket>
 #include <QCoroNetworkReply>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -26,6 +33,18 @@ struct ReplyDeleter {
     // The coroutine resumes inside the reply's finished(); deleting it there would crash.
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
+
+// Whether the server takes a connection at all: a connect phase that ran out although it does
+// was left unanswered by the server (a TLS hello), and this computer is online.
+QCoro::Task<bool> takesConnections(QUrl url)
+{
+    constexpr int kProbeMs = 3000;
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(defaultPort(url)));
+    const bool connected = co_await qCoro(socket).waitForConnected(kProbeMs);
+    socket.abort();
+    co_return connected;
+}
 
 Json readAnswer(const QByteArray &body)
 {
@@ -44,8 +63,8 @@ public:
           m_expectedBytes(expectedBytes)
     {
         reply->setReadBufferSize(kReadBufferBytes);
-        connect(reply, &QNetworkReply::sslErrors, this,
-                [this](const QList<QSslError> &) { m_certificateRefused = true; });
+        connect(reply, &QNetworkReply::sslErrors, this, &Transfer::weighCertificate);
+        connect(reply, &QNetworkReply::encrypted, this, &Transfer::checkAlternativeNames);
         connect(reply, &QNetworkReply::metaDataChanged, this, &Transfer::checkAnnounced);
         connect(reply, &QNetworkReply::readyRead, this, &Transfer::drain);
     }
@@ -64,34 +83,73 @@ public:
             }
             return;
         }
+        // The network holds at most the read buffer; what it inflates to is weighed piece by
+        // piece, so a small compressed answer never grows whole in memory.
         const QByteArray chunk = m_reply->readAll();
-        if (m_file && statusOk()) {
-            if (!m_writeError.isEmpty()) {
-                return;
-            }
-            m_written += chunk.size();
-            if (m_expectedBytes && m_written > *m_expectedBytes) {
-                cutOff();
-            } else if (m_file->write(chunk) != chunk.size()) {
-                m_writeError = m_file->errorString();
-                m_reply->abort();
-            }
+        if (!m_decoder) {
+            (void)accept(chunk);
             return;
         }
-        if (m_body.size() + chunk.size() > kMaxAnswerBytes) {
-            cutOff();
-            return;
+        m_compressed += chunk.size();
+        if (!m_decoder->feed(chunk, [this](QByteArrayView piece) { return accept(piece); }) &&
+            !m_overLimit && m_writeError.isEmpty()) {
+            cutOff(); // a damaged stream: the generic failure
         }
-        m_body.append(chunk);
+    }
+
+    // After finished(): a compressed answer that stopped before its stream's end is no answer.
+    void checkComplete()
+    {
+        if (m_decoder && m_compressed > 0 && !m_overLimit && m_writeError.isEmpty() &&
+            !m_decoder->complete() && statusOk() && m_reply->error() == QNetworkReply::NoError) {
+            m_overLimit = true;
+            m_body.clear();
+        }
     }
 
     [[nodiscard]] const RequestPhases &phases() const { return m_phases; }
-    [[nodiscard]] bool certificateRefused() const { return m_certificateRefused; }
+    [[nodiscard]] api_failure::CertificateVerdict certificate() const { return m_certificate; }
     [[nodiscard]] bool overLimit() const { return m_overLimit; }
     [[nodiscard]] const QString &writeError() const { return m_writeError; }
     [[nodiscard]] QByteArray takeBody() { return std::exchange(m_body, {}); }
 
 private:
+    // Past the answer cap, an answer inflating to this many times its wire size is a bomb,
+    // whatever size a download is allowed: no starter file or installer compresses so well.
+    static constexpr qint64 kBombRatio = 100;
+
+    // One piece of the answer as the caller sees it; false once the answer is refused.
+    bool accept(QByteArrayView piece)
+    {
+        m_inflated += piece.size();
+        if (m_decoder && m_inflated > kMaxAnswerBytes && m_inflated > kBombRatio * m_compressed) {
+            cutOff();
+            return false;
+        }
+        if (m_file && statusOk()) {
+            if (!m_writeError.isEmpty()) {
+                return false;
+            }
+            m_written += piece.size();
+            if (m_expectedBytes && m_written > *m_expectedBytes) {
+                cutOff();
+                return false;
+            }
+            if (m_file->write(piece.data(), piece.size()) != piece.size()) {
+                m_writeError = m_file->errorString();
+                m_reply->abort();
+                return false;
+            }
+            return true;
+        }
+        if (m_body.size() + piece.size() > kMaxAnswerBytes) {
+            cutOff();
+            return false;
+        }
+        m_body.append(piece);
+        return true;
+    }
+
     [[nodiscard]] bool statusOk() const
     {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -99,9 +157,39 @@ private:
         return code >= 200 && code < 300;
     }
 
+    // Only a certificate refused for its dates alone is the computer's clock's fault.
+    void weighCertificate(const QList<QSslError> &errors)
+    {
+        const bool datesOnly = !errors.isEmpty() &&
+                               std::all_of(errors.cbegin(), errors.cend(), [](const QSslError &e) {
+                                   return e.error() == QSslError::CertificateExpired ||
+                                          e.error() == QSslError::CertificateNotYetValid;
+                               });
+        m_certificate = datesOnly ? api_failure::CertificateVerdict::outOfDate
+                                  : api_failure::CertificateVerdict::untrusted;
+    }
+
+    // A certificate that names its host only in its common name is refused, as browsers do.
+    // Qt waits for this slot before the request goes out, so nothing is sent to such a server.
+    void checkAlternativeNames()
+    {
+        if (m_reply->sslConfiguration().peerCertificate().subjectAlternativeNames().isEmpty()) {
+            m_certificate = api_failure::CertificateVerdict::untrusted;
+            m_reply->abort();
+        }
+    }
+
     // A length announced past the limit is refused before its first byte.
     void checkAnnounced()
     {
+        // Chosen by the headers of the answer whose body comes (a redirect has its own).
+        if (m_compressed == 0 && m_inflated == 0) {
+            m_decoder = ContentDecoder::forEncoding(m_reply->rawHeader("Content-Encoding"));
+            if (m_decoder && !m_decoder->usable()) {
+                refuseQueued(); // an encoding the client never asked for
+                return;
+            }
+        }
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (!length.isValid()) {
             return;
@@ -110,11 +198,16 @@ private:
         const qint64 limit =
             m_file && statusOk() ? m_expectedBytes.value_or(announced) : kMaxAnswerBytes;
         if (announced > limit) {
-            // Queued: aborting inside metaDataChanged() of an answer Qt is still handling (a
-            // 401) reports the error twice. The first bytes to arrive meanwhile abort it.
-            m_overLimit = true;
-            QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            refuseQueued();
         }
+    }
+
+    void refuseQueued()
+    {
+        // Queued: aborting inside metaDataChanged() of an answer Qt is still handling (a
+        // 401) reports the error twice. The first bytes to arrive meanwhile abort it.
+        m_overLimit = true;
+        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
     }
 
     void cutOff()
@@ -128,10 +221,13 @@ private:
     RequestPhases m_phases;
     std::optional<qint64> m_expectedBytes;
     QFile *m_file = nullptr;
+    std::unique_ptr<ContentDecoder> m_decoder;
+    qint64 m_compressed = 0;
+    qint64 m_inflated = 0;
     qint64 m_written = 0;
     QByteArray m_body;
     QString m_writeError;
-    bool m_certificateRefused = false;
+    api_failure::CertificateVerdict m_certificate = api_failure::CertificateVerdict::accepted;
     bool m_overLimit = false;
 };
 
@@ -241,7 +337,8 @@ ApiClient::Prepared ApiClient::prepare(const Request &request, const QString &do
     // Asked for just before sending; a token replaces the request's own header. Only the
     // backend itself ever sees the token.
     if (backend && m_tokenProvider && !request.anonymous) {
-        if (const std::optional<QString> token = m_tokenProvider()) {
+        const std::optional<QString> token = m_tokenProvider();
+        if (token && isUsableToken(*token)) {
             http.setRawHeader(kAuthorization, "Bearer " + token->toUtf8());
         }
     }
@@ -249,9 +346,9 @@ ApiClient::Prepared ApiClient::prepare(const Request &request, const QString &do
         http.setRawHeader(kAuthorization, QByteArray());
     }
     prepared.carriesAuthorization = backend && !http.rawHeader(kAuthorization).isEmpty();
-    // The answer caps count inflated bytes and cut a compressed answer off as soon as it passes
-    // them; Qt's own ratio check would end it with a second error and no finish.
-    http.setDecompressedSafetyCheckThreshold(-1);
+    // Named here, so that Qt passes a compressed answer on as it came: the client inflates it
+    // itself under its caps (Qt would inflate all that a read asks for, however much).
+    http.setRawHeader("Accept-Encoding", ContentDecoder::kAccepted);
     // A redirect must not carry the token to another origin.
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                       backend ? QNetworkRequest::SameOriginRedirectPolicy
@@ -308,7 +405,7 @@ HttpFailure ApiClient::classify(QNetworkReply &reply, const Transfer &transfer,
         failure.kind = FailureKind::badResponse;
         failure.status = status;
     } else {
-        failure = api_failure::classify(reply.error(), transfer.certificateRefused());
+        failure = api_failure::classify(reply.error(), transfer.certificate());
         if (failure.kind == FailureKind::badResponse) {
             failure.kind = FailureKind::unknown; // an HTTP error kind without a status
         }
@@ -355,6 +452,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, Exchange exch
     }
 
     transfer->drain(); // whatever arrived with finished()
+    transfer->checkComplete();
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const std::optional<int> status =
         statusAttribute.isValid() ? std::optional<int>(statusAttribute.toInt()) : std::nullopt;
@@ -384,6 +482,16 @@ QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, Exchange exch
         failure.body = transfer->takeBody();
     }
     discardPart();
+    if (failure.kind == FailureKind::connectionTimeout) {
+        const QUrl url = prepared.http.url();
+        const bool reached = co_await takesConnections(url);
+        if (!self) {
+            throw api_failure::toApiException({FailureKind::cancelled});
+        }
+        if (reached) {
+            failure.kind = FailureKind::noAnswer;
+        }
+    }
     runHooks(failure, prepared.carriesAuthorization);
     throw api_failure::toApiException(failure);
 }

@@ -55,7 +55,9 @@ QCoro::Task<AuthResult> ApiClient::deviceSignIn(QString deviceId, QString device
 QCoro::Task<AuthResult> ApiClient::refreshSession(QString token)
 {
     Request request = Request::call("POST", QStringLiteral("/auth/refresh"));
-    request.headers.append({kAuthorization, "Bearer " + token.toUtf8()});
+    if (isUsableToken(token)) {
+        request.headers.append({kAuthorization, "Bearer " + token.toUtf8()});
+    }
     return fetchRecord<AuthResult>(std::move(request));
 }
 

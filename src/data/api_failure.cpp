@@ -108,6 +108,15 @@ ApiException toApiException(const HttpFailure &failure)
         return ApiException(text(kTooSlow));
     case FailureKind::badCertificate:
         return ApiException(text(kInsecure));
+    case FailureKind::untrustedCertificate:
+        return ApiException(text(kUntrusted));
+    case FailureKind::noAnswer:
+        return ApiException(text(kTooSlow));
+    case FailureKind::brokenAnswer:
+        if (!failure.status) {
+            return ApiException(text(kBrokenAnswer));
+        }
+        break;
     default:
         break;
     }
@@ -131,12 +140,15 @@ ApiException toApiException(const HttpFailure &failure)
     return ApiException(text(kGeneric), failure.status);
 }
 
-HttpFailure classify(QNetworkReply::NetworkError error, bool certificateRefused)
+HttpFailure classify(QNetworkReply::NetworkError error, CertificateVerdict certificate)
 {
     using E = QNetworkReply::NetworkError;
     HttpFailure f;
-    if (certificateRefused) {
-        f.kind = FailureKind::badCertificate;
+    // The date and time of this computer are blamed only for a certificate whose dates alone
+    // are wrong.
+    if (certificate != CertificateVerdict::accepted) {
+        f.kind = certificate == CertificateVerdict::outOfDate ? FailureKind::badCertificate
+                                                              : FailureKind::untrustedCertificate;
         f.cause = FailureCause::tlsHandshake;
         return f;
     }
@@ -154,14 +166,18 @@ HttpFailure classify(QNetworkReply::NetworkError error, bool certificateRefused)
         f.cause = FailureCause::socket;
         break;
     case E::SslHandshakeFailedError:
+        // No certificate came to be weighed: the server does not speak TLS as it should.
+        f.kind = FailureKind::untrustedCertificate;
+        f.cause = FailureCause::tlsHandshake;
+        break;
     case E::UnknownProxyError:
         f.kind = FailureKind::connectionError;
-        f.cause =
-            error == E::SslHandshakeFailedError ? FailureCause::tlsHandshake : FailureCause::socket;
+        f.cause = FailureCause::socket;
         break;
     case E::RemoteHostClosedError:
-        // The connection went away before a whole answer: a broken socket, not a status.
-        f.kind = FailureKind::unknown;
+        // The server was reached and closed the connection before a whole answer: this
+        // computer is online, the server misbehaved.
+        f.kind = FailureKind::brokenAnswer;
         f.cause = FailureCause::socket;
         break;
     case E::TimeoutError:
@@ -173,7 +189,8 @@ HttpFailure classify(QNetworkReply::NetworkError error, bool certificateRefused)
     case E::ProtocolFailure:
     case E::ProtocolUnknownError:
     case E::ProtocolInvalidOperationError:
-        f.kind = FailureKind::unknown;
+        // An answer that is no HTTP (no status line): the server was reached, and misbehaved.
+        f.kind = FailureKind::brokenAnswer;
         f.cause = FailureCause::httpProtocol;
         break;
     case E::InternalServerError:

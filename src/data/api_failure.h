@@ -17,8 +17,13 @@ enum class FailureKind {
     connectionTimeout, // the connect phase ran out of time
     sendTimeout,       // the request body was not sent in time
     receiveTimeout,    // the answer did not come, or stalled, in time
-    badCertificate,    // the server's certificate was refused
-    badResponse,       // an answer with a status outside 200..299
+    badCertificate,    // the server's certificate was refused for its dates alone
+    // Refused otherwise: made for another host, by no known authority, with a weak key or no
+    // subject alternative name, or no secure answer came at all (plain HTTP).
+    untrustedCertificate,
+    noAnswer,     // a connection was made, but nothing came back in time (a TLS hello unanswered)
+    brokenAnswer, // the server closed the connection before a whole answer, or spoke no HTTP
+    badResponse,  // an answer with a status outside 200..299
     cancelled,
     unknown,
 };
@@ -45,14 +50,27 @@ inline constexpr char kBusy[] = "Our service is busy or restarting. Please try a
 inline constexpr char kServerFault[] =
     "Something went wrong on our side. Please try again in a minute.";
 inline constexpr char kGeneric[] = "Something went wrong. Please try again.";
+inline constexpr char kUntrusted[] =
+    "A secure connection could not be made: the server did not show a valid certificate. "
+    "Please try again later, or contact support if it keeps happening.";
+inline constexpr char kBrokenAnswer[] = "The server did not answer properly. Please try again in "
+                                        "a moment, or contact support if it keeps happening.";
 inline constexpr char kSessionRefused[] = "The session could not be opened. Please try again "
                                           "in a moment, or contact support if it keeps happening.";
 
 // The one mapping from a failed request to the exception the caller sees.
 [[nodiscard]] ApiException toApiException(const HttpFailure &failure);
 
+// What the client made of the server's certificate.
+enum class CertificateVerdict {
+    accepted,
+    outOfDate, // refused only because it has expired or is not valid yet
+    untrusted, // refused for anything else
+};
+
 // Sorts a finished reply's network error into a kind and a cause (timeouts are ours, not Qt's).
-[[nodiscard]] HttpFailure classify(QNetworkReply::NetworkError error, bool certificateRefused);
+[[nodiscard]] HttpFailure classify(QNetworkReply::NetworkError error,
+                                   CertificateVerdict certificate);
 
 } // namespace api_failure
 

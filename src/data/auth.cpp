@@ -74,13 +74,22 @@ QCoro::Task<> AuthController::restore()
         setState(SignedOut{});
         co_return;
     }
+    // A stored token that cannot go into a header as it is (a line break would add headers of
+    // its own, megabytes would be refused by every server) is never sent: the session is over.
+    if (!isUsableToken(*token)) {
+        endSession(QString(kSessionExpiredMessage));
+        co_return;
+    }
 
     std::optional<AuthResult> result;
     std::optional<int> status;
+    bool refused = false;
     try {
         result = co_await m_services.api().refreshSession(*token);
     } catch (const ApiException &error) {
         status = error.statusCode();
+    } catch (const UnusableToken &) {
+        refused = true; // the backend's new token is no token: nothing to go on with
     } catch (const std::exception &error) {
         // An answer that does not fit: open offline like any other failure, never hang.
         qCWarning(lcAuth, "session refresh answer unusable: %s", error.what());
@@ -97,9 +106,8 @@ QCoro::Task<> AuthController::restore()
             keepDeviceSecret(*result);
             m_services.tokens().write(result->accessToken);
             setState(SignedIn{result->user, result->accessToken});
-        } else if (status == 401) {
-            m_services.tokens().clear();
-            setState(SignedOut{QString(kSessionExpiredMessage)});
+        } else if (status == 401 || refused) {
+            endSession(QString(kSessionExpiredMessage));
         } else {
             setState(SignedIn{placeholderUser(), *token});
         }

@@ -15,23 +15,6 @@
 
 namespace zp {
 
-namespace {
-
-// The first name of an undecodable copy not taken yet; empty when every one is.
-QString freeSpoiledName(const QString &path)
-{
-    const QString base = path + FileDeviceStore::kSpoiledSuffix;
-    for (int n = 0; n < FileDeviceStore::kSpoiledCopies; ++n) {
-        const QString name = n == 0 ? base : QStringLiteral("%1.%2").arg(base).arg(n);
-        if (!QFileInfo::exists(name)) {
-            return name;
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 QString newDeviceId()
 {
     if (sodium_init() < 0) {
@@ -74,13 +57,14 @@ QString FileDeviceStore::id()
     const QString folder = m_folder ? m_folder() : QString();
     const QString path = folder.isEmpty() ? QString() : QDir(folder).filePath(kIdFileName);
 
-    if (!path.isEmpty()) {
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             QStringDecoder decoder(QStringConverter::Utf8);
-            const QString text = QString(decoder.decode(file.readAll())).trimmed();
+            const QByteArray bytes = file.read(kMaxIdFileBytes + 1);
+            const QString text = QString(decoder.decode(bytes)).trimmed();
             if (!decoder.hasError() && file.error() == QFileDevice::NoError &&
-                isValidDeviceId(text)) {
+                bytes.size() <= kMaxIdFileBytes && isValidDeviceId(text)) {
                 m_id = text;
                 return *m_id;
             }
@@ -89,7 +73,8 @@ QString FileDeviceStore::id()
 
     // Kept for the run even when it cannot be written, so every request of this run agrees.
     m_id = newDeviceId();
-    if (!path.isEmpty() && private_file::ensureFolder(folder)) {
+    // A folder in the file's place would lose the device at every start: it is moved aside.
+    if (!path.isEmpty() && private_file::ensureFolder(folder) && private_file::clearForFile(path)) {
         (void)private_file::writeFlushed(path, m_id->toUtf8());
     }
     return *m_id;
@@ -138,11 +123,9 @@ void FileDeviceStore::writeKeys(const Keys &keys)
     if (!file) {
         return;
     }
-    if (keys.spoiled && QFile::exists(file->path())) {
-        const QString aside = freeSpoiledName(file->path());
-        if (!aside.isEmpty() && !private_file::replace(file->path(), aside)) {
-            return;
-        }
+    if (keys.spoiled && (QFileInfo::exists(file->path()) || QFileInfo(file->path()).isSymLink()) &&
+        !private_file::moveAside(file->path())) {
+        return;
     }
     std::string text;
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/private_file.h"
 #include "data/secret_file.h"
 #include "data/token_store.h"
 
@@ -37,11 +38,12 @@ class FileDeviceStore final : public DeviceStore {
 public:
     static constexpr QLatin1StringView kIdFileName{"device_id"};
     static constexpr QLatin1StringView kKeysFileName{"device_keys"};
-    static constexpr QLatin1StringView kSpoiledSuffix{".bad"};
-    // Copies of undecodable key files kept: "device_keys.bad", then ".bad.1" up to ".bad.4".
-    // A copy is never overwritten; once all are taken, a further undecodable file is replaced
-    // without a copy.
-    static constexpr int kSpoiledCopies = 5;
+    // Copies of undecodable key files kept: "device_keys.bad", then ".bad.1" up to ".bad.4";
+    // once all are taken, the oldest goes (private_file::moveAside).
+    static constexpr QLatin1StringView kSpoiledSuffix = private_file::kAsideSuffix;
+    static constexpr int kSpoiledCopies = private_file::kAsideCopies;
+    // Far above any id; a larger file is not read, and replaced.
+    static constexpr qint64 kMaxIdFileBytes = 1024;
 
     FileDeviceStore(FolderLookup folder, std::unique_ptr<SecretProtector> protector);
 

@@ -18,6 +18,17 @@ namespace private_file {
 // Moves `from` over `to`, replacing it in one step. QFile::rename refuses to replace.
 [[nodiscard]] bool replace(const QString &from, const QString &to);
 
+// Where a damaged file, or a folder in a file's place, is moved aside: "<path>.bad", then
+// "<path>.bad.1" up to ".bad.4", the first free name. With every name taken the oldest copy
+// goes and the others move up one, so the newest ones are kept.
+inline constexpr QLatin1StringView kAsideSuffix{".bad"};
+inline constexpr int kAsideCopies = 5;
+[[nodiscard]] bool moveAside(const QString &path);
+
+// Makes room for a file at the path: a folder there (which no write could replace) is moved
+// aside. False when it stays.
+[[nodiscard]] bool clearForFile(const QString &path);
+
 } // namespace private_file
 
 } // namespace zp

@@ -61,15 +61,23 @@ SecretFile::SecretFile(QString path, SecretProtector &protector)
 
 SecretFile::Reading SecretFile::readDetailed()
 {
-    QFile file(m_path);
-    if (!file.exists()) {
+    const QFileInfo info(m_path);
+    if (info.isSymLink()) {
+        return {.text = {}, .undecodable = true};
+    }
+    if (!info.exists()) {
         return {};
     }
+    if (!info.isFile() || info.size() > kMaxBytes) {
+        return {.text = {}, .undecodable = true};
+    }
+    QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {.text = {}, .undecodable = true};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Bounded again: the file may have grown since it was looked at.
+    const QByteArray bytes = file.read(kMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxBytes) {
         return {.text = {}, .undecodable = true};
     }
     file.close();
@@ -103,7 +111,8 @@ SecretFile::Reading SecretFile::readDetailed()
 
 void SecretFile::write(const QString &text)
 {
-    if (!private_file::ensureFolder(QFileInfo(m_path).absolutePath())) {
+    if (!private_file::ensureFolder(QFileInfo(m_path).absolutePath()) ||
+        !private_file::clearForFile(m_path)) {
         return;
     }
 
@@ -126,7 +135,8 @@ void SecretFile::write(const QString &text)
 
 void SecretFile::remove()
 {
-    if (QFile::exists(m_path)) {
+    const QFileInfo info(m_path);
+    if (info.isFile() || info.isSymLink()) {
         QFile::remove(m_path);
     }
 }

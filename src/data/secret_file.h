@@ -58,12 +58,15 @@ private:
 
 // One small protected file: "DPAPI1:" and the base64 of the protected UTF-8 text, or (legacy,
 // and the form written without protection) the text itself. No operation ever fails: every
-// error is swallowed, a failed read gives none and a failed write leaves the old file.
+// error is swallowed, a failed read gives none and a failed write leaves the old file. A link
+// by the file's name is never read through, and a folder in its place is moved aside when the
+// file is written.
 class SecretFile final {
 public:
     struct Reading {
         std::optional<QString> text;
-        // The file holds something that could not be read back (not just missing or empty).
+        // The file holds something that could not be read back (not just missing or empty):
+        // also a folder, a link (never followed) or a file past the size bound.
         bool undecodable = false;
     };
 
@@ -77,6 +80,8 @@ public:
     [[nodiscard]] const QString &path() const { return m_path; }
 
     static constexpr QLatin1StringView kPrefix{"DPAPI1:"};
+    // Far above a token or a map of device secrets; a larger file is damaged, not read.
+    static constexpr qint64 kMaxBytes = 64 << 10;
 
 private:
     QString m_path;

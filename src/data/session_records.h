@@ -22,7 +22,18 @@ struct OtpSent {
     [[nodiscard]] static OtpSent fromJson(const Json &json);
 };
 
-// A signed-in session as the backend hands it out.
+// Whether an access token can go into the "Authorization" header as it is: visible ASCII only
+// (no space, no line break, nothing a header could be split at) and of a length a server takes.
+inline constexpr qsizetype kMaxTokenLength = 4096;
+[[nodiscard]] bool isUsableToken(QStringView token);
+
+// An answer whose access token is not usable: the session it offers is refused.
+class UnusableToken final : public JsonParseError {
+public:
+    using JsonParseError::JsonParseError;
+};
+
+// A signed-in session as the backend hands it out; its token is always usable.
 struct AuthResult {
     QString accessToken;
     AuthUser user;

@@ -125,9 +125,18 @@ void InterviewClient::onDisconnected()
     if (code != QWebSocketProtocol::CloseCodeMissingStatusCode &&
         code != QWebSocketProtocol::CloseCodeAbnormalDisconnection)
         kept = code;
-    // Qt's own words when a message past the cap ended it; the candidate gets ours.
-    const QString reason =
-        code == QWebSocketProtocol::CloseCodeTooMuchData ? tooLargeText() : m_socket->closeReason();
+    // A close for a fault in the frames carries Qt's own English words (a close frame too short,
+    // a close code out of range, text that is not UTF-8), or a server's protocol complaint:
+    // neither is for the candidate, who is told the session's own texts. A message past the cap
+    // has ours.
+    QString reason;
+    if (code == QWebSocketProtocol::CloseCodeTooMuchData) {
+        reason = tooLargeText();
+    } else if (code != QWebSocketProtocol::CloseCodeProtocolError &&
+               code != QWebSocketProtocol::CloseCodeDatatypeNotSupported &&
+               code != QWebSocketProtocol::CloseCodeWrongDatatype) {
+        reason = m_socket->closeReason();
+    }
     closing(kept, reason.isEmpty() ? std::nullopt : std::optional<QString>(reason));
 }
 

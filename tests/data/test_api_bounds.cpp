@@ -1,6 +1,6 @@
 // How far a hostile or broken server can stretch one request: every download is held to a size,
-// every request to a deadline that no trickle of bytes restarts, and a compressed answer to the
-// answer cap once inflated.
+// every request to a deadline that no trickle of bytes restarts, and a compressed answer to its
+// cap once inflated, in memory that stays flat.
 #include "api_suite.h"
 #include "data/api_client.h"
 #include "dev_server.h"
@@ -36,6 +36,28 @@ QString slow()
 QString generic()
 {
     return QString::fromUtf8(api_failure::kGeneric);
+}
+
+// A figure of this process's /proc status ("VmHWM", "VmRSS") in MB; -1 when unreadable.
+double statusMb(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field + ':')))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Starts the peak resident set again from the current one, and gives it.
+double startPeakMb()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return statusMb("VmHWM");
 }
 
 } // namespace
@@ -173,36 +195,131 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
     }
 
-    // 1 MB on the wire that inflates to 1 GiB is refused once the inflated answer passes the cap;
-    // the clock stands still, so it is not a time-out that ends it.
-    void gzipBombIsRefusedAtTheCap()
+    // A compressed answer is inflated piece by piece under the cap that holds for it: a bomb in
+    // any encoding fails at once, a JSON answer past the answer cap and a download past its
+    // size or far past what its wire bytes could honestly hold. Brotli and Zstandard are never
+    // asked for, so they are refused before their first byte is inflated. The clock stands
+    // still, so it is not a time-out that ends them.
+    void compressedBombsFailAtOnce_data()
     {
-        server().script("GET", QStringLiteral("/me/attempts"), dev::Response::gzipBomb(1LL << 30));
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<qint64>("inflatedBytes");
+        for (const char *encoding : {"gzip", "deflate", "br", "zstd"}) {
+            // Brotli's encoder takes its time over gigabytes; a quarter of one is bomb enough.
+            const qint64 bytes = QByteArray(encoding) == "br" ? (256LL << 20) : (4LL << 30);
+            for (const char *kind : {"json", "asset", "installer"}) {
+                QTest::addRow("%s %s", encoding, kind)
+                    << QString::fromLatin1(kind) << QByteArray(encoding) << bytes;
+            }
+        }
+    }
+
+    void compressedBombsFailAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, encoding);
+        QFETCH(qint64, inflatedBytes);
+        server().script("GET",
+                        kind == u"asset"       ? kAssetPath
+                        : kind == u"installer" ? kInstallerPath
+                                               : QStringLiteral("/me/dashboard"),
+                        dev::Response::bomb(encoding, inflatedBytes));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("file.bin"));
         FakeClock clock;
         Fixture f(server().url(), clock);
         f.token = QStringLiteral("tok");
-        auto out = start(f.client.attempts(3));
-        QTRY_VERIFY_WITH_TIMEOUT(out->done, 1000);
+        auto out = call(f, kind, target, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 5000);
         const ApiException e = out->errorAs<ApiException>();
         QCOMPARE(e.message(), generic());
         QCOMPARE(e.statusCode(), std::nullopt);
-        QTRY_COMPARE(server().openConnections(), 0);
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+        // A stream that inflates is cut off in the middle.
+        if (encoding == "gzip" || encoding == "deflate")
+            QTRY_COMPARE(server().openConnections(), 0);
+        // The client asks only for what it inflates itself.
+        QCOMPARE(server().log().constLast().header("Accept-Encoding"), QByteArray("gzip, deflate"));
     }
 
-    // A compressed answer within the cap is inflated and read as any other.
-    void compressedAnswerIsRead()
+    // What a bomb costs in memory, read from the process itself: a 4 GiB answer stays within
+    // 64 MB of where it started, as a JSON answer and as a download.
+    void compressedBombsKeepMemoryFlat_data()
     {
-        dev::Response small = dev::Response::gzipBomb(4096);
-        server().script("GET", kAssetPath, small);
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("encoding");
+        for (const char *encoding : {"gzip", "zstd"}) {
+            for (const char *kind : {"json", "asset"}) {
+                QTest::addRow("%s %s", encoding, kind)
+                    << QString::fromLatin1(kind) << QByteArray(encoding);
+            }
+        }
+    }
+
+    void compressedBombsKeepMemoryFlat()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, encoding);
+        server().script("GET", kind == u"asset" ? kAssetPath : QStringLiteral("/me/dashboard"),
+                        dev::Response::bomb(encoding, 4LL << 30));
         QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("zeros.bin"));
         Fixture f(server().url());
-        auto out = start(f.client.downloadAsset(3, 9, target, {}, 4096));
+        f.token = QStringLiteral("tok");
+        const double start = startPeakMb();
+        QVERIFY(start > 0);
+        auto out = call(f, kind, dir.filePath(QStringLiteral("file.bin")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 20000);
+        QCOMPARE(out->errorAs<ApiException>().message(), generic());
+        const double grown = statusMb("VmHWM") - start;
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("peak %1 MB above the start").arg(grown)));
+    }
+
+    // A compressed answer within its cap is inflated and read as any other, in either encoding
+    // the client asks for; one cut short of its stream's end is no answer.
+    void compressedAnswersAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<bool>("cutShort");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("gzip") << QByteArray("gzip") << false << true;
+        QTest::newRow("deflate") << QByteArray("deflate") << false << true;
+        QTest::newRow("gzip in capitals") << QByteArray("GZIP") << false << true;
+        QTest::newRow("gzip cut short") << QByteArray("gzip") << true << false;
+        QTest::newRow("brotli, never asked for") << QByteArray("br") << false << false;
+        QTest::newRow("zstd, never asked for") << QByteArray("zstd") << false << false;
+        QTest::newRow("an unknown encoding") << QByteArray("lzma") << false << false;
+    }
+
+    void compressedAnswersAreRead()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(bool, cutShort);
+        QFETCH(bool, ok);
+        QByteArray plain;
+        for (int i = 0; i < 5000; ++i)
+            plain += "row " + QByteArray::number(i) + '\n';
+        dev::Response r =
+            dev::Response::encoded(encoding.toLower(), plain, "application/octet-stream");
+        r.headers = {{"Content-Encoding", encoding}};
+        if (cutShort)
+            r.body.chop(12);
+        server().script("GET", kAssetPath, r);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("rows.txt"));
+        Fixture f(server().url());
+        auto out = start(f.client.downloadAsset(3, 9, target, {}, plain.size()));
         QTRY_VERIFY(out->done);
+        if (!ok) {
+            QCOMPARE(out->errorAs<ApiException>().message(), generic());
+            QVERIFY(!QFile::exists(target));
+            return;
+        }
         QVERIFY(out->value);
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(), QByteArray(4096, '\0'));
+        QCOMPARE(saved.readAll(), plain);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "api_suite.h"
+#include "certificates.h"
 #include "data/api_client.h"
 #include "dev_server.h"
 #include "fake_clock.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
@@ -19,6 +21,7 @@
 using namespace zp;
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 using namespace zp::test;
 
 using Fixture = ClientFixture;
@@ -26,6 +29,14 @@ using Fixture = ClientFixture;
 class TestApiFailures : public ApiSuite {
     Q_OBJECT
 private Q_SLOTS:
+    // The development authority is trusted here as the real backend's is by the system.
+    void initTestCase()
+    {
+        QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        trusting.addCaCertificate(dev::certificates::authority());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+
     // Every answer that is not a 2xx, through the whole stack, rule by rule.
     void errorAnswersMapToExceptions_data()
     {
@@ -135,31 +146,126 @@ private Q_SLOTS:
         QVERIFY(message.endsWith(QChar(0x2026)));
     }
 
-    // Failures without an answer.
-    void transportFailuresMapToExceptions()
+    // Failures without an answer: only a connection that cannot be made says this computer is
+    // offline.
+    void refusedConnectionIsOffline()
     {
-        {
-            Fixture f(dev::closedPortUrl());
-            auto out = start(f.client.dashboard());
-            QTRY_VERIFY(out->done);
-            const ApiException e = out->errorAs<ApiException>();
-            QCOMPARE(e.message(), QString::fromUtf8(api_failure::kOffline));
-            QVERIFY(e.offline());
-            QCOMPARE(e.statusCode(), std::nullopt);
-            QCOMPARE(e.code(), std::nullopt);
-        }
-        {
-            // Qt sends the request again once when the connection drops without an answer.
+        Fixture f(dev::closedPortUrl());
+        auto out = start(f.client.dashboard());
+        QTRY_VERIFY(out->done);
+        const ApiException e = out->errorAs<ApiException>();
+        QCOMPARE(e.message(), QString::fromUtf8(api_failure::kOffline));
+        QVERIFY(e.offline());
+        QCOMPARE(e.statusCode(), std::nullopt);
+        QCOMPARE(e.code(), std::nullopt);
+    }
+
+    // A server that was reached and misbehaved is told as that, never as this computer being
+    // offline.
+    void misbehavingServersAreNotOffline_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        const QString broken = QString::fromUtf8(api_failure::kBrokenAnswer);
+        QTest::newRow("closed without an answer") << u"drop"_s << broken;
+        QTest::newRow("a body shorter than announced") << u"short"_s << broken;
+        QTest::newRow("no status line") << u"no status"_s << broken;
+        QTest::newRow("headers without a status line") << u"bare headers"_s << broken;
+        QTest::newRow("a TLS hello never answered")
+            << u"silent tls"_s << QString::fromUtf8(api_failure::kTooSlow);
+    }
+
+    void misbehavingServersAreNotOffline()
+    {
+        QFETCH(QString, fault);
+        const QString path = QStringLiteral("/me/dashboard");
+        // Qt sends a request again once when its connection ends without an answer.
+        if (fault == u"drop") {
             dev::Response drop;
             drop.closeWithoutAnswer = true;
-            server().script("GET", QStringLiteral("/me/dashboard"), drop, 2);
-            Fixture f(server().url());
-            auto out = start(f.client.dashboard());
-            QTRY_VERIFY(out->done);
-            const ApiException e = out->errorAs<ApiException>();
-            QCOMPARE(e.message(), QString::fromUtf8(api_failure::kOffline));
-            QVERIFY(e.offline());
+            server().script("GET", path, drop, 2);
+        } else if (fault == u"short") {
+            dev::Response r = scripted(200, "{'posts': []}" + QByteArray(1000, ' '));
+            r.closeAfterBytes = 100;
+            server().script("GET", path, r);
+        } else if (fault == u"no status") {
+            dev::Response r;
+            r.wire = "hello there\r\n\r\n";
+            server().script("GET", path, r, 10);
+        } else if (fault == u"bare headers") {
+            dev::Response r;
+            r.wire = "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+            server().script("GET", path, r, 10);
         }
+        dev::SilentServer silent;
+        QUrl url = server().url();
+        if (fault == u"silent tls") {
+            url = silent.url();
+            url.setScheme(QStringLiteral("https"));
+        }
+        FakeClock clock;
+        Fixture f(url, clock);
+        auto out = start(f.client.fetchIgnored(ApiClient::Request::call("GET", path)));
+        if (fault == u"silent tls") {
+            QTRY_COMPARE(silent.accepted(), 1);
+            clock.advance(8s);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        const ApiException e = out->errorAs<ApiException>();
+        QTEST(e.message(), "message");
+        QVERIFY(!e.offline());
+        QCOMPARE(e.statusCode(), std::nullopt);
+    }
+
+    // Only a certificate whose dates alone are wrong blames this computer's date and time; a
+    // certificate for another host, of no known authority or without a subject alternative
+    // name, and a server that answers TLS in plain HTTP, are the server's fault.
+    // Nothing goes out to a server whose certificate is refused.
+    void certificatesAreJudgedByWhatIsWrong_data()
+    {
+        using F = dev::certificates::Fault;
+        QTest::addColumn<int>("fault");       // -1: a plain HTTP server
+        QTest::addColumn<QString>("message"); // empty: the answer is read
+        const QString dates = QString::fromUtf8(api_failure::kInsecure);
+        const QString untrusted = QString::fromUtf8(api_failure::kUntrusted);
+        QTest::newRow("valid") << int(F::none) << QString();
+        QTest::newRow("expired") << int(F::expired) << dates;
+        QTest::newRow("not valid yet") << int(F::notYetValid) << dates;
+        QTest::newRow("another host") << int(F::otherHost) << untrusted;
+        QTest::newRow("self-signed") << int(F::selfSigned) << untrusted;
+        QTest::newRow("unknown authority") << int(F::unknownAuthority) << untrusted;
+        QTest::newRow("host in the common name only") << int(F::commonNameOnly) << untrusted;
+        QTest::newRow("plain HTTP") << -1 << untrusted;
+    }
+
+    void certificatesAreJudgedByWhatIsWrong()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        dev::DevServer secure;
+        dev::DevServer *backend = &server();
+        if (fault >= 0) {
+            QVERIFY(
+                secure.listenSecure(dev::certificates::server(dev::certificates::Fault(fault))));
+            backend = &secure;
+        }
+        backend->script("GET", QStringLiteral("/me/dashboard"), scripted(200, "{}"));
+        QUrl url = backend->url();
+        url.setScheme(QStringLiteral("https"));
+        Fixture f(url);
+        f.token = QStringLiteral("tok");
+        auto out = start(f.client.fetchIgnored(
+            ApiClient::Request::call("GET", QStringLiteral("/me/dashboard"))));
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        if (message.isEmpty()) {
+            QVERIFY(out->value);
+            QCOMPARE(secure.log().size(), 1);
+            return;
+        }
+        const ApiException e = out->errorAs<ApiException>();
+        QCOMPARE(e.message(), message);
+        QVERIFY(!e.offline());
+        QVERIFY(backend->log().isEmpty());
     }
 
     // Connect, send and receive time-outs are told apart; the clock is driven by hand.
@@ -230,7 +336,12 @@ private Q_SLOTS:
             false);
         row("send time-out", K::sendTimeout, C::none, 0, {}, slow, false);
         row("receive time-out", K::receiveTimeout, C::none, 0, {}, slow, false);
-        row("refused certificate", K::badCertificate, C::tlsHandshake, 0, {}, insecure, false);
+        row("certificate out of date", K::badCertificate, C::tlsHandshake, 0, {}, insecure, false);
+        row("untrusted certificate", K::untrustedCertificate, C::tlsHandshake, 0, {},
+            QString::fromUtf8(api_failure::kUntrusted), false);
+        row("connected, no answer", K::noAnswer, C::none, 0, {}, slow, false);
+        row("broken answer", K::brokenAnswer, C::socket, 0, {},
+            QString::fromUtf8(api_failure::kBrokenAnswer), false);
         row("unknown socket cause", K::unknown, C::socket, 0, {}, offline, true);
         row("unknown protocol cause", K::unknown, C::httpProtocol, 0, {}, offline, true);
         row("unknown handshake cause", K::unknown, C::tlsHandshake, 0, {}, insecure, false);

@@ -26,6 +26,7 @@
 #include <memory>
 
 using namespace zp;
+using zp::test::putFile;
 using zp::test::randomKey;
 
 using dev::Json;
@@ -69,6 +70,12 @@ enum class Restore {
     BadAnswer,
     LegacyPlainFile,
     ForeignFile,
+    TokenWithLineBreak,
+    TokenTooLong,
+    FileTooLarge,
+    FileIsALink,
+    FolderInPlace,
+    UnusableNewToken,
 };
 enum class Outcome { SignedOutQuietly, SignedOutExpired, SignedInFresh, SignedInOffline };
 enum class Known { NoSecret, Accepted, Refused, ServerError };
@@ -277,6 +284,19 @@ void TestAuthController::restore_data()
     QTest::newRow("legacy plain file") << Restore::LegacyPlainFile << Outcome::SignedInFresh;
     QTest::newRow("file of another account: signed out, no request")
         << Restore::ForeignFile << Outcome::SignedOutQuietly;
+    // A stored token that is no header value is never sent.
+    QTest::newRow("token with a line break: expired, no request")
+        << Restore::TokenWithLineBreak << Outcome::SignedOutExpired;
+    QTest::newRow("token past the length a header takes: expired, no request")
+        << Restore::TokenTooLong << Outcome::SignedOutExpired;
+    QTest::newRow("file past the size bound: signed out, no request")
+        << Restore::FileTooLarge << Outcome::SignedOutQuietly;
+    QTest::newRow("file that is a link: not followed, no request")
+        << Restore::FileIsALink << Outcome::SignedOutQuietly;
+    QTest::newRow("folder in the file's place: signed out, no request")
+        << Restore::FolderInPlace << Outcome::SignedOutQuietly;
+    QTest::newRow("new token that is no header value: expired")
+        << Restore::UnusableNewToken << Outcome::SignedOutExpired;
 }
 
 void TestAuthController::restore()
@@ -348,6 +368,38 @@ void TestAuthController::restore()
     case Restore::Valid:
         m_tokens->write(stored);
         break;
+    case Restore::TokenWithLineBreak:
+        stored += QStringLiteral("\r\nX-Injected: yes");
+        m_tokens->write(stored);
+        break;
+    case Restore::TokenTooLong:
+        stored += QString(kMaxTokenLength, u'a');
+        m_tokens->write(stored);
+        break;
+    case Restore::FileTooLarge:
+        QVERIFY(QDir().mkpath(QFileInfo(sessionPath).absolutePath()));
+        putFile(sessionPath, QByteArray(2 << 20, 'a'));
+        break;
+    case Restore::FileIsALink: {
+        const QString target = m_dir->filePath(QStringLiteral("elsewhere"));
+        putFile(target, stored.toLatin1());
+        QVERIFY(QDir().mkpath(QFileInfo(sessionPath).absolutePath()));
+        QVERIFY(QFile::link(target, sessionPath));
+        break;
+    }
+    case Restore::FolderInPlace:
+        QVERIFY(QDir().mkpath(sessionPath + QStringLiteral("/inside")));
+        break;
+    case Restore::UnusableNewToken:
+        m_tokens->write(stored);
+        m_backend->server.script("POST", QStringLiteral("/auth/refresh"),
+                                 Response::json(Json{{"access_token", "fresh\r\nX-Injected: yes"},
+                                                     {"user",
+                                                      {{"id", 1},
+                                                       {"email", "a@example.com"},
+                                                       {"full_name", "A"},
+                                                       {"role", "student"}}}}));
+        break;
     }
     const QByteArray fileBefore = sessionBytes();
 
@@ -360,8 +412,11 @@ void TestAuthController::restore()
     QTRY_VERIFY(!std::holds_alternative<AuthLoading>(m_auth->state()));
     QCOMPARE(changes.size(), 1); // the refresh's own 401 hook does nothing while restoring
 
-    const bool requested =
-        setup != Restore::NoToken && setup != Restore::ForeignFile && setup != Restore::Refused;
+    const bool requested = setup == Restore::Valid || setup == Restore::Expired ||
+                           setup == Restore::ServerError || setup == Restore::Forbidden ||
+                           setup == Restore::NotFound || setup == Restore::BadRequest ||
+                           setup == Restore::TimedOut || setup == Restore::BadAnswer ||
+                           setup == Restore::LegacyPlainFile || setup == Restore::UnusableNewToken;
     const QList<dev::Request> refreshes = requests("POST", "/auth/refresh");
     QCOMPARE(refreshes.size(), requested ? 1 : 0);
     if (requested) {

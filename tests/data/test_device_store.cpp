@@ -41,6 +41,8 @@ private Q_SLOTS:
     void idRule();
     void idFromFile_data();
     void idFromFile();
+    void folderInAFilesPlaceIsMovedAside_data();
+    void folderInAFilesPlaceIsMovedAside();
     void idKeptForTheRunWhenItCannotBeWritten_data();
     void idKeptForTheRunWhenItCannotBeWritten();
 
@@ -145,6 +147,10 @@ void TestDeviceStore::idFromFile_data()
     QTest::newRow("two ids on two lines")
         << true << (uuid.toLatin1() + "\n" + uuid.toLatin1()) << QString();
     QTest::newRow("not UTF-8") << true << QByteArray("abcd1234\xff") << QString();
+    // Read only up to its bound: a huge file is not read whole at every start.
+    QTest::newRow("an id past the size bound")
+        << true << (uuid.toLatin1() + QByteArray(FileDeviceStore::kMaxIdFileBytes, ' '))
+        << QString();
 }
 
 void TestDeviceStore::idFromFile()
@@ -171,6 +177,33 @@ void TestDeviceStore::idFromFile()
     putFile(idPath(), "someone-else-1");
     QCOMPARE(store.id(), id);
     QCOMPARE(plainStore().id(), QStringLiteral("someone-else-1"));
+}
+
+void TestDeviceStore::folderInAFilesPlaceIsMovedAside_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("device id") << QStringLiteral("device_id");
+    QTest::newRow("device keys") << QStringLiteral("device_keys");
+}
+
+// A folder where a file belongs would lose the device or its secrets at every start: it is
+// moved aside, as a damaged file is, and the file is written.
+void TestDeviceStore::folderInAFilesPlaceIsMovedAside()
+{
+    QFETCH(QString, name);
+    const QString path = QDir(m_dir).filePath(name);
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    FileDeviceStore store = plainStore();
+    const QString id = store.id();
+    store.keepSecret(QStringLiteral("9801111111"), QStringLiteral("s-a"));
+
+    QVERIFY(QFileInfo(path).isFile());
+    QVERIFY(QFileInfo(path + QStringLiteral(".bad/inside")).isDir());
+    // A later start finds what this one wrote.
+    FileDeviceStore later = plainStore();
+    QCOMPARE(later.id(), id);
+    QCOMPARE(later.secretFor(QStringLiteral("9801111111")),
+             std::optional<QString>(QStringLiteral("s-a")));
 }
 
 void TestDeviceStore::idKeptForTheRunWhenItCannotBeWritten_data()
@@ -293,10 +326,15 @@ void TestDeviceStore::spoiledFileIsMovedAside_data()
     QTest::newRow("sealed under another key") << foreign << true;
     QTest::newRow("damaged base64") << QByteArray("DPAPI1:%%%%") << true;
     QTest::newRow("empty file") << QByteArray("\n") << false;
-    // Deep enough to overflow the stack of any recursive walk over the parsed value.
-    QTest::newRow("a secret nested too deeply")
+    // Deep enough to overflow the stack of any recursive walk over the parsed value, and past
+    // the size bound of a protected file.
+    QTest::newRow("a secret nested too deeply, past the size bound")
         << QByteArray("{\"9801111111\":" + QByteArray(1000000, '[') + QByteArray(1000000, ']') +
                       "}")
+        << true;
+    // Far deeper than the parser takes, within the size bound.
+    QTest::newRow("a secret nested too deeply")
+        << QByteArray("{\"9801111111\":" + QByteArray(20000, '[') + QByteArray(20000, ']') + "}")
         << true;
 }
 
@@ -314,7 +352,7 @@ void TestDeviceStore::spoiledFileIsMovedAside()
     const QByteArray afterRead = fileBytes(keysPath());
     if (content.startsWith("DPAPI1:")) {
         QCOMPARE(afterRead, content);
-    } else if (spoiled) {
+    } else if (spoiled && content.size() <= SecretFile::kMaxBytes) {
         QCOMPARE(SecretFile(keysPath(), protector).read(),
                  std::optional<QString>(QString::fromUtf8(content)));
     }
@@ -348,7 +386,7 @@ void TestDeviceStore::everySpoiledFileGetsItsOwnCopy_data()
     const QStringList all = {copy(""), copy(".1"), copy(".2"), copy(".3"), copy(".4")};
     QTest::newRow("second one") << 2 << QStringList() << all.mid(0, 2);
     QTest::newRow("fifth one") << 5 << QStringList() << all;
-    QTest::newRow("sixth and seventh are not kept") << 7 << QStringList() << all;
+    QTest::newRow("past the fifth, the newest five are kept") << 7 << QStringList() << all;
     QTest::newRow("a free name between taken ones")
         << 2 << QStringList{copy(""), copy(".2")}
         << QStringList{copy(""), copy(".2"), copy(".1"), copy(".3")};
@@ -376,6 +414,11 @@ void TestDeviceStore::everySpoiledFileGetsItsOwnCopy()
         const qsizetype at = taken.size() + i;
         if (at < expected.size()) {
             kept.insert(expected.at(at), bytes);
+        } else {
+            // Every copy moves up one name, the oldest goes, and the newest takes the last.
+            for (qsizetype n = 0; n + 1 < expected.size(); ++n)
+                kept[expected.at(n)] = kept.value(expected.at(n + 1));
+            kept[expected.constLast()] = bytes;
         }
     }
 

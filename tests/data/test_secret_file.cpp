@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <sodium.h>
+#include <unistd.h>
 
 using namespace zp;
 using zp::test::putFile;
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void writeErrorsAreSwallowed_data();
     void writeErrorsAreSwallowed();
     void remove();
+    void onlyAPlainFileOfItsSizeIsRead_data();
+    void onlyAPlainFileOfItsSizeIsRead();
 
     void sealRoundTrip_data();
     void sealRoundTrip();
@@ -271,7 +274,7 @@ void TestSecretFile::writeErrorsAreSwallowed_data()
     QTest::addColumn<bool>("written");
 
     QTest::newRow("folder cannot be made") << Obstacle::FolderIsAFile << false;
-    QTest::newRow("target is a folder") << Obstacle::TargetIsAFolder << false;
+    QTest::newRow("target is a folder: moved aside") << Obstacle::TargetIsAFolder << true;
     QTest::newRow("stale temporary file") << Obstacle::StaleTemporary << true;
 }
 
@@ -307,7 +310,8 @@ void TestSecretFile::writeErrorsAreSwallowed()
         QCOMPARE(file.read(), std::nullopt);
     }
     if (obstacle == Obstacle::TargetIsAFolder) {
-        QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
+        // Kept aside as a damaged file is, not lost.
+        QVERIFY(QFileInfo(path + QStringLiteral(".bad/inside")).isDir());
     }
 }
 
@@ -321,6 +325,61 @@ void TestSecretFile::remove()
     file.remove();
     QVERIFY(!QFile::exists(path));
     QCOMPARE(file.read(), std::nullopt);
+}
+
+void TestSecretFile::onlyAPlainFileOfItsSizeIsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a token") << QStringLiteral("file") << true;
+    QTest::newRow("a file of the size bound") << QStringLiteral("at bound") << true;
+    QTest::newRow("a file past the size bound") << QStringLiteral("past bound") << false;
+    QTest::newRow("a link to a token") << QStringLiteral("link") << false;
+    QTest::newRow("a link to nothing") << QStringLiteral("dangling") << false;
+    QTest::newRow("a folder") << QStringLiteral("folder") << false;
+}
+
+// A link is never read through, however plausible its target, and a file past the size bound
+// is not read at all: what is read becomes a request's header.
+void TestSecretFile::onlyAPlainFileOfItsSizeIsRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("session"));
+    const QString target = QDir(m_dir).filePath(QStringLiteral("target"));
+    QByteArray content = "tok";
+    if (kind == u"at bound" || kind == u"past bound") {
+        content = QByteArray(SecretFile::kMaxBytes + (kind == u"past bound" ? 1 : 0), 't');
+    }
+    QVERIFY(QDir().mkpath(m_dir));
+    if (kind == u"link" || kind == u"dangling") {
+        if (kind == u"link")
+            putFile(target, content);
+        QCOMPARE(
+            ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()),
+            0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        putFile(path, content);
+    }
+
+    NoProtector none;
+    SecretFile file(path, none);
+    const SecretFile::Reading reading = file.readDetailed();
+    QCOMPARE(reading.text.has_value(), read);
+    QCOMPARE(reading.undecodable, !read);
+    if (read) {
+        QCOMPARE(reading.text->toUtf8(), content);
+    }
+
+    // Written again, the link itself is replaced; its target is left as it was.
+    file.write(QStringLiteral("new"));
+    QCOMPARE(file.read(), std::optional<QString>(QStringLiteral("new")));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    if (kind == u"link") {
+        QCOMPARE(fileBytes(target), content);
+    }
 }
 
 void TestSecretFile::sealRoundTrip_data()

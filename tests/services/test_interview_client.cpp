@@ -319,6 +319,34 @@ private Q_SLOTS:
         QCOMPARE(rig.count<ConnectionClosed>(), 1);
     }
 
+    // A close for a fault in the frames carries Qt's own English words as its reason; the
+    // candidate is never shown them, so the session's own close texts are.
+    void protocolFaultsCloseWithoutQtsWords_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("code");
+        // Server frames are unmasked: opcode 0x8 is a close, then the payload's length.
+        QTest::newRow("close payload too small") << QByteArray("\x88\x01\x03", 3) << 1002;
+        QTest::newRow("close code out of range") << QByteArray("\x88\x02\x03\xed", 4) << 1002;
+        QTest::newRow("close reason not UTF-8")
+            << QByteArray("\x88\x04\x03\xe8\xc3\x28", 6) << 1007;
+        QTest::newRow("reserved bits set") << QByteArray("\xf1\x01\x41", 3) << 1002;
+        QTest::newRow("unknown opcode") << QByteArray("\x83\x01\x41", 3) << 1002;
+    }
+
+    void protocolFaultsCloseWithoutQtsWords()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(int, code);
+        Rig rig;
+        QVERIFY(rig.open());
+        QVERIFY(rig.server.writeRawFrame(rig.side().socket, frame));
+        QTRY_COMPARE(rig.count<ConnectionClosed>(), 1);
+        const ConnectionClosed *closed = rig.last<ConnectionClosed>();
+        QCOMPARE(closed->code, std::optional<int>(code));
+        QCOMPARE(closed->reason, std::nullopt);
+    }
+
     void aDroppedConnectionIsAnErrorWithoutCode()
     {
         Rig rig;

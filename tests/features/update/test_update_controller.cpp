@@ -346,8 +346,9 @@ private Q_SLOTS:
         QTest::newRow("signature refused at install")
             << "unsigned" << UpdateController::kNotSigned << false;
         QTest::newRow("digest differs") << "digest" << UpdateController::kDamaged << false;
-        QTest::newRow("offline during the download")
-            << "api" << QString::fromLatin1(api_failure::kOffline) << false;
+        // The server was reached: a download it cuts short is its fault, not this computer's.
+        QTest::newRow("connection cut during the download")
+            << "api" << QString::fromLatin1(api_failure::kBrokenAnswer) << false;
         // The download is held to the offer's size.
         QTest::newRow("installer larger than offered")
             << "larger" << QString::fromLatin1(api_failure::kGeneric) << false;
