@@ -220,6 +220,12 @@ int KeyboardScrollArea::targetOffset() const
     return verticalScrollBar()->value();
 }
 
+void KeyboardScrollArea::jumpToTop()
+{
+    m_animation->stop();
+    verticalScrollBar()->setValue(0);
+}
+
 void KeyboardScrollArea::scroll(const ScrollKeyIntent &intent)
 {
     QScrollBar *bar = verticalScrollBar();

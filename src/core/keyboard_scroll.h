@@ -42,6 +42,8 @@ public:
     void scroll(const ScrollKeyIntent &intent);
     // Where the running animation ends, or the present offset.
     [[nodiscard]] int targetOffset() const;
+    // At once to the top, as a page just opened is.
+    void jumpToTop();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -58,9 +58,9 @@ Json readAnswer(const QByteArray &body)
 class ApiClient::Transfer final : public QObject {
 public:
     Transfer(QNetworkReply *reply, Clock &clock, RequestTimeouts timeouts,
-             std::optional<qint64> expectedBytes)
+             std::optional<qint64> expectedBytes, bool wholeSize)
         : QObject(reply), m_reply(reply), m_phases(reply, clock, timeouts, this),
-          m_expectedBytes(expectedBytes)
+          m_expectedBytes(expectedBytes), m_wholeSize(wholeSize)
     {
         reply->setReadBufferSize(kReadBufferBytes);
         connect(reply, &QNetworkReply::sslErrors, this, &Transfer::weighCertificate);
@@ -110,6 +110,11 @@ public:
     [[nodiscard]] const RequestPhases &phases() const { return m_phases; }
     [[nodiscard]] api_failure::CertificateVerdict certificate() const { return m_certificate; }
     [[nodiscard]] bool overLimit() const { return m_overLimit; }
+    // A download of a known size that ended before all of it came: a part, not the file.
+    [[nodiscard]] bool endedShort() const
+    {
+        return m_file && m_wholeSize && m_expectedBytes && m_written < *m_expectedBytes;
+    }
     [[nodiscard]] const QString &writeError() const { return m_writeError; }
     [[nodiscard]] QByteArray takeBody() { return std::exchange(m_body, {}); }
 
@@ -220,6 +225,7 @@ private:
     QNetworkReply *m_reply;
     RequestPhases m_phases;
     std::optional<qint64> m_expectedBytes;
+    bool m_wholeSize;
     QFile *m_file = nullptr;
     std::unique_ptr<ContentDecoder> m_decoder;
     qint64 m_compressed = 0;
@@ -399,7 +405,8 @@ HttpFailure ApiClient::classify(QNetworkReply &reply, const Transfer &transfer,
     HttpFailure failure;
     if (const auto expired = transfer.phases().expired()) {
         failure.kind = *expired;
-    } else if (transfer.overLimit()) {
+    } else if (transfer.overLimit() ||
+               (!status && reply.error() == QNetworkReply::NoError && transfer.endedShort())) {
         failure.kind = FailureKind::unknown; // the generic failure; nothing of it is kept
     } else if (status) {
         failure.kind = FailureKind::badResponse;
@@ -426,7 +433,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, Exchange exch
     (void)form.release(); // the reply owns it now
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
     auto *transfer = new Transfer(raw, m_clock, request.timeouts.value_or(m_timeouts.standard),
-                                  request.expectedBytes);
+                                  request.expectedBytes, request.wholeSize);
     if (part) {
         transfer->streamInto(part.get());
     }
@@ -468,7 +475,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::perform(Request request, Exchange exch
         throw LocalFileError("cannot write " + exchange.downloadTarget.toStdString() + ": " +
                              transfer->writeError().toStdString());
     }
-    if (!transfer->phases().expired() && !transfer->overLimit() &&
+    if (!transfer->phases().expired() && !transfer->overLimit() && !transfer->endedShort() &&
         raw->error() == QNetworkReply::NoError && statusOk) {
         Answer answer{*status, transfer->takeBody()};
         if (part) {

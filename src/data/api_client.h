@@ -79,6 +79,8 @@ public:
         // A download that passes this many bytes stops and fails at once (an offer's or an
         // asset's size); none: maxDownloadBytes().
         std::optional<qint64> expectedBytes;
+        // expectedBytes is the file's whole size: a download that ends short of it fails too.
+        bool wholeSize = false;
         // Sent without the token even to the backend (public images).
         bool anonymous = false;
 
@@ -127,7 +129,8 @@ public:
                                                     QString recordingPath,
                                                     UploadProgress progress = {});
     QCoro::Task<SetDetail> setDetail(qint64 id);
-    // sizeBytes is the asset's (none: not given); a download that passes it fails at once.
+    // sizeBytes is the asset's; none, 0 or less: not given. A download that passes it fails at
+    // once, and one that ends short of it fails too.
     QCoro::Task<void> downloadAsset(qint64 setId, qint64 assetId, QString targetPath,
                                     DownloadProgress progress = {},
                                     std::optional<qint64> sizeBytes = std::nullopt);

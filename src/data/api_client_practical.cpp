@@ -91,8 +91,10 @@ QCoro::Task<void> ApiClient::downloadAsset(qint64 setId, qint64 assetId, QString
     Request request =
         Request::call("GET", QStringLiteral("/sets/%1/assets/%2").arg(setId).arg(assetId));
     request.timeouts = m_timeouts.assetDownload;
-    if (sizeBytes && *sizeBytes >= 0) {
+    // A size of 0 is what a backend writes when it does not know the size.
+    if (sizeBytes && *sizeBytes > 0) {
         request.expectedBytes = sizeBytes;
+        request.wholeSize = true;
     }
     return download(std::move(request), std::move(targetPath), std::move(progress));
 }

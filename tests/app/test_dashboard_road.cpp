@@ -16,6 +16,8 @@
 
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace zp;
@@ -70,6 +72,9 @@ private:
     void everyCard(MavrelApp &app);
     // The columns beside each other when wide, one under the other when narrow.
     void widths(MavrelApp &app);
+    // Scrolled down and left for Explore, the dashboard comes back from its top, by the sidebar
+    // and by a held post's "Open".
+    void shownAgainFromItsTop(MavrelApp &app);
     void gradedAttemptUpdatesItsRow(AppBackend &backend, MavrelApp &app);
     void approvedPaymentLeaves(AppBackend &backend, MavrelApp &app);
 
@@ -192,6 +197,27 @@ void TestDashboardRoad::widths(MavrelApp &app)
     QVERIFY(settled(app));
 }
 
+void TestDashboardRoad::shownAgainFromItsTop(MavrelApp &app)
+{
+    for (const QString &back : {u"nav-dashboard"_s, u"explore-open-12"_s}) {
+        auto *scroll = findVisibleAs<QScrollArea>(u"dashboard-scroll"_s, &app);
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QVERIFY(click(u"nav-explore"_s, &app));
+        QVERIFY(waitForVisible(back, 5000, &app));
+        QVERIFY(click(back, &app));
+        // The same page, or one made again for the post just opened.
+        QVERIFY(waitForVisible(u"dashboard-content"_s, 10000, &app));
+        scroll = findVisibleAs<QScrollArea>(u"dashboard-scroll"_s, &app);
+        QVERIFY(scroll);
+        const int at = scroll->verticalScrollBar()->value();
+        QVERIFY2(at == 0, qPrintable(back + u" shows it at "_s + QString::number(at)));
+    }
+    QVERIFY(settled(app));
+}
+
 void TestDashboardRoad::gradedAttemptUpdatesItsRow(AppBackend &backend, MavrelApp &app)
 {
     // Handed in meanwhile (from another window of the program, say); the dashboard learns of it
@@ -217,6 +243,8 @@ void TestDashboardRoad::gradedAttemptUpdatesItsRow(AppBackend &backend, MavrelAp
     const QStringList grading{u"Files and letters: \u2014"_s, u"Files and letters: 36.5"_s};
     QVERIFY(waitUntil([&] { return practicalRows(&app) == grading; }, 5000));
     QCOMPARE(textOf(u"quota-remaining-practical"_s, &app), u"8"_s);
+    // No task times while it is marked.
+    QVERIFY(waitUntil([&] { return !findVisible(u"time-loss"_s, &app); }, 5000));
     // The dashboard hands the processing attempt to the tracker, which polls it.
     QTRY_VERIFY_WITH_TIMEOUT(backend.c().read(attemptTrackerProvider).contains(id), 5000);
     QVERIFY(settled(app));
@@ -235,6 +263,9 @@ void TestDashboardRoad::gradedAttemptUpdatesItsRow(AppBackend &backend, MavrelAp
     QVERIFY(backend.requests(kDashboardPath) > before);
     QVERIFY(backend.requests(u"/practical-attempts/"_s + QString::number(id)) >= 2);
     QCOMPARE(textOf(u"quota-remaining-practical"_s, &app), u"8"_s);
+    // The new attempt's task times, once marked.
+    QVERIFY(waitForVisible(u"time-loss"_s, 5000, &app));
+    QVERIFY(textOf(u"time-loss-from"_s, &app).startsWith(u"From Files and letters, "_s));
     // Announced in the window, which has the focus.
     QVERIFY(waitUntil(
         [&] {
@@ -293,6 +324,9 @@ void TestDashboardRoad::signInToTheDashboardAndFollowIt()
     if (QTest::currentTestFailed())
         return;
     widths(app);
+    if (QTest::currentTestFailed())
+        return;
+    shownAgainFromItsTop(app);
     if (QTest::currentTestFailed())
         return;
     gradedAttemptUpdatesItsRow(backend, app);

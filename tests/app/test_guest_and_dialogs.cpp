@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace zp;
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void consentSaveFailureStaysOpen();
     void dialogsOpenOnTheirFirstControl_data();
     void dialogsOpenOnTheirFirstControl();
+    void dialogsScrollOnlyWithoutRoom_data();
+    void dialogsScrollOnlyWithoutRoom();
 
 private:
     void startApp(std::optional<qint64> signedInAs, bool badToken = false);
@@ -374,4 +377,49 @@ void TestGuestAndDialogs::dialogsOpenOnTheirFirstControl()
     QTRY_VERIFY(QApplication::focusWidget());
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), focused);
     QVERIFY(m_app->dialogs()->topDialog()->isAncestorOf(QApplication::focusWidget()));
+}
+
+void TestGuestAndDialogs::dialogsScrollOnlyWithoutRoom_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QSize>("window");
+    for (const char *dialog : {"how it works", "consent"}) {
+        for (const QSize window : {QSize(1280, 800), QSize(960, 640), QSize(1280, 1000)}) {
+            QTest::addRow("%s at %dx%d", dialog, window.width(), window.height())
+                << QString::fromLatin1(dialog) << window;
+        }
+    }
+}
+
+void TestGuestAndDialogs::dialogsScrollOnlyWithoutRoom()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QSize, window);
+    const bool consent = dialog == QLatin1String("consent");
+    startApp(consent ? std::optional<qint64>(dev::SeedStore::kCandidateId) : std::nullopt);
+    m_app->resize(window);
+    std::shared_ptr<Outcome<void>> help;
+    std::shared_ptr<Outcome<bool>> asked;
+    if (consent)
+        asked = start(ensureRecordingConsent(m_app->gate()));
+    else
+        help = start(showHowItWorks(m_app->gate()));
+    QTRY_COMPARE(m_app->dialogs()->count(), 1);
+    QWidget *shown = m_app->dialogs()->topDialog();
+    // The videos arrive and the cards are built again: the height is read once all is settled.
+    if (!consent)
+        QTRY_VERIFY(key(QStringLiteral("help-video-typing")) ||
+                    key(QStringLiteral("help-soon-typing")));
+    QVERIFY(waitUntilLaidOut(m_app.get()));
+    auto *body = shown->findChild<QScrollArea *>();
+    QVERIFY(body);
+    const int room = m_app->dialogs()->height() - 2 * DialogHost::kMargin;
+    // While the window has room to spare and the dialog is under its own cap, nothing scrolls.
+    QTRY_VERIFY2(body->verticalScrollBar()->maximum() == 0 ||
+                     shown->height() >= std::min(room, shown->maximumHeight()),
+                 qPrintable(QStringLiteral("%1 high of %2 room, cap %3, scrolls %4")
+                                .arg(shown->height())
+                                .arg(room)
+                                .arg(shown->maximumHeight())
+                                .arg(body->verticalScrollBar()->maximum())));
 }

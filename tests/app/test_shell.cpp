@@ -399,6 +399,13 @@ void TestShell::signOutFromAccountMenu()
     QVERIFY(tile);
     QCOMPARE(textOf(QStringLiteral("account-initials"), tile), QStringLiteral("SS"));
     auto *menu = tile->findChild<QMenu *>(QStringLiteral("account-menu"));
+    // Over the tile and at least as wide as it.
+    QVERIFY(click(tile));
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->geometry().left(), tile->mapToGlobal(QPoint(0, 0)).x());
+    QVERIFY2(menu->width() >= tile->width(),
+             qPrintable(QStringLiteral("menu %1, tile %2").arg(menu->width()).arg(tile->width())));
+    menu->close();
     QAction *signOut = menu->findChild<QAction *>(QStringLiteral("account-sign-out"));
     QVERIFY(signOut);
     signOut->trigger();

@@ -279,7 +279,8 @@ void TestSignIn::nameStepForNewAccount()
     typeNameAndContinue(QStringLiteral("   "));
     QCOMPARE(textOf(QStringLiteral("sign-in-error"), m_app.get()),
              QStringLiteral("Enter your name."));
-    typeNameAndContinue(QStringLiteral(" Ram Thapa "));
+    // Typed in small letters, it is written as a name is.
+    typeNameAndContinue(QStringLiteral(" ram thapa "));
     QTRY_VERIFY(m_result->done);
     QCOMPARE(m_result->value, std::optional<bool>(true));
     const AuthState state = m_backend->c().read(authProvider);

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace zp;
 
 using namespace std::chrono_literals;
@@ -26,6 +28,8 @@ using Fixture = ClientFixture;
 namespace {
 
 const QString kAssetPath = QStringLiteral("/sets/{setId}/assets/{assetId}");
+// An asset whose record has no "size_bytes" at all; an installer offered without a size.
+constexpr qint64 kNoSize = std::numeric_limits<qint64>::min();
 const QString kInstallerPath = QStringLiteral("/files/setup.exe");
 
 QString slow()
@@ -70,25 +74,26 @@ class TestApiBounds : public ApiSuite {
                                               const QString &target, qint64 size)
     {
         if (kind == u"asset")
-            return start(f.client.downloadAsset(3, 9, target, {},
-                                                size > 0 ? std::optional(size) : std::nullopt));
+            return start(f.client.downloadAsset(
+                3, 9, target, {}, size == kNoSize ? std::nullopt : std::optional(size)));
         if (kind == u"installer")
             return start(f.client.downloadInstaller(server().url().toString() + kInstallerPath,
-                                                    size, target));
+                                                    size == kNoSize ? 0 : size, target));
         return start(f.client.fetchIgnored(
             ApiClient::Request::call("GET", QStringLiteral("/me/dashboard"))));
     }
 
 private Q_SLOTS:
     // A download that would run for ever stops at its size: the asset's or the offer's when
-    // given, the client's maximum otherwise. The clock stands still, so no time-out ends them,
+    // given, the client's maximum otherwise. A size of 0 or less is not given. A starter file
+    // that ends short of its size is no file. The clock stands still, so no time-out ends them,
     // and nothing is left on disk.
     void downloadsStopAtTheirSize_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("endless");
         QTest::addColumn<qint64>("sentBytes"); // of a body with a length
-        QTest::addColumn<qint64>("sizeBytes"); // 0: none given
+        QTest::addColumn<qint64>("sizeBytes"); // kNoSize: none in the record
         QTest::addColumn<bool>("ok");
 
         const qint64 size = 300000;
@@ -96,15 +101,27 @@ private Q_SLOTS:
         QTest::newRow("endless asset, its size given")
             << u"asset"_s << true << qint64(0) << size << false;
         QTest::newRow("endless asset without a size: the maximum")
+            << u"asset"_s << true << qint64(0) << kNoSize << false;
+        QTest::newRow("endless asset whose size says 0: the maximum")
             << u"asset"_s << true << qint64(0) << qint64(0) << false;
         QTest::newRow("endless installer without a size: the maximum")
-            << u"installer"_s << true << qint64(0) << qint64(0) << false;
+            << u"installer"_s << true << qint64(0) << kNoSize << false;
         QTest::newRow("asset one byte past its size")
             << u"asset"_s << false << size + 1 << size << false;
         QTest::newRow("asset of exactly its size") << u"asset"_s << false << size << size << true;
+        QTest::newRow("asset one byte short of its size")
+            << u"asset"_s << false << size - 1 << size << false;
+        QTest::newRow("empty asset, its size given")
+            << u"asset"_s << false << qint64(0) << size << false;
         QTest::newRow("asset without a size, under the maximum")
-            << u"asset"_s << false << cap << qint64(0) << true;
+            << u"asset"_s << false << cap << kNoSize << true;
+        QTest::newRow("asset whose size says 0: not given")
+            << u"asset"_s << false << size << qint64(0) << true;
+        QTest::newRow("asset whose size is below 0: not given")
+            << u"asset"_s << false << size << qint64(-1) << true;
         QTest::newRow("asset without a size, past the maximum")
+            << u"asset"_s << false << cap + 1 << kNoSize << false;
+        QTest::newRow("asset whose size says 0, past the maximum")
             << u"asset"_s << false << cap + 1 << qint64(0) << false;
     }
 
@@ -167,7 +184,7 @@ private Q_SLOTS:
         const QString target = dir.filePath(QStringLiteral("file.bin"));
         FakeClock clock;
         Fixture f(server().url(), clock);
-        auto out = call(f, kind, target, 0);
+        auto out = call(f, kind, target, kNoSize);
         QTRY_COMPARE(f.client.findChildren<QNetworkReply *>().size(), 1);
         QNetworkReply *reply = f.client.findChildren<QNetworkReply *>().constFirst();
         QSignalSpy bytes(reply, &QNetworkReply::downloadProgress);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QGlyphRun>
 #include <QLabel>
@@ -160,6 +161,46 @@ QList<int> drawnWeights(const QString &text, const QFont &font)
         weights.append(os2.size() >= 6 ? qFromBigEndian<quint16>(os2.constData() + 4) : -1);
     }
     return weights;
+}
+
+namespace {
+
+// The stop and a few pixels around it, as its parent draws them.
+QImage lookOf(QWidget *stop)
+{
+    QWidget *around = stop->parentWidget() ? stop->parentWidget() : stop;
+    const QRect area = around == stop ? stop->rect() : stop->geometry().adjusted(-4, -4, 4, 4);
+    return around->grab(area).toImage();
+}
+
+} // namespace
+
+QStringList stopsWithoutFocusLook(QWidget *root)
+{
+    QWidget *window = root->window();
+    QCursor::setPos(window->mapToGlobal(QPoint(-20, -20)));
+    QList<QWidget *> stops;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if ((w == root || root->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isVisible() && w->isEnabled() && !stops.contains(w))
+            stops.append(w);
+    }
+    QStringList plain;
+    for (QWidget *stop : stops) {
+        stop->clearFocus();
+        QApplication::processEvents();
+        const QImage without = lookOf(stop);
+        stop->setFocus(Qt::TabFocusReason);
+        // A look that fades in has a moment to show.
+        const bool shows =
+            stop->hasFocus() && waitUntil([&] { return lookOf(stop) != without; }, 400);
+        if (!shows)
+            plain.append(stop->objectName().isEmpty()
+                             ? QString::fromLatin1(stop->metaObject()->className())
+                             : stop->objectName());
+        stop->clearFocus();
+    }
+    return plain;
 }
 
 QString saveScreenshot(QWidget *window, const QString &name)

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -52,6 +53,12 @@ template <typename T>
 // The weight (OS/2 class) of the face each glyph run of `text` is really drawn with in `font`,
 // read from the font data: QRawFont::weight() only echoes the request.
 [[nodiscard]] QList<int> drawnWeights(const QString &text, const QFont &font);
+
+// The controls Tab reaches under `root` (visible and enabled, in Tab order) whose look does not
+// change when they hold the keyboard focus, by objectName (the class name when they have none).
+// Each is drawn with its surroundings, without the focus and with it, so a ring that a parent
+// draws counts too. The window must be active; the pointer is moved off it first.
+[[nodiscard]] QStringList stopsWithoutFocusLook(QWidget *root);
 
 // Saves a PNG of the window into ZP_SCREENSHOT_DIR (build/screenshots under CTest) as
 // "<name>.png" and gives the path, or an empty text when nothing could be written.

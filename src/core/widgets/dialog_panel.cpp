@@ -12,7 +12,30 @@ namespace zp {
 
 namespace {
 constexpr int kPadding = 24;
-}
+
+// The scrolled body asks for the height of what it holds. A dialog that puts the panel in a
+// layout of its own reads the panel through that layout, which asks this area and never the
+// panel's heightForWidth(): a plain scroll area's bounded hint would scroll the body while the
+// window still has room.
+class BodyScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        const QWidget *body = widget();
+        if (!body)
+            return QScrollArea::sizeHint().height();
+        return body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const QSize base = QScrollArea::sizeHint();
+        return {base.width(), heightForWidth(base.width())};
+    }
+};
+} // namespace
 
 DialogPanel::DialogPanel(int width, int maxHeight, QWidget *parent)
     : QWidget(parent), m_width(width)
@@ -28,7 +51,7 @@ DialogPanel::DialogPanel(int width, int maxHeight, QWidget *parent)
     m_header->setSpacing(6);
     column->addWidget(m_headerWidget);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new BodyScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // The first field or button takes the focus when the dialog opens, not the body.
     m_scroll->setFocusPolicy(Qt::NoFocus);

@@ -36,6 +36,12 @@ void FlowLayout::setRunAlignment(Qt::Alignment alignment)
     invalidate();
 }
 
+void FlowLayout::setFillsRuns(bool fill)
+{
+    m_fillsRuns = fill;
+    invalidate();
+}
+
 void FlowLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
@@ -139,13 +145,17 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
             else if (h & Qt::AlignRight)
                 x += area.width() - width;
             for (const Placed &p : run) {
+                QSize size = p.size;
+                if (m_fillsRuns)
+                    size.setHeight(
+                        std::max(size.height(), std::min(height, p.item->maximumSize().height())));
                 int top = y;
                 if (m_runAlignment & Qt::AlignVCenter)
-                    top += (height - p.size.height()) / 2;
+                    top += (height - size.height()) / 2;
                 else if (m_runAlignment & Qt::AlignBottom)
-                    top += height - p.size.height();
-                p.item->setGeometry(QRect(QPoint(x, top), p.size));
-                x += p.size.width() + m_spacing;
+                    top += height - size.height();
+                p.item->setGeometry(QRect(QPoint(x, top), size));
+                x += size.width() + m_spacing;
             }
         }
         y += height + (r + 1 < runs.size() ? m_runSpacing : 0);

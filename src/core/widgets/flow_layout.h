@@ -20,6 +20,9 @@ public:
     [[nodiscard]] int runSpacing() const { return m_runSpacing; }
     // Alignment of items inside a run (Qt::AlignTop, AlignVCenter, AlignBottom).
     void setRunAlignment(Qt::Alignment alignment);
+    // Every item as tall as the tallest of its run (as far as its maximum allows), so that cards
+    // side by side end on one line.
+    void setFillsRuns(bool fill);
 
     void addItem(QLayoutItem *item) override;
     [[nodiscard]] int count() const override { return int(m_items.size()); }
@@ -40,6 +43,7 @@ private:
     int m_spacing;
     int m_runSpacing;
     Qt::Alignment m_runAlignment = Qt::AlignTop;
+    bool m_fillsRuns = false;
 };
 
 } // namespace zp

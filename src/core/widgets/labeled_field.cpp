@@ -4,6 +4,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -23,6 +24,38 @@ LabeledField::LabeledField(const QString &label, QWidget *parent)
     m_edit->setFont(TextStyles::body().font());
     m_edit->setProperty("error", false);
     updateMessage();
+}
+
+void LabeledField::setCapitalisesWords(bool capitalise)
+{
+    if (capitalise == m_capitalisesWords)
+        return;
+    m_capitalisesWords = capitalise;
+    if (capitalise)
+        m_edit->installEventFilter(this);
+    else
+        m_edit->removeEventFilter(this);
+}
+
+bool LabeledField::atWordStart() const
+{
+    const int at = m_edit->hasSelectedText() ? m_edit->selectionStart() : m_edit->cursorPosition();
+    return at == 0 || m_edit->text().at(at - 1).isSpace();
+}
+
+bool LabeledField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress && !m_edit->isReadOnly()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        const bool plain =
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && text.size() == 1 && text.at(0).isLower() && atWordStart()) {
+            m_edit->insert(text.toUpper());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LabeledField::setHint(const QString &hint)

@@ -23,15 +23,23 @@ public:
     void setError(const QString &error);
     [[nodiscard]] bool hasError() const { return !m_error.isEmpty(); }
     [[nodiscard]] PlainLabel *messageLabel() const { return m_message; }
+    // A letter typed at the start of a word comes out in capitals, as a name is written; what
+    // is pasted, or typed inside a word, stays as it is.
+    void setCapitalisesWords(bool capitalise);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateMessage();
+    [[nodiscard]] bool atWordStart() const;
 
     PlainLabel *m_label;
     QLineEdit *m_edit;
     PlainLabel *m_message;
     QString m_helper;
     QString m_error;
+    bool m_capitalisesWords = false;
 };
 
 } // namespace zp

@@ -234,6 +234,7 @@ QWidget *SignInDialog::buildNameStep()
     QLineEdit *edit = m_nameField->edit();
     edit->setObjectName(QStringLiteral("signin-name"));
     edit->setInputMethodHints(Qt::ImhNoPredictiveText);
+    m_nameField->setCapitalisesWords(true);
     connect(edit, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy)
             save();

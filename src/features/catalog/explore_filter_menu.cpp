@@ -2,6 +2,7 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
+#include "core/widgets/face_menu.h"
 #include "core/widgets/painting.h"
 
 #include <QAction>
@@ -21,7 +22,7 @@ FilterMenu::FilterMenu(QString id, const QString &tooltip, QString allLabel,
     setFixedHeight(kFieldHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_menu->setObjectName(QStringLiteral("explore-") + m_id + QStringLiteral("-menu"));
-    setOnTap([this] { m_menu->popup(mapToGlobal(QPoint(0, height() + 4))); });
+    setOnTap([this] { popUpFrom(m_menu, this, QPoint(0, height() + 4)); });
 }
 
 void FilterMenu::setState(const QStringList &options, const QString &value)

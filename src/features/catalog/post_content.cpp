@@ -374,6 +374,8 @@ void PostContent::addPlans(QWidget *list)
     plans->setObjectName(QStringLiteral("post-plans"));
     auto *flow = new FlowLayout(plans, 16, 16);
     flow->setContentsMargins(0, 0, 0, 0);
+    // The cards of a row end together, so their "Choose plan" buttons line up.
+    flow->setFillsRuns(true);
     for (const PlanOffer &plan : m_post.plans) {
         const qint64 planId = plan.id;
         flow->addWidget(planCard(

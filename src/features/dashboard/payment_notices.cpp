@@ -179,11 +179,11 @@ private:
 PaymentNotices::PaymentNotices(QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(24, 16, 24, 0);
+    outer->setContentsMargins(kSideMargin, 16, kSideMargin, 0);
     outer->setSpacing(0);
     m_column = new QWidget(this);
     m_column->setObjectName(QStringLiteral("payment-notices"));
-    m_column->setMaximumWidth(kMaxWidth);
+    m_column->setMaximumWidth(kMaxWidth - 2 * kSideMargin);
     m_cards = new QVBoxLayout(m_column);
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(10);

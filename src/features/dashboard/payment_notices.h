@@ -32,7 +32,10 @@ struct PaymentNoticeLook {
 class PaymentNotices final : public QWidget {
     Q_OBJECT
 public:
+    // With the side margins, as the dashboard's content is: the cards are as wide as the
+    // dashboard's cards under them.
     static constexpr int kMaxWidth = 1240;
+    static constexpr int kSideMargin = 24;
 
     explicit PaymentNotices(QWidget *parent = nullptr);
     ~PaymentNotices() override;

@@ -6,6 +6,7 @@
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
+#include "data/attempt_tracker.h"
 #include "data/providers.h"
 #include "state/container.h"
 #include "ui/task_time_chip.h"
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace zp {
 
@@ -49,6 +51,25 @@ TimeLossCard::TimeLossCard(RecentActivity activity, std::function<void()> onOpen
                [this](const zp::AsyncValue<PracticalAttempt> &a) { showAttempt(a); });
 }
 
+void TimeLossCard::awaitMarks()
+{
+    m_awaitingMarks = true;
+    if (std::exchange(m_followsTracker, true))
+        return;
+    zp::Container::of(this).watch(
+        trackedAttempt(*m_activity.attemptId), this, [this](const TrackedAttempts::Entry &entry) {
+            if (!entry || isProcessing(entry->attempt) || !std::exchange(m_awaitingMarks, false))
+                return;
+            // Queued: this may run inside the attempt's own notification.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    zp::Container::of(this).invalidate(attemptProvider(*m_activity.attemptId));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
 void TimeLossCard::showAttempt(const zp::AsyncValue<PracticalAttempt> &attempt)
 {
     if (m_card) {
@@ -59,6 +80,8 @@ void TimeLossCard::showAttempt(const zp::AsyncValue<PracticalAttempt> &attempt)
     m_column->setContentsMargins(0, 0, 0, 0);
     if (!attempt.hasValue() || attempt.hasError())
         return;
+    if (isProcessing(attempt.value()))
+        awaitMarks();
     const TimeLoss loss = timeLossOf(attempt.value());
     if (!loss.anyTimed)
         return;

@@ -21,7 +21,8 @@ struct TimeLoss {
 [[nodiscard]] TimeLoss timeLossOf(const PracticalAttempt &attempt);
 
 // "Where you lose time" for the latest practical attempt; nothing while it loads, when it
-// fails, or when no task has both times. A click anywhere opens the attempt.
+// fails, or when no task has both times. A click anywhere opens the attempt. An attempt still
+// being marked has no task times yet: the card fetches it again once the tracker has it marked.
 class TimeLossCard final : public QWidget {
     Q_OBJECT
 public:
@@ -29,11 +30,15 @@ public:
 
 private:
     void showAttempt(const zp::AsyncValue<PracticalAttempt> &attempt);
+    void awaitMarks();
 
     RecentActivity m_activity;
     std::function<void()> m_onOpen;
     QVBoxLayout *m_column;
     QWidget *m_card = nullptr;
+    bool m_followsTracker = false;
+    // The shown attempt was still being marked.
+    bool m_awaitingMarks = false;
 };
 
 } // namespace zp

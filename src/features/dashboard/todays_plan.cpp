@@ -120,6 +120,9 @@ QWidget *TodaysPlan::buildTile(const PlanItem &item, QWidget *parent)
     subtitle->setMaxLines(2);
     subtitle->setObjectName(QStringLiteral("plan-subtitle-") + kind);
     column->addWidget(subtitle);
+    // Tiles of a row are as tall as the tallest; the minutes and the buttons sit at their feet,
+    // in one line each, also beside a subtitle of two lines.
+    column->addStretch(1);
 
     // A task without minutes keeps a line of the same height.
     auto *minutes = new QWidget(tile);
@@ -142,8 +145,6 @@ QWidget *TodaysPlan::buildTile(const PlanItem &item, QWidget *parent)
     startButton->setObjectName(QStringLiteral("plan-start-") + kind);
     const PlanItem copy = item;
     startButton->setOnPressed([this, copy] { start(copy); });
-    // Tiles of a row are as tall as the tallest; the buttons sit at their feet, in one line.
-    column->addStretch(1);
     column->addWidget(startButton);
     return tile;
 }

@@ -1,5 +1,6 @@
 #include "features/shell/app_shell.h"
 
+#include "core/keyboard_scroll.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
@@ -65,6 +66,9 @@ void AppShell::refresh()
         }
         if (shown == Section::dashboard && m_dashboardPage) {
             m_page = m_dashboardPage;
+            // Kept built to come back at once, yet opened anew: from its top, as when first made.
+            for (KeyboardScrollArea *area : m_page->findChildren<KeyboardScrollArea *>())
+                area->jumpToTop();
         } else {
             m_page = makeSectionPage(shown, m_row);
             m_rowLayout->addWidget(m_page, 1);

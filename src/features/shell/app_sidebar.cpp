@@ -8,6 +8,7 @@
 #include "core/theme.h"
 #include "core/widgets/brand_logo.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/face_menu.h"
 #include "core/widgets/framed_box.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_glyph.h"
@@ -79,7 +80,7 @@ public:
     void setMenu(QMenu *menu)
     {
         connect(this, &QAbstractButton::pressed, menu,
-                [this, menu] { menu->popup(mapToGlobal(QPoint(0, height()))); });
+                [this, menu] { popUpFrom(menu, this, QPoint(0, height())); });
         connect(menu, &QMenu::aboutToHide, this, [this, menu] {
             menu->setAttribute(Qt::WA_NoMouseReplay,
                                rect().contains(mapFromGlobal(QCursor::pos())));
@@ -96,6 +97,8 @@ protected:
         painting::roundedBox(p, rect(), theme::kRadius,
                              lit ? std::optional<QColor>(Palette::panel) : std::nullopt,
                              m_outlined ? std::optional<QColor>(Palette::border) : std::nullopt);
+        if (hasFocus())
+            NavItem::paintFocusRing(p, QRectF(rect()));
     }
 
 private:
@@ -375,8 +378,7 @@ void AppSidebar::buildAccount(QVBoxLayout *column)
     });
     connect(tile, &QAbstractButton::clicked, menu, [tile, menu] {
         // Over the tile, not below it.
-        const QSize size = menu->sizeHint();
-        menu->popup(tile->mapToGlobal(QPoint(0, tile->height() - size.height())));
+        popUpFrom(menu, tile, QPoint(0, tile->height() - menu->sizeHint().height()));
     });
     m_account = tile;
     column->addWidget(tile);

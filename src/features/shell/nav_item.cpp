@@ -87,6 +87,15 @@ QColor NavItem::focusRingColour()
     return Palette::blue;
 }
 
+void NavItem::paintFocusRing(QPainter &p, const QRectF &box)
+{
+    const qreal inset = kRingWidth / 2;
+    p.setPen(QPen(focusRingColour(), kRingWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), theme::kRadius - inset,
+                      theme::kRadius - inset);
+}
+
 QSize NavItem::sizeHint() const
 {
     return {m_compact ? 44 : 180, m_subItem ? 34 : 40};
@@ -154,13 +163,8 @@ void NavItem::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = this->box();
     painting::roundedBox(p, box, theme::kRadius, m_fill, std::nullopt);
-    if (hasFocus()) {
-        const qreal inset = kRingWidth / 2;
-        p.setPen(QPen(focusRingColour(), kRingWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), theme::kRadius - inset,
-                          theme::kRadius - inset);
-    }
+    if (hasFocus())
+        paintFocusRing(p, box);
     const bool lit = m_selected || isHovered();
     const QColor textColour = lit ? Palette::bright : Palette::muted;
     const QColor iconColour = m_selected ? Palette::blue : textColour;

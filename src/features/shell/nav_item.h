@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace zp {
@@ -29,6 +30,8 @@ public:
     [[nodiscard]] QColor targetFill() const;
     // The ring drawn around the row while it holds the focus.
     [[nodiscard]] static QColor focusRingColour();
+    // That ring inside `box`: the sidebar's other controls show their focus the same way.
+    static void paintFocusRing(QPainter &p, const QRectF &box);
 
     [[nodiscard]] QSize sizeHint() const override;
     // The label's style as painted now: a label a little too long for the row is set up to

@@ -110,6 +110,9 @@ protected:
                                                : Palette::panel);
         painting::roundedBox(p, QRectF(rect()), theme::kRadius, fill,
                              isChecked() ? Palette::blue : Palette::border);
+        if (hasFocus())
+            painting::roundedBox(p, QRectF(rect()), theme::kRadius, Palette::focusOverlay,
+                                 std::nullopt);
     }
 
 private:

@@ -85,10 +85,16 @@ void WaitingView::update(const CheckoutState &state)
         m_text->setText(state.order->note.value_or(
             QStringLiteral("Nothing was charged. You can try again or pay another way.")));
     } else {
-        m_text->setText(QStringLiteral("Finish the payment in your browser (") +
-                        (state.paidWith ? pay_method::label(*state.paidWith) : QString()) +
-                        QStringLiteral("). This page updates by itself as soon as it comes "
-                                       "through: you do not need to do anything here."));
+        const QString method = state.paidWith ? pay_method::label(*state.paidWith) : QString();
+        // No browser has the page when it could not be opened: the problem below says what to do.
+        m_text->setText(state.openProblem
+                            ? QStringLiteral("This page updates by itself as soon as your "
+                                             "payment (") +
+                                  method + QStringLiteral(") comes through.")
+                            : QStringLiteral("Finish the payment in your browser (") + method +
+                                  QStringLiteral("). This page updates by itself as soon as it "
+                                                 "comes through: you do not need to do anything "
+                                                 "here."));
     }
     showProblem(m_problem, m_openAddress, state);
     showWhen(m_reopen, state.payUrl.has_value());

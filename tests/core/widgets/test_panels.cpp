@@ -29,6 +29,8 @@
 #include <array>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using namespace zp;
 
 using OptColour = std::optional<QColor>;
@@ -504,6 +506,57 @@ private Q_SLOTS:
         field->setError({});
         QCOMPARE_COLOUR(borderAt(), Palette::border);
         QCOMPARE(field->messageLabel()->text(), QStringLiteral("We send a code by SMS."));
+    }
+
+    // Typed key by key, as a candidate types a name.
+    void labeledFieldCapitalisesWords_data()
+    {
+        QTest::addColumn<bool>("capitalises");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("each word") << true << u"ram bahadur thapa"_s << u"Ram Bahadur Thapa"_s;
+        QTest::newRow("inside a word it stays")
+            << true << u"mcdonald o'neil"_s << u"Mcdonald O'neil"_s;
+        QTest::newRow("capitals typed stay") << true << u"RAM Thapa"_s << u"RAM Thapa"_s;
+        QTest::newRow("after several blanks") << true << u"  sita   rai"_s << u"  Sita   Rai"_s;
+        QTest::newRow("a plain field keeps what is typed")
+            << false << u"ram thapa"_s << u"ram thapa"_s;
+    }
+    void labeledFieldCapitalisesWords()
+    {
+        QFETCH(bool, capitalises);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        auto *field = new LabeledField(u"Full name"_s);
+        field->setCapitalisesWords(capitalises);
+        field->resize(300, 80);
+        Surface surface(field, {340, 120});
+        QVERIFY(surface.showActive());
+        field->edit()->setFocus();
+        QTest::keyClicks(field->edit(), typed);
+        QCOMPARE(field->edit()->text(), shown);
+    }
+    void labeledFieldCapitalisesOnlyWhatIsTyped()
+    {
+        auto *field = new LabeledField(u"Full name"_s);
+        field->setCapitalisesWords(true);
+        field->resize(300, 80);
+        Surface surface(field, {340, 120});
+        QVERIFY(surface.showActive());
+        field->edit()->setFocus();
+        // Pasted text is the candidate's own spelling.
+        field->edit()->insert(u"ram thapa"_s);
+        QCOMPARE(field->edit()->text(), u"ram thapa"_s);
+        // A word begun in the middle of the text, and one typed over a selection at a word start.
+        field->edit()->setCursorPosition(3);
+        QTest::keyClicks(field->edit(), u" k"_s);
+        QCOMPARE(field->edit()->text(), u"ram K thapa"_s);
+        field->edit()->setSelection(6, 5);
+        QTest::keyClicks(field->edit(), u"rai"_s);
+        QCOMPARE(field->edit()->text(), u"ram K Rai"_s);
+        // Shortcuts are not letters.
+        QTest::keyClick(field->edit(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field->edit()->selectedText(), u"ram K Rai"_s);
     }
 
     void segmentedButtonLook_data()

@@ -324,11 +324,13 @@ void TestExplorePage::menusOfferWhatTheCatalogueHas()
     QVERIFY(!menu->actions().at(0)->isChecked());
     QVERIFY(menu->actions().at(4)->isChecked());
 
-    // The face opens the menu under itself.
+    // The face opens the menu under itself, the list at least as wide as the face.
     QVERIFY(click(u"explore-psc"_s, p));
     QTRY_VERIFY(menu->isVisible());
-    QVERIFY(menu->geometry().top() >=
-            findVisible(u"explore-psc"_s, p)->mapToGlobal(QPoint(0, 0)).y());
+    QWidget *face = findVisible(u"explore-psc"_s, p);
+    QVERIFY(menu->geometry().top() >= face->mapToGlobal(QPoint(0, 0)).y());
+    QVERIFY2(menu->width() >= face->width(),
+             qPrintable(u"menu %1, face %2"_s.arg(menu->width()).arg(face->width())));
     menu->close();
 
     serveAgain(Json::array({postJson(9, "Only", "Fifth", nullptr)}));

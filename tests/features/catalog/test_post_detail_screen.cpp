@@ -506,6 +506,19 @@ void TestPostDetailScreen::plans()
             rows.append(f.second);
         QCOMPARE(rows.join(u','), parts[2]);
     }
+    // Cards side by side end on one line, their "Choose plan" buttons too, whatever their rows.
+    QVERIFY(waitUntilLaidOut(s));
+    std::optional<std::pair<int, int>> rowEnd; // the first card's top and its button's top
+    for (const QString &card : cards) {
+        const QString id = card.section(u'|', 0, 0);
+        QWidget *c = findVisible(u"plan-"_s + id, s);
+        QWidget *choose = findVisible(u"plan-choose-"_s + id, c);
+        const std::pair<int, int> at{c->mapTo(s, QPoint(0, 0)).y(),
+                                     choose->mapTo(s, QPoint(0, 0)).y()};
+        if (!rowEnd)
+            rowEnd = at;
+        QCOMPARE(at, *rowEnd);
+    }
     QCOMPARE(textOf(u"post-credit-note-text"_s, s), note);
 }
 

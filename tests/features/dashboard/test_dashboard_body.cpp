@@ -167,6 +167,9 @@ private Q_SLOTS:
     void emptyCardsTakeNoGap();
     void sectionSwitchKeepsTheDashboard();
     void paymentNoticesScrollWithThePage();
+    void everyStopShowsItsFocus();
+    void noticesAsWideAsTheCards_data();
+    void noticesAsWideAsTheCards();
 };
 
 // A card put in a slot of a page not shown yet is laid out at the page's width once it shows.
@@ -494,11 +497,13 @@ void TestDashboardBody::breakpoints()
 
 void TestDashboardBody::planTilesLineUp_data()
 {
-    // The page beside the sidebar: folded below 1100 px, else unfolded.
+    // The page beside the sidebar (folded below 1100 px, else unfolded) and the page's 6 px
+    // scroll bar.
     QTest::addColumn<int>("width");
-    QTest::newRow("960 window") << 960 - 64;
-    QTest::newRow("1280 window") << 1280 - 224;
-    QTest::newRow("1600 window") << 1600 - 224;
+    QTest::newRow("960 window") << 960 - 64 - 6;
+    QTest::newRow("960 window, no scroll bar") << 960 - 64;
+    QTest::newRow("1280 window") << 1280 - 224 - 6;
+    QTest::newRow("1600 window") << 1600 - 224 - 6;
     QTest::newRow("one column") << 420;
 }
 
@@ -515,7 +520,8 @@ void TestDashboardBody::planTilesLineUp()
     auto *plan = c->findChild<TodaysPlan *>();
     QVERIFY(plan && plan->isVisible());
     QCOMPARE(plan->items().size(), 4);
-    // Tiles of a row end on one line, each with its Start button at its foot.
+    // Tiles of a row end on one line, each with its Start button at its foot and its minutes
+    // above it, however many lines its subtitle takes.
     std::map<int, QList<QWidget *>> rows;
     for (const PlanItem &item : plan->items()) {
         const QString kind = planKindName(item.kind);
@@ -534,9 +540,16 @@ void TestDashboardBody::planTilesLineUp()
                 ->mapTo(plan, QPoint())
                 .y();
         };
+        const auto minutesTop = [plan](QWidget *tile) {
+            const QString kind = tile->objectName().mid(int(qstrlen("plan-")));
+            return plan->findChild<QWidget *>(QStringLiteral("plan-minutes-") + kind)
+                ->mapTo(plan, QPoint())
+                .y();
+        };
         for (QWidget *tile : tiles) {
             QCOMPARE(tile->height(), tiles.first()->height());
             QCOMPARE(startTop(tile), startTop(tiles.first()));
+            QCOMPARE(minutesTop(tile), minutesTop(tiles.first()));
         }
     }
     delete c;
@@ -908,6 +921,57 @@ void TestDashboardBody::paymentNoticesScrollWithThePage()
     shown = waitForVisible(QStringLiteral("payment-notice-ORD-1"), 5000, b);
     QVERIFY(shown && !error->isAncestorOf(shown));
     QVERIFY(shown->mapTo(b, QPoint(0, 0)).y() < error->y());
+}
+
+// Tabbing through the seeded dashboard, every stop shows that it holds the focus.
+void TestDashboardBody::everyStopShowsItsFocus()
+{
+    m_f->window->resize(1280, 1700);
+    DashboardBody *b = body();
+    QWidget *content = waitForVisible(QStringLiteral("dashboard-content"), 5000, b);
+    QVERIFY(content);
+    QVERIFY(waitForVisible(QStringLiteral("time-loss"), 5000, content));
+    QVERIFY(waitForVisible(QStringLiteral("discussion-status"), 5000, content));
+    QVERIFY(waitUntilLaidOut(m_f->window.get()));
+    QApplication::setActiveWindow(m_f->window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_f->window.get()));
+    QCOMPARE(stopsWithoutFocusLook(b), QStringList());
+}
+
+void TestDashboardBody::noticesAsWideAsTheCards_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("900") << 900;
+    QTest::newRow("1240: the content's most") << 1240;
+    QTest::newRow("1376: a 1600 window beside the sidebar") << 1376;
+    QTest::newRow("1900") << 1900;
+}
+
+// The payment notice stands over the dashboard's cards, edge on edge, at every width.
+void TestDashboardBody::noticesAsWideAsTheCards()
+{
+    QFETCH(int, width);
+    m_f->backend->server.script(
+        "GET", QStringLiteral("/me/payment-notices"),
+        dev::Response::json(Json::array({{{"public_id", "ORD-1"},
+                                          {"status", "awaiting_review"},
+                                          {"summary", "Computer Operator: Complete plan"},
+                                          {"amount_npr", 12500},
+                                          {"note", nullptr},
+                                          {"when", nullptr}}})));
+    m_f->window->resize(width, 900);
+    DashboardBody *b = body();
+    QWidget *content = waitForVisible(QStringLiteral("dashboard-content"), 5000, b);
+    QVERIFY(content);
+    QWidget *notice = waitForVisible(QStringLiteral("payment-notice-ORD-1"), 5000, b);
+    QVERIFY(notice);
+    QVERIFY(waitUntilLaidOut(m_f->window.get()));
+    QCOMPARE(b->width(), width);
+    const auto span = [b](QWidget *w) {
+        return std::pair{w->mapTo(b, QPoint(0, 0)).x(), w->width()};
+    };
+    QCOMPARE(span(notice), span(child(content, "dashboard-columns")));
+    QCOMPARE(span(notice), span(child(content, "dashboard-credits")));
 }
 
 QTEST_MAIN(TestDashboardBody)

@@ -2,6 +2,7 @@
 // the hero cards and the column cards by their keys.
 #include "actions_fixture.h"
 #include "dashboard_records.h"
+#include "idle.h"
 #include "manual_animation_driver.h"
 
 #include "core/widgets/app_button.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/share_bar.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/tag_badge.h"
+#include "data/attempt_tracker.h"
 #include "data/list_providers.h"
 #include "data/screen_providers.h"
 #include "features/dashboard/about_post.h"
@@ -200,6 +202,8 @@ private Q_SLOTS:
     void timeLossCard_data();
     void timeLossCard();
     void timeLossCardOpens();
+    void timeLossCardAfterMarking_data();
+    void timeLossCardAfterMarking();
 
     void countdown_data();
     void countdown();
@@ -397,6 +401,45 @@ void TestDashboardCards::timeLossCard()
     auto *chip = first->findChild<TaskTimeChip *>();
     QVERIFY(chip);
     QCOMPARE(chip->status(), TimeStatus::farOver);
+}
+
+void TestDashboardCards::timeLossCardAfterMarking_data()
+{
+    QTest::addColumn<bool>("markedFirst");
+    QTest::newRow("marked after the card asked") << false;
+    QTest::newRow("the tracker had it marked before the card's answer came") << true;
+}
+
+// A new attempt is still being marked when the card first reads it: no times, no card. Once the
+// tracker has it marked, the card reads it again and shows its tasks.
+void TestDashboardCards::timeLossCardAfterMarking()
+{
+    QFETCH(bool, markedFirst);
+    const QString path = QStringLiteral("/practical-attempts/41");
+    const Json marked = attemptWith(41, {{130, 100}, {300, 100}});
+    m_f->backend->server.script("GET", path, dev::Response::json(attemptJson(41, "processing")));
+    m_f->backend->server.script("GET", path, dev::Response::json(marked));
+    AttemptTracker &tracker = m_f->backend->c().read(attemptTrackerProvider.notifier());
+    tracker.track(PracticalAttempt::fromJson(attemptJson(41, "processing")));
+    if (markedFirst)
+        tracker.track(PracticalAttempt::fromJson(marked));
+    place(new TimeLossCard(
+        m_f->dashboard().recent.constFirst(), [] {}, m_f->home));
+    if (!markedFirst) {
+        QTRY_COMPARE(m_f->backend->requests(path), 1);
+        QVERIFY(runUntilIdle());
+        QVERIFY(!findVisible(QStringLiteral("time-loss"), m_f->window.get()));
+        tracker.track(PracticalAttempt::fromJson(marked));
+    }
+    QWidget *card = waitForVisible(QStringLiteral("time-loss"), 5000, m_f->window.get());
+    QVERIFY(card);
+    QCOMPARE(m_f->backend->requests(path), 2);
+    QWidget *first = findVisible(QStringLiteral("time-loss-task-0"), card);
+    QVERIFY(first);
+    QCOMPARE(textOf(QStringLiteral("time-loss-task-title"), first), QStringLiteral("Task 2"));
+    // Marked once: nothing more is fetched.
+    QVERIFY(runUntilIdle());
+    QCOMPARE(m_f->backend->requests(path), 2);
 }
 
 void TestDashboardCards::timeLossCardOpens()

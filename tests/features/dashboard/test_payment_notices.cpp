@@ -271,7 +271,8 @@ void TestPaymentNotices::column_data()
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("cardWidth");
     QTest::newRow("900: 24 either side") << 900 << 24 << 852;
-    QTest::newRow("1400: at most 1240, centred") << 1400 << 80 << 1240;
+    // 1240 with its margins, as the dashboard's content under it.
+    QTest::newRow("1400: at most 1192, centred") << 1400 << 104 << 1192;
 }
 
 void TestPaymentNotices::column()

@@ -171,6 +171,29 @@ private Q_SLOTS:
                 QString());
     }
 
+    // Tabbing through the screen in each state, the back button among them, every stop shows
+    // that it holds the focus.
+    void everyStopShowsItsFocus_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("graded") << "completed";
+        QTest::newRow("grading failed") << "failed";
+        QTest::newRow("being graded") << "processing";
+    }
+    void everyStopShowsItsFocus()
+    {
+        QFETCH(QString, status);
+        Fixture f;
+        f.put(attempt(5, status));
+        AttemptScreen screen(&f.context, 5, QStringLiteral("Set 1"), 1800);
+        screen.resize(900, 800);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QVERIFY(findVisible(QStringLiteral("attempt-back"), &screen));
+        QCOMPARE(zp::test::stopsWithoutFocusLook(&screen), QStringList());
+    }
+
     void loadsWhatTheTrackerDoesNotHold()
     {
         Fixture f;

@@ -198,6 +198,26 @@ private Q_SLOTS:
         QVERIFY(!zp::test::saveScreenshot(&rig.window, QStringLiteral("sidebar_folded")).isEmpty());
     }
 
+    // Tabbing through the sidebar, unfolded and folded, the post switcher and the account tile
+    // among the stops, every stop shows that it holds the focus.
+    void everyStopShowsItsFocus_data()
+    {
+        QTest::addColumn<bool>("folded");
+        QTest::newRow("unfolded") << false;
+        QTest::newRow("folded") << true;
+    }
+    void everyStopShowsItsFocus()
+    {
+        QFETCH(bool, folded);
+        Rig rig;
+        rig.sidebar->setFolded(folded);
+        QVERIFY(rig.showActive());
+        QVERIFY(zp::test::waitUntilLaidOut(&rig.window));
+        QVERIFY(zp::test::findVisible(QStringLiteral("account-tile"), rig.sidebar));
+        QVERIFY(zp::test::findVisible(QStringLiteral("post-switcher"), rig.sidebar));
+        QCOMPARE(zp::test::stopsWithoutFocusLook(rig.sidebar), QStringList());
+    }
+
     void focusRingIsNotTheSelectedFill_data()
     {
         QTest::addColumn<bool>("selected");

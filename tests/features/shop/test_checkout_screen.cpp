@@ -273,6 +273,9 @@ private Q_SLOTS:
         QVERIFY(see(u"checkout-waiting"_s));
         QVERIFY(see(u"checkout-problem"_s));
         QCOMPARE(textOf(u"checkout-problem"_s, root()), CheckoutController::kOpenProblem);
+        // No browser holds the page, so the waiting text sends the candidate to none.
+        QCOMPARE(textOf(u"checkout-waiting-text"_s, root()),
+                 u"This page updates by itself as soon as your payment (Khalti) comes through."_s);
         QCOMPARE(fake->runs().size(), 1);
         const QUrl page(fake->runs().first().mid(u"xdg-open "_s.size()));
         QCOMPARE(page.host(), QUrl(m_f->server().url()).host());
@@ -285,6 +288,8 @@ private Q_SLOTS:
         QVERIFY(click(u"checkout-reopen"_s, root()));
         QTRY_VERIFY(!findVisible(u"checkout-problem"_s, root()));
         QVERIFY(!findVisible(u"checkout-open-address"_s, root()));
+        QVERIFY(textOf(u"checkout-waiting-text"_s, root())
+                    .startsWith(u"Finish the payment in your browser (Khalti). "_s));
         QCOMPARE(fake->runs().size(), 1);
 
         fake.reset();

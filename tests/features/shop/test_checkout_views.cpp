@@ -14,6 +14,7 @@
 #include "features/shop/checkout_transfer_view.h"
 #include "features/shop/checkout_waiting_view.h"
 
+#include <QApplication>
 #include <QtTest>
 
 using namespace zp;
@@ -241,6 +242,48 @@ private Q_SLOTS:
         QVERIFY(!saveScreenshot(m_host.get(), u"checkout-form-busy"_s).isEmpty());
     }
 
+    // Every control Tab reaches in each view shows that it holds the focus.
+    void everyStopShowsItsFocus_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("order form with steppers and methods") << u"form"_s;
+        QTest::newRow("waiting view") << u"waiting"_s;
+        QTest::newRow("transfer view") << u"transfer"_s;
+        QTest::newRow("paid card") << u"paid"_s;
+    }
+    void everyStopShowsItsFocus()
+    {
+        QFETCH(QString, view);
+        CheckoutState state;
+        state.method = PayMethod::khalti;
+        state.setQuantity(CreditKind::practical, 5);
+        state.payUrl = u"https://pay.example.test/k/ORD-1"_s;
+        QWidget *v = nullptr;
+        if (view == u"form") {
+            auto *f = place(
+                new OrderForm(post(R"({"you":{"holding":true}})"), std::nullopt, recording()));
+            f->update(state);
+            v = f;
+        } else if (view == u"waiting") {
+            state.order = order(u"pending"_s);
+            state.paidWith = PayMethod::khalti;
+            auto *w = place(new WaitingView(recording()));
+            w->update(state);
+            v = w;
+        } else if (view == u"transfer") {
+            state.order = order(u"awaiting_payment"_s, std::nullopt, u"manual"_s);
+            state.paidWith = PayMethod::manual;
+            auto *t = place(new TransferView(recording(), u"https://api.example.test"_s, nullptr));
+            t->update(state);
+            v = t;
+        } else {
+            v = place(new PaidCard(order(u"paid"_s, std::nullopt, u"khalti"_s), [] {}));
+        }
+        QApplication::setActiveWindow(m_host.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        QCOMPARE(stopsWithoutFocusLook(v), QStringList());
+    }
+
     // The waiting view of a gateway payment in each of its states.
     void waiting_data()
     {
@@ -251,23 +294,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reopen"); // "" when absent
         QTest::addColumn<QString>("press");  // what pressing reopen asks for
+        QTest::addColumn<bool>("notOpened"); // the payment page could not be opened
         const QString finish = u"Finish the payment in your browser (Khalti). This page updates "
                                u"by itself as soon as it comes through: you do not need to do "
                                u"anything here."_s;
         QTest::newRow("waiting") << u"pending"_s << QString() << true
                                  << u"Waiting for your payment"_s << finish
-                                 << u"Open the payment page again"_s << u"reopen"_s;
+                                 << u"Open the payment page again"_s << u"reopen"_s << false;
         QTest::newRow("failed without a note")
             << u"failed"_s << QString() << true << u"The payment was not completed"_s
             << u"Nothing was charged. You can try again or pay another way."_s << u"Try again"_s
-            << u"try again"_s;
+            << u"try again"_s << false;
         QTest::newRow("failed with the gateway's note")
             << u"failed"_s << u"The card was declined."_s << true
             << u"The payment was not completed"_s << u"The card was declined."_s << u"Try again"_s
-            << u"try again"_s;
+            << u"try again"_s << false;
         QTest::newRow("no page address: no reopen")
             << u"pending"_s << QString() << false << u"Waiting for your payment"_s << finish
-            << QString() << QString();
+            << QString() << QString() << false;
+        QTest::newRow("page not opened: no browser to finish in")
+            << u"pending"_s << QString() << true << u"Waiting for your payment"_s
+            << u"This page updates by itself as soon as your payment (Khalti) comes through."_s
+            << u"Open the payment page again"_s << u"reopen"_s << true;
     }
     void waiting()
     {
@@ -278,11 +326,16 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, reopen);
         QFETCH(QString, press);
+        QFETCH(bool, notOpened);
         CheckoutState state;
         state.order = order(status, note.isEmpty() ? std::nullopt : std::optional(note));
         state.paidWith = PayMethod::khalti;
         if (payUrl)
             state.payUrl = u"https://pay.example.test/k/ORD-1"_s;
+        if (notOpened) {
+            state.openProblem = CheckoutController::kOpenProblem;
+            state.openProblemAddress = state.payUrl;
+        }
         auto *v = place(new WaitingView(recording()));
         v->update(state);
         QCOMPARE(textOf(u"checkout-waiting-title"_s, v), title);
@@ -291,7 +344,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(u"checkout-waiting-amount"_s, v), u"NPR 900"_s);
         QCOMPARE(shown(u"checkout-waiting-spinner"_s, v), status != u"failed");
         QCOMPARE(shown(u"checkout-failed-icon"_s, v), status == u"failed");
-        QVERIFY(!shown(u"checkout-problem"_s, v));
+        QCOMPARE(shown(u"checkout-problem"_s, v), notOpened);
+        QCOMPARE(shown(u"checkout-open-address"_s, v), notOpened);
         QCOMPARE(shown(u"checkout-reopen"_s, v), !reopen.isEmpty());
         if (!reopen.isEmpty()) {
             QCOMPARE(textOf(u"checkout-reopen"_s, v), reopen);
