@@ -9,9 +9,10 @@
 //   bench_live_frames [--seconds=N]   or ZP_FRAMES_SECONDS=N; 60 by default
 //
 // Beside the figures it prints where the window's thread spent its time: for each gap over the
-// budget, how much of it the thread ran and how often it was preempted or waited (a gap it
-// hardly ran in was spent waiting, for the processor or the X server), the long deliveries in
-// it, then the slowest deliveries of the run and the receivers that cost most in all.
+// budget and for the three largest, how much of it the thread ran, how long it stood ready
+// without a processor, and how often it was preempted or waited (the rest it slept: for its
+// timer or the X server), the long deliveries in it, then the slowest deliveries of the run
+// and the receivers that cost most in all.
 #include "fake_live_source.h"
 #include "figures.h"
 #include "heap_growth.h"
@@ -36,7 +37,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -300,12 +303,25 @@ class FrameClock final : public QObject {
 public:
     struct Frame {
         qint64 atNs;
-        qint64 cpuNs;   // the thread's processor time
-        long preempted; // involuntary context switches
-        long waited;    // voluntary ones
+        qint64 cpuNs;    // the thread's processor time
+        qint64 queuedNs; // its time ready to run without a processor; -1 unknown
+        long preempted;  // involuntary context switches
+        long waited;     // voluntary ones
     };
 
-    explicit FrameClock(QWidget *watched) { watched->installEventFilter(this); }
+    // Built on the window's thread, which it then watches.
+    explicit FrameClock(QWidget *watched)
+        : m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
+    {
+        watched->installEventFilter(this);
+    }
+    ~FrameClock() override
+    {
+        if (m_schedstat >= 0)
+            ::close(m_schedstat);
+    }
+    FrameClock(const FrameClock &) = delete;
+    FrameClock &operator=(const FrameClock &) = delete;
 
     void start()
     {
@@ -327,12 +343,26 @@ protected:
                 return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000;
             };
             m_frames.push_back({m_clock.nsecsElapsed(), ns(usage.ru_utime) + ns(usage.ru_stime),
-                                usage.ru_nivcsw, usage.ru_nvcsw});
+                                queuedNs(), usage.ru_nivcsw, usage.ru_nvcsw});
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // The second figure of the thread's schedstat: nanoseconds spent on a run queue.
+    [[nodiscard]] qint64 queuedNs() const
+    {
+        char text[96];
+        const ssize_t n = m_schedstat < 0 ? -1 : ::pread(m_schedstat, text, sizeof text - 1, 0);
+        if (n <= 0)
+            return -1;
+        text[n] = '\0';
+        long long ran = 0;
+        long long queued = 0;
+        return std::sscanf(text, "%lld %lld", &ran, &queued) == 2 ? qint64(queued) : -1;
+    }
+
+    int m_schedstat;
     QElapsedTimer m_clock;
     std::vector<Frame> m_frames;
     bool m_on = false;
@@ -552,17 +582,31 @@ int main(int argc, char **argv)
          heap.minutes() >= 10.0 ? std::string("measured")
                                 : bench::format("extrapolated from %.1f min", heap.minutes())});
     const bool held = framesHeld && heapHeld;
-    for (const Gap &g : gaps) {
-        if (g.ms <= kBudgetGapMs)
-            continue;
-        std::printf("gap of %.1f ms at %.0f ms", g.ms, g.fromMs);
-        if (g.before && g.after)
-            std::printf(": the thread ran %.1f ms of it, %ld times preempted, %ld times waiting",
-                        double(g.after->cpuNs - g.before->cpuNs) / 1e6,
-                        g.after->preempted - g.before->preempted,
-                        g.after->waited - g.before->waited);
+    // Every gap over the budget and the three largest, in their order in time.
+    std::vector<const Gap *> shown;
+    for (const Gap &g : gaps)
+        shown.push_back(&g);
+    std::sort(shown.begin(), shown.end(), [](const Gap *a, const Gap *b) { return a->ms > b->ms; });
+    const auto within = std::find_if(shown.begin(), shown.end(),
+                                     [](const Gap *g) { return g->ms <= kBudgetGapMs; });
+    shown.erase(std::min(shown.end(), std::max(within, shown.begin() + 3)), shown.end());
+    std::sort(shown.begin(), shown.end(),
+              [](const Gap *a, const Gap *b) { return a->fromMs < b->fromMs; });
+    for (const Gap *g : shown) {
+        std::printf("gap of %.1f ms at %.0f ms%s", g->ms, g->fromMs,
+                    g->ms > kBudgetGapMs ? "" : " (within budget)");
+        if (g->before && g->after) {
+            const double ran = double(g->after->cpuNs - g->before->cpuNs) / 1e6;
+            std::printf(": the thread ran %.1f ms of it", ran);
+            if (g->before->queuedNs >= 0 && g->after->queuedNs >= 0)
+                std::printf(", stood ready without a processor %.1f ms",
+                            double(g->after->queuedNs - g->before->queuedNs) / 1e6);
+            std::printf(", %ld times preempted, %ld times waiting",
+                        g->after->preempted - g->before->preempted,
+                        g->after->waited - g->before->waited);
+        }
         std::printf("\n");
-        for (const auto &d : app.longWithin(g.fromMs, g.fromMs + g.ms))
+        for (const auto &d : app.longWithin(g->fromMs, g->fromMs + g->ms))
             std::printf("    %7.2f ms at %8.0f ms  %s\n", d.ms, d.atMs, d.what.c_str());
     }
     app.print();
