@@ -12,7 +12,9 @@
 // budget and for the three largest, how much of it the thread ran, how long it stood ready
 // without a processor, and how often it was preempted or waited (the rest it slept: for its
 // timer or the X server), the long deliveries in it, then the slowest deliveries of the run
-// and the receivers that cost most in all.
+// and the receivers that cost most in all. Each delivery shows how much of it the thread ran:
+// a repaint that ran little of its time waited, mostly for the X server's reply before the
+// backing store is painted over again.
 #include "fake_live_source.h"
 #include "figures.h"
 #include "heap_growth.h"
@@ -39,6 +41,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,6 +158,7 @@ public:
         double ms = 0;
         double atMs = 0; // since the recording began
         std::string what;
+        double ranMs = 0; // of ms, the thread's processor time: the rest it waited
     };
     struct Total {
         double ms = 0;
@@ -179,8 +183,10 @@ public:
         const Who who(receiver, event->type());
         ++m_depth;
         const qint64 start = m_clock.nsecsElapsed();
+        const qint64 startCpu = threadCpuNs();
         const bool result = QApplication::notify(receiver, event);
         const double ms = double(m_clock.nsecsElapsed() - start) / 1e6;
+        const double ranMs = double(threadCpuNs() - startCpu) / 1e6;
         --m_depth;
         if (ms >= 0.05) {
             const std::string what = who.describe();
@@ -188,9 +194,9 @@ public:
             total.ms += ms;
             total.maxMs = std::max(total.maxMs, ms);
             ++total.count;
-            m_slowest.push_back({ms, double(start) / 1e6, what});
+            m_slowest.push_back({ms, double(start) / 1e6, what, ranMs});
             if (ms >= kLongMs)
-                m_long.push_back({ms, double(start) / 1e6, what});
+                m_long.push_back({ms, double(start) / 1e6, what, ranMs});
             if (m_slowest.size() > 64) {
                 std::sort(m_slowest.begin(), m_slowest.end(),
                           [](const Delivery &a, const Delivery &b) { return a.ms > b.ms; });
@@ -228,8 +234,8 @@ public:
                     m_wavePaints ? m_wavePaintMs / double(m_wavePaints) : 0.0, m_wavePaints);
         std::printf("slowest event deliveries on the window's thread:\n");
         for (std::size_t i = 0; i < std::min<std::size_t>(8, slowest.size()); ++i)
-            std::printf("  %7.2f ms at %8.0f ms  %s\n", slowest[i].ms, slowest[i].atMs,
-                        slowest[i].what.c_str());
+            std::printf("  %7.2f ms at %8.0f ms (ran %5.2f)  %s\n", slowest[i].ms, slowest[i].atMs,
+                        slowest[i].ranMs, slowest[i].what.c_str());
         std::vector<std::pair<std::string, Total>> totals(m_totals.begin(), m_totals.end());
         std::sort(totals.begin(), totals.end(),
                   [](const auto &a, const auto &b) { return a.second.ms > b.second.ms; });
@@ -241,6 +247,13 @@ public:
     }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
     struct Who {
         Who(QObject *receiver, QEvent::Type type)
             : type(type), className(receiver->metaObject()->className()),
@@ -607,7 +620,8 @@ int main(int argc, char **argv)
         }
         std::printf("\n");
         for (const auto &d : app.longWithin(g->fromMs, g->fromMs + g->ms))
-            std::printf("    %7.2f ms at %8.0f ms  %s\n", d.ms, d.atMs, d.what.c_str());
+            std::printf("    %7.2f ms at %8.0f ms (ran %5.2f)  %s\n", d.ms, d.atMs, d.ranMs,
+                        d.what.c_str());
     }
     app.print();
 
