@@ -405,12 +405,9 @@ public:
         m_source.post(PersonaChanged{personaOf(seat)});
         const QStringList words = QString::fromUtf8(line.text).split(QLatin1Char(' '));
         const qsizetype third = std::max<qsizetype>(1, (words.size() + 2) / 3);
-        for (qsizetype i = 0; i < words.size(); i += third) {
-            QString piece = words.mid(i, third).join(QLatin1Char(' '));
-            if (i + third < words.size())
-                piece += QLatin1Char(' ');
-            m_source.post(InterviewerText{piece, seat});
-        }
+        // Without spaces at their ends: the client joins them with one.
+        for (qsizetype i = 0; i < words.size(); i += third)
+            m_source.post(InterviewerText{words.mid(i, third).join(QLatin1Char(' ')), seat});
         constexpr qsizetype kFrame = 2 * kVoiceRate / 10;
         for (qsizetype at = 0; at < pcm.size(); at += kFrame)
             m_player.enqueue(pcm.mid(at, kFrame));
