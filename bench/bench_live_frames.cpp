@@ -9,9 +9,12 @@
 //   bench_live_frames [--seconds=N]   or ZP_FRAMES_SECONDS=N; 60 by default
 //
 // Beside the figures it prints where the window's thread spent its time: for each gap over the
-// budget, how much of it the thread ran and how often it was preempted or waited (a gap it
-// hardly ran in was spent waiting, for the processor or the X server), the long deliveries in
-// it, then the slowest deliveries of the run and the receivers that cost most in all.
+// budget and for the three largest, how much of it the thread ran, how long it stood ready
+// without a processor, and how often it was preempted or waited (the rest it slept: for its
+// timer or the X server), the long deliveries in it, then the slowest deliveries of the run
+// and the receivers that cost most in all. Each delivery shows how much of it the thread ran:
+// a repaint that ran little of its time waited, mostly for the X server's reply before the
+// backing store is painted over again.
 #include "fake_live_source.h"
 #include "figures.h"
 #include "heap_growth.h"
@@ -36,7 +39,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +158,7 @@ public:
         double ms = 0;
         double atMs = 0; // since the recording began
         std::string what;
+        double ranMs = 0; // of ms, the thread's processor time: the rest it waited
     };
     struct Total {
         double ms = 0;
@@ -176,8 +183,10 @@ public:
         const Who who(receiver, event->type());
         ++m_depth;
         const qint64 start = m_clock.nsecsElapsed();
+        const qint64 startCpu = threadCpuNs();
         const bool result = QApplication::notify(receiver, event);
         const double ms = double(m_clock.nsecsElapsed() - start) / 1e6;
+        const double ranMs = double(threadCpuNs() - startCpu) / 1e6;
         --m_depth;
         if (ms >= 0.05) {
             const std::string what = who.describe();
@@ -185,9 +194,9 @@ public:
             total.ms += ms;
             total.maxMs = std::max(total.maxMs, ms);
             ++total.count;
-            m_slowest.push_back({ms, double(start) / 1e6, what});
+            m_slowest.push_back({ms, double(start) / 1e6, what, ranMs});
             if (ms >= kLongMs)
-                m_long.push_back({ms, double(start) / 1e6, what});
+                m_long.push_back({ms, double(start) / 1e6, what, ranMs});
             if (m_slowest.size() > 64) {
                 std::sort(m_slowest.begin(), m_slowest.end(),
                           [](const Delivery &a, const Delivery &b) { return a.ms > b.ms; });
@@ -225,8 +234,8 @@ public:
                     m_wavePaints ? m_wavePaintMs / double(m_wavePaints) : 0.0, m_wavePaints);
         std::printf("slowest event deliveries on the window's thread:\n");
         for (std::size_t i = 0; i < std::min<std::size_t>(8, slowest.size()); ++i)
-            std::printf("  %7.2f ms at %8.0f ms  %s\n", slowest[i].ms, slowest[i].atMs,
-                        slowest[i].what.c_str());
+            std::printf("  %7.2f ms at %8.0f ms (ran %5.2f)  %s\n", slowest[i].ms, slowest[i].atMs,
+                        slowest[i].ranMs, slowest[i].what.c_str());
         std::vector<std::pair<std::string, Total>> totals(m_totals.begin(), m_totals.end());
         std::sort(totals.begin(), totals.end(),
                   [](const auto &a, const auto &b) { return a.second.ms > b.second.ms; });
@@ -238,6 +247,13 @@ public:
     }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
     struct Who {
         Who(QObject *receiver, QEvent::Type type)
             : type(type), className(receiver->metaObject()->className()),
@@ -300,12 +316,25 @@ class FrameClock final : public QObject {
 public:
     struct Frame {
         qint64 atNs;
-        qint64 cpuNs;   // the thread's processor time
-        long preempted; // involuntary context switches
-        long waited;    // voluntary ones
+        qint64 cpuNs;    // the thread's processor time
+        qint64 queuedNs; // its time ready to run without a processor; -1 unknown
+        long preempted;  // involuntary context switches
+        long waited;     // voluntary ones
     };
 
-    explicit FrameClock(QWidget *watched) { watched->installEventFilter(this); }
+    // Built on the window's thread, which it then watches.
+    explicit FrameClock(QWidget *watched)
+        : m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
+    {
+        watched->installEventFilter(this);
+    }
+    ~FrameClock() override
+    {
+        if (m_schedstat >= 0)
+            ::close(m_schedstat);
+    }
+    FrameClock(const FrameClock &) = delete;
+    FrameClock &operator=(const FrameClock &) = delete;
 
     void start()
     {
@@ -327,12 +356,26 @@ protected:
                 return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000;
             };
             m_frames.push_back({m_clock.nsecsElapsed(), ns(usage.ru_utime) + ns(usage.ru_stime),
-                                usage.ru_nivcsw, usage.ru_nvcsw});
+                                queuedNs(), usage.ru_nivcsw, usage.ru_nvcsw});
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // The second figure of the thread's schedstat: nanoseconds spent on a run queue.
+    [[nodiscard]] qint64 queuedNs() const
+    {
+        char text[96];
+        const ssize_t n = m_schedstat < 0 ? -1 : ::pread(m_schedstat, text, sizeof text - 1, 0);
+        if (n <= 0)
+            return -1;
+        text[n] = '\0';
+        long long ran = 0;
+        long long queued = 0;
+        return std::sscanf(text, "%lld %lld", &ran, &queued) == 2 ? qint64(queued) : -1;
+    }
+
+    int m_schedstat;
     QElapsedTimer m_clock;
     std::vector<Frame> m_frames;
     bool m_on = false;
@@ -362,12 +405,9 @@ public:
         m_source.post(PersonaChanged{personaOf(seat)});
         const QStringList words = QString::fromUtf8(line.text).split(QLatin1Char(' '));
         const qsizetype third = std::max<qsizetype>(1, (words.size() + 2) / 3);
-        for (qsizetype i = 0; i < words.size(); i += third) {
-            QString piece = words.mid(i, third).join(QLatin1Char(' '));
-            if (i + third < words.size())
-                piece += QLatin1Char(' ');
-            m_source.post(InterviewerText{piece, seat});
-        }
+        // Without spaces at their ends: the client joins them with one.
+        for (qsizetype i = 0; i < words.size(); i += third)
+            m_source.post(InterviewerText{words.mid(i, third).join(QLatin1Char(' ')), seat});
         constexpr qsizetype kFrame = 2 * kVoiceRate / 10;
         for (qsizetype at = 0; at < pcm.size(); at += kFrame)
             m_player.enqueue(pcm.mid(at, kFrame));
@@ -552,18 +592,33 @@ int main(int argc, char **argv)
          heap.minutes() >= 10.0 ? std::string("measured")
                                 : bench::format("extrapolated from %.1f min", heap.minutes())});
     const bool held = framesHeld && heapHeld;
-    for (const Gap &g : gaps) {
-        if (g.ms <= kBudgetGapMs)
-            continue;
-        std::printf("gap of %.1f ms at %.0f ms", g.ms, g.fromMs);
-        if (g.before && g.after)
-            std::printf(": the thread ran %.1f ms of it, %ld times preempted, %ld times waiting",
-                        double(g.after->cpuNs - g.before->cpuNs) / 1e6,
-                        g.after->preempted - g.before->preempted,
-                        g.after->waited - g.before->waited);
+    // Every gap over the budget and the three largest, in their order in time.
+    std::vector<const Gap *> shown;
+    for (const Gap &g : gaps)
+        shown.push_back(&g);
+    std::sort(shown.begin(), shown.end(), [](const Gap *a, const Gap *b) { return a->ms > b->ms; });
+    const auto within = std::find_if(shown.begin(), shown.end(),
+                                     [](const Gap *g) { return g->ms <= kBudgetGapMs; });
+    shown.erase(std::min(shown.end(), std::max(within, shown.begin() + 3)), shown.end());
+    std::sort(shown.begin(), shown.end(),
+              [](const Gap *a, const Gap *b) { return a->fromMs < b->fromMs; });
+    for (const Gap *g : shown) {
+        std::printf("gap of %.1f ms at %.0f ms%s", g->ms, g->fromMs,
+                    g->ms > kBudgetGapMs ? "" : " (within budget)");
+        if (g->before && g->after) {
+            const double ran = double(g->after->cpuNs - g->before->cpuNs) / 1e6;
+            std::printf(": the thread ran %.1f ms of it", ran);
+            if (g->before->queuedNs >= 0 && g->after->queuedNs >= 0)
+                std::printf(", stood ready without a processor %.1f ms",
+                            double(g->after->queuedNs - g->before->queuedNs) / 1e6);
+            std::printf(", %ld times preempted, %ld times waiting",
+                        g->after->preempted - g->before->preempted,
+                        g->after->waited - g->before->waited);
+        }
         std::printf("\n");
-        for (const auto &d : app.longWithin(g.fromMs, g.fromMs + g.ms))
-            std::printf("    %7.2f ms at %8.0f ms  %s\n", d.ms, d.atMs, d.what.c_str());
+        for (const auto &d : app.longWithin(g->fromMs, g->fromMs + g->ms))
+            std::printf("    %7.2f ms at %8.0f ms (ran %5.2f)  %s\n", d.ms, d.atMs, d.ranMs,
+                        d.what.c_str());
     }
     app.print();
 
