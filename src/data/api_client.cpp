@@ -162,16 +162,9 @@ private:
         return code >= 200 && code < 300;
     }
 
-    // Only a certificate refused for its dates alone is the computer's clock's fault.
     void weighCertificate(const QList<QSslError> &errors)
     {
-        const bool datesOnly = !errors.isEmpty() &&
-                               std::all_of(errors.cbegin(), errors.cend(), [](const QSslError &e) {
-                                   return e.error() == QSslError::CertificateExpired ||
-                                          e.error() == QSslError::CertificateNotYetValid;
-                               });
-        m_certificate = datesOnly ? api_failure::CertificateVerdict::outOfDate
-                                  : api_failure::CertificateVerdict::untrusted;
+        m_certificate = api_failure::weighCertificate(errors);
     }
 
     // A certificate that names its host only in its common name is refused, as browsers do.

@@ -4,6 +4,7 @@
 #include "data/json_readers.h"
 
 #include <QRegularExpression>
+#include <QSslError>
 
 #include <algorithm>
 
@@ -140,6 +141,16 @@ ApiException toApiException(const HttpFailure &failure)
     return ApiException(text(kGeneric), failure.status);
 }
 
+CertificateVerdict weighCertificate(const QList<QSslError> &errors)
+{
+    const bool datesOnly =
+        !errors.isEmpty() && std::all_of(errors.cbegin(), errors.cend(), [](const QSslError &e) {
+            return e.error() == QSslError::CertificateExpired ||
+                   e.error() == QSslError::CertificateNotYetValid;
+        });
+    return datesOnly ? CertificateVerdict::outOfDate : CertificateVerdict::untrusted;
+}
+
 HttpFailure classify(QNetworkReply::NetworkError error, CertificateVerdict certificate)
 {
     using E = QNetworkReply::NetworkError;
@@ -239,11 +250,15 @@ QString friendlyConnectError(const ApiException &error)
     return error.message();
 }
 
-QString friendlyConnectError(QAbstractSocket::SocketError error, const QString &errorText)
+QString friendlyConnectError(QAbstractSocket::SocketError error, const QString &errorText,
+                             api_failure::CertificateVerdict certificate)
 {
     if (error == QAbstractSocket::SslHandshakeFailedError ||
         error == QAbstractSocket::SslInvalidUserDataError) {
-        return QString::fromUtf8(api_failure::kInsecure);
+        // No certificate weighed: the server does not speak TLS as it should.
+        return QString::fromUtf8(certificate == api_failure::CertificateVerdict::outOfDate
+                                     ? api_failure::kInsecure
+                                     : api_failure::kUntrusted);
     }
     static const QRegularExpression statusCode(QStringLiteral("status code: \\d{3}"));
     if (statusCode.match(errorText).hasMatch()) {

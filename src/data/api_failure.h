@@ -4,10 +4,13 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QList>
 #include <QNetworkReply>
 
 #include <exception>
 #include <optional>
+
+class QSslError;
 
 namespace zp {
 
@@ -68,6 +71,9 @@ enum class CertificateVerdict {
     untrusted, // refused for anything else
 };
 
+// Only a certificate refused for its dates alone is the computer's clock's fault.
+[[nodiscard]] CertificateVerdict weighCertificate(const QList<QSslError> &errors);
+
 // Sorts a finished reply's network error into a kind and a cause (timeouts are ours, not Qt's).
 [[nodiscard]] HttpFailure classify(QNetworkReply::NetworkError error,
                                    CertificateVerdict certificate);
@@ -76,8 +82,10 @@ enum class CertificateVerdict {
 
 // The text to show when a live-session connection cannot be opened.
 [[nodiscard]] QString friendlyConnectError(const ApiException &error);
-[[nodiscard]] QString friendlyConnectError(QAbstractSocket::SocketError error,
-                                           const QString &errorText);
+// A failed TLS handshake is told by what was wrong with the certificate, if one was weighed.
+[[nodiscard]] QString friendlyConnectError(
+    QAbstractSocket::SocketError error, const QString &errorText,
+    api_failure::CertificateVerdict certificate = api_failure::CertificateVerdict::accepted);
 [[nodiscard]] QString friendlyConnectError(const std::exception_ptr &error);
 
 // The text to show for a failed load or action: an ApiException's own message, else the generic

@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QWebSocket>
 
 #include <QCoroSignal>
@@ -62,6 +63,10 @@ QCoro::Task<void> InterviewClient::connectToServer()
     connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             &InterviewClient::onSocketError);
     connect(m_socket, &QWebSocket::disconnected, this, &InterviewClient::onDisconnected);
+    m_certificate = api_failure::CertificateVerdict::accepted;
+    connect(m_socket, &QWebSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+        m_certificate = api_failure::weighCertificate(errors);
+    });
     m_handshakeTimer = (m_options.clock ? *m_options.clock : Clock::system()).createTimer();
     m_handshakeTimer->setSingleShot(true);
     // The network is there (the connection was taken); the server is what does not answer.
@@ -105,7 +110,7 @@ void InterviewClient::listen()
 void InterviewClient::onSocketError(QAbstractSocket::SocketError error)
 {
     const QString text =
-        friendlyConnectError(error, m_socket ? m_socket->errorString() : QString());
+        friendlyConnectError(error, m_socket ? m_socket->errorString() : QString(), m_certificate);
     if (m_handshakePending) {
         finishHandshake(false, text);
         return;

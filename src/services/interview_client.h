@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "data/api_failure.h"
 #include "services/echo_canceller.h"
 #include "services/interview_source.h"
 #include "services/mic_recorder.h"
@@ -92,6 +93,7 @@ private:
     QMetaObject::Connection m_chunks;
     bool m_handshakePending = false;
     bool m_listening = false;
+    api_failure::CertificateVerdict m_certificate = api_failure::CertificateVerdict::accepted;
     bool m_closed = false;
     bool m_disposed = false;
     bool m_eventsClosed = false;

@@ -368,21 +368,32 @@ private Q_SLOTS:
 
     void friendlyConnectErrors_data()
     {
+        using V = api_failure::CertificateVerdict;
         QTest::addColumn<int>("socketError");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("certificate");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("handshake") << int(QAbstractSocket::SslHandshakeFailedError) << QString()
-                                   << QString::fromUtf8(api_failure::kInsecure);
+        const QString dates = QString::fromUtf8(api_failure::kInsecure);
+        const QString untrusted = QString::fromUtf8(api_failure::kUntrusted);
+        QTest::newRow("handshake, certificate out of date")
+            << int(QAbstractSocket::SslHandshakeFailedError) << QString() << int(V::outOfDate)
+            << dates;
+        QTest::newRow("handshake, certificate not trusted")
+            << int(QAbstractSocket::SslHandshakeFailedError) << QString() << int(V::untrusted)
+            << untrusted;
+        QTest::newRow("handshake, no certificate weighed")
+            << int(QAbstractSocket::SslHandshakeFailedError) << QString() << int(V::accepted)
+            << untrusted;
         QTest::newRow("http status in the text")
             << int(QAbstractSocket::ConnectionRefusedError)
             << QStringLiteral("QWebSocketPrivate::processHandshake: Unhandled http status code: "
                               "403 (Forbidden).")
-            << QString::fromUtf8(api_failure::kSessionRefused);
+            << int(V::accepted) << QString::fromUtf8(api_failure::kSessionRefused);
         QTest::newRow("two digits are no status")
             << int(QAbstractSocket::UnknownSocketError) << QStringLiteral("status code: 40")
-            << QString::fromUtf8(api_failure::kOffline);
+            << int(V::accepted) << QString::fromUtf8(api_failure::kOffline);
         QTest::newRow("refused") << int(QAbstractSocket::ConnectionRefusedError)
-                                 << QStringLiteral("Connection refused")
+                                 << QStringLiteral("Connection refused") << int(V::accepted)
                                  << QString::fromUtf8(api_failure::kOffline);
     }
 
@@ -390,7 +401,41 @@ private Q_SLOTS:
     {
         QFETCH(int, socketError);
         QFETCH(QString, text);
-        QTEST(friendlyConnectError(QAbstractSocket::SocketError(socketError), text), "expected");
+        QFETCH(int, certificate);
+        QTEST(friendlyConnectError(QAbstractSocket::SocketError(socketError), text,
+                                   api_failure::CertificateVerdict(certificate)),
+              "expected");
+    }
+
+    // A live session's certificate is judged as a request's is: the dates alone blame the clock.
+    void liveSessionCertificates_data()
+    {
+        using F = dev::certificates::Fault;
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("expired") << int(F::expired) << QString::fromUtf8(api_failure::kInsecure);
+        QTest::newRow("another host")
+            << int(F::otherHost) << QString::fromUtf8(api_failure::kUntrusted);
+        QTest::newRow("self-signed")
+            << int(F::selfSigned) << QString::fromUtf8(api_failure::kUntrusted);
+    }
+
+    void liveSessionCertificates()
+    {
+        QFETCH(int, fault);
+        dev::DevServer secure;
+        QVERIFY(secure.listenSecure(dev::certificates::server(dev::certificates::Fault(fault))));
+        QUrl url = secure.wsUrl(QStringLiteral("/no-such-session"));
+        url.setScheme(QStringLiteral("wss"));
+        QWebSocket socket;
+        api_failure::CertificateVerdict verdict = api_failure::CertificateVerdict::accepted;
+        connect(&socket, &QWebSocket::sslErrors, this, [&verdict](const QList<QSslError> &errors) {
+            verdict = api_failure::weighCertificate(errors);
+        });
+        QSignalSpy failed(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
+        socket.open(url);
+        QTRY_COMPARE(failed.size(), 1);
+        QTEST(friendlyConnectError(socket.error(), socket.errorString(), verdict), "message");
     }
 
     // A real handshake answered with an HTTP status names it in the socket's error text.
