@@ -59,7 +59,8 @@ inline void pageKeysScroll(QWidget &window)
     KeyboardScrollArea *area = pageScrollArea(&window);
     QVERIFY(area);
     QScrollBar *bar = area->verticalScrollBar();
-    QVERIFY2(bar->maximum() > 0, "the page is too short to show its keys");
+    QVERIFY2(waitUntil([&] { return bar->maximum() > 0; }, 3000),
+             "the page is too short to show its keys");
     X11Driver x;
     QVERIFY(x.isOpen());
     x.key("End");

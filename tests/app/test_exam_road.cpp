@@ -259,7 +259,9 @@ void TestExamRoad::setToResult()
     QVERIFY(findVisible(QStringLiteral("score-ring"), &app));
     QVERIFY(waitUntilLaidOut(&app));
     QVERIFY(!saveScreenshot(&app, QStringLiteral("exam-road-4-result")).isEmpty());
-    // The keys work on the result at once, without the focus leaving the window first.
+    // The keys work on the result at once, without the focus leaving the window first. A short
+    // attempt's result fits the window whole, so the window is made lower for it to scroll.
+    app.resize(1280, 560);
     pageKeysScroll(app);
     if (QTest::currentTestFailed())
         return;
