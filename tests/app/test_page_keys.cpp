@@ -264,7 +264,8 @@ void TestPageKeys::pageKeys()
     key(Qt::Key_PageUp);
     QCOMPARE(settled(area), 0);
     key(Qt::Key_End);
-    QCOMPARE(settled(area), max);
+    // The end as it is now: a card that came after the page opened may have moved it.
+    QCOMPARE(settled(area), bar->maximum());
     key(Qt::Key_Home);
     QCOMPARE(settled(area), 0);
 
