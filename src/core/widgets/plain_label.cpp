@@ -289,12 +289,9 @@ QTextLayout &PlainLabel::shaped() const
 }
 
 namespace {
-qreal paragraphWidth(const QString &paragraph, const QFont &font)
+// The width of the layout's first line, given all the room there is.
+qreal unbrokenWidth(QTextLayout &layout)
 {
-    QTextLayout layout(paragraph, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
     layout.beginLayout();
     qreal width = 0;
     if (QTextLine line = layout.createLine(); line.isValid()) {
@@ -303,6 +300,15 @@ qreal paragraphWidth(const QString &paragraph, const QFont &font)
     }
     layout.endLayout();
     return width;
+}
+
+qreal paragraphWidth(const QString &paragraph, const QFont &font)
+{
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    return unbrokenWidth(layout);
 }
 } // namespace
 
@@ -318,15 +324,7 @@ qreal PlainLabel::naturalWidth() const
         return natural;
     }
     // One paragraph: its one unbroken line in the shaped text.
-    QTextLayout &layout = shaped();
-    layout.beginLayout();
-    qreal width = 0;
-    if (QTextLine line = layout.createLine(); line.isValid()) {
-        line.setLineWidth(1e6);
-        width = line.naturalTextWidth();
-    }
-    layout.endLayout();
-    return width;
+    return unbrokenWidth(shaped());
 }
 
 QSize PlainLabel::sizeHint() const
