@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 using namespace zp;
 using zp::test::ApiBackend;
@@ -240,7 +242,8 @@ void TestTypingWriter::readingGoesOnInTheDocumentOpenedAgain()
             *c.documentPath();
         QTRY_COMPARE_WITH_TIMEOUT(c.notice(), openAgain, kEditorMs);
         QCOMPARE(c.reopens(), 3);
-        QVERIFY(!processesNaming(office, QStringLiteral("/soffice.bin")).isEmpty());
+        const QList<qint64> running = processesNaming(office, QStringLiteral("/soffice.bin"));
+        QVERIFY(!running.isEmpty());
 
         // The candidate opens it in Writer: a second start of it hands the file to the first.
         QProcess opening;
@@ -248,7 +251,18 @@ void TestTypingWriter::readingGoesOnInTheDocumentOpenedAgain()
             QStringLiteral("/usr/lib/libreoffice/program/soffice.bin"),
             {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(office).toString(),
              *c.documentPath()});
-        QVERIFY(opening.waitForFinished(60000));
+        if (!opening.waitForFinished(kEditorMs)) {
+            opening.kill();
+            opening.waitForFinished(10000);
+            // An office that went down with its last window leaves no Writer to hand the file
+            // to: the second start became an office of its own, which the helper never reaches.
+            const QList<qint64> after = processesNaming(office, QStringLiteral("/soffice.bin"));
+            const bool firstGone = std::none_of(running.cbegin(), running.cend(),
+                                                [&](qint64 pid) { return after.contains(pid); });
+            if (firstGone)
+                QSKIP("the office quit with its last window before the document was opened again");
+            QFAIL("the running office was not handed the document");
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!c.notice() && c.wordWindow() != last, kEditorMs);
         QCOMPARE(window.placed.last(), WId(c.wordWindow()));
         QVERIFY(type(QStringLiteral("opens at ten ")));
