@@ -44,6 +44,8 @@ private Q_SLOTS:
 private:
     // From the computer section's package list to the recording of the open set, which was taken
     // before; screenshots on the way when `shots`. `exam` is the exam's page once it records.
+    // The seeded candidate's shell in a window of the program's first size.
+    static void showShell(MavrelApp &app);
     static void startRecording(MavrelApp &app, AppBackend &backend, bool shots,
                                PracticalExamScreen **exam);
 
@@ -64,6 +66,14 @@ void TestExamRoad::initTestCase()
     // Starter files go to this Desktop, recordings under this data folder.
     qputenv("USERPROFILE", m_profile.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", m_profile.filePath(QStringLiteral("data")).toLocal8Bit());
+}
+
+void TestExamRoad::showShell(MavrelApp &app)
+{
+    app.resize(1280, 800);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_COMPARE_WITH_TIMEOUT(app.gate()->shown(), AuthGate::Shown::shell, 10000);
 }
 
 void TestExamRoad::startRecording(MavrelApp &app, AppBackend &backend, bool shots,
@@ -120,10 +130,9 @@ void TestExamRoad::setToResult()
     backend.store.instantGrading = true;
     backend.storeSessionOf(dev::SeedStore::kCandidateId);
     MavrelApp app(backend.c());
-    app.resize(1280, 800);
-    app.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app));
-    QTRY_COMPARE_WITH_TIMEOUT(app.gate()->shown(), AuthGate::Shown::shell, 10000);
+    showShell(app);
+    if (QTest::currentTestFailed())
+        return;
     const QRect normalBounds = app.geometry();
     const WId native = app.winId();
 
@@ -303,10 +312,9 @@ void TestExamRoad::abortFromTheCloseButton()
     AppBackend backend({clockProvider.overrideWithValue(&Clock::system())});
     backend.storeSessionOf(dev::SeedStore::kCandidateId);
     MavrelApp app(backend.c());
-    app.resize(1280, 800);
-    app.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app));
-    QTRY_COMPARE_WITH_TIMEOUT(app.gate()->shown(), AuthGate::Shown::shell, 10000);
+    showShell(app);
+    if (QTest::currentTestFailed())
+        return;
     const QRect normalBounds = app.geometry();
     const WId native = app.winId();
     PracticalExamScreen *exam = nullptr;
