@@ -408,11 +408,7 @@ void HttpConnection::pumpEndless()
 {
     while (m_socket->state() == QAbstractSocket::ConnectedState &&
            m_socket->bytesToWrite() < kMaxQueued) {
-        if (!m_head.isEmpty()) {
-            writeOut(m_endlessChunk);
-            continue;
-        }
-        if (m_socket->write(m_endlessChunk) < 0)
+        if (!writeOut(m_endlessChunk))
             return;
     }
 }
@@ -474,14 +470,13 @@ void HttpConnection::pumpBody()
     finishAnswer();
 }
 
-void HttpConnection::writeOut(const QByteArray &bytes)
+bool HttpConnection::writeOut(const QByteArray &bytes)
 {
-    if (m_head.isEmpty()) {
-        m_socket->write(bytes);
-        return;
-    }
-    m_socket->write(m_head + bytes);
+    if (m_head.isEmpty())
+        return m_socket->write(bytes) >= 0;
+    const bool written = m_socket->write(m_head + bytes) >= 0;
     m_head.clear();
+    return written;
 }
 
 void HttpConnection::flushHead()

@@ -39,7 +39,7 @@ private:
     void pumpEndless();
     void finishAnswer();
     // The head goes out with the first bytes of the body, in one segment.
-    void writeOut(const QByteArray &bytes);
+    bool writeOut(const QByteArray &bytes); // false when the socket refused it
     void flushHead();
 
     DevServer *m_server;
