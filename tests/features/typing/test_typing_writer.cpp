@@ -63,6 +63,32 @@ struct WriterTest {
     TypingController c;
 };
 
+// Opens a file in the office listening on a pipe, as the office's own second start would.
+constexpr char kOpenInOffice[] = R"(
+import sys, uno
+local = uno.getComponentContext()
+resolver = local.ServiceManager.createInstanceWithContext(
+    'com.sun.star.bridge.UnoUrlResolver', local)
+ctx = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % sys.argv[1])
+desktop = ctx.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop', ctx)
+doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(sys.argv[2]), '_blank', 0, ())
+sys.exit(0 if doc is not None else 1)
+)";
+
+// The pipe the helper's office accepts its bridge on, from the office's command line.
+QString officePipe(qint64 pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray accept("--accept=pipe,name=");
+    for (const QByteArray &arg : cmdline.readAll().split('\0')) {
+        if (arg.startsWith(accept))
+            return QString::fromUtf8(arg.mid(accept.size()).split(';').first());
+    }
+    return {};
+}
+
 } // namespace
 
 // One typing test through the real Writer helper, from the start to the body the development
@@ -245,23 +271,30 @@ void TestTypingWriter::readingGoesOnInTheDocumentOpenedAgain()
         const QList<qint64> running = processesNaming(office, QStringLiteral("/soffice.bin"));
         QVERIFY(!running.isEmpty());
 
-        // The candidate opens it in Writer: a second start of it hands the file to the first.
+        // The candidate opens it in that Writer. It is handed over through the office's own pipe:
+        // a second start of the office hands it over the same way, but waits forever when the
+        // office takes its request while it closes its last window.
+        QString pipe;
+        for (qint64 pid : running)
+            pipe = pipe.isEmpty() ? officePipe(pid) : pipe;
+        QVERIFY(!pipe.isEmpty());
         QProcess opening;
         opening.start(
-            QStringLiteral("/usr/lib/libreoffice/program/soffice.bin"),
-            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(office).toString(),
-             *c.documentPath()});
-        if (!opening.waitForFinished(kEditorMs)) {
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromLatin1(kOpenInOffice), pipe, *c.documentPath()});
+        const bool opened = opening.waitForFinished(kEditorMs) &&
+                            opening.exitStatus() == QProcess::NormalExit && opening.exitCode() == 0;
+        if (!opened) {
             opening.kill();
             opening.waitForFinished(10000);
-            // An office that went down with its last window leaves no Writer to hand the file
-            // to: the second start became an office of its own, which the helper never reaches.
+            // An office that went down with its last window leaves no Writer to hand the file to.
             const QList<qint64> after = processesNaming(office, QStringLiteral("/soffice.bin"));
             const bool firstGone = std::none_of(running.cbegin(), running.cend(),
                                                 [&](qint64 pid) { return after.contains(pid); });
             if (firstGone)
                 QSKIP("the office quit with its last window before the document was opened again");
-            QFAIL("the running office was not handed the document");
+            QFAIL(qPrintable(QStringLiteral("the running office did not open the document: ") +
+                             QString::fromUtf8(opening.readAllStandardError())));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!c.notice() && c.wordWindow() != last, kEditorMs);
         QCOMPARE(window.placed.last(), WId(c.wordWindow()));
