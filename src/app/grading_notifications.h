@@ -22,7 +22,7 @@ public:
     void onChanged(const TrackedAttempts &prev, const TrackedAttempts &next);
 
 private:
-    QCoro::Task<> announce(TrackedAttempts::Entry entry);
+    [[nodiscard]] QCoro::Task<> announce(TrackedAttempts::Entry entry);
     void open(qint64 attemptId, const QString &title);
 
     Container &m_container;

@@ -30,7 +30,7 @@ struct Program {
 
 // The window shows at once at its first rectangle; the root view starts inside it once the
 // notifier's set-up has ended, whichever way.
-QCoro::Task<> start(Program *program)
+[[nodiscard]] QCoro::Task<> start(Program *program)
 {
     const std::optional<QRect> bounds = initialWindowBounds(primaryWorkArea());
     program->window = std::make_unique<QWidget>();

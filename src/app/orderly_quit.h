@@ -47,7 +47,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QCoro::Task<void> run(int code);
+    [[nodiscard]] QCoro::Task<void> run(int code);
     void finish(int code);
     void commitData(QSessionManager &manager);
 

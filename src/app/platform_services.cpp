@@ -18,7 +18,7 @@ std::vector<Override> platformOverrides()
     return overrides;
 }
 
-QCoro::Task<std::shared_ptr<DesktopNotifier>> setUpDesktopNotifier(NotifierKind kind)
+[[nodiscard]] QCoro::Task<std::shared_ptr<DesktopNotifier>> setUpDesktopNotifier(NotifierKind kind)
 {
     if (kind == NotifierKind::tray) {
         auto notifier = std::make_shared<TrayDesktopNotifier>(
@@ -33,7 +33,7 @@ QCoro::Task<std::shared_ptr<DesktopNotifier>> setUpDesktopNotifier(NotifierKind 
     co_return notifier;
 }
 
-QCoro::Task<std::shared_ptr<DesktopNotifier>> setUpDesktopNotifier()
+[[nodiscard]] QCoro::Task<std::shared_ptr<DesktopNotifier>> setUpDesktopNotifier()
 {
     return setUpDesktopNotifier(platformNotifierKind());
 }

@@ -59,7 +59,8 @@ QWidget *makeDiscussionRecord(const DiscussionRecord &record)
 }
 
 // Not a coroutine: the actions' own task keeps the copy it needs.
-QCoro::Task<void> enterLobbyFromSection(QWidget *context, Dashboard dashboard, LobbyRoom room)
+[[nodiscard]] QCoro::Task<void> enterLobbyFromSection(QWidget *context, Dashboard dashboard,
+                                                      LobbyRoom room)
 {
     const DashboardActions actions(context, std::move(dashboard));
     return room == LobbyRoom::interview ? actions.enterInterview() : actions.enterDiscussion();
@@ -97,7 +98,7 @@ QWidget *makeUpdateBanner(QWidget *parent)
     return new UpdateBanner(parent);
 }
 
-QCoro::Task<void> pushPostPage(QWidget *context, qint64 postId)
+[[nodiscard]] QCoro::Task<void> pushPostPage(QWidget *context, qint64 postId)
 {
     const QPointer<Navigator> nav(Navigator::of(context));
     if (!nav)

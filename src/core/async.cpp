@@ -13,8 +13,8 @@ void logFailure(const QLoggingCategory &category, const char *what, std::excepti
     }
 }
 
-QCoro::Task<void> awaitLogged(QCoro::Task<void> step, const QLoggingCategory &category,
-                              const char *what)
+[[nodiscard]] QCoro::Task<void> awaitLogged(QCoro::Task<void> step,
+                                            const QLoggingCategory &category, const char *what)
 {
     try {
         co_await std::move(step);

@@ -16,15 +16,15 @@ namespace zp {
 
 // Awaits the step; a failure is logged under the category as "<what> failed: <reason>" and goes
 // no further. `what` must outlive the step (a string literal).
-QCoro::Task<void> awaitLogged(QCoro::Task<void> step, const QLoggingCategory &category,
-                              const char *what);
+[[nodiscard]] QCoro::Task<void> awaitLogged(QCoro::Task<void> step,
+                                            const QLoggingCategory &category, const char *what);
 
 // Starts the task and returns at its first suspension. A failure is logged as with awaitLogged;
 // no exception ever reaches the event loop.
 void startDetached(QCoro::Task<void> task, const QLoggingCategory &category, const char *what);
 
 namespace detail {
-template <typename T> QCoro::Task<void> discardResult(QCoro::Task<T> task)
+template <typename T> [[nodiscard]] QCoro::Task<void> discardResult(QCoro::Task<T> task)
 {
     (void)co_await std::move(task);
 }

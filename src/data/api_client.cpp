@@ -36,7 +36,7 @@ struct ReplyDeleter {
 
 // Whether the server takes a connection at all: a connect phase that ran out although it does
 // was left unanswered by the server (a TLS hello), and this computer is online.
-QCoro::Task<bool> takesConnections(QUrl url)
+[[nodiscard]] QCoro::Task<bool> takesConnections(QUrl url)
 {
     constexpr int kProbeMs = 3000;
     QTcpSocket socket;

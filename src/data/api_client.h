@@ -109,80 +109,85 @@ public:
     void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
 
     // Session endpoints.
-    QCoro::Task<OtpSent> sendCode(QString deviceId, QString phone);
-    QCoro::Task<AuthResult> verifyCode(QString code, QString deviceId, QString deviceName,
-                                       QString phone);
-    QCoro::Task<AuthResult> deviceSignIn(QString deviceId, QString deviceName, QString deviceSecret,
-                                         QString phone);
-    QCoro::Task<AuthResult> refreshSession(QString token);
-    QCoro::Task<void> signOutOnServer();
-    QCoro::Task<AuthUser> setName(QString fullName);
-    QCoro::Task<AuthUser> acceptRecordingConsent();
+    [[nodiscard]] QCoro::Task<OtpSent> sendCode(QString deviceId, QString phone);
+    [[nodiscard]] QCoro::Task<AuthResult> verifyCode(QString code, QString deviceId,
+                                                     QString deviceName, QString phone);
+    [[nodiscard]] QCoro::Task<AuthResult> deviceSignIn(QString deviceId, QString deviceName,
+                                                       QString deviceSecret, QString phone);
+    [[nodiscard]] QCoro::Task<AuthResult> refreshSession(QString token);
+    [[nodiscard]] QCoro::Task<void> signOutOnServer();
+    [[nodiscard]] QCoro::Task<AuthUser> setName(QString fullName);
+    [[nodiscard]] QCoro::Task<AuthUser> acceptRecordingConsent();
 
     // Practical test and dashboard.
-    QCoro::Task<Dashboard> dashboard(std::optional<qint64> postId = std::nullopt);
-    QCoro::Task<QList<PracticalAttempt>> attempts(qint64 setId);
-    QCoro::Task<PracticalAttempt> attempt(qint64 id);
-    QCoro::Task<PracticalAttempt> reEvaluate(qint64 id);
+    [[nodiscard]] QCoro::Task<Dashboard> dashboard(std::optional<qint64> postId = std::nullopt);
+    [[nodiscard]] QCoro::Task<QList<PracticalAttempt>> attempts(qint64 setId);
+    [[nodiscard]] QCoro::Task<PracticalAttempt> attempt(qint64 id);
+    [[nodiscard]] QCoro::Task<PracticalAttempt> reEvaluate(qint64 id);
     // Streams the recording from disk as multipart form data.
-    QCoro::Task<PracticalAttempt> evaluatePractical(qint64 setId, qint64 timeTakenSeconds,
-                                                    QString recordingPath,
-                                                    UploadProgress progress = {});
-    QCoro::Task<SetDetail> setDetail(qint64 id);
+    [[nodiscard]] QCoro::Task<PracticalAttempt> evaluatePractical(qint64 setId,
+                                                                  qint64 timeTakenSeconds,
+                                                                  QString recordingPath,
+                                                                  UploadProgress progress = {});
+    [[nodiscard]] QCoro::Task<SetDetail> setDetail(qint64 id);
     // sizeBytes is the asset's; none, 0 or less: not given. A download that passes it fails at
     // once, and one that ends short of it fails too.
-    QCoro::Task<void> downloadAsset(qint64 setId, qint64 assetId, QString targetPath,
-                                    DownloadProgress progress = {},
-                                    std::optional<qint64> sizeBytes = std::nullopt);
+    [[nodiscard]] QCoro::Task<void> downloadAsset(qint64 setId, qint64 assetId, QString targetPath,
+                                                  DownloadProgress progress = {},
+                                                  std::optional<qint64> sizeBytes = std::nullopt);
 
     // Catalogue, notices and help.
-    QCoro::Task<QList<CatalogPost>> catalogPosts();
-    QCoro::Task<CatalogPostDetail> catalogPost(qint64 id);
-    QCoro::Task<QList<AppNotice>> notices(std::optional<qint64> postId, QString screen);
-    QCoro::Task<HelpVideos> helpVideos();
+    [[nodiscard]] QCoro::Task<QList<CatalogPost>> catalogPosts();
+    [[nodiscard]] QCoro::Task<CatalogPostDetail> catalogPost(qint64 id);
+    [[nodiscard]] QCoro::Task<QList<AppNotice>> notices(std::optional<qint64> postId,
+                                                        QString screen);
+    [[nodiscard]] QCoro::Task<HelpVideos> helpVideos();
 
     // Shop: orders, payments and their notices. Order ids are the backend's public ids.
-    QCoro::Task<QList<PaymentNotice>> paymentNotices();
-    QCoro::Task<void> dismissPaymentNotice(QString publicId);
-    QCoro::Task<OrderInfo> createOrder(qint64 postId, std::optional<qint64> planId,
-                                       qint64 practical, qint64 discussion, qint64 interview);
-    QCoro::Task<OrderInfo> order(QString publicId);
-    QCoro::Task<OrderInfo> cancelOrder(QString publicId);
-    QCoro::Task<PayStart> payOrder(QString publicId, PayMethod method);
-    QCoro::Task<ManualPayInfo> manualPayInfo();
+    [[nodiscard]] QCoro::Task<QList<PaymentNotice>> paymentNotices();
+    [[nodiscard]] QCoro::Task<void> dismissPaymentNotice(QString publicId);
+    [[nodiscard]] QCoro::Task<OrderInfo> createOrder(qint64 postId, std::optional<qint64> planId,
+                                                     qint64 practical, qint64 discussion,
+                                                     qint64 interview);
+    [[nodiscard]] QCoro::Task<OrderInfo> order(QString publicId);
+    [[nodiscard]] QCoro::Task<OrderInfo> cancelOrder(QString publicId);
+    [[nodiscard]] QCoro::Task<PayStart> payOrder(QString publicId, PayMethod method);
+    [[nodiscard]] QCoro::Task<ManualPayInfo> manualPayInfo();
 
     // Typing test.
-    QCoro::Task<QList<TypingPostGroup>> typingSets(TypingLanguage language);
-    QCoro::Task<TypingSetDetail> typingSet(qint64 id);
-    QCoro::Task<TypingAttempt> submitTyping(qint64 setId, QString typedText,
-                                            qint64 timeTakenSeconds, TypingIntegrity integrity);
-    QCoro::Task<QList<TypingAttemptBrief>> typingAttempts(qint64 setId);
-    QCoro::Task<TypingAttempt> typingAttempt(qint64 id);
+    [[nodiscard]] QCoro::Task<QList<TypingPostGroup>> typingSets(TypingLanguage language);
+    [[nodiscard]] QCoro::Task<TypingSetDetail> typingSet(qint64 id);
+    [[nodiscard]] QCoro::Task<TypingAttempt> submitTyping(qint64 setId, QString typedText,
+                                                          qint64 timeTakenSeconds,
+                                                          TypingIntegrity integrity);
+    [[nodiscard]] QCoro::Task<QList<TypingAttemptBrief>> typingAttempts(qint64 setId);
+    [[nodiscard]] QCoro::Task<TypingAttempt> typingAttempt(qint64 id);
 
     // Live sessions. kind is "discussion" for the group discussion, none for the interview.
-    QCoro::Task<SystemCheckReport> systemCheck(std::optional<QString> kind,
-                                               InterviewLanguage language,
-                                               std::optional<qint64> postId);
-    QCoro::Task<QList<DiscussionRecord>> discussionSessions();
-    QCoro::Task<QList<InterviewRecord>> interviewSessions();
+    [[nodiscard]] QCoro::Task<SystemCheckReport> systemCheck(std::optional<QString> kind,
+                                                             InterviewLanguage language,
+                                                             std::optional<qint64> postId);
+    [[nodiscard]] QCoro::Task<QList<DiscussionRecord>> discussionSessions();
+    [[nodiscard]] QCoro::Task<QList<InterviewRecord>> interviewSessions();
 
     // Self-update. The installer address is the offer's absolute one; the token goes along
     // only when it is the backend's own origin.
-    QCoro::Task<UpdateInfo> checkUpdate();
+    [[nodiscard]] QCoro::Task<UpdateInfo> checkUpdate();
     // size is the offer's (0: not given); a download that passes it fails at once.
-    QCoro::Task<void> downloadInstaller(QString url, qint64 size, QString targetPath,
-                                        DownloadProgress progress = {});
+    [[nodiscard]] QCoro::Task<void> downloadInstaller(QString url, qint64 size, QString targetPath,
+                                                      DownloadProgress progress = {});
 
     // Building blocks shared by every endpoint.
     // The answer parsed as JSON; an empty or malformed body throws JsonParseError.
-    QCoro::Task<Json> fetchJson(Request request);
+    [[nodiscard]] QCoro::Task<Json> fetchJson(Request request);
     // The answer's body is not read.
-    QCoro::Task<void> fetchIgnored(Request request);
+    [[nodiscard]] QCoro::Task<void> fetchIgnored(Request request);
     // The answer's body as it came (an image).
-    QCoro::Task<QByteArray> fetchBytes(Request request);
+    [[nodiscard]] QCoro::Task<QByteArray> fetchBytes(Request request);
     // Streams the body into "<targetPath>.part" and renames it over targetPath once complete;
     // a failed or cancelled download leaves nothing at either path.
-    QCoro::Task<void> download(Request request, QString targetPath, DownloadProgress progress);
+    [[nodiscard]] QCoro::Task<void> download(Request request, QString targetPath,
+                                             DownloadProgress progress);
 
     // A list answer: an array whose entries are each read by T::fromJson.
     template <class T> [[nodiscard]] static QList<T> listOf(const Json &answer)
@@ -245,14 +250,15 @@ private:
     }
 
     // The one road of every endpoint that fetches a record.
-    template <class T> QCoro::Task<T> fetchRecord(Request request, Exchange exchange = {})
+    template <class T>
+    [[nodiscard]] QCoro::Task<T> fetchRecord(Request request, Exchange exchange = {})
     {
         const Json answer = co_await fetchJsonWith(std::move(request), std::move(exchange));
         co_return readRecord<T>(answer);
     }
 
-    QCoro::Task<Json> fetchJsonWith(Request request, Exchange exchange);
-    QCoro::Task<Answer> perform(Request request, Exchange exchange);
+    [[nodiscard]] QCoro::Task<Json> fetchJsonWith(Request request, Exchange exchange);
+    [[nodiscard]] QCoro::Task<Answer> perform(Request request, Exchange exchange);
     [[nodiscard]] Prepared prepare(const Request &request, const QString &downloadTarget) const;
     [[nodiscard]] QNetworkReply *send(const Request &request, QNetworkRequest &http,
                                       QHttpMultiPart *form);

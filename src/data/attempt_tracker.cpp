@@ -208,7 +208,7 @@ QCoro::Task<> AttemptTracker::poll()
     syncTimer();
 }
 
-QCoro::Task<PracticalAttempt> loadTrackedAttempt(Ref ref, AttemptToTrack attempt)
+[[nodiscard]] QCoro::Task<PracticalAttempt> loadTrackedAttempt(Ref ref, AttemptToTrack attempt)
 {
     AttemptTracker &tracker = ref.read(attemptTrackerProvider.notifier());
     const std::optional<QString> failure = co_await tracker.trackId(attempt.id, attempt.title);

@@ -95,7 +95,7 @@ private:
     void put(qint64 id, const PracticalAttempt &attempt, const QString &title);
     void syncTimer();
     void tick();
-    QCoro::Task<> poll();
+    [[nodiscard]] QCoro::Task<> poll();
     [[nodiscard]] QString storedTitle(qint64 id) const;
 
     std::unique_ptr<Timer> m_timer;

@@ -82,7 +82,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    QCoro::Task<> restore();
+    [[nodiscard]] QCoro::Task<> restore();
     void startRestore();
     [[nodiscard]] QString hostName() const;
     void keepDeviceSecret(const AuthResult &result);

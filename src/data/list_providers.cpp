@@ -31,40 +31,40 @@ void scheduleRefresh(const Ref &ref, Clock &clock)
 
 } // namespace
 
-QCoro::Task<QList<CatalogPost>> fetchCatalog(Ref ref)
+[[nodiscard]] QCoro::Task<QList<CatalogPost>> fetchCatalog(Ref ref)
 {
     (void)ref.watch(tokenProvider);
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->catalogPosts();
 }
 
-QCoro::Task<CatalogPostDetail> fetchCatalogPost(Ref ref, qint64 postId)
+[[nodiscard]] QCoro::Task<CatalogPostDetail> fetchCatalogPost(Ref ref, qint64 postId)
 {
     (void)ref.watch(tokenProvider);
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->catalogPost(postId);
 }
 
-QCoro::Task<QList<TypingPostGroup>> fetchTypingSets(Ref ref, TypingLanguage language)
+[[nodiscard]] QCoro::Task<QList<TypingPostGroup>> fetchTypingSets(Ref ref, TypingLanguage language)
 {
     (void)ref.watch(tokenProvider);
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->typingSets(language);
 }
 
-QCoro::Task<QList<TypingAttemptBrief>> fetchTypingHistory(Ref ref, qint64 setId)
+[[nodiscard]] QCoro::Task<QList<TypingAttemptBrief>> fetchTypingHistory(Ref ref, qint64 setId)
 {
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->typingAttempts(setId);
 }
 
-QCoro::Task<QList<AppNotice>> fetchNotices(Ref ref, NoticeQuery query)
+[[nodiscard]] QCoro::Task<QList<AppNotice>> fetchNotices(Ref ref, NoticeQuery query)
 {
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->notices(query.postId, query.screen);
 }
 
-QCoro::Task<QList<PaymentNotice>> fetchPaymentNotices(Ref ref)
+[[nodiscard]] QCoro::Task<QList<PaymentNotice>> fetchPaymentNotices(Ref ref)
 {
     (void)ref.watch(tokenProvider);
     ApiClient *api = ref.watch(apiClientProvider).get();
@@ -77,21 +77,21 @@ QCoro::Task<QList<PaymentNotice>> fetchPaymentNotices(Ref ref)
     co_return notices;
 }
 
-QCoro::Task<QList<DiscussionRecord>> fetchDiscussionHistory(Ref ref)
+[[nodiscard]] QCoro::Task<QList<DiscussionRecord>> fetchDiscussionHistory(Ref ref)
 {
     (void)ref.watch(tokenProvider);
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->discussionSessions();
 }
 
-QCoro::Task<QList<InterviewRecord>> fetchInterviewHistory(Ref ref)
+[[nodiscard]] QCoro::Task<QList<InterviewRecord>> fetchInterviewHistory(Ref ref)
 {
     (void)ref.watch(tokenProvider);
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->interviewSessions();
 }
 
-QCoro::Task<HelpVideos> fetchHelpVideos(Ref ref)
+[[nodiscard]] QCoro::Task<HelpVideos> fetchHelpVideos(Ref ref)
 {
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->helpVideos();

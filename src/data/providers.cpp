@@ -37,7 +37,7 @@ std::shared_ptr<ApiClient> makeApiClient(Ref &ref)
                                        std::move(outdated), *clock);
 }
 
-QCoro::Task<Dashboard> fetchDashboard(Ref ref)
+[[nodiscard]] QCoro::Task<Dashboard> fetchDashboard(Ref ref)
 {
     (void)ref.watch(tokenProvider);
     ApiClient *api = ref.watch(apiClientProvider).get();
@@ -45,25 +45,25 @@ QCoro::Task<Dashboard> fetchDashboard(Ref ref)
     co_return co_await api->dashboard(postId);
 }
 
-QCoro::Task<PracticalAttempt> fetchAttempt(Ref ref, qint64 attemptId)
+[[nodiscard]] QCoro::Task<PracticalAttempt> fetchAttempt(Ref ref, qint64 attemptId)
 {
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->attempt(attemptId);
 }
 
-QCoro::Task<QList<PracticalAttempt>> fetchAttemptHistory(Ref ref, qint64 setId)
+[[nodiscard]] QCoro::Task<QList<PracticalAttempt>> fetchAttemptHistory(Ref ref, qint64 setId)
 {
     ApiClient *api = ref.watch(apiClientProvider).get();
     co_return co_await api->attempts(setId);
 }
 
-QCoro::Task<void> refuseToOpen(QUrl)
+[[nodiscard]] QCoro::Task<void> refuseToOpen(QUrl)
 {
     throw OpenError(QStringLiteral("This link cannot be opened here."));
     co_return;
 }
 
-QCoro::Task<bool> appWindowFocused()
+[[nodiscard]] QCoro::Task<bool> appWindowFocused()
 {
     co_return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }

@@ -34,7 +34,8 @@ QString escapeMarkup(const QString &text)
 }
 
 // The call's own time-out ends it with an error reply; the await's is only a backstop.
-QCoro::Task<QDBusMessage> call(QDBusConnection bus, QDBusMessage message, QObject *owner)
+[[nodiscard]] QCoro::Task<QDBusMessage> call(QDBusConnection bus, QDBusMessage message,
+                                             QObject *owner)
 {
     auto *watcher = new QDBusPendingCallWatcher(
         bus.asyncCall(message, LocalDesktopNotifier::kCallTimeoutMs), owner);

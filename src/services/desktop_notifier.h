@@ -17,7 +17,8 @@ public:
 
     virtual ~DesktopNotifier() = default;
     // Never throws: a failure is written to the debug log and dropped.
-    virtual QCoro::Task<void> show(QString title, QString body, ClickAction onClick) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> show(QString title, QString body,
+                                                 ClickAction onClick) = 0;
 
 protected:
     // The two debug messages every notifier writes: a failed set-up, a notification not shown.
@@ -39,8 +40,8 @@ public:
     ~LocalDesktopNotifier() override;
 
     [[nodiscard]] bool ready() const { return m_ready; }
-    QCoro::Task<void> setup();
-    QCoro::Task<void> show(QString title, QString body, ClickAction onClick) override;
+    [[nodiscard]] QCoro::Task<void> setup();
+    [[nodiscard]] QCoro::Task<void> show(QString title, QString body, ClickAction onClick) override;
 
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString &actionKey);

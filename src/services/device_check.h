@@ -69,7 +69,7 @@ public:
     [[nodiscard]] static MicState afterChunk(int &run, double level);
 
 private:
-    QCoro::Task<void> open(QPointer<MicReadings> readings);
+    [[nodiscard]] QCoro::Task<void> open(QPointer<MicReadings> readings);
     void add(const QPointer<MicReadings> &readings, MicReading reading);
 
     std::unique_ptr<MicRecorder> m_recorder;
@@ -93,7 +93,7 @@ public:
     explicit PcmSpeakerTester(PcmPlayerOptions options = {});
     ~PcmSpeakerTester() override;
 
-    QCoro::Task<void> playTestTone() override;
+    [[nodiscard]] QCoro::Task<void> playTestTone() override;
     void dispose() override;
     [[nodiscard]] PcmStreamPlayer *player() const { return m_player.get(); }
 

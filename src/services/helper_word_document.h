@@ -45,13 +45,14 @@ public:
     ~HelperWordDocument() override;
 
     // open creates the document's folder first; a failure there is std::filesystem's error.
-    QCoro::Task<qint64> open(TypingLanguage language, QString path, NepaliStyle style) override;
-    QCoro::Task<qint64> reopen() override;
-    QCoro::Task<qint64> find() override;
-    QCoro::Task<QString> readText() override;
-    QCoro::Task<void> save() override;
-    QCoro::Task<void> focus() override;
-    QCoro::Task<void> close() override;
+    [[nodiscard]] QCoro::Task<qint64> open(TypingLanguage language, QString path,
+                                           NepaliStyle style) override;
+    [[nodiscard]] QCoro::Task<qint64> reopen() override;
+    [[nodiscard]] QCoro::Task<qint64> find() override;
+    [[nodiscard]] QCoro::Task<QString> readText() override;
+    [[nodiscard]] QCoro::Task<void> save() override;
+    [[nodiscard]] QCoro::Task<void> focus() override;
+    [[nodiscard]] QCoro::Task<void> close() override;
     [[nodiscard]] bool fontMissing() const override { return m_fontMissing; }
 
     // The longest line a helper may write; a longer one ends the helper. The largest real answer
@@ -60,8 +61,8 @@ public:
 
     // An op the interface has no call for ("type", "handle"): tests and tools drive the helper
     // with it. Fails as every request does; returns the whole reply.
-    QCoro::Task<QJsonObject> request(QString op, QJsonObject arguments,
-                                     std::chrono::milliseconds timeout);
+    [[nodiscard]] QCoro::Task<QJsonObject> request(QString op, QJsonObject arguments,
+                                                   std::chrono::milliseconds timeout);
 
     // One request line as the helper reads it: base64 of the JSON object, newline excluded.
     [[nodiscard]] static QByteArray encodeLine(const QJsonObject &object);
@@ -72,12 +73,12 @@ public:
     struct Pending;
 
 private:
-    QCoro::Task<void> start();
-    QCoro::Task<QJsonObject> call(QString op, std::chrono::milliseconds timeout,
-                                  QJsonObject arguments = {});
+    [[nodiscard]] QCoro::Task<void> start();
+    [[nodiscard]] QCoro::Task<QJsonObject> call(QString op, std::chrono::milliseconds timeout,
+                                                QJsonObject arguments = {});
     // The path, language and font of the last open, as open, reopen and find send them.
     [[nodiscard]] QJsonObject documentArguments() const;
-    QCoro::Task<qint64> openRequest(QString op, std::chrono::milliseconds timeout);
+    [[nodiscard]] QCoro::Task<qint64> openRequest(QString op, std::chrono::milliseconds timeout);
     void onOutput(QProcess *process);
     void onLine(const QByteArray &line);
     void onExit(QProcess *process);

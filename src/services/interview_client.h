@@ -50,7 +50,7 @@ public:
                     QObject *parent = nullptr);
     ~InterviewClient() override;
 
-    QCoro::Task<void> connectToServer() override;
+    [[nodiscard]] QCoro::Task<void> connectToServer() override;
     void requestEnd() override;
     void stopCapture() override;
     void dispose() override;
@@ -76,7 +76,7 @@ private:
     void closing(std::optional<int> code, std::optional<QString> reason);
     void handle(InterviewEvent event);
     [[nodiscard]] bool openPlayer(int rate);
-    QCoro::Task<void> runCapture(int sampleRate, quint64 generation);
+    [[nodiscard]] QCoro::Task<void> runCapture(int sampleRate, quint64 generation);
     void onChunk(const QByteArray &pcm);
     void post(InterviewEvent event);
     void sendType(const char *type);

@@ -14,21 +14,21 @@ class Microphone final : public MicRecorder {
 public:
     ~Microphone() override { stop(); }
 
-    QCoro::Task<bool> hasPermission() override { co_return microphoneConsent(); }
+    [[nodiscard]] QCoro::Task<bool> hasPermission() override { co_return microphoneConsent(); }
 
-    QCoro::Task<QStringList> inputDevices() override
+    [[nodiscard]] QCoro::Task<QStringList> inputDevices() override
     {
         const AudioModule *audio = audioModule();
         co_return audio ? audio->inputDevices() : QStringList();
     }
 
-    QCoro::Task<bool> soundSystemRunning() override
+    [[nodiscard]] QCoro::Task<bool> soundSystemRunning() override
     {
         const AudioModule *audio = audioModule();
         co_return !audio || audio->soundServerRunning();
     }
 
-    QCoro::Task<void> start(MicSettings settings) override
+    [[nodiscard]] QCoro::Task<void> start(MicSettings settings) override
     {
         stop();
         const AudioModule *audio = audioModule();

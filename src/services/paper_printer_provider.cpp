@@ -4,7 +4,8 @@ namespace zp {
 
 namespace {
 
-QCoro::Task<void> showThrough(std::shared_ptr<PaperPrinter> printer, QString fileName, QString html)
+[[nodiscard]] QCoro::Task<void> showThrough(std::shared_ptr<PaperPrinter> printer, QString fileName,
+                                            QString html)
 {
     QCoro::Task<void> shown = printer->show(std::move(fileName), std::move(html));
     co_await std::move(shown);

@@ -16,8 +16,8 @@ public:
     virtual ~PathOpener() = default;
     // Both complete once the platform has said how the open went; a refusal, a failed start or
     // a reported failure is thrown as OpenError.
-    virtual QCoro::Task<void> openFolder(QString path) = 0;
-    virtual QCoro::Task<void> openFile(QString path) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> openFolder(QString path) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> openFile(QString path) = 0;
 };
 
 // Opens through the desktop (core/platform): folders that exist, and files of openable types
@@ -30,8 +30,8 @@ public:
     explicit SystemPathOpener(ProcessLauncher &launcher = systemProcessLauncher(),
                               RootsFunction roots = {});
 
-    QCoro::Task<void> openFolder(QString path) override;
-    QCoro::Task<void> openFile(QString path) override;
+    [[nodiscard]] QCoro::Task<void> openFolder(QString path) override;
+    [[nodiscard]] QCoro::Task<void> openFile(QString path) override;
 
 private:
     ProcessLauncher &m_launcher;

@@ -40,7 +40,7 @@ public:
     virtual ~PaperPrinter() = default;
     // Completes once the page is written and the platform has said whether the browser opened
     // it; every failure (folder, write, the browser not opening it) is thrown as OpenError.
-    virtual QCoro::Task<void> show(QString name, QString html) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> show(QString name, QString html) = 0;
 };
 
 // Writes the paper into the folder "mavrel_print" of the user's temporary folder, replacing a
@@ -53,7 +53,7 @@ public:
     explicit BrowserPaperPrinter(ProcessLauncher &launcher = systemProcessLauncher(),
                                  FolderFunction tempFolder = {});
 
-    QCoro::Task<void> show(QString name, QString html) override;
+    [[nodiscard]] QCoro::Task<void> show(QString name, QString html) override;
 
     // Writes the page and returns its path, without opening it.
     [[nodiscard]] QString write(const QString &name, const QString &html) const;

@@ -61,7 +61,8 @@ public:
         startProgramDetached(program, arguments);
     }
 
-    QCoro::Task<OpenerOutcome> runOpener(QString program, QStringList arguments) override
+    [[nodiscard]] QCoro::Task<OpenerOutcome> runOpener(QString program,
+                                                       QStringList arguments) override
     {
         // Without a parent: the process may outlive this wait and whoever asked.
         auto *process = new QProcess;
@@ -101,7 +102,7 @@ public:
         co_return *result.outcome;
     }
 
-    QCoro::Task<OpenerOutcome> shellOpen(QString target, bool folder) override
+    [[nodiscard]] QCoro::Task<OpenerOutcome> shellOpen(QString target, bool folder) override
     {
         return shellOpenTarget(std::move(target), folder);
     }
@@ -133,8 +134,9 @@ QString handOver(const QString &path, const OpenPrograms &programs)
 
 // Opens `target` the platform's way; a reported failure is thrown as `problem`, one for want of
 // a program as `noProgram` (as `problem` when empty).
-QCoro::Task<void> openTarget(QString target, bool folder, QString problem, QString noProgram,
-                             ProcessLauncher &launcher, OpenPrograms programs)
+[[nodiscard]] QCoro::Task<void> openTarget(QString target, bool folder, QString problem,
+                                           QString noProgram, ProcessLauncher &launcher,
+                                           OpenPrograms programs)
 {
     // Named tasks, never temporaries in a co_await: GCC 12 mishandles those.
     OpenerOutcome outcome = OpenerOutcome::failed;
@@ -224,7 +226,7 @@ QStringList workingFolders()
     return roots;
 }
 
-QCoro::Task<void> openUrl(QUrl url, ProcessLauncher &launcher, OpenPrograms programs)
+[[nodiscard]] QCoro::Task<void> openUrl(QUrl url, ProcessLauncher &launcher, OpenPrograms programs)
 {
     if (!isOpenableUrl(url))
         throw OpenError(
@@ -239,14 +241,14 @@ QCoro::Task<void> openUrl(QUrl url, ProcessLauncher &launcher, OpenPrograms prog
     co_await std::move(opening);
 }
 
-QCoro::Task<void> openFile(QString path, ProcessLauncher &launcher)
+[[nodiscard]] QCoro::Task<void> openFile(QString path, ProcessLauncher &launcher)
 {
     QCoro::Task<void> opening = openFile(std::move(path), workingFolders(), launcher);
     co_await std::move(opening);
 }
 
-QCoro::Task<void> openFile(QString path, QStringList roots, ProcessLauncher &launcher,
-                           OpenPrograms programs)
+[[nodiscard]] QCoro::Task<void> openFile(QString path, QStringList roots, ProcessLauncher &launcher,
+                                         OpenPrograms programs)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -270,7 +272,8 @@ QCoro::Task<void> openFile(QString path, QStringList roots, ProcessLauncher &lau
     co_await std::move(opening);
 }
 
-QCoro::Task<void> openFolder(QString path, ProcessLauncher &launcher, OpenPrograms programs)
+[[nodiscard]] QCoro::Task<void> openFolder(QString path, ProcessLauncher &launcher,
+                                           OpenPrograms programs)
 {
     const QFileInfo info(path);
     // A file given here would be run by its handler, so only folders pass.
@@ -283,8 +286,8 @@ QCoro::Task<void> openFolder(QString path, ProcessLauncher &launcher, OpenProgra
     co_await std::move(opening);
 }
 
-QCoro::Task<void> openLocalPage(QString path, QString root, ProcessLauncher &launcher,
-                                OpenPrograms programs)
+[[nodiscard]] QCoro::Task<void> openLocalPage(QString path, QString root, ProcessLauncher &launcher,
+                                              OpenPrograms programs)
 {
     const QFileInfo info(path);
     const QString real = realPath(path);
@@ -302,7 +305,8 @@ QCoro::Task<void> openLocalPage(QString path, QString root, ProcessLauncher &lau
     co_await std::move(opening);
 }
 
-QCoro::Task<void> openLanguageSettings(ProcessLauncher &launcher, OpenPrograms programs)
+[[nodiscard]] QCoro::Task<void> openLanguageSettings(ProcessLauncher &launcher,
+                                                     OpenPrograms programs)
 {
     const QString problem = QStringLiteral("The language settings could not be opened.");
     // A page of the system's own, never through the link opener and its allow-list.

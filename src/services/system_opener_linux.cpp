@@ -13,7 +13,7 @@ OpenPrograms platformOpenPrograms()
     return linuxOpenPrograms(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
 }
 
-QCoro::Task<OpenerOutcome> shellOpenTarget(QString, bool)
+[[nodiscard]] QCoro::Task<OpenerOutcome> shellOpenTarget(QString, bool)
 {
     throw OpenError(QStringLiteral("Only Windows has a shell to open this with."));
     co_return OpenerOutcome::failed;

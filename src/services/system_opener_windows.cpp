@@ -17,7 +17,7 @@ OpenPrograms platformOpenPrograms()
     return windowsOpenPrograms();
 }
 
-QCoro::Task<OpenerOutcome> shellOpenTarget(QString target, bool folder)
+[[nodiscard]] QCoro::Task<OpenerOutcome> shellOpenTarget(QString target, bool folder)
 {
     // The shell may take its time (a network drive, a handler that starts slowly): the call runs
     // on a thread of its own and its answer comes back to this one.

@@ -26,8 +26,8 @@ public:
 
     [[nodiscard]] bool ready() const { return m_ready; }
     [[nodiscard]] QSystemTrayIcon &tray() { return m_tray; }
-    QCoro::Task<void> setup();
-    QCoro::Task<void> show(QString title, QString body, ClickAction onClick) override;
+    [[nodiscard]] QCoro::Task<void> setup();
+    [[nodiscard]] QCoro::Task<void> show(QString title, QString body, ClickAction onClick) override;
 
 private:
     QSystemTrayIcon m_tray;

@@ -52,15 +52,16 @@ public:
     virtual ~WordDocument() = default;
 
     // Both return the editor window's native handle (0 when the helper did not give one).
-    virtual QCoro::Task<qint64> open(TypingLanguage language, QString path, NepaliStyle style) = 0;
-    virtual QCoro::Task<qint64> reopen() = 0;
+    [[nodiscard]] virtual QCoro::Task<qint64> open(TypingLanguage language, QString path,
+                                                   NepaliStyle style) = 0;
+    [[nodiscard]] virtual QCoro::Task<qint64> reopen() = 0;
     // Takes up the document of the last open where the candidate opened it again in the editor
     // themselves, found by its path; fails with `closed` while it is not open anywhere.
-    virtual QCoro::Task<qint64> find() = 0;
-    virtual QCoro::Task<QString> readText() = 0;
-    virtual QCoro::Task<void> save() = 0;
-    virtual QCoro::Task<void> focus() = 0;
-    virtual QCoro::Task<void> close() = 0;
+    [[nodiscard]] virtual QCoro::Task<qint64> find() = 0;
+    [[nodiscard]] virtual QCoro::Task<QString> readText() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> save() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> focus() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> close() = 0;
     // The last open asked for the Preeti font and the editor does not have it.
     [[nodiscard]] virtual bool fontMissing() const = 0;
 };

@@ -8,9 +8,7 @@
 
 namespace zp::detail {
 
-namespace {
 Q_LOGGING_CATEGORY(lcState, "zp.state")
-} // namespace
 
 void logThrowingListener(const char *reason)
 {

@@ -5,6 +5,7 @@
 #include "state/provider_base.h"
 #include "state/ref.h"
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <exception>
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace zp::detail {
+
+Q_DECLARE_LOGGING_CATEGORY(lcState)
 
 // Logs a listener of a future provider that threw; `reason` may be null. Kept out of line: the
 // logging macros cannot sit in a coroutine frame of a header template.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async.h"
 #include "state/async_value.h"
 #include "state/container.h"
 
@@ -75,13 +76,14 @@ protected:
             fail(std::current_exception());
             return;
         }
-        settle(this->refState(), this->refState()->generation, std::move(*task));
+        startDetached(settle(this->refState(), this->refState()->generation, std::move(*task)),
+                      lcState(), "a future provider's build");
     }
 
 private:
     // Detached; it outlives the element if it must and then drops the result.
-    static QCoro::Task<> settle(std::shared_ptr<RefState> guard, quint64 generation,
-                                QCoro::Task<T> task)
+    [[nodiscard]] static QCoro::Task<> settle(std::shared_ptr<RefState> guard, quint64 generation,
+                                              QCoro::Task<T> task)
     {
         std::optional<T> value;
         std::exception_ptr error;

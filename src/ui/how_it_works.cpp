@@ -257,7 +257,7 @@ void HowItWorksDialog::rebuildCards()
     }
 }
 
-QCoro::Task<void> showHowItWorks(QWidget *context)
+[[nodiscard]] QCoro::Task<void> showHowItWorks(QWidget *context)
 {
     DialogHost *host = DialogHost::of(context);
     if (!host)

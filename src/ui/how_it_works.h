@@ -45,7 +45,7 @@ private:
 };
 
 // Completes when the dialog closes.
-QCoro::Task<void> showHowItWorks(QWidget *context);
+[[nodiscard]] QCoro::Task<void> showHowItWorks(QWidget *context);
 
 // The outline "How it works" button that opens the dialog.
 class HowItWorksButton final : public QWidget {

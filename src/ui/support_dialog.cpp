@@ -74,7 +74,7 @@ void SupportDialog::copy()
     m_copyButton->setIconName(QStringLiteral("check"));
 }
 
-QCoro::Task<void> showSupport(QWidget *context)
+[[nodiscard]] QCoro::Task<void> showSupport(QWidget *context)
 {
     DialogHost *host = DialogHost::of(context);
     if (!host)

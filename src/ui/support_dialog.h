@@ -22,6 +22,6 @@ private:
 };
 
 // Completes when the dialog closes; does nothing without a dialog host.
-QCoro::Task<void> showSupport(QWidget *context);
+[[nodiscard]] QCoro::Task<void> showSupport(QWidget *context);
 
 } // namespace zp

@@ -12,24 +12,22 @@
 # timer that quits an event loop: a test that waits a time passes or fails with the machine's
 # speed. A line that has to (a fake program that is slow on purpose) says so with a comment that
 # starts "not a wait:".
+#
+# An absence checked by a spy's wait, "QVERIFY(!spy.wait(300))" and its QCOMPARE, "== false" and
+# stored forms, is a fixed wait too: it passes on a slow machine whether or not the signal was
+# coming. runUntilIdle() (or the fake clock), then the spy's count. A negated wait that an if
+# handles waits for what must come.
 # usage: check_suites.sh <folder of the suites>
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/paths.sh"
 cd "$1"
 
 # The check's own bad examples are not suites of the project.
 find . -path ./layers/fixtures -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print |
-    sed 's|^\./||' | sort | xargs -r awk '
-function normal(path,    n, i, parts, out, kept) {
-    n = split(path, parts, "/")
-    kept = 0
-    for (i = 1; i <= n; i++) {
-        if (parts[i] == "." || parts[i] == "") continue
-        if (parts[i] == ".." && kept > 0) { kept--; continue }
-        stack[++kept] = parts[i]
-    }
-    out = ""
-    for (i = 1; i <= kept; i++) out = out (i > 1 ? "/" : "") stack[i]
-    return out
+    sed 's|^\./||' | sort | xargs -r awk "$normalPath"'
+BEGIN {
+    # The wait of a spy or of any waiter: "spy.wait(", "m_rig->events.wait(".
+    spyWait = "[A-Za-z_][A-Za-z0-9_]*((\\.|->)[A-Za-z_][A-Za-z0-9_]*)*(\\.|->)wait[ \t]*\\("
 }
 # test_shop_records.cpp: TestShopRecords.
 function className(path,    n, i, words, out) {
@@ -95,6 +93,14 @@ inInit {
 }
 !exempt && code ~ /(^|[^A-Za-z0-9_])(qWait|qSleep|sleep|usleep|msleep|sleep_for|sleep_until)[ \t]*\(/ {
     printf "%s:%d: a fixed wait: wait for a condition, drive the fake clock or runUntilIdle()\n", \
+        FILENAME, FNR
+    bad = 1
+}
+!exempt && (code ~ ("(QVERIFY2?[ \t]*\\(|[^=!<>]=)[ \t]*![ \t]*\\(?[ \t]*" spyWait) || \
+             code ~ ("QCOMPARE[ \t]*\\([ \t]*" spyWait ".*,[ \t]*false[ \t]*\\)") || \
+             code ~ ("QCOMPARE[ \t]*\\([ \t]*false[ \t]*,[ \t]*" spyWait) || \
+             code ~ ("(\\.|->)wait[ \t]*\\([^()]*\\)[ \t]*==[ \t]*false|false[ \t]*==[ \t]*" spyWait)) {
+    printf "%s:%d: an absence checked by waiting: runUntilIdle() or the fake clock, then the count\n", \
         FILENAME, FNR
     bad = 1
 }

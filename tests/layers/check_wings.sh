@@ -10,8 +10,11 @@
 # tests/layers/wing_edges.txt under the root. The list only shrinks: a pair no feature file uses
 # any more fails too, so that it comes off, and a pair that names a shared folder fails at once.
 # A cycle between features fails even when every edge of it is on the list, and each is printed.
+# An include is read as the compiler finds it, so "../lobby/lobby_screen.h" and
+# <features/lobby/lobby_screen.h> are the lobby's header as much as "features/lobby/…" is.
 # usage: check_wings.sh <source root>
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/paths.sh"
 cd "$1"
 allowed=tests/layers/wing_edges.txt
 [ -f "$allowed" ] || allowed=/dev/null
@@ -22,7 +25,7 @@ mapfile -t files < <(find src/features -type f \( -name '*.cpp' -o -name '*.h' -
     2>/dev/null | sort)
 [ "${#files[@]}" -gt 0 ] || files=(/dev/null)
 
-awk -v allowedList="$allowed" -v sharedList="$sharedList" '
+awk -v allowedList="$allowed" -v sharedList="$sharedList" "$normalPath"'
 # The words of a line of a list, its comment left out.
 function words(line, out) {
     sub(/#.*$/, "", line)
@@ -56,11 +59,20 @@ BEGIN {
 FNR == 1 {
     split(FILENAME, parts, "/")
     wing = parts[3]
+    dir = FILENAME
+    sub(/\/[^\/]*$/, "", dir)
 }
-/^[ \t]*#[ \t]*include[ \t]*"features\/[^"\/]+\// {
+# A quoted name beside the file first (a name with a folder up always is), then from src/.
+/^[ \t]*#[ \t]*include[ \t]*[<"]/ {
     header = $0
-    sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", header)
-    sub(/".*$/, "", header)
+    sub(/^[ \t]*#[ \t]*include[ \t]*/, "", header)
+    quote = substr(header, 1, 1)
+    header = substr(header, 2)
+    sub(/[>"].*$/, "", header)
+    if (quote == "\"" && header ~ /^\.\.?\//) header = normal(dir "/" header)
+    else header = normal("src/" header)
+    if (header !~ /^src\/features\/[^\/]+\//) next
+    header = substr(header, 5)
     split(header, hparts, "/")
     target = hparts[2]
     if (target == wing) next

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs a check over its folder of bad examples: it must fail, naming exactly the expected lines.
-# usage: expect_failures.sh <check> <folder> <file of the expected lines>
+# usage: expect_failures.sh <check> <folder> <file of the expected lines> [<more arguments of the check>]
 set -uo pipefail
 check=$1
 folder=$2
 expected=$3
-output=$("$check" "$folder")
+output=$("$check" "$folder" "${@:4}")
 rc=$?
 if [ "$rc" -eq 0 ]; then
     echo "the check passed over its bad examples in $folder" >&2

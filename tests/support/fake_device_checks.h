@@ -66,7 +66,7 @@ public:
         : m_script(std::move(script))
     {}
 
-    QCoro::Task<void> playTestTone() override
+    [[nodiscard]] QCoro::Task<void> playTestTone() override
     {
         // The script, not `this`: the tester may be gone when the gate opens.
         auto script = m_script;

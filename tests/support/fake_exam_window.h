@@ -23,19 +23,19 @@ public:
     Gate *enterGate = nullptr;
     std::exception_ptr enterError;
 
-    QCoro::Task<> enterHud() override
+    [[nodiscard]] QCoro::Task<> enterHud() override
     {
         steps << QStringLiteral("enterHud");
         co_await pass(enterGate);
         if (enterError)
             std::rethrow_exception(enterError);
     }
-    QCoro::Task<> placeBeside(WId window) override
+    [[nodiscard]] QCoro::Task<> placeBeside(WId window) override
     {
         placed << window;
         co_return;
     }
-    QCoro::Task<> exitHud() override
+    [[nodiscard]] QCoro::Task<> exitHud() override
     {
         steps << QStringLiteral("exitHud");
         co_return;

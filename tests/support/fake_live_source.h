@@ -33,7 +33,7 @@ public:
     explicit FakeLiveSource(std::shared_ptr<LiveSourceScript> script) : m_script(std::move(script))
     {}
 
-    QCoro::Task<void> connectToServer() override
+    [[nodiscard]] QCoro::Task<void> connectToServer() override
     {
         auto script = m_script;
         script->calls << QStringLiteral("connect");

@@ -33,10 +33,13 @@ public:
         m_script->recorder = this;
     }
 
-    QCoro::Task<bool> hasPermission() override { co_return m_script->permission; }
-    QCoro::Task<QStringList> inputDevices() override { co_return m_script->devices; }
-    QCoro::Task<bool> soundSystemRunning() override { co_return m_script->soundSystem; }
-    QCoro::Task<void> start(MicSettings settings) override
+    [[nodiscard]] QCoro::Task<bool> hasPermission() override { co_return m_script->permission; }
+    [[nodiscard]] QCoro::Task<QStringList> inputDevices() override { co_return m_script->devices; }
+    [[nodiscard]] QCoro::Task<bool> soundSystemRunning() override
+    {
+        co_return m_script->soundSystem;
+    }
+    [[nodiscard]] QCoro::Task<void> start(MicSettings settings) override
     {
         auto script = m_script;
         co_await pass(script->startGate);

@@ -17,14 +17,14 @@ public:
     QStringList opened;
     std::optional<QString> failWith;
 
-    QCoro::Task<void> openFolder(QString path) override
+    [[nodiscard]] QCoro::Task<void> openFolder(QString path) override
     {
         opened << QStringLiteral("folder ") + path;
         if (failWith)
             throw OpenError(*failWith);
         co_return;
     }
-    QCoro::Task<void> openFile(QString path) override
+    [[nodiscard]] QCoro::Task<void> openFile(QString path) override
     {
         opened << QStringLiteral("file ") + path;
         if (failWith)

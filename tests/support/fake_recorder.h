@@ -28,13 +28,13 @@ public:
     bool recording = false;
     QString path;
 
-    QCoro::Task<std::optional<QString>> checkAvailable() override
+    [[nodiscard]] QCoro::Task<std::optional<QString>> checkAvailable() override
     {
         calls << QStringLiteral("check");
         // A copy: QCoro 0.8 moves from a named value handed to co_return.
         co_return std::optional<QString>(availability);
     }
-    QCoro::Task<void> start(QString file) override
+    [[nodiscard]] QCoro::Task<void> start(QString file) override
     {
         calls << QStringLiteral("start ") + QFileInfo(file).fileName();
         co_await pass(std::exchange(startGate, nullptr));
@@ -43,7 +43,7 @@ public:
         path = file;
         recording = true;
     }
-    QCoro::Task<QString> stop() override
+    [[nodiscard]] QCoro::Task<QString> stop() override
     {
         calls << QStringLiteral("stop");
         co_await pass(std::exchange(stopGate, nullptr));
@@ -57,7 +57,7 @@ public:
         // A copy: QCoro 0.8 moves from a named value handed to co_return.
         co_return QString(path);
     }
-    QCoro::Task<void> abort() override
+    [[nodiscard]] QCoro::Task<void> abort() override
     {
         calls << QStringLiteral("abort");
         recording = false;

@@ -18,8 +18,8 @@ public:
     std::optional<QString> error;
     Gate *gate = nullptr;
 
-    QCoro::Task<std::optional<QString>> prepare(SetDetail,
-                                                std::function<void(double)> onProgress) override
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    prepare(SetDetail, std::function<void(double)> onProgress) override
     {
         ++calls;
         onProgress(0.5);

@@ -13,11 +13,11 @@ namespace zp {
 namespace test {
 
 namespace detail {
-inline QCoro::Task<void> openedAtOnce()
+[[nodiscard]] inline QCoro::Task<void> openedAtOnce()
 {
     co_return;
 }
-inline QCoro::Task<void> notOpened(QString message)
+[[nodiscard]] inline QCoro::Task<void> notOpened(QString message)
 {
     throw OpenError(message);
     co_return;

@@ -48,7 +48,8 @@ public:
         return n;
     }
 
-    QCoro::Task<qint64> open(TypingLanguage language, QString path, NepaliStyle style) override
+    [[nodiscard]] QCoro::Task<qint64> open(TypingLanguage language, QString path,
+                                           NepaliStyle style) override
     {
         calls << QStringLiteral("open %1 %2 %3")
                      .arg(typing_language::name(language), path, nepaliStyleName(style));
@@ -57,7 +58,7 @@ public:
             std::rethrow_exception(openError);
         co_return window;
     }
-    QCoro::Task<qint64> reopen() override
+    [[nodiscard]] QCoro::Task<qint64> reopen() override
     {
         calls << QStringLiteral("reopen");
         co_await pass(reopenGate);
@@ -67,7 +68,7 @@ public:
         gone = false;
         co_return reopenedWindow;
     }
-    QCoro::Task<qint64> find() override
+    [[nodiscard]] QCoro::Task<qint64> find() override
     {
         calls << QStringLiteral("find");
         rethrowAny();
@@ -76,7 +77,7 @@ public:
         gone = false;
         co_return foundWindow;
     }
-    QCoro::Task<QString> readText() override
+    [[nodiscard]] QCoro::Task<QString> readText() override
     {
         calls << QStringLiteral("read");
         co_await pass(readGate);
@@ -88,7 +89,7 @@ public:
         // A copy: the task moves what it is given.
         co_return QString(text);
     }
-    QCoro::Task<void> save() override
+    [[nodiscard]] QCoro::Task<void> save() override
     {
         calls << QStringLiteral("save");
         rethrowAny();
@@ -97,13 +98,13 @@ public:
             throw saveErrors.takeFirst();
         co_return;
     }
-    QCoro::Task<void> focus() override
+    [[nodiscard]] QCoro::Task<void> focus() override
     {
         calls << QStringLiteral("focus");
         rethrowAny();
         co_return;
     }
-    QCoro::Task<void> close() override
+    [[nodiscard]] QCoro::Task<void> close() override
     {
         calls << QStringLiteral("close");
         rethrowAny();

@@ -19,7 +19,7 @@ Q_SIGNALS:
 };
 
 // Waits for the gate to open; goes straight through without one.
-inline QCoro::Task<void> pass(Gate *gate)
+[[nodiscard]] inline QCoro::Task<void> pass(Gate *gate)
 {
     if (gate != nullptr)
         co_await qCoro(gate, &Gate::opened);

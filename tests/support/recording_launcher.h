@@ -28,13 +28,14 @@ public:
         starts.append({program, arguments});
     }
 
-    QCoro::Task<OpenerOutcome> runOpener(QString program, QStringList arguments) override
+    [[nodiscard]] QCoro::Task<OpenerOutcome> runOpener(QString program,
+                                                       QStringList arguments) override
     {
         startDetached(program, arguments);
         co_return outcome;
     }
 
-    QCoro::Task<OpenerOutcome> shellOpen(QString target, bool folder) override
+    [[nodiscard]] QCoro::Task<OpenerOutcome> shellOpen(QString target, bool folder) override
     {
         if (!failWith.isEmpty())
             throw OpenError(failWith);

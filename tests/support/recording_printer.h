@@ -13,7 +13,7 @@ class RecordingPrinter final : public PaperPrinter {
 public:
     QStringList shown;
 
-    QCoro::Task<void> show(QString name, QString html) override
+    [[nodiscard]] QCoro::Task<void> show(QString name, QString html) override
     {
         shown << name << html;
         co_return;

@@ -67,7 +67,8 @@ namespace detail {
 
 // Shared ownership: a test that gives up early must not leave the task writing into a dead
 // outcome.
-template <class T> QCoro::Task<void> keepEnd(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
+template <class T>
+[[nodiscard]] QCoro::Task<void> keepEnd(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
 {
     try {
         if constexpr (std::is_void_v<T>) {

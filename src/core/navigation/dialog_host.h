@@ -27,7 +27,7 @@ public:
     // Shows `dialog` (the host takes it) and completes with the result given to close(), or an
     // invalid QVariant when dismissed. `dismissible`: a click outside and Esc close it; when
     // false, both are ignored.
-    QCoro::Task<QVariant> showDialog(QWidget *dialog, bool dismissible = true);
+    [[nodiscard]] QCoro::Task<QVariant> showDialog(QWidget *dialog, bool dismissible = true);
 
     // Closes the dialog that is or contains `widget`, with `result`. False when none does.
     static bool close(const QWidget *widget, QVariant result = {});

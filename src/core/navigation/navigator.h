@@ -30,11 +30,12 @@ public:
 
     // Shows `page` on top. Completes with the result given to pop()/remove() or replace(), or
     // an invalid QVariant. Awaiting is optional.
-    QCoro::Task<QVariant> push(QWidget *page);
+    [[nodiscard]] QCoro::Task<QVariant> push(QWidget *page);
     // Puts `newPage` where `oldPage` is (found by identity, wherever it is in the stack); the
     // push of `oldPage` completes with `result` and `oldPage` is deleted. When `oldPage` is not
     // on the stack, `newPage` is pushed instead. Returns `newPage`'s own result.
-    QCoro::Task<QVariant> replace(QWidget *oldPage, QWidget *newPage, QVariant result = {});
+    [[nodiscard]] QCoro::Task<QVariant> replace(QWidget *oldPage, QWidget *newPage,
+                                                QVariant result = {});
     // Pops the top page with `result` if it is not the only page and, for a Page, canPop()
     // agrees. Returns whether it was popped.
     bool pop(QVariant result = {});

@@ -41,7 +41,7 @@ private:
         void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
         T await_resume() { return *state->value; }
     };
-    static QCoro::Task<T> waitFor(std::shared_ptr<State> state)
+    [[nodiscard]] static QCoro::Task<T> waitFor(std::shared_ptr<State> state)
     {
         // A named awaiter: GCC 12 may destroy a temporary one twice across the suspension.
         Awaiter awaiter{std::move(state)};

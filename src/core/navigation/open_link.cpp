@@ -28,7 +28,7 @@ QString problemOf(const std::exception &e)
     return QStringLiteral("This could not be opened.");
 }
 
-QCoro::Task<void> awaitTelling(QPointer<QWidget> context, QCoro::Task<void> opening)
+[[nodiscard]] QCoro::Task<void> awaitTelling(QPointer<QWidget> context, QCoro::Task<void> opening)
 {
     try {
         co_await std::move(opening);
@@ -37,7 +37,7 @@ QCoro::Task<void> awaitTelling(QPointer<QWidget> context, QCoro::Task<void> open
     }
 }
 
-QCoro::Task<void> openTelling(QPointer<QWidget> context, UrlOpener open, QUrl url)
+[[nodiscard]] QCoro::Task<void> openTelling(QPointer<QWidget> context, UrlOpener open, QUrl url)
 {
     try {
         if (open) {

@@ -47,8 +47,8 @@ QFrame *makeQuestionDialog(const QString &key, const QString &title, const QStri
     return dialog;
 }
 
-QCoro::Task<bool> askQuestion(DialogHost *host, QString key, QString title, QString text,
-                              QString no, QString yes, bool danger)
+[[nodiscard]] QCoro::Task<bool> askQuestion(DialogHost *host, QString key, QString title,
+                                            QString text, QString no, QString yes, bool danger)
 {
     if (!host)
         co_return false;

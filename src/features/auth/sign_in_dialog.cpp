@@ -515,7 +515,7 @@ QCoro::Task<> SignInDialog::saveFlow(QString name)
 
 namespace {
 
-QCoro::Task<bool> openDialog(QWidget *context, bool atNameStep)
+[[nodiscard]] QCoro::Task<bool> openDialog(QWidget *context, bool atNameStep)
 {
     DialogHost *host = DialogHost::of(context);
     if (!host)
@@ -527,17 +527,17 @@ QCoro::Task<bool> openDialog(QWidget *context, bool atNameStep)
 
 } // namespace
 
-QCoro::Task<bool> showSignIn(QWidget *context)
+[[nodiscard]] QCoro::Task<bool> showSignIn(QWidget *context)
 {
     return openDialog(context, false);
 }
 
-QCoro::Task<bool> showNameDialog(QWidget *context)
+[[nodiscard]] QCoro::Task<bool> showNameDialog(QWidget *context)
 {
     return openDialog(context, true);
 }
 
-QCoro::Task<bool> ensureSignedIn(QWidget *context)
+[[nodiscard]] QCoro::Task<bool> ensureSignedIn(QWidget *context)
 {
     QPointer<Navigator> navigator = Navigator::of(context);
     Container &container = Container::of(context);

@@ -65,9 +65,9 @@ private:
     void send();
     void verify();
     void save();
-    QCoro::Task<> sendFlow(QString phone);
-    QCoro::Task<> verifyFlow(QString code, QString phone);
-    QCoro::Task<> saveFlow(QString name);
+    [[nodiscard]] QCoro::Task<> sendFlow(QString phone);
+    [[nodiscard]] QCoro::Task<> verifyFlow(QString code, QString phone);
+    [[nodiscard]] QCoro::Task<> saveFlow(QString name);
 
     Step m_step;
     bool m_busy = false;
@@ -96,11 +96,11 @@ private:
 };
 
 // The dialog at the phone step over `context`'s window; no result counts as false.
-QCoro::Task<bool> showSignIn(QWidget *context);
+[[nodiscard]] QCoro::Task<bool> showSignIn(QWidget *context);
 // The dialog at the name step.
-QCoro::Task<bool> showNameDialog(QWidget *context);
+[[nodiscard]] QCoro::Task<bool> showNameDialog(QWidget *context);
 // True when the caller may go on with a signed-in candidate who has a name; asks for what is
 // missing.
-QCoro::Task<bool> ensureSignedIn(QWidget *context);
+[[nodiscard]] QCoro::Task<bool> ensureSignedIn(QWidget *context);
 
 } // namespace zp

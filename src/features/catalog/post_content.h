@@ -32,8 +32,9 @@ private:
     void seePlans();
     void buyLater(std::optional<qint64> planId, std::optional<CreditKind> topup);
     // Signs in on the way when needed; the checkout itself refreshes what a payment changes.
-    static QCoro::Task<void> buy(QWidget *context, qint64 postId, std::optional<qint64> planId,
-                                 std::optional<CreditKind> topup);
+    [[nodiscard]] static QCoro::Task<void> buy(QWidget *context, qint64 postId,
+                                               std::optional<qint64> planId,
+                                               std::optional<CreditKind> topup);
 
     CatalogPostDetail m_post;
     bool m_holding;

@@ -153,7 +153,7 @@ QCoro::Task<> RecordingConsentDialog::agree()
         setBusy(false);
 }
 
-QCoro::Task<bool> ensureRecordingConsent(QWidget *context)
+[[nodiscard]] QCoro::Task<bool> ensureRecordingConsent(QWidget *context)
 {
     if (Container::of(context).read(consentGivenProvider))
         co_return true;

@@ -23,7 +23,7 @@ public:
     [[nodiscard]] bool isBusy() const { return m_busy; }
 
 private:
-    QCoro::Task<> agree();
+    [[nodiscard]] QCoro::Task<> agree();
     void setBusy(bool busy);
 
     bool m_busy = false;
@@ -34,6 +34,6 @@ private:
 };
 
 // True when the caller may start a recorded activity: consent already on record, or given now.
-QCoro::Task<bool> ensureRecordingConsent(QWidget *context);
+[[nodiscard]] QCoro::Task<bool> ensureRecordingConsent(QWidget *context);
 
 } // namespace zp

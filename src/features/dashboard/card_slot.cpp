@@ -1,5 +1,6 @@
 #include "features/dashboard/card_slot.h"
 
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/visibility.h"
 
 #include <QEvent>
@@ -20,11 +21,9 @@ void CardSlot::setCard(QWidget *card)
 {
     if (card == m_card)
         return;
-    if (m_card) {
+    if (m_card)
         m_card->removeEventFilter(this);
-        m_card->hide();
-        m_card->deleteLater();
-    }
+    removeFromLayout(m_layout, m_card);
     m_card = card;
     if (m_card) {
         m_layout->addWidget(m_card);

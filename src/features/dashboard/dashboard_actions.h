@@ -49,10 +49,11 @@ public:
     static QString unexpectedFailureText();
 
 private:
-    static QCoro::Task<void> pushTask(DashboardActions self, QWidget *screen);
-    static QCoro::Task<void> openSetTask(DashboardActions self, PostPackage post, SetSummary set);
-    static QCoro::Task<void> enterLobby(DashboardActions self, LobbyRoom room,
-                                        std::optional<PostPackage> post);
+    [[nodiscard]] static QCoro::Task<void> pushTask(DashboardActions self, QWidget *screen);
+    [[nodiscard]] static QCoro::Task<void> openSetTask(DashboardActions self, PostPackage post,
+                                                       SetSummary set);
+    [[nodiscard]] static QCoro::Task<void> enterLobby(DashboardActions self, LobbyRoom room,
+                                                      std::optional<PostPackage> post);
 
     QPointer<QWidget> m_context;
     zp::Container *m_container;

@@ -6,6 +6,7 @@
 #include "core/theme.h"
 #include "core/widgets/bare_box.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/clear_layout.h"
 #include "data/attempt_tracker.h"
 #include "data/auth_provider.h"
 #include "data/list_providers.h"
@@ -305,10 +306,7 @@ void DashboardBody::setBody(QWidget *body, QVBoxLayout *noticesAbove)
     // Out of the body going away first, so the notices and their state live on.
     if (m_notices->parentWidget() != this)
         m_column->insertWidget(0, m_notices);
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
+    removeFromLayout(m_column, m_body);
     m_content = nullptr;
     m_body = body;
     m_column->addWidget(body, 1);

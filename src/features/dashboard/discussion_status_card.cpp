@@ -30,7 +30,7 @@ Q_LOGGING_CATEGORY(lcDiscussionCard, "zp.dashboard.discussion")
 
 // The records are fetched again once the lobby's route has ended, whether or not a discussion
 // was held; the container outlives every page, the card may not.
-QCoro::Task<void> startAndRefresh(DashboardActions actions, zp::Container *container)
+[[nodiscard]] QCoro::Task<void> startAndRefresh(DashboardActions actions, zp::Container *container)
 {
     co_await actions.enterDiscussion();
     container->invalidate(discussionHistoryProvider);

@@ -9,6 +9,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/attempt_tabs.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_tile.h"
@@ -164,11 +165,7 @@ void PackageCard::rebuild()
         (setRowLook(s).attempted ? attempted : notAttempted) += 1;
 
     if (m_post.sets.isEmpty()) {
-        if (m_tabs) {
-            m_tabs->hide();
-            m_tabs->deleteLater();
-            m_tabs = nullptr;
-        }
+        removeFromLayout(m_column, m_tabs);
         if (!m_empty) {
             auto *text = styledText(m_emptyText, TextStyles::mutedBody());
             text->setWordWrap(true);
@@ -179,11 +176,7 @@ void PackageCard::rebuild()
         }
         return;
     }
-    if (m_empty) {
-        m_empty->hide();
-        m_empty->deleteLater();
-        m_empty = nullptr;
-    }
+    removeFromLayout(m_column, m_empty);
     if (m_tabs) {
         m_tabs->setCounts(notAttempted, attempted);
         return;
@@ -335,11 +328,8 @@ void PackagesList::setDashboard(Dashboard dashboard)
 {
     m_dashboard = std::move(dashboard);
     const PostPackage *post = m_dashboard.activePost();
-    if (m_card && (!post || m_card->postId() != post->id)) {
-        m_card->hide();
-        m_card->deleteLater();
-        m_card = nullptr;
-    }
+    if (m_card && (!post || m_card->postId() != post->id))
+        removeFromLayout(m_column, m_card);
     if (!post)
         return;
     if (m_card) {

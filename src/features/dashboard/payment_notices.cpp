@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/painting.h"
@@ -31,8 +32,8 @@ Q_LOGGING_CATEGORY(lcPaymentNotices, "zp.dashboard.payments")
 
 // OK shows no progress and a failure leaves the card as it is, to be pressed again. The
 // container outlives every page; the card may go while the request runs.
-QCoro::Task<void> dismiss(std::shared_ptr<ApiClient> api, zp::Container *container,
-                          QString publicId)
+[[nodiscard]] QCoro::Task<void> dismiss(std::shared_ptr<ApiClient> api, zp::Container *container,
+                                        QString publicId)
 {
     try {
         co_await api->dismissPaymentNotice(publicId);
@@ -240,10 +241,8 @@ void PaymentNotices::showList(const QList<PaymentNotice> &notices)
         }
         next.append(card);
     }
-    for (Card *gone : old) {
-        gone->hide();
-        gone->deleteLater();
-    }
+    for (Card *gone : old)
+        removeFromLayout(m_cards, gone);
     // In the list's order; a card that stays is only moved.
     for (int i = 0; i < next.size(); ++i) {
         m_cards->removeWidget(next.at(i));

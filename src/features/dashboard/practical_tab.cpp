@@ -1,6 +1,7 @@
 #include "features/dashboard/practical_tab.h"
 
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/clear_layout.h"
 #include "data/providers.h"
 #include "features/dashboard/package_list.h"
 #include "state/container.h"
@@ -22,10 +23,7 @@ PracticalTab::PracticalTab(QWidget *parent) : QWidget(parent)
 
 void PracticalTab::setBody(QWidget *body)
 {
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
+    removeFromLayout(m_column, m_body);
     m_list = nullptr;
     m_body = body;
     m_column->addWidget(body);

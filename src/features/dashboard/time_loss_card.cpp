@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/styled_text.h"
@@ -72,11 +73,7 @@ void TimeLossCard::awaitMarks()
 
 void TimeLossCard::showAttempt(const zp::AsyncValue<PracticalAttempt> &attempt)
 {
-    if (m_card) {
-        m_card->hide();
-        m_card->deleteLater();
-        m_card = nullptr;
-    }
+    removeFromLayout(m_column, m_card);
     m_column->setContentsMargins(0, 0, 0, 0);
     if (!attempt.hasValue() || attempt.hasError())
         return;

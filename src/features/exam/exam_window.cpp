@@ -20,7 +20,7 @@ QRectF divided(const QRectF &r, double scale)
     return {r.x() / scale, r.y() / scale, r.width() / scale, r.height() / scale};
 }
 
-QCoro::Task<> waitFor(Clock &clock, int ms)
+[[nodiscard]] QCoro::Task<> waitFor(Clock &clock, int ms)
 {
     std::unique_ptr<Timer> timer = clock.createTimer();
     timer->setSingleShot(true);

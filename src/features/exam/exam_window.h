@@ -37,10 +37,10 @@ struct SplitLayout {
 class ExamWindow {
 public:
     virtual ~ExamWindow() = default;
-    virtual QCoro::Task<> enterHud() = 0;
+    [[nodiscard]] virtual QCoro::Task<> enterHud() = 0;
     // Puts another program's window into the free area left of the panel.
-    virtual QCoro::Task<> placeBeside(WId window) = 0;
-    virtual QCoro::Task<> exitHud() = 0;
+    [[nodiscard]] virtual QCoro::Task<> placeBeside(WId window) = 0;
+    [[nodiscard]] virtual QCoro::Task<> exitHud() = 0;
 };
 
 class WindowManagerExamWindow final : public QObject, public ExamWindow {
@@ -53,9 +53,9 @@ public:
     WindowManagerExamWindow(WindowLayer &window, NativeWindows &natives, Clock &clock,
                             QObject *parent = nullptr);
 
-    QCoro::Task<> enterHud() override;
-    QCoro::Task<> placeBeside(WId window) override;
-    QCoro::Task<> exitHud() override;
+    [[nodiscard]] QCoro::Task<> enterHud() override;
+    [[nodiscard]] QCoro::Task<> placeBeside(WId window) override;
+    [[nodiscard]] QCoro::Task<> exitHud() override;
 
     [[nodiscard]] bool docked() const { return m_docked; }
     [[nodiscard]] const std::optional<SplitLayout> &layout() const { return m_layout; }

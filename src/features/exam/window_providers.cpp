@@ -18,9 +18,12 @@ public:
         : m_natives(std::move(natives)), m_window(layer, *m_natives, clock)
     {}
 
-    QCoro::Task<> enterHud() override { return m_window.enterHud(); }
-    QCoro::Task<> placeBeside(WId window) override { return m_window.placeBeside(window); }
-    QCoro::Task<> exitHud() override { return m_window.exitHud(); }
+    [[nodiscard]] QCoro::Task<> enterHud() override { return m_window.enterHud(); }
+    [[nodiscard]] QCoro::Task<> placeBeside(WId window) override
+    {
+        return m_window.placeBeside(window);
+    }
+    [[nodiscard]] QCoro::Task<> exitHud() override { return m_window.exitHud(); }
 
 private:
     std::unique_ptr<NativeWindows> m_natives;

@@ -118,10 +118,7 @@ void LiveSectionPage::showDashboard(const Dashboard *dashboard)
     m_activePostId = postId;
     if (!m_noticePost || *m_noticePost != postId) {
         m_noticePost = postId;
-        if (m_notices) {
-            m_notices->hide();
-            m_notices->deleteLater();
-        }
+        removeFromLayout(m_noticeSlot->layout(), m_notices);
         m_notices = makeNoticeStrip(m_spec.screen, postId, m_noticeSlot);
         m_noticeSlot->layout()->addWidget(m_notices);
     }
@@ -130,10 +127,7 @@ void LiveSectionPage::showDashboard(const Dashboard *dashboard)
     const std::optional<PostPackage> shownPost = post ? std::optional(*post) : std::nullopt;
     const bool headerChanged = m_headerFrom.changes({shownPost, upcoming});
     if (!m_header || headerChanged) {
-        if (m_header) {
-            m_header->hide();
-            m_header->deleteLater();
-        }
+        removeFromLayout(m_headerSlot->layout(), m_header);
         m_header = new PageHeader(m_spec.title, shownPost, upcoming, m_headerSlot);
         m_header->setObjectName(m_spec.screen + QStringLiteral("-header"));
         m_headerSlot->layout()->addWidget(m_header);
@@ -154,10 +148,7 @@ void LiveSectionPage::showDashboard(const Dashboard *dashboard)
         std::function<void()> handler;
         if (!remaining || *remaining >= 1)
             handler = [this] { start(); };
-        if (m_hero) {
-            m_hero->hide();
-            m_hero->deleteLater();
-        }
+        removeFromLayout(m_heroSlot->layout(), m_hero);
         m_hero = new PracticeHero(m_spec.startCard(postName, remaining, total, std::move(handler)),
                                   m_heroSlot);
         m_hero->setObjectName(m_spec.screen + QStringLiteral("-start-card"));

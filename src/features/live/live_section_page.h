@@ -152,7 +152,8 @@ private:
     void bindDashboard();
     void showDashboard(const Dashboard *dashboard);
     void start();
-    static QCoro::Task<void> enterAndRefresh(QPointer<LiveSectionPage> page, Dashboard dashboard);
+    [[nodiscard]] static QCoro::Task<void> enterAndRefresh(QPointer<LiveSectionPage> page,
+                                                           Dashboard dashboard);
     void setHistoryBody(QWidget *body);
 
     LiveSectionSpec m_spec;

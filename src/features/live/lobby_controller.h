@@ -142,7 +142,7 @@ Q_SIGNALS:
 private:
     void notify();
     int beginServerCheck();
-    QCoro::Task<void> checkServer(int generation);
+    [[nodiscard]] QCoro::Task<void> checkServer(int generation);
     void restartMic();
     void onReading(const MicReading &reading);
     void onMicTimeout();

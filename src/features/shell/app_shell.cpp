@@ -1,6 +1,7 @@
 #include "features/shell/app_shell.h"
 
 #include "core/keyboard_scroll.h"
+#include "core/widgets/clear_layout.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
 #include "data/screen_providers.h"
@@ -58,12 +59,11 @@ void AppShell::refresh()
         zp::shownSection(model.shell.section, model.dashboard ? &*model.dashboard : nullptr);
     if (shown != m_shown) {
         m_shown = shown;
-        if (m_page) {
+        // The dashboard stays built while hidden, so that coming back to it is instant.
+        if (m_page && m_page == m_dashboardPage)
             m_page->hide();
-            // The dashboard stays built while hidden, so that coming back to it is instant.
-            if (m_page != m_dashboardPage)
-                m_page->deleteLater();
-        }
+        else
+            removeFromLayout(m_rowLayout, m_page);
         if (shown == Section::dashboard && m_dashboardPage) {
             m_page = m_dashboardPage;
             // Kept built to come back at once, yet opened anew: from its top, as when first made.

@@ -1,5 +1,6 @@
 #include "features/shell/computer_test_page.h"
 
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/section_column.h"
 #include "data/providers.h"
@@ -91,10 +92,7 @@ void ComputerTestPage::showTab(ComputerTab tab)
     m_tabShown = true;
     for (int i = 0; i < 3; ++i)
         m_chips[i]->setSelected(kChips[i].tab == tab);
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
+    removeFromLayout(m_column, m_body);
     const ComputerTabFactory make = zp::Container::of(this).read(computerTabProvider);
     m_body = make ? make(this, tab, m_column->parentWidget()) : nullptr;
     // Before the stretch.
@@ -108,17 +106,11 @@ void ComputerTestPage::showDashboard(const Dashboard *dashboard)
     const std::optional<qint64> postId = post ? std::optional(post->id) : std::nullopt;
     if (!m_noticePost || *m_noticePost != postId) {
         m_noticePost = postId;
-        if (m_notices) {
-            m_notices->hide();
-            m_notices->deleteLater();
-        }
+        removeFromLayout(m_noticeSlot->layout(), m_notices);
         m_notices = makeNoticeStrip(QStringLiteral("computer"), postId, m_noticeSlot);
         m_noticeSlot->layout()->addWidget(m_notices);
     }
-    if (m_header) {
-        m_header->hide();
-        m_header->deleteLater();
-    }
+    removeFromLayout(m_headerSlot->layout(), m_header);
     const QList<UpcomingExam> upcoming = dashboard ? dashboard->upcoming : QList<UpcomingExam>{};
     m_header = new PageHeader(QStringLiteral("Computer skill test"),
                               post ? std::optional(*post) : std::nullopt, upcoming, m_headerSlot);

@@ -21,7 +21,7 @@ namespace {
 const QString kGeneric = QStringLiteral("Something went wrong. Please try again.");
 
 // An order nobody will pay any more; the backend refusing is no concern of the candidate's.
-QCoro::Task<void> cancelQuietly(std::shared_ptr<ApiClient> api, QString publicId)
+[[nodiscard]] QCoro::Task<void> cancelQuietly(std::shared_ptr<ApiClient> api, QString publicId)
 {
     try {
         (void)co_await api->cancelOrder(publicId);

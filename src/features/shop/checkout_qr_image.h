@@ -33,8 +33,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    static QCoro::Task<void> load(QPointer<QrImage> self, std::shared_ptr<ApiClient> api,
-                                  QUrl address);
+    [[nodiscard]] static QCoro::Task<void> load(QPointer<QrImage> self,
+                                                std::shared_ptr<ApiClient> api, QUrl address);
     void show(const QByteArray &bytes);
 
     QString m_label;

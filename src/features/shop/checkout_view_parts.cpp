@@ -2,7 +2,6 @@
 
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/plain_label.h"
-#include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/visibility.h"
 #include "features/shop/checkout_actions.h"
@@ -42,13 +41,6 @@ void showProblem(PlainLabel *label, QLabel *address, const CheckoutState &state)
                                   *state.openProblemAddress
                             : QString());
     showWhen(address, byHand);
-}
-
-QLabel *openAddressLabel(QWidget *parent)
-{
-    QLabel *address = selectableText(QString(), TextStyles::body(), parent);
-    address->setObjectName(QStringLiteral("checkout-open-address"));
-    return address;
 }
 
 ButtonRow::ButtonRow(QWidget *parent)

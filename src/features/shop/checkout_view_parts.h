@@ -28,8 +28,6 @@ QWidget *column(QWidget *parent, int spacing, QVBoxLayout **layout);
 // What went wrong last, shown in red under the payment's text; with it, the address of a page
 // that did not open, for the candidate to open by hand.
 void showProblem(PlainLabel *label, QLabel *address, const CheckoutState &state);
-// The label of that address.
-[[nodiscard]] QLabel *openAddressLabel(QWidget *parent);
 
 // A view's buttons, side by side and wrapping when the card is narrow.
 class ButtonRow final {

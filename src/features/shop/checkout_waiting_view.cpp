@@ -6,6 +6,7 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/icon_glyph.h"
 #include "core/widgets/plain_label.h"
+#include "core/widgets/selectable_text.h"
 #include "core/widgets/styled_text.h"
 #include "core/widgets/visibility.h"
 #include "features/shop/checkout_view_parts.h"
@@ -51,7 +52,8 @@ WaitingView::WaitingView(CheckoutActions actions, QWidget *parent)
     m_problem = styledText(QString(), TextStyles::body().withColour(Palette::red), box,
                            QStringLiteral("checkout-problem"));
     layout->addWidget(m_problem);
-    m_openAddress = openAddressLabel(box);
+    m_openAddress = selectableText(QString(), TextStyles::body(), box);
+    m_openAddress->setObjectName(QStringLiteral("checkout-open-address"));
     layout->addWidget(m_openAddress);
 
     ButtonRow buttons(box);

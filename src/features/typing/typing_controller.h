@@ -139,13 +139,13 @@ Q_SIGNALS:
 private:
     void notify();
     void tick();
-    QCoro::Task<void> poll();
-    QCoro::Task<void> reopenWord();
+    [[nodiscard]] QCoro::Task<void> poll();
+    [[nodiscard]] QCoro::Task<void> reopenWord();
     void resumeAfterClose();
-    QCoro::Task<void> saveQuietly();
-    QCoro::Task<void> finish();
-    QCoro::Task<void> submit();
-    QCoro::Task<void> wait(int ms);
+    [[nodiscard]] QCoro::Task<void> saveQuietly();
+    [[nodiscard]] QCoro::Task<void> finish();
+    [[nodiscard]] QCoro::Task<void> submit();
+    [[nodiscard]] QCoro::Task<void> wait(int ms);
     void failStart(QString problem);
     void countPaste(qint64 added, double allowance);
     void resetAfterAbort();

@@ -62,9 +62,12 @@ public:
         : m_layer(std::move(layer)), m_window(std::move(window))
     {}
 
-    QCoro::Task<> enterHud() override { return m_window->enterHud(); }
-    QCoro::Task<> placeBeside(WId window) override { return m_window->placeBeside(window); }
-    QCoro::Task<> exitHud() override
+    [[nodiscard]] QCoro::Task<> enterHud() override { return m_window->enterHud(); }
+    [[nodiscard]] QCoro::Task<> placeBeside(WId window) override
+    {
+        return m_window->placeBeside(window);
+    }
+    [[nodiscard]] QCoro::Task<> exitHud() override
     {
         if (!m_pageGoing)
             return m_window->exitHud();
@@ -78,7 +81,7 @@ public:
     void pageGoing() { m_pageGoing = true; }
 
 private:
-    static QCoro::Task<> done() { co_return; }
+    [[nodiscard]] static QCoro::Task<> done() { co_return; }
 
     std::shared_ptr<WindowLayer> m_layer;
     std::shared_ptr<ExamWindow> m_window;

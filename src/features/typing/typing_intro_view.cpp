@@ -32,14 +32,15 @@ namespace zp {
 
 namespace {
 
-QCoro::Task<void> openSystemSettings()
+[[nodiscard]] QCoro::Task<void> openSystemSettings()
 {
     QCoro::Task<void> opening = openLanguageSettings();
     co_await std::move(opening);
 }
 
 // The settings open beside the program; when they do not, the intro says why under the button.
-QCoro::Task<void> openTelling(TypingIntroView::OpenSettings open, QPointer<PlainLabel> problem)
+[[nodiscard]] QCoro::Task<void> openTelling(TypingIntroView::OpenSettings open,
+                                            QPointer<PlainLabel> problem)
 {
     std::optional<QString> failure;
     try {

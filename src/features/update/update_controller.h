@@ -44,15 +44,15 @@ public:
     UpdateState build(Ref &ref) override;
 
     // Asks the feed; sets idle or the signed offer. Every failure leaves the state as it was.
-    QCoro::Task<void> check();
+    [[nodiscard]] QCoro::Task<void> check();
     // Hides an optional offer.
     void later();
     // Verifies, downloads, checks and starts the offered installer.
-    QCoro::Task<void> install();
+    [[nodiscard]] QCoro::Task<void> install();
     // install() without waiting, as a button starts it: it settles every failure in the state.
     void startInstall();
     // A backend answer said this version is too old: the update becomes mandatory.
-    QCoro::Task<void> outdated(OutdatedApp app);
+    [[nodiscard]] QCoro::Task<void> outdated(OutdatedApp app);
 
 private:
     void checkInBackground();

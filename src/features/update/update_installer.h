@@ -53,9 +53,9 @@ public:
     explicit ProcessUpdateInstaller(QString workDir, ProcessLauncher &launcher, Quit quit = {});
 
     QString workDir() override;
-    QCoro::Task<QString> sha256(QString path) override;
+    [[nodiscard]] QCoro::Task<QString> sha256(QString path) override;
     void remove(const QString &path) override;
-    QCoro::Task<void> launchAndQuit(QString path) override;
+    [[nodiscard]] QCoro::Task<void> launchAndQuit(QString path) override;
 
 protected:
     // Called just before the start; throws when the file cannot be started.

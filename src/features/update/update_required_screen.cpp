@@ -32,7 +32,8 @@ constexpr int kColumnWidth = 460;
 Q_LOGGING_CATEGORY(lcUpdateScreen, "zp.update.screen")
 
 // The page is the way out of a required update: when it does not open, the screen says so.
-QCoro::Task<void> showIfNotOpened(QPointer<PlainLabel> error, UrlOpener open, QUrl url)
+[[nodiscard]] QCoro::Task<void> showIfNotOpened(QPointer<PlainLabel> error, UrlOpener open,
+                                                QUrl url)
 {
     try {
         QCoro::Task<void> opening = open(url);

@@ -50,7 +50,7 @@ public:
     explicit Ed25519UpdateVerifier(QStringList trustedKeys,
                                    QString platform = QStringLiteral("windows"));
 
-    QCoro::Task<bool> verify(UpdateInfo offer, QString runningVersion) override;
+    [[nodiscard]] QCoro::Task<bool> verify(UpdateInfo offer, QString runningVersion) override;
     // The same decision without the coroutine frame; verify() only wraps it.
     [[nodiscard]] bool accepts(const UpdateInfo &offer, const QString &runningVersion) const;
     // Whether the base64 signature (exactly 64 bytes once decoded) of the message checks out
