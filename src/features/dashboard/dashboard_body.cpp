@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zp {
@@ -78,7 +79,7 @@ QStringList postFacts(const PostPackage &post)
     return facts;
 }
 
-DashboardContent::DashboardContent(Dashboard dashboard, QWidget *parent)
+DashboardContent::DashboardContent(Dashboard dashboard, int width, QWidget *parent)
     : QWidget(parent), m_dashboard(std::move(dashboard))
 {
     setObjectName(QStringLiteral("dashboard-content"));
@@ -153,8 +154,9 @@ DashboardContent::DashboardContent(Dashboard dashboard, QWidget *parent)
     m_typing = new CardSlot(QStringLiteral("dashboard-typing"), m_right, QMargins(0, 16, 0, 0));
     m_right->layout()->addWidget(m_typing);
 
+    // Arranged for its width before anything is measured, so that the first layout is the last.
+    arrange(width);
     apply();
-    arrange(width());
 }
 
 void DashboardContent::setDashboard(Dashboard dashboard)
@@ -226,6 +228,7 @@ void DashboardContent::apply()
     else
         m_typing->setCard(new TypingProgressCard(d.typing, m_typing));
     m_typing->setWanted(!d.typing.isEmpty());
+    fitCards();
 }
 
 void DashboardContent::topUp()
@@ -258,6 +261,20 @@ void DashboardContent::arrange(int width)
     m_columns->setDirection(m_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (auto *banner = qobject_cast<QuotaBanner *>(m_credits->card()))
         banner->setCompact(w < kCompactCreditsBelow);
+    fitCards();
+}
+
+void DashboardContent::fitCards()
+{
+    if (m_width < 0)
+        return;
+    // The cards of the top are V wide: told before they are laid out, they are laid out once.
+    const int v = m_width - kMargins.left() - kMargins.right();
+    m_hero->arrange(v);
+    if (auto *header = qobject_cast<DashboardHeader *>(m_header->card()))
+        header->arrange(v);
+    if (auto *plan = qobject_cast<TodaysPlan *>(m_plan->card()))
+        plan->arrange(v);
 }
 
 DashboardBody::DashboardBody(QWidget *parent) : QWidget(parent)
@@ -351,7 +368,9 @@ void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
     // Into the scroll area before the cards: put in with them, the page would be measured,
     // and every card styled again under its new parent, before any of it is shown.
     scroll->setChild(page);
-    auto *content = new DashboardContent(dashboard, page);
+    // As wide as it will be shown: the section less the scroll bar, which is always there.
+    const int pageWidth = width() - scroll->verticalScrollBar()->sizeHint().width();
+    auto *content = new DashboardContent(dashboard, pageWidth, page);
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // As wide as the section allows up to the maximum, centred at the top.
     centre->addStretch(0);

@@ -36,7 +36,8 @@ public:
     static constexpr int kCompactCreditsBelow = 440;
     static constexpr QMargins kMargins{24, 24, 24, 32};
 
-    explicit DashboardContent(Dashboard dashboard, QWidget *parent = nullptr);
+    // `width`: the width it will be shown at, so that it is laid out once at that width.
+    DashboardContent(Dashboard dashboard, int width, QWidget *parent = nullptr);
     void setDashboard(Dashboard dashboard);
     [[nodiscard]] const Dashboard &dashboard() const { return m_dashboard; }
     // W: the content's width, at most kMaxWidth.
@@ -50,6 +51,7 @@ protected:
 private:
     void apply();
     void arrange(int width);
+    void fitCards();
     void topUp();
 
     Dashboard m_dashboard;
