@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zp {
@@ -62,31 +63,6 @@ std::optional<RecentActivity> timedEntry(const Dashboard &dashboard)
     return std::nullopt;
 }
 
-bool sameCredits(const Dashboard &a, const Dashboard &b)
-{
-    const PostPackage &pa = *a.activePost();
-    const PostPackage &pb = *b.activePost();
-    return a.practicals == b.practicals && a.discussions == b.discussions &&
-           a.interviews == b.interviews && pa.id == pb.id && pa.interviewOnly == pb.interviewOnly;
-}
-
-// What the plan's Start buttons read of the dashboard besides the tasks.
-bool samePlanActions(const Dashboard &a, const Dashboard &b)
-{
-    return a.practicals.remaining == b.practicals.remaining &&
-           a.activePost()->id == b.activePost()->id && a.activePost()->name == b.activePost()->name;
-}
-
-bool sameHeader(const Dashboard &a, const Dashboard &b)
-{
-    const PostPackage &pa = *a.activePost();
-    const PostPackage &pb = *b.activePost();
-    const auto first = [](const Dashboard &d) {
-        return d.upcoming.isEmpty() ? std::nullopt : std::optional(d.upcoming.constFirst());
-    };
-    return pa.name == pb.name && postFacts(pa) == postFacts(pb) && first(a) == first(b);
-}
-
 } // namespace
 
 QStringList postFacts(const PostPackage &post)
@@ -104,7 +80,7 @@ QStringList postFacts(const PostPackage &post)
     return facts;
 }
 
-DashboardContent::DashboardContent(Dashboard dashboard, QWidget *parent)
+DashboardContent::DashboardContent(Dashboard dashboard, int width, QWidget *parent)
     : QWidget(parent), m_dashboard(std::move(dashboard))
 {
     setObjectName(QStringLiteral("dashboard-content"));
@@ -179,50 +155,51 @@ DashboardContent::DashboardContent(Dashboard dashboard, QWidget *parent)
     m_typing = new CardSlot(QStringLiteral("dashboard-typing"), m_right, QMargins(0, 16, 0, 0));
     m_right->layout()->addWidget(m_typing);
 
-    apply(nullptr);
-    arrange(width());
+    // Arranged for its width before anything is measured, so that the first layout is the last.
+    arrange(width);
+    apply();
 }
 
 void DashboardContent::setDashboard(Dashboard dashboard)
 {
     if (dashboard == m_dashboard || !dashboard.activePost())
         return;
-    const Dashboard before = std::exchange(m_dashboard, std::move(dashboard));
-    apply(&before);
+    m_dashboard = std::move(dashboard);
+    apply();
 }
 
-void DashboardContent::apply(const Dashboard *before)
+void DashboardContent::apply()
 {
     const Dashboard &d = m_dashboard;
     const PostPackage &post = *d.activePost();
-    const bool samePost = before && before->activePost()->id == post.id;
 
-    if (!samePost)
+    if (m_stripFrom.changes(post.id))
         m_strip->setCard(makeNoticeStrip(QStringLiteral("dashboard"), post.id, m_strip));
-    if (!before || !sameHeader(*before, d))
+    const auto firstExam =
+        d.upcoming.isEmpty() ? std::nullopt : std::optional(d.upcoming.constFirst());
+    if (m_headerFrom.changes({post.name, postFacts(post), firstExam}))
         m_header->setCard(new DashboardHeader(post, d.upcoming, m_header));
 
     const QList<MasteryItem> mastery = masteryFor(d, post);
     const std::optional<NextAction> action = recommendNext(d);
     m_hero->setData(mastery, d.typing, action, d.upcoming);
 
-    if (!before || !sameCredits(*before, d)) {
+    if (m_creditsFrom.changes(
+            {d.practicals, d.discussions, d.interviews, post.id, post.interviewOnly})) {
         auto *banner = new QuotaBanner(
             d, post, [this] { topUp(); }, m_credits);
         banner->setCompact(m_width >= 0 && m_width < kCompactCreditsBelow);
         m_credits->setCard(banner);
     }
     // Its Start buttons act on the dashboard it was made with: what they read must be the same.
-    const auto *plan = qobject_cast<TodaysPlan *>(m_plan->card());
-    if (!before || !plan || plan->items() != todaysPlan(d, action) || !samePlanActions(*before, d))
+    if (m_planFrom.changes({todaysPlan(d, action), d.practicals.remaining, post.id, post.name}))
         m_plan->setCard(new TodaysPlan(d, action, m_plan));
 
-    const PostPackage *oldPost = before ? before->activePost() : nullptr;
-    if (!oldPost || aboutFacts(*oldPost) != aboutFacts(post))
+    if (m_aboutFrom.changes(aboutFacts(post)))
         m_about->setCard(new AboutPost(post, m_about));
     m_recent->setRecent(d.recent, post.id);
     const std::optional<RecentActivity> timed = timedEntry(d);
-    if (!before || timedEntry(*before) != timed) {
+    if (m_timeLossFrom.changes(timed)) {
         if (timed) {
             m_timeLoss->setCard(new TimeLossCard(
                 *timed,
@@ -235,7 +212,7 @@ void DashboardContent::apply(const Dashboard *before)
             m_timeLoss->setCard(nullptr);
         }
     }
-    if (!before || masteryFor(*before, *before->activePost()) != mastery)
+    if (m_masteryFrom.changes(mastery))
         m_mastery->setCard(new MasteryCard(mastery, m_mastery));
 
     // These three take a new dashboard in place and rebuild only what changed.
@@ -252,6 +229,7 @@ void DashboardContent::apply(const Dashboard *before)
     else
         m_typing->setCard(new TypingProgressCard(d.typing, m_typing));
     m_typing->setWanted(!d.typing.isEmpty());
+    fitCards();
 }
 
 void DashboardContent::topUp()
@@ -284,6 +262,20 @@ void DashboardContent::arrange(int width)
     m_columns->setDirection(m_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (auto *banner = qobject_cast<QuotaBanner *>(m_credits->card()))
         banner->setCompact(w < kCompactCreditsBelow);
+    fitCards();
+}
+
+void DashboardContent::fitCards()
+{
+    if (m_width < 0)
+        return;
+    // The cards of the top are V wide: told before they are laid out, they are laid out once.
+    const int v = m_width - kMargins.left() - kMargins.right();
+    m_hero->arrange(v);
+    if (auto *header = qobject_cast<DashboardHeader *>(m_header->card()))
+        header->arrange(v);
+    if (auto *plan = qobject_cast<TodaysPlan *>(m_plan->card()))
+        plan->arrange(v);
 }
 
 DashboardBody::DashboardBody(QWidget *parent) : QWidget(parent)
@@ -374,7 +366,9 @@ void DashboardBody::showDashboard(const zp::AsyncValue<Dashboard> &d)
     // Into the scroll area before the cards: put in with them, the page would be measured,
     // and every card styled again under its new parent, before any of it is shown.
     scroll->setChild(page);
-    auto *content = new DashboardContent(dashboard, page);
+    // As wide as it will be shown: the section less the scroll bar, which is always there.
+    const int pageWidth = width() - scroll->verticalScrollBar()->sizeHint().width();
+    auto *content = new DashboardContent(dashboard, pageWidth, page);
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // As wide as the section allows up to the maximum, centred at the top.
     centre->addStretch(0);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/built_from.h"
 #include "data/practical_records.h"
+#include "features/dashboard/readiness.h"
 #include "state/async_value.h"
 
 #include <QMargins>
@@ -8,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <tuple>
 
 class QBoxLayout;
 class QVBoxLayout;
@@ -33,7 +36,8 @@ public:
     static constexpr int kCompactCreditsBelow = 440;
     static constexpr QMargins kMargins{24, 24, 24, 32};
 
-    explicit DashboardContent(Dashboard dashboard, QWidget *parent = nullptr);
+    // `width`: the width it will be shown at, so that it is laid out once at that width.
+    DashboardContent(Dashboard dashboard, int width, QWidget *parent = nullptr);
     void setDashboard(Dashboard dashboard);
     [[nodiscard]] const Dashboard &dashboard() const { return m_dashboard; }
     // W: the content's width, at most kMaxWidth.
@@ -45,8 +49,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void apply(const Dashboard *before);
+    void apply();
     void arrange(int width);
+    void fitCards();
     void topUp();
 
     Dashboard m_dashboard;
@@ -67,6 +72,14 @@ private:
     CardSlot *m_typing;
     int m_width = -1;
     bool m_sideBySide = false;
+    // What each card was made from: it is made again only when that changes.
+    BuiltFrom<qint64> m_stripFrom;
+    BuiltFrom<std::tuple<QString, QStringList, std::optional<UpcomingExam>>> m_headerFrom;
+    BuiltFrom<std::tuple<QuotaItem, QuotaItem, QuotaItem, qint64, bool>> m_creditsFrom;
+    BuiltFrom<std::tuple<QList<PlanItem>, qint64, qint64, QString>> m_planFrom;
+    BuiltFrom<QList<std::pair<QString, QString>>> m_aboutFrom;
+    BuiltFrom<std::optional<RecentActivity>> m_timeLossFrom;
+    BuiltFrom<QList<MasteryItem>> m_masteryFrom;
 };
 
 // The shell's dashboard section: a spinner on the first load and whenever the sign-in or the

@@ -70,9 +70,14 @@ bool DashboardHeader::showsPill() const
 void DashboardHeader::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void DashboardHeader::arrange(int width)
+{
     if (!m_pill)
         return;
-    const bool shown = event->size().width() >= kPillFrom;
+    const bool shown = width >= kPillFrom;
     if (shown == !m_pill->isHidden())
         return;
     m_pill->setVisible(shown);

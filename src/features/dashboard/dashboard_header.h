@@ -19,6 +19,9 @@ public:
     DashboardHeader(const PostPackage &post, QList<UpcomingExam> upcoming,
                     QWidget *parent = nullptr);
     [[nodiscard]] bool showsPill() const;
+    // Shows the pill when `width` has room for it; the dashboard tells it before the header is
+    // laid out.
+    void arrange(int width);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -8,6 +8,8 @@
 #include <QBoxLayout>
 #include <QResizeEvent>
 
+#include <utility>
+
 namespace zp {
 
 HeroRow::HeroRow(std::function<void(const NextAction &)> onRun, QWidget *parent)
@@ -56,8 +58,9 @@ void HeroRow::setData(const QList<MasteryItem> &items, const QList<TypingProgres
         removeFromLayout(m_layout, m_upcoming);
     }
     m_upcomingExams = upcoming;
-    m_width = -1;
-    arrange(width());
+    // Again at the width it was last arranged for: the parts beside each other may have changed.
+    const int last = std::exchange(m_width, -1);
+    arrange(last >= 0 ? last : width());
 }
 
 void HeroRow::resizeEvent(QResizeEvent *event)

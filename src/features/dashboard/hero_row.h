@@ -33,6 +33,10 @@ public:
     void setData(const QList<MasteryItem> &items, const QList<TypingProgress> &typing,
                  const std::optional<NextAction> &action, const QList<UpcomingExam> &upcoming);
 
+    // Arranges the row for `width`; the dashboard tells it before the row is laid out, so that
+    // the first layout is at the row's own width.
+    void arrange(int width);
+
     [[nodiscard]] bool isWide() const { return m_wide; }
     [[nodiscard]] ReadinessCard *readiness() const { return m_readiness; }
     [[nodiscard]] NextActionCard *nextAction() const { return m_next; }
@@ -42,8 +46,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void arrange(int width);
-
     std::function<void(const NextAction &)> m_onRun;
     std::optional<NextAction> m_action;
     QBoxLayout *m_layout;

@@ -66,22 +66,22 @@ TodaysPlan::TodaysPlan(Dashboard dashboard, std::optional<NextAction> action, QW
     column->addWidget(m_grid);
     column->addStretch(1);
     setChild(content);
-    arrange();
+    arrange(this->width());
 }
 
 void TodaysPlan::resizeEvent(QResizeEvent *event)
 {
     AppCard::resizeEvent(event);
-    arrange();
+    arrange(event->size().width());
 }
 
-void TodaysPlan::arrange()
+void TodaysPlan::arrange(int width)
 {
     if (!m_grid)
         return;
     const QMargins m = contentsMargins() + (layout() ? layout()->contentsMargins() : QMargins());
-    const int width = std::max(0, this->width() - m.left() - m.right());
-    const int columns = planColumns(width, int(m_tiles.size()));
+    const int inner = std::max(0, width - m.left() - m.right());
+    const int columns = planColumns(inner, int(m_tiles.size()));
     if (columns == m_columns)
         return;
     m_columns = columns;

@@ -28,12 +28,13 @@ public:
     TodaysPlan(Dashboard dashboard, std::optional<NextAction> action, QWidget *parent = nullptr);
     [[nodiscard]] const QList<PlanItem> &items() const { return m_items; }
     [[nodiscard]] int columns() const { return m_columns; }
+    // Sets the columns for the card's `width`; the dashboard tells it before the card is laid out.
+    void arrange(int width);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void arrange();
     void start(const PlanItem &item);
     [[nodiscard]] QWidget *buildTile(const PlanItem &item, QWidget *parent);
 

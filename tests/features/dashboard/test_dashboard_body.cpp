@@ -24,6 +24,7 @@
 #include "features/shell/shell_state.h"
 #include "ui/upcoming_exams.h"
 
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -63,6 +64,30 @@ QWidget *child(QWidget *root, const char *name)
 {
     return root->findChild<QWidget *>(QLatin1String(name));
 }
+
+// The size of the first resize each named widget is sent.
+class FirstSizes final : public QObject {
+public:
+    explicit FirstSizes(QStringList names) : m_names(std::move(names))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstSizes() override { qApp->removeEventFilter(this); }
+    [[nodiscard]] QSize of(const QString &name) const { return m_sizes.value(name); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QString name = watched->objectName();
+        if (event->type() == QEvent::Resize && m_names.contains(name) && !m_sizes.contains(name))
+            m_sizes.insert(name, static_cast<QResizeEvent *>(event)->size());
+        return false;
+    }
+
+private:
+    QStringList m_names;
+    QHash<QString, QSize> m_sizes;
+};
 
 Json minimalDashboard(Json posts, std::optional<qint64> active)
 {
@@ -128,7 +153,7 @@ private:
     }
     DashboardContent *content(const Dashboard &d, int width)
     {
-        auto *c = new DashboardContent(d, m_f->home);
+        auto *c = new DashboardContent(d, width, m_f->home);
         c->resize(width, 2400);
         c->show();
         return c;
@@ -136,6 +161,7 @@ private:
 
 private Q_SLOTS:
     void firstLoadSpinsThenShowsThePost();
+    void firstLayoutIsAtTheShownWidth();
     void slotFilledOffScreenIsLaidOutWhenShown();
     void refreshKeepsTheShownDashboard();
     void anotherPostSpins();
@@ -205,6 +231,24 @@ void TestDashboardBody::firstLoadSpinsThenShowsThePost()
     QVERIFY(!findVisible(QStringLiteral("dashboard-loading"), b));
     QCOMPARE(textOf(QStringLiteral("dashboard-post"), b), QStringLiteral("Computer Operator"));
     QVERIFY(findVisible(QStringLiteral("todays-plan"), b));
+}
+
+// The cards that arrange themselves by their width are told it before the first layout: the
+// first size each is given is the one it keeps, not one measured for another arrangement.
+void TestDashboardBody::firstLayoutIsAtTheShownWidth()
+{
+    const QStringList names{QStringLiteral("dashboard-hero"), QStringLiteral("next-action"),
+                            QStringLiteral("todays-plan"), QStringLiteral("dashboard-credits")};
+    const FirstSizes first(names);
+    m_f->window->resize(1280, 1700);
+    DashboardBody *b = body();
+    QVERIFY(waitForVisible(QStringLiteral("dashboard-content"), 5000, b));
+    QVERIFY(waitUntilLaidOut(m_f->window.get()));
+    for (const QString &name : names) {
+        QWidget *w = findVisible(name, b);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(first.of(name), w->size());
+    }
 }
 
 void TestDashboardBody::refreshKeepsTheShownDashboard()
@@ -363,7 +407,8 @@ void TestDashboardBody::columns()
         m_f->backend->c().watch(dashboardProvider, m_f->window.get(), [](const auto &) {});
         return m_f->backend->c().read(dashboardProvider).hasValue();
     }));
-    auto *content = new DashboardContent(m_f->dashboard(), m_f->home);
+    // Told a width it is not given: arranged again for the one it gets.
+    auto *content = new DashboardContent(m_f->dashboard(), 400, m_f->home);
     content->resize(width, 800);
     content->show();
     QVERIFY(waitUntilLaidOut(content));
