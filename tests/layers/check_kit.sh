@@ -144,7 +144,7 @@ above {
     }
 }
 above && line ~ /setStyleSheet[ \t]*\(/ {
-    report(FNR, "a style sheet outside core/widgets: draw it with a kit widget")
+    report(FNR, "a style sheet outside kit/widgets: draw it with a kit widget")
 }
 above && (line ~ /(public|protected|private)[ \t]+Q(PushButton|ToolButton|AbstractButton)([^A-Za-z0-9_]|$)/ || \
             line ~ /new[ \t]+Q(PushButton|ToolButton)[ \t]*[({]/) {

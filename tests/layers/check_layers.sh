@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a header of a layer above its own. Layers, lowest first:
-# core, state, data, services, ui, features, app. core and state include only themselves, data no
-# widget headers; platform/win32 (Qt-free, below data) only itself and system headers, and of
+# core, kit (the widget kit), state, data, services, ui, features, app. core and state include
+# only themselves, kit only core, data neither kit nor widget headers; platform/win32 (Qt-free, below data) only itself and system headers, and of
 # the rest only data, services and app reach it. audio, the module loaded on first use, links
 # none of the layers, so it includes only itself and the header-only seams of services.
 # usage: check_layers.sh <source root> [<QtWidgets include folder>]
@@ -21,12 +21,13 @@ git ls-files --cached --others --exclude-standard -- 'src/*.cpp' 'src/*.h' 'src/
 done | xargs -r awk -v widgets="$widget_headers" '
 BEGIN {
     allowed["core"] = "core"
+    allowed["kit"] = "core kit"
     allowed["state"] = "state"
     allowed["data"] = "core state data platform"
-    allowed["services"] = "core state data services platform"
-    allowed["ui"] = "core state data services ui"
-    allowed["features"] = "core state data services ui features"
-    allowed["app"] = "core state data services ui features app platform"
+    allowed["services"] = "core kit state data services platform"
+    allowed["ui"] = "core kit state data services ui"
+    allowed["features"] = "core kit state data services ui features"
+    allowed["app"] = "core kit state data services ui features app platform"
     allowed["platform"] = "platform"
     allowed["audio"] = "services audio"
     n = split(widgets, names, " ")

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs a check over its folder of bad examples: it must fail, naming exactly the expected lines.
-# usage: expect_failures.sh <check> <folder> <file of the expected lines>
+# usage: expect_failures.sh <check> <folder> <file of the expected lines> [<check's own arguments>]
+# (the check is given its own arguments, then the folder)
 set -uo pipefail
 check=$1
 folder=$2
 expected=$3
-output=$("$check" "$folder")
+shift 3
+output=$("$check" "$@" "$folder")
 rc=$?
 if [ "$rc" -eq 0 ]; then
     echo "the check passed over its bad examples in $folder" >&2

@@ -1,6 +1,6 @@
 #include "features/dashboard/card_slot.h"
 
-#include "core/widgets/visibility.h"
+#include "kit/widgets/visibility.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

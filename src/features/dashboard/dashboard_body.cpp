@@ -1,16 +1,10 @@
 #include "features/dashboard/dashboard_body.h"
 
 #include "core/async.h"
-#include "core/keyboard_scroll.h"
-#include "core/navigation/navigator.h"
-#include "core/theme.h"
-#include "core/widgets/bare_box.h"
-#include "core/widgets/busy_spinner.h"
 #include "data/attempt_tracker.h"
 #include "data/auth_provider.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
-#include "data/screen_providers.h"
 #include "features/dashboard/about_post.h"
 #include "features/dashboard/card_slot.h"
 #include "features/dashboard/dashboard_actions.h"
@@ -26,10 +20,16 @@
 #include "features/dashboard/time_loss_card.h"
 #include "features/dashboard/todays_plan.h"
 #include "features/dashboard/typing_progress_card.h"
+#include "kit/keyboard_scroll.h"
+#include "kit/navigation/navigator.h"
+#include "kit/theme.h"
+#include "kit/widgets/bare_box.h"
+#include "kit/widgets/busy_spinner.h"
 #include "state/container.h"
 #include "ui/backend_error.h"
 #include "ui/how_it_works.h"
 #include "ui/notice_strip.h"
+#include "ui/screen_providers.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "features/dashboard/practical_tab.h"
 
-#include "core/widgets/busy_spinner.h"
 #include "data/providers.h"
 #include "features/dashboard/package_list.h"
+#include "kit/widgets/busy_spinner.h"
 #include "state/container.h"
 #include "ui/backend_error.h"
 

@@ -1,13 +1,13 @@
 #include "features/dashboard/time_loss_card.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/app_card.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "data/attempt_tracker.h"
 #include "data/providers.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 #include "state/container.h"
 #include "ui/task_time_chip.h"
 
