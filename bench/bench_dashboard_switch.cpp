@@ -7,10 +7,10 @@
 #include "shell_window.h"
 
 #include "app/screen_wiring.h"
-#include "core/theme.h"
 #include "data/providers.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/shell/shell_state.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

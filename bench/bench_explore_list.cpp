@@ -7,7 +7,6 @@
 // program fails over budget.
 #include "figures.h"
 
-#include "core/theme.h"
 #include "data/catalog_records.h"
 #include "data/device.h"
 #include "data/list_providers.h"
@@ -15,6 +14,7 @@
 #include "data/session_providers.h"
 #include "data/token_store.h"
 #include "features/catalog/explore_page.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -20,13 +20,13 @@
 #include "heap_growth.h"
 
 #include "core/async.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/navigator.h"
-#include "core/theme.h"
 #include "data/providers.h"
 #include "features/interview/interview_screen.h"
 #include "features/live/live_screen_providers.h"
 #include "features/live/soundwave.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/navigation/navigator.h"
+#include "kit/theme.h"
 #include "services/pcm_player.h"
 #include "state/container.h"
 

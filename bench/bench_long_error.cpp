@@ -6,9 +6,9 @@
 #include "shell_window.h"
 
 #include "app/screen_wiring.h"
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
 #include "data/providers.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
 #include "ui/backend_error.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // under 2 ms (median) at device pixel ratios 1 and 2 (a scaled laptop screen has four times the
 // pixels), each measured against filling the same image alone. The program fails over budget.
 #include "budget_reporter.h"
-#include "core/theme.h"
 #include "features/live/soundwave.h"
 #include "figures.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QImage>

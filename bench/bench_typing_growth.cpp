@@ -9,9 +9,9 @@
 #include "figures.h"
 #include "heap_growth.h"
 
-#include "core/theme.h"
 #include "features/typing/typing_controller.h"
 #include "features/typing/typing_panel.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QCoroTask>

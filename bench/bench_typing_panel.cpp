@@ -4,9 +4,9 @@
 // under 4 ms (median), and the repaint after a reading that moves the current word by one (the
 // only part the passage asks for) far less. The program fails over budget.
 #include "budget_reporter.h"
-#include "core/theme.h"
 #include "features/typing/typing_controller.h"
 #include "features/typing/typing_panel.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QCoreApplication>

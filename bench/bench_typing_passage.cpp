@@ -5,8 +5,8 @@
 // the view of its whole passage: 10,000 words (some thousand of them different) within 100 ms.
 // The program fails over budget.
 #include "budget_reporter.h"
-#include "core/theme.h"
 #include "features/typing/typing_passage_view.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,8 +5,8 @@
 // a whole 1 MiB of it (the passage's words again and again, and words of no passage) read against
 // 300 words must stay within 20 ms and 8 MB. The program fails over budget.
 #include "budget_reporter.h"
-#include "features/typing/preeti.h"
-#include "features/typing/typing_scoring.h"
+#include "data/preeti.h"
+#include "data/typing_scoring.h"
 #include "proc_status.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The second start-up floor: one QWidget in a QApplication with the program's theme and bundled
 // fonts loaded as the program loads them, at the program's first size, and nothing else. What
 // the program takes beyond it is its own work.
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -61,10 +61,36 @@ function(zp_platform_sources var)
     set(${var} ${_srcs} PARENT_SCOPE)
 endfunction()
 
-# A layer library made of every source under one folder of src/.
+# Marks `target` as one whose users get the widgets (ZP_WIDGETS) when one of `deps` is
+# Qt6::Widgets or so marked: the suites that link it get the test kit's widget half.
+function(zp_mark_widgets target)
+    foreach(_dep IN LISTS ARGN)
+        set(_widgets OFF)
+        if(_dep STREQUAL "Qt6::Widgets")
+            set(_widgets ON)
+        elseif(TARGET ${_dep})
+            get_target_property(_widgets ${_dep} ZP_WIDGETS)
+        endif()
+        if(_widgets)
+            set_target_properties(${target} PROPERTIES ZP_WIDGETS ON)
+            return()
+        endif()
+    endforeach()
+endfunction()
+
+# A layer library made of every source under one folder of src/, but the sub-folder named after
+# EXCEPT, which is a library of its own.
 function(zp_layer name folder)
+    cmake_parse_arguments(L "" "EXCEPT" "" ${ARGN})
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+    if(L_EXCEPT)
+        file(GLOB_RECURSE _apart CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${L_EXCEPT}/*)
+        if(_apart)
+            list(REMOVE_ITEM _srcs ${_apart})
+        endif()
+    endif()
     zp_platform_sources(_srcs)
     if(NOT _srcs)
         # A layer that has no code yet still links as a library.
@@ -76,7 +102,8 @@ function(zp_layer name folder)
     set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
     zp_layer_properties(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC zp_settings ${ARGN})
+    target_link_libraries(${name} PUBLIC zp_settings ${L_UNPARSED_ARGUMENTS})
+    zp_mark_widgets(${name} ${L_UNPARSED_ARGUMENTS})
     zp_unity(${name} ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 

@@ -1,7 +1,7 @@
 // Build-time step: writes a font renamed to a family and style, so the program registers
 // ready-made faces straight from its resources instead of rewriting them at every start.
 // Usage: font_family_tool <in> <out> <family> <style>
-#include "core/font_data.h"
+#include "font_data.h"
 
 #include <QFile>
 #include <QString>

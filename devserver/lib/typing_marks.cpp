@@ -1,7 +1,7 @@
 #include "typing_marks.h"
 
-#include "features/typing/preeti.h"
-#include "features/typing/typing_scoring.h"
+#include "data/preeti.h"
+#include "data/typing_scoring.h"
 #include "seed_catalog.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "app/auth_gate.h"
 
-#include "core/theme.h"
 #include "data/auth_provider.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/guest_home.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

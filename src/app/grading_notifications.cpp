@@ -4,11 +4,11 @@
 #include "features/practical/attempt_feed.h"
 
 #include "core/format.h"
-#include "core/navigation/global_keys.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/snack_host.h"
 #include "data/providers.h"
 #include "data/viewed_attempt.h"
+#include "kit/navigation/global_keys.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/snack_host.h"
 #include "services/desktop_notifier_provider.h"
 
 #include <QLoggingCategory>

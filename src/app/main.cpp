@@ -5,9 +5,9 @@
 #include "app/platform_services.h"
 #include "app/screen_wiring.h"
 #include "core/async.h"
-#include "core/theme.h"
 #include "data/auth_provider.h"
 #include "features/update/update_controller.h"
+#include "kit/theme.h"
 #include "services/desktop_notifier_provider.h"
 
 #include <QApplication>

@@ -3,15 +3,15 @@
 #include "app/auth_gate.h"
 #include "app/grading_notifications.h"
 #include "core/async.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/global_keys.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/snack_host.h"
-#include "core/theme.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
 #include "features/exam/exam_window.h"
 #include "features/update/update_gate.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/navigation/global_keys.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/snack_host.h"
+#include "kit/theme.h"
 
 #include <QGuiApplication>
 #include <QResizeEvent>

@@ -2,8 +2,8 @@
 
 #include "core/async.h"
 #include "core/clock.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/page.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/page.h"
 
 #include <QCoreApplication>
 #include <QEvent>

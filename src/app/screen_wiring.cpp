@@ -1,7 +1,5 @@
 #include "app/screen_wiring.h"
 
-#include "core/navigation/navigator.h"
-#include "data/screen_providers.h"
 #include "features/auth/sign_in_dialog.h"
 #include "features/catalog/explore_page.h"
 #include "features/catalog/post_detail_screen.h"
@@ -20,6 +18,8 @@
 #include "features/shop/checkout_screen.h"
 #include "features/typing/typing_tab.h"
 #include "features/update/update_banner.h"
+#include "kit/navigation/navigator.h"
+#include "ui/screen_providers.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/print_button.h"
+#include "kit/widgets/print_button.h"
 #include "services/print_paper.h"
 #include "state/state.h"
 

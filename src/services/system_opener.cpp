@@ -1,6 +1,6 @@
 #include "services/system_opener.h"
 
-#include "core/navigation/one_shot.h"
+#include "core/one_shot.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,6 @@
 #include "state/container.h"
 
 #include <QVariant>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -9,7 +8,6 @@ namespace zp {
 
 namespace {
 Container *g_root = nullptr;
-constexpr const char *kContainerProperty = "zpStateContainer";
 } // namespace
 
 Container::Container(std::vector<Override> overrides) : m_overrides(std::move(overrides)) {}
@@ -19,9 +17,9 @@ Container::~Container()
     m_destroying = true;
     if (g_root == this)
         g_root = nullptr;
-    for (const QPointer<QWidget> &w : m_attached) {
+    for (const QPointer<QObject> &w : m_attached) {
         if (w)
-            w->setProperty(kContainerProperty, QVariant());
+            w->setProperty(detail::kContainerProperty, QVariant());
     }
     // Newest first: a provider's clean-up may still read what it was built from.
     for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
@@ -120,24 +118,6 @@ Container *Container::root()
 void Container::setRoot(Container *container)
 {
     g_root = container;
-}
-
-void Container::attach(QWidget *widget)
-{
-    widget->setProperty(kContainerProperty, QVariant::fromValue(static_cast<void *>(this)));
-    m_attached.emplace_back(widget);
-}
-
-Container &Container::of(const QWidget *widget)
-{
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        const QVariant v = w->property(kContainerProperty);
-        if (v.isValid() && v.value<void *>())
-            return *static_cast<Container *>(v.value<void *>());
-    }
-    if (g_root)
-        return *g_root;
-    throw std::logic_error("no state container for this widget");
 }
 
 } // namespace zp

@@ -18,6 +18,9 @@ namespace zp {
 
 namespace detail {
 
+// The property of a widget that names the container attached to it.
+inline constexpr const char *kContainerProperty = "zpStateContainer";
+
 // How a watchable thing (a provider, a selection, a controller handle) is read and listened to.
 // Specialised for Selection here and for NotifierHandle in notifier_provider.h.
 template <class W> struct Watch {
@@ -129,7 +132,7 @@ private:
     std::unordered_map<const ProviderBase *, std::unique_ptr<detail::Element>> m_elements;
     std::vector<const ProviderBase *> m_order; // creation order, for orderly destruction
     QObject m_anchor;
-    std::vector<QPointer<QWidget>> m_attached;
+    std::vector<QPointer<QObject>> m_attached;
     bool m_destroying = false;
 };
 

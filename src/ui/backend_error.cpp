@@ -1,14 +1,14 @@
 #include "ui/backend_error.h"
 
 #include "core/async.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "data/api_exception.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>

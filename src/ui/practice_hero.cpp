@@ -1,13 +1,13 @@
 #include "ui/practice_hero.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/app_card.h"
-#include "core/widgets/hover_card.h"
-#include "core/widgets/icon_circle.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/share_bar.h"
-#include "core/widgets/styled_text.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/hover_card.h"
+#include "kit/widgets/icon_circle.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/share_bar.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QBoxLayout>
 #include <QResizeEvent>

@@ -1,6 +1,6 @@
 #include "ui/score_color.h"
 
-#include "core/theme.h"
+#include "kit/theme.h"
 
 namespace zp {
 

@@ -1,7 +1,7 @@
 #include "ui/set_row.h"
 
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_tile.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_tile.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,13 +1,13 @@
 #include "ui/support_dialog.h"
 
 #include "core/build_settings.h"
-#include "core/navigation/dialog_host.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/dialog_panel.h"
-#include "core/widgets/icon_button.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/dialog_panel.h"
+#include "kit/widgets/icon_button.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

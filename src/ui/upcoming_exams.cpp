@@ -1,15 +1,15 @@
 #include "ui/upcoming_exams.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_card.h"
-#include "core/widgets/clear_layout.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
-#include "core/widgets/tag_badge.h"
-#include "core/widgets/visibility.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/clear_layout.h"
+#include "kit/widgets/flow_layout.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/painting.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
+#include "kit/widgets/tag_badge.h"
+#include "kit/widgets/visibility.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

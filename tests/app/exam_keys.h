@@ -6,7 +6,7 @@
 // keyboard's do.
 
 #include "app/mavrel_app.h"
-#include "core/navigation/navigator.h"
+#include "kit/navigation/navigator.h"
 #include "page_area.h"
 #include "ui_kit.h"
 #include "x11_driver.h"

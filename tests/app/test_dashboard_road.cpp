@@ -5,12 +5,12 @@
 // follows with the new credit, and OK takes the notice away. Screenshots of each stage.
 #include "app/auth_gate.h"
 #include "app_fixture.h"
-#include "core/navigation/navigator.h"
-#include "core/widgets/tag_badge.h"
 #include "data/api_client.h"
 #include "data/attempt_tracker.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/tag_badge.h"
 #include "routes_practical.h"
 #include "ui_kit.h"
 

@@ -1,9 +1,9 @@
 #include "app/auth_gate.h"
 #include "app/grading_notifications.h"
 #include "app_fixture.h"
-#include "core/navigation/snack_host.h"
 #include "data/viewed_attempt.h"
 #include "idle.h"
+#include "kit/navigation/snack_host.h"
 #include "ui_kit.h"
 
 #include <QRegularExpression>

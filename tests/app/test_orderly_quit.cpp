@@ -5,9 +5,9 @@
 #include "app/orderly_quit.h"
 
 #include "core/async.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/page.h"
 #include "gate.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/page.h"
 #include "navigator_window.h"
 
 #include <QCoreApplication>

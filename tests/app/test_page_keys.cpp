@@ -3,9 +3,9 @@
 
 #include "app/auth_gate.h"
 #include "app_fixture.h"
-#include "core/keyboard_scroll.h"
-#include "core/navigation/navigator.h"
 #include "features/shell/shell_state.h"
+#include "kit/keyboard_scroll.h"
+#include "kit/navigation/navigator.h"
 #include "page_area.h"
 #include "ui_kit.h"
 

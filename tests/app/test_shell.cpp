@@ -1,11 +1,11 @@
 #include "app/auth_gate.h"
 #include "app_fixture.h"
-#include "core/theme.h"
 #include "features/live/live_section_page.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/app_sidebar.h"
 #include "features/shell/nav_item.h"
 #include "features/shell/shell_state.h"
+#include "kit/theme.h"
 #include "ui_kit.h"
 
 #include <QMenu>

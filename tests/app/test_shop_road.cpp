@@ -6,7 +6,6 @@
 // of each stage and of the pages are kept.
 #include "app/auth_gate.h"
 #include "app_fixture.h"
-#include "core/navigation/navigator.h"
 #include "data/providers.h"
 #include "devices.h"
 #include "fake_url_opener.h"
@@ -15,6 +14,7 @@
 #include "features/shop/checkout_controller.h"
 #include "features/shop/checkout_screen.h"
 #include "headless_browser.h"
+#include "kit/navigation/navigator.h"
 #include "ui_kit.h"
 
 #include <QFileInfo>

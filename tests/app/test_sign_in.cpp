@@ -1,9 +1,9 @@
 #include "app/auth_gate.h"
 #include "app_fixture.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/navigator.h"
-#include "core/widgets/app_button.h"
 #include "features/auth/sign_in_dialog.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/app_button.h"
 #include "ui_kit.h"
 
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #include "core/async.h"
-#include "core/widgets/clear_layout.h"
+#include "kit/widgets/clear_layout.h"
 
 #include "idle.h"
 #include "task_outcome.h"

@@ -4,10 +4,10 @@
 // overall from the five parts shown beside it.
 #include "accounts.h"
 #include "api_fixture.h"
+#include "data/typing_scoring.h"
 #include "features/dashboard/readiness_card.h"
 #include "features/discussion/discussion_controller.h"
 #include "features/interview/interview_controller.h"
-#include "features/typing/typing_scoring.h"
 #include "live_backend.h"
 #include "live_marks.h"
 #include "routes_practical.h"

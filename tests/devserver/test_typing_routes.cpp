@@ -1,6 +1,6 @@
 #include "api_fixture.h"
-#include "features/typing/preeti.h"
-#include "features/typing/typing_scoring.h"
+#include "data/preeti.h"
+#include "data/typing_scoring.h"
 #include "task_outcome.h"
 
 #include <QRegularExpression>

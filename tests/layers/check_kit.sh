@@ -213,7 +213,7 @@ above {
     }
 }
 above && line ~ /setStyleSheet[ \t]*\(/ {
-    report(FNR, "a style sheet outside core/widgets: draw it with a kit widget")
+    report(FNR, "a style sheet outside kit/widgets: draw it with a kit widget")
 }
 above && (line ~ /(public|protected|private)[ \t]+Q(PushButton|ToolButton|AbstractButton|RadioButton|CheckBox|CommandLinkButton)([^A-Za-z0-9_]|$)/ || \
             line ~ /(new[ \t]+|make_unique[ \t]*<[ \t]*)Q(PushButton|ToolButton|RadioButton|CheckBox|CommandLinkButton)[ \t]*[({>]/) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a header of a layer above its own. Layers, lowest first:
-# core, state, data, services, ui, features, app. core includes only itself, state only core
-# (its async kit) and itself, data no widget headers; platform/win32 (Qt-free, below data) only
-# itself and system headers, and of the rest only data, services and app reach it. audio, the
-# module loaded on first use, links none of the layers, so it includes only itself and the
-# header-only seams of services.
+# core, kit (the widget kit), state, data, services, ui, features, app. core includes only itself,
+# kit only core, state only core (its async kit) and itself, data neither kit nor widget headers;
+# platform/win32 (Qt-free, below data) only itself and system headers, and of the rest only data,
+# services and app reach it. audio, the module loaded on first use, links none of the layers, so it
+# includes only itself and the header-only seams of services.
 # An include is read as the compiler finds it: a quoted one beside the file first, then from src/,
 # so "../features/x.h" and <features/x.h> are what they name. A file of a folder of src/ not in
 # the table, an include into one and an include of a file outside src/ fail too.
@@ -26,12 +26,13 @@ git ls-files --cached --others --exclude-standard -- 'src/*.cpp' 'src/*.h' 'src/
 done | xargs -r awk -v widgets="$widget_headers" "$normalPath"'
 BEGIN {
     allowed["core"] = "core"
+    allowed["kit"] = "core kit"
     allowed["state"] = "core state"
     allowed["data"] = "core state data platform"
-    allowed["services"] = "core state data services platform"
-    allowed["ui"] = "core state data services ui"
-    allowed["features"] = "core state data services ui features"
-    allowed["app"] = "core state data services ui features app platform"
+    allowed["services"] = "core kit state data services platform"
+    allowed["ui"] = "core kit state data services ui"
+    allowed["features"] = "core kit state data services ui features"
+    allowed["app"] = "core kit state data services ui features app platform"
     allowed["platform"] = "platform"
     allowed["audio"] = "services audio"
     n = split(widgets, names, " ")

@@ -1,4 +1,4 @@
-#include "core/theme.h"
+#include "kit/theme.h"
 #include "recording_printer.h"
 #include "services/paper_printer_provider.h"
 

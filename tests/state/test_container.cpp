@@ -4,7 +4,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QWidget>
 
 using namespace zp;
 
@@ -342,21 +341,6 @@ private Q_SLOTS:
         QCOMPARE(plain.read(tokenEchoProvider), QString());
     }
 
-    void subscriptionsEndWithTheirWidget()
-    {
-        Container c;
-        auto *widget = new QWidget;
-        QList<int> seen;
-        Subscription s = c.watch(counterProvider, widget, [&](int v) { seen.append(v); });
-        c.read(counterProvider.notifier()).set(1);
-        QVERIFY(s.isActive());
-        delete widget;
-        QVERIFY(!s.isActive());
-        c.read(counterProvider.notifier()).set(2);
-        const QList<int> expected{0, 1};
-        QCOMPARE(seen, expected);
-    }
-
     void equalStateIsNotAnnounced()
     {
         Container c;
@@ -380,22 +364,6 @@ private Q_SLOTS:
         // One listener at a time: the first build's listener went with it.
         const QList<std::pair<int, int>> expected{{0, 1}, {1, 2}};
         QCOMPARE(g_heard, expected);
-    }
-
-    void widgetsFindTheirWindowsContainer()
-    {
-        Container rootContainer;
-        Container windowContainer;
-        QWidget window;
-        auto *child = new QWidget(new QWidget(&window));
-        QWidget stray;
-
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, Container::of(&stray));
-        Container::setRoot(&rootContainer);
-        windowContainer.attach(&window);
-        QCOMPARE(&Container::of(child), &windowContainer);
-        QCOMPARE(&Container::of(&stray), &rootContainer);
-        Container::setRoot(nullptr);
     }
 
     void buildErrorsAreRethrownOnRead()

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "core/async.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/snack_host.h"
-#include "core/widgets/app_button.h"
 #include "data/providers.h"
-#include "data/screen_providers.h"
 #include "features/live/soundwave.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/snack_host.h"
+#include "kit/widgets/app_button.h"
 #include "live_rig.h"
 #include "navigator_window.h"
 #include "state/container.h"
+#include "ui/screen_providers.h"
 #include "ui_kit.h"
 
 #include <QCoreApplication>

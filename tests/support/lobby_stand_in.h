@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/navigation/page.h"
-#include "core/widgets/plain_label.h"
-#include "data/screen_providers.h"
+#include "kit/navigation/page.h"
+#include "kit/widgets/plain_label.h"
+#include "ui/screen_providers.h"
 
 #include <QVBoxLayout>
 

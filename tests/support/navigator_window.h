@@ -3,9 +3,9 @@
 #include "ui_kit.h"
 
 #include "core/clock.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/snack_host.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/snack_host.h"
 #include "state/container.h"
 
 #include <QLabel>

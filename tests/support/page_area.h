@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/keyboard_scroll.h"
+#include "kit/keyboard_scroll.h"
 
 #include <QWidget>
 

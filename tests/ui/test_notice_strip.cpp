@@ -1,10 +1,10 @@
 #include "surface.h"
 
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_button.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/plain_label.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_button.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/painting.h"
+#include "kit/widgets/plain_label.h"
 #include "ui/notice_strip.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "ui/score_color.h"
 #include "ui/task_time_chip.h"
 
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,17 +2,17 @@
 
 #include "core/async.h"
 #include "core/clock.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/navigator.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/dialog_panel.h"
-#include "core/widgets/labeled_field.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "data/api_exception.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/navigation/navigator.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/dialog_panel.h"
+#include "kit/widgets/labeled_field.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "features/catalog/catalog_parts.h"
 
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
 #include "features/catalog/exam_countdown_card.h"
 
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
-#include "core/widgets/tag_badge.h"
 #include "features/catalog/catalog_parts.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/painting.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
+#include "kit/widgets/tag_badge.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>

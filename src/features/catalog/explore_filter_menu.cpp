@@ -1,9 +1,9 @@
 #include "features/catalog/explore_filter_menu.h"
 
-#include "core/icons.h"
-#include "core/theme.h"
-#include "core/widgets/face_menu.h"
-#include "core/widgets/painting.h"
+#include "kit/icons.h"
+#include "kit/theme.h"
+#include "kit/widgets/face_menu.h"
+#include "kit/widgets/painting.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/keyboard_scroll.h"
 #include "core/service_kind.h"
 #include "data/catalog_records.h"
+#include "kit/keyboard_scroll.h"
 
 #include <QCoroTask>
 

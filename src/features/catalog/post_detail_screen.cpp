@@ -1,16 +1,16 @@
 #include "features/catalog/post_detail_screen.h"
 
 #include "core/async.h"
-#include "core/navigation/navigator.h"
-#include "core/widgets/back_pill.h"
-#include "core/widgets/busy_spinner.h"
-#include "core/widgets/clear_layout.h"
 #include "data/list_providers.h"
-#include "data/screen_providers.h"
 #include "features/catalog/post_content.h"
+#include "kit/navigation/navigator.h"
+#include "kit/widgets/back_pill.h"
+#include "kit/widgets/busy_spinner.h"
+#include "kit/widgets/clear_layout.h"
 #include "state/container.h"
 #include "ui/backend_error.h"
 #include "ui/notice_strip.h"
+#include "ui/screen_providers.h"
 
 #include <QVBoxLayout>
 

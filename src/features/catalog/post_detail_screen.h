@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/navigation/page.h"
 #include "data/catalog_records.h"
+#include "kit/navigation/page.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

@@ -1,15 +1,15 @@
 #include "features/consent/recording_consent.h"
 
 #include "core/async.h"
-#include "core/navigation/dialog_host.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/dialog_panel.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "data/api_exception.h"
 #include "data/auth_provider.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/dialog_panel.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>

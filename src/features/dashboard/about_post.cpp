@@ -1,10 +1,10 @@
 #include "features/dashboard/about_post.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/app_card.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "features/dashboard/card_slot.h"
 
-#include "core/widgets/clear_layout.h"
-#include "core/widgets/visibility.h"
+#include "kit/widgets/clear_layout.h"
+#include "kit/widgets/visibility.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

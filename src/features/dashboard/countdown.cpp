@@ -1,11 +1,11 @@
 #include "features/dashboard/countdown.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/bare_box.h"
-#include "core/widgets/framed_box.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
+#include "kit/theme.h"
+#include "kit/widgets/bare_box.h"
+#include "kit/widgets/framed_box.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 #include "ui/upcoming_exams.h"
 
 #include <QHBoxLayout>

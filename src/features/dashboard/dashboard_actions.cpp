@@ -1,15 +1,15 @@
 #include "features/dashboard/dashboard_actions.h"
 
 #include "core/async.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/global_keys.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/snack_host.h"
-#include "core/widgets/busy_spinner.h"
 #include "data/api_exception.h"
 #include "data/providers.h"
-#include "data/screen_providers.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/navigation/global_keys.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/snack_host.h"
+#include "kit/widgets/busy_spinner.h"
 #include "state/container.h"
+#include "ui/screen_providers.h"
 
 #include <QLoggingCategory>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/practical_records.h"
-#include "data/screen_providers.h"
 #include "features/dashboard/readiness.h"
+#include "ui/screen_providers.h"
 
 #include <QCoroTask>
 #include <QPointer>

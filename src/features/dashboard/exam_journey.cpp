@@ -1,11 +1,11 @@
 #include "features/dashboard/exam_journey.h"
 
 #include "core/format.h"
-#include "core/icons.h"
-#include "core/theme.h"
-#include "core/widgets/clear_layout.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
+#include "kit/icons.h"
+#include "kit/theme.h"
+#include "kit/widgets/clear_layout.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

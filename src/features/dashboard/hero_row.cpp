@@ -1,8 +1,8 @@
 #include "features/dashboard/hero_row.h"
 
-#include "core/widgets/clear_layout.h"
 #include "features/dashboard/next_action_card.h"
 #include "features/dashboard/readiness_card.h"
+#include "kit/widgets/clear_layout.h"
 #include "ui/upcoming_exams.h"
 
 #include <QBoxLayout>

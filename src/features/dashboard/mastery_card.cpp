@@ -1,11 +1,11 @@
 #include "features/dashboard/mastery_card.h"
 
-#include "core/theme.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "features/dashboard/legend_dot.h"
 #include "features/dashboard/mastery_row.h"
+#include "kit/theme.h"
+#include "kit/widgets/flow_layout.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QVBoxLayout>
 

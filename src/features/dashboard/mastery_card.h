@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/widgets/app_card.h"
 #include "data/practical_records.h"
+#include "kit/widgets/app_card.h"
 
 #include <QList>
 

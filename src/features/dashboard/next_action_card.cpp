@@ -1,12 +1,12 @@
 #include "features/dashboard/next_action_card.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/bare_box.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
-#include "core/widgets/tag_badge.h"
 #include "features/dashboard/countdown.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/bare_box.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
+#include "kit/widgets/tag_badge.h"
 #include "ui/upcoming_exams.h"
 
 #include <QBoxLayout>

@@ -1,9 +1,9 @@
 #include "features/dashboard/practical_tab.h"
 
-#include "core/widgets/busy_spinner.h"
-#include "core/widgets/clear_layout.h"
 #include "data/providers.h"
 #include "features/dashboard/package_list.h"
+#include "kit/widgets/busy_spinner.h"
+#include "kit/widgets/clear_layout.h"
 #include "state/container.h"
 #include "ui/backend_error.h"
 

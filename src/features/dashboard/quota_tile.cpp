@@ -1,9 +1,9 @@
 #include "features/dashboard/quota_tile.h"
 
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/share_bar.h"
-#include "core/widgets/styled_text.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/share_bar.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 #include "core/categories.h"
 #include "core/format.h"
 #include "core/text_bounds.h"
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <algorithm>
 #include <cmath>

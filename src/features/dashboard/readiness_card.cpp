@@ -1,13 +1,13 @@
 #include "features/dashboard/readiness_card.h"
 
-#include "core/theme.h"
-#include "core/widgets/bare_box.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
-#include "core/widgets/tag_badge.h"
 #include "features/dashboard/area_pill.h"
 #include "features/dashboard/readiness.h"
 #include "features/dashboard/readiness_ring.h"
+#include "kit/theme.h"
+#include "kit/widgets/bare_box.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
+#include "kit/widgets/tag_badge.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "features/dashboard/readiness_ring.h"
 
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
 #include "features/dashboard/readiness.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,11 +1,11 @@
 #include "features/dashboard/recent_card.h"
 
-#include "core/theme.h"
-#include "core/widgets/clear_layout.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "data/list_providers.h"
 #include "features/dashboard/marked_discussions.h"
+#include "kit/theme.h"
+#include "kit/widgets/clear_layout.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 #include "state/container.h"
 
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/widgets/app_card.h"
 #include "data/live_records.h"
 #include "data/practical_records.h"
 #include "features/dashboard/recent_row.h"
+#include "kit/widgets/app_card.h"
 
 #include <QList>
 

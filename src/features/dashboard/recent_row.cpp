@@ -1,11 +1,11 @@
 #include "features/dashboard/recent_row.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
+#include "kit/theme.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/painting.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/widgets/tap_button.h"
 #include "data/practical_records.h"
+#include "kit/widgets/tap_button.h"
 
 #include <QDateTime>
 #include <QString>

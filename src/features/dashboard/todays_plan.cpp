@@ -1,15 +1,15 @@
 #include "features/dashboard/todays_plan.h"
 
 #include "core/async.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/icon_tile.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
-#include "data/screen_providers.h"
 #include "features/dashboard/dashboard_actions.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/icon_tile.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 #include "state/container.h"
+#include "ui/screen_providers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

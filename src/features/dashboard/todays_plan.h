@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/widgets/app_card.h"
 #include "data/practical_records.h"
 #include "features/dashboard/readiness.h"
+#include "kit/widgets/app_card.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,17 +1,17 @@
 #include "features/dashboard/typing_progress_card.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/clear_layout.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/share_bar.h"
-#include "core/widgets/styled_text.h"
-#include "core/widgets/tap_button.h"
-#include "data/screen_providers.h"
+#include "kit/theme.h"
+#include "kit/widgets/clear_layout.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/painting.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/share_bar.h"
+#include "kit/widgets/styled_text.h"
+#include "kit/widgets/tap_button.h"
 #include "state/container.h"
 #include "ui/score_color.h"
+#include "ui/screen_providers.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

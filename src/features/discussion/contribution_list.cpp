@@ -1,13 +1,13 @@
 #include "features/discussion/contribution_list.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "features/live/expandable_tile.h"
 #include "features/live/marking_card.h"
 #include "features/live/score_parts.h"
+#include "kit/theme.h"
+#include "kit/widgets/flow_layout.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

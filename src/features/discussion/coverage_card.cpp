@@ -1,11 +1,11 @@
 #include "features/discussion/coverage_card.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_card.h"
-#include "core/widgets/bare_box.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/bare_box.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

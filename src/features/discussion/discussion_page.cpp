@@ -2,11 +2,11 @@
 
 #include "core/async.h"
 #include "core/format.h"
-#include "core/navigation/navigator.h"
-#include "core/theme.h"
 #include "data/list_providers.h"
 #include "features/discussion/discussion_record_screen.h"
 #include "features/live/live_record_row.h"
+#include "kit/navigation/navigator.h"
+#include "kit/theme.h"
 
 namespace zp {
 

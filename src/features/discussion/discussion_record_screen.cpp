@@ -1,9 +1,9 @@
 #include "features/discussion/discussion_record_screen.h"
 
 #include "core/format.h"
-#include "core/theme.h"
 #include "features/discussion/discussion_result_view.h"
 #include "features/live/record_frame.h"
+#include "kit/theme.h"
 
 #include <QVBoxLayout>
 

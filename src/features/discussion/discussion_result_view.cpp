@@ -1,12 +1,5 @@
 #include "features/discussion/discussion_result_view.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_card.h"
-#include "core/widgets/bare_box.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/framed_box.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "features/discussion/contribution_list.h"
 #include "features/discussion/coverage_card.h"
 #include "features/discussion/participation_card.h"
@@ -15,6 +8,13 @@
 #include "features/live/metric_chip.h"
 #include "features/live/score_bar_row.h"
 #include "features/live/score_parts.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/bare_box.h"
+#include "kit/widgets/flow_layout.h"
+#include "kit/widgets/framed_box.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #include "features/discussion/discussion_summary_view.h"
 
-#include "core/widgets/app_card.h"
-#include "core/widgets/bare_box.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "features/discussion/discussion_result_view.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/bare_box.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QVBoxLayout>
 

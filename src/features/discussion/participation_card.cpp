@@ -1,13 +1,13 @@
 #include "features/discussion/participation_card.h"
 
 #include "core/text_bounds.h"
-#include "core/theme.h"
-#include "core/widgets/app_card.h"
-#include "core/widgets/bare_box.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "features/discussion/talk_share_bar.h"
 #include "features/live/score_parts.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/bare_box.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QVBoxLayout>
 

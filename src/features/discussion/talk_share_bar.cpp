@@ -1,7 +1,7 @@
 #include "features/discussion/talk_share_bar.h"
 
-#include "core/theme.h"
-#include "core/widgets/painting.h"
+#include "kit/theme.h"
+#include "kit/widgets/painting.h"
 
 #include <QPainter>
 

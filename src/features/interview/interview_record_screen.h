@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/navigation/page.h"
 #include "data/live_records.h"
+#include "kit/navigation/page.h"
 
 namespace zp {
 

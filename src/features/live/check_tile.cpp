@@ -1,10 +1,10 @@
 #include "features/live/check_tile.h"
 
-#include "core/theme.h"
-#include "core/widgets/busy_spinner.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
+#include "kit/theme.h"
+#include "kit/widgets/busy_spinner.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/widgets/app_card.h"
 #include "features/live/lobby_controller.h"
+#include "kit/widgets/app_card.h"
 
 #include <QString>
 

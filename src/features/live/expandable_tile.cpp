@@ -1,9 +1,9 @@
 #include "features/live/expandable_tile.h"
 
-#include "core/theme.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/tap_button.h"
+#include "kit/theme.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/painting.h"
+#include "kit/widgets/tap_button.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

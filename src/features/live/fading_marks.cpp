@@ -1,7 +1,7 @@
 #include "features/live/fading_marks.h"
 
-#include "core/theme.h"
-#include "core/widgets/painting.h"
+#include "kit/theme.h"
+#include "kit/widgets/painting.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "features/live/level_meter.h"
 
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 

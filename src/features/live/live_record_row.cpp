@@ -1,13 +1,13 @@
 #include "features/live/live_record_row.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/hover_card.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/icon_tile.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "features/live/score_parts.h"
+#include "kit/theme.h"
+#include "kit/widgets/hover_card.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/icon_tile.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QStringList>

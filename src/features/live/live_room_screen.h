@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/navigation/page.h"
 #include "data/practical_records.h"
 #include "data/providers.h"
-#include "data/screen_providers.h"
 #include "features/live/fading_marks.h"
 #include "features/live/live_controller.h"
+#include "kit/navigation/page.h"
 #include "state/container.h"
+#include "ui/screen_providers.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -4,12 +4,12 @@
 #include "core/service_kind.h"
 #include "data/live_records.h"
 #include "data/practical_records.h"
-#include "data/screen_providers.h"
 #include "features/live/live_record_row.h"
 #include "state/async_value.h"
 #include "state/container.h"
 #include "state/future_provider.h"
 #include "ui/practice_hero.h"
+#include "ui/screen_providers.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -1,12 +1,12 @@
 #include "features/live/live_summary_view.h"
 
-#include "core/navigation/navigator.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/scrolling_column.h"
-#include "core/widgets/styled_text.h"
+#include "kit/navigation/navigator.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/scrolling_column.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/navigation/page.h"
-#include "data/screen_providers.h"
 #include "features/live/lobby_controller.h"
+#include "kit/navigation/page.h"
 #include "state/state.h"
+#include "ui/screen_providers.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,14 +1,14 @@
 #include "features/live/marking_card.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/app_card.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "features/live/expandable_tile.h"
 #include "features/live/score_bar_row.h"
 #include "features/live/score_parts.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #include "features/live/metric_chip.h"
 
-#include "core/theme.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
+#include "kit/theme.h"
+#include "kit/widgets/painting.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

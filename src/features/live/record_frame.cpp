@@ -1,14 +1,14 @@
 #include "features/live/record_frame.h"
 
-#include "core/navigation/navigator.h"
-#include "core/navigation/page.h"
-#include "core/theme.h"
-#include "core/widgets/app_card.h"
-#include "core/widgets/icon_button.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/scrolling_column.h"
-#include "core/widgets/styled_text.h"
 #include "features/live/transcript_turn.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/page.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/icon_button.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/scrolling_column.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

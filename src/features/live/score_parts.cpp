@@ -1,8 +1,8 @@
 #include "features/live/score_parts.h"
 
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QWidget>

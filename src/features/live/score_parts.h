@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/theme.h"
 #include "data/json_readers.h"
+#include "kit/theme.h"
 
 #include <QColor>
 #include <QString>

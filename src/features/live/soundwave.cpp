@@ -1,6 +1,6 @@
 #include "features/live/soundwave.h"
 
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>

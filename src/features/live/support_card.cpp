@@ -1,13 +1,13 @@
 #include "features/live/support_card.h"
 
 #include "core/build_settings.h"
-#include "core/navigation/open_link.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/selectable_text.h"
-#include "core/widgets/styled_text.h"
+#include "kit/navigation/open_link.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/selectable_text.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/platform.h"
-#include "core/widgets/app_card.h"
 #include "data/live_records.h"
+#include "kit/widgets/app_card.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #include "features/live/transcript_turn.h"
 
-#include "core/theme.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/selectable_text.h"
-#include "core/widgets/styled_text.h"
+#include "kit/theme.h"
+#include "kit/widgets/painting.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/selectable_text.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/navigation/page.h"
 #include "data/practical_records.h"
 #include "features/practical/exam_controller.h"
 #include "features/practical/exam_providers.h"
 #include "features/practical/set_details_view.h"
+#include "kit/navigation/page.h"
 
 #include <QPointer>
 

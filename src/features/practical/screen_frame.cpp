@@ -1,6 +1,6 @@
 #include "features/practical/screen_frame.h"
 
-#include "core/keyboard_scroll.h"
+#include "kit/keyboard_scroll.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
 #include "features/shell/app_shell.h"
 
-#include "core/keyboard_scroll.h"
-#include "core/widgets/clear_layout.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
-#include "data/screen_providers.h"
 #include "features/shell/app_sidebar.h"
 #include "features/shell/section_pages.h"
+#include "kit/keyboard_scroll.h"
+#include "kit/widgets/clear_layout.h"
+#include "ui/screen_providers.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

@@ -1,14 +1,14 @@
 #include "features/shell/computer_test_page.h"
 
-#include "core/widgets/clear_layout.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/section_column.h"
 #include "data/providers.h"
-#include "data/screen_providers.h"
 #include "features/shell/tab_chip.h"
+#include "kit/widgets/clear_layout.h"
+#include "kit/widgets/flow_layout.h"
+#include "kit/widgets/section_column.h"
 #include "state/container.h"
 #include "ui/notice_strip.h"
 #include "ui/page_header.h"
+#include "ui/screen_providers.h"
 #include "ui/upcoming_exams.h"
 
 #include <QVBoxLayout>

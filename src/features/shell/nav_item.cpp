@@ -1,9 +1,9 @@
 #include "features/shell/nav_item.h"
 
-#include "core/icons.h"
-#include "core/theme.h"
-#include "core/widgets/painting.h"
-#include "core/widgets/styled_text.h"
+#include "kit/icons.h"
+#include "kit/theme.h"
+#include "kit/widgets/painting.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/theme.h"
-#include "core/widgets/tap_button.h"
+#include "kit/theme.h"
+#include "kit/widgets/tap_button.h"
 
 #include <QColor>
 

@@ -1,10 +1,10 @@
 #include "features/shell/section_pages.h"
 
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
-#include "data/screen_providers.h"
 #include "features/shell/computer_test_page.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
 #include "state/container.h"
+#include "ui/screen_providers.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

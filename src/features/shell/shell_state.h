@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/practical_records.h"
-#include "data/screen_providers.h"
 #include "state/state.h"
+#include "ui/screen_providers.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "features/shell/tab_chip.h"
 
-#include "core/icons.h"
-#include "core/theme.h"
-#include "core/widgets/painting.h"
+#include "kit/icons.h"
+#include "kit/theme.h"
+#include "kit/widgets/painting.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/tap_button.h"
+#include "kit/widgets/tap_button.h"
 
 #include <QString>
 

@@ -5,9 +5,9 @@
 #include "data/api_exception.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
-#include "data/screen_providers.h"
 #include "features/shop/checkout_links.h"
 #include "state/container.h"
+#include "ui/screen_providers.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,12 +1,12 @@
 #include "features/shop/checkout_paid_card.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "features/shop/checkout_view_parts.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

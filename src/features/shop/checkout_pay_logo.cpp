@@ -1,8 +1,8 @@
 #include "features/shop/checkout_pay_logo.h"
 
-#include "core/icons.h"
-#include "core/theme.h"
-#include "core/widgets/painting.h"
+#include "kit/icons.h"
+#include "kit/theme.h"
+#include "kit/widgets/painting.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

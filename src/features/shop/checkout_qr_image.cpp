@@ -1,9 +1,9 @@
 #include "features/shop/checkout_qr_image.h"
 
 #include "core/async.h"
-#include "core/theme.h"
 #include "data/api_client.h"
 #include "features/shop/checkout_controller.h"
+#include "kit/theme.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/built_from.h"
-#include "core/navigation/page.h"
 #include "data/catalog_records.h"
 #include "features/shop/checkout_state.h"
+#include "kit/navigation/page.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

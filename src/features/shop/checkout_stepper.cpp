@@ -1,11 +1,11 @@
 #include "features/shop/checkout_stepper.h"
 
-#include "core/theme.h"
-#include "core/widgets/icon_button.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
 #include "features/shop/checkout_state.h"
 #include "features/shop/checkout_view_parts.h"
+#include "kit/theme.h"
+#include "kit/widgets/icon_button.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

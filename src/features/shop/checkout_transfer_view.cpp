@@ -1,18 +1,18 @@
 #include "features/shop/checkout_transfer_view.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/clear_layout.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/selectable_text.h"
-#include "core/widgets/styled_text.h"
-#include "core/widgets/visibility.h"
 #include "features/shop/checkout_controller.h"
 #include "features/shop/checkout_links.h"
 #include "features/shop/checkout_qr_image.h"
 #include "features/shop/checkout_view_parts.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/clear_layout.h"
+#include "kit/widgets/flow_layout.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/selectable_text.h"
+#include "kit/widgets/styled_text.h"
+#include "kit/widgets/visibility.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

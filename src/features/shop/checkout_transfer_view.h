@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/widgets/app_card.h"
 #include "features/shop/checkout_actions.h"
 #include "features/shop/checkout_state.h"
+#include "kit/widgets/app_card.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "features/shop/checkout_view_parts.h"
 
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/styled_text.h"
-#include "core/widgets/visibility.h"
 #include "features/shop/checkout_actions.h"
+#include "kit/widgets/flow_layout.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/styled_text.h"
+#include "kit/widgets/visibility.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
 #include "features/shop/checkout_state.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
 #include "features/shop/checkout_waiting_view.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/busy_spinner.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/selectable_text.h"
-#include "core/widgets/styled_text.h"
-#include "core/widgets/visibility.h"
 #include "features/shop/checkout_view_parts.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/busy_spinner.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/selectable_text.h"
+#include "kit/widgets/styled_text.h"
+#include "kit/widgets/visibility.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "features/typing/typing_clock.h"
 
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "core/async.h"
 #include "core/platform.h"
 #include "data/api_exception.h"
-#include "features/typing/preeti.h"
+#include "data/preeti.h"
 
 #include <QDir>
 #include <QPointer>

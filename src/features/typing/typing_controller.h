@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "data/api_client.h"
 #include "data/typing_records.h"
+#include "data/typing_scoring.h"
 #include "features/exam/exam_window.h"
-#include "features/typing/typing_scoring.h"
 #include "services/clipboard_guard.h"
 #include "services/word_document.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/navigation/page.h"
 #include "data/typing_records.h"
 #include "features/exam/exam_window.h"
 #include "features/exam/window_layer.h"
 #include "features/typing/typing_controller.h"
+#include "kit/navigation/page.h"
 #include "services/clipboard_guard.h"
 #include "services/word_document.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/widgets/plain_label.h"
 #include "features/typing/typing_controller.h"
+#include "kit/widgets/plain_label.h"
 
 #include <QWidget>
 

@@ -1,18 +1,18 @@
 #include "features/typing/typing_panel.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/framed_box.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/move_handle.h"
-#include "core/widgets/notice_banner.h"
-#include "core/widgets/styled_text.h"
-#include "core/widgets/visible_scrollbar.h"
 #include "features/typing/fit_text.h"
 #include "features/typing/typing_clock.h"
 #include "features/typing/typing_progress_bar.h"
 #include "features/typing/typing_texts.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/framed_box.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/move_handle.h"
+#include "kit/widgets/notice_banner.h"
+#include "kit/widgets/styled_text.h"
+#include "kit/widgets/visible_scrollbar.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

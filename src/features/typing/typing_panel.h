@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/widgets/plain_label.h"
 #include "features/typing/typing_controller.h"
 #include "features/typing/typing_passage_view.h"
+#include "kit/widgets/plain_label.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "features/typing/typing_passage_view.h"
 
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QHash>
 #include <QPaintEvent>

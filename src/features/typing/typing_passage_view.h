@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/typing_language.h"
-#include "features/typing/typing_scoring.h"
+#include "data/typing_scoring.h"
 
 #include <QFont>
 #include <QList>

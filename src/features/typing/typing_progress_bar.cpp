@@ -1,6 +1,6 @@
 #include "features/typing/typing_progress_bar.h"
 
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 

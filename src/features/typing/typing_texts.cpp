@@ -1,7 +1,7 @@
 #include "features/typing/typing_texts.h"
 
 #include "core/format.h"
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <algorithm>
 #include <cmath>

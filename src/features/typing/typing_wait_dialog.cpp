@@ -1,9 +1,9 @@
 #include "features/typing/typing_wait_dialog.h"
 
 #include "core/async.h"
-#include "core/navigation/dialog_host.h"
-#include "core/widgets/busy_spinner.h"
 #include "features/typing/typing_controller.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/widgets/busy_spinner.h"
 
 #include <QVBoxLayout>
 

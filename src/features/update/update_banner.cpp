@@ -1,12 +1,12 @@
 #include "features/update/update_banner.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/progress_line.h"
-#include "core/widgets/visibility.h"
 #include "features/update/update_controller.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/progress_line.h"
+#include "kit/widgets/visibility.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>

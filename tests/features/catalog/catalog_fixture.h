@@ -6,9 +6,9 @@
 #include "ui_kit.h"
 
 #include "app/screen_wiring.h"
-#include "core/theme.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "kit/theme.h"
 #include "state/container.h"
 
 #include <QApplication>

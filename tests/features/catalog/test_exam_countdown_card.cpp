@@ -3,10 +3,10 @@
 #include "ui_kit.h"
 
 #include "core/format.h"
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/tag_badge.h"
 #include "features/catalog/exam_countdown_card.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/tag_badge.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

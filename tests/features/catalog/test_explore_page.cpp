@@ -3,12 +3,12 @@
 // values, the post cards, and where a card leads.
 #include "catalog_fixture.h"
 
-#include "core/widgets/tag_badge.h"
 #include "features/catalog/explore_page.h"
 #include "features/catalog/post_detail_screen.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/shell/section_pages.h"
 #include "features/shell/shell_state.h"
+#include "kit/widgets/tag_badge.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -3,17 +3,17 @@
 #include "catalog_fixture.h"
 #include "idle.h"
 
-#include "core/keyboard_scroll.h"
-#include "core/widgets/tag_badge.h"
-#include "core/widgets/tap_button.h"
-#include "data/screen_providers.h"
 #include "features/catalog/exam_countdown_card.h"
 #include "features/catalog/post_detail_screen.h"
 #include "features/catalog/post_exam_block.h"
 #include "features/catalog/post_info_panel.h"
 #include "features/shell/shell_state.h"
 #include "features/shop/checkout_screen.h"
+#include "kit/keyboard_scroll.h"
+#include "kit/widgets/tag_badge.h"
+#include "kit/widgets/tap_button.h"
 #include "task_outcome.h"
+#include "ui/screen_providers.h"
 
 #include <QScrollBar>
 #include <QtTest>

@@ -10,9 +10,9 @@
 #include "ui_kit.h"
 
 #include "app/screen_wiring.h"
-#include "core/theme.h"
 #include "data/providers.h"
 #include "features/practical/exam_providers.h"
+#include "kit/theme.h"
 #include "services/screen_recorder_provider.h"
 #include "state/container.h"
 

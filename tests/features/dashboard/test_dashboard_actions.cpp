@@ -2,13 +2,13 @@
 // refresh when a pushed route ends, the lobby, the post page and the attempt screens.
 #include "actions_fixture.h"
 
-#include "data/screen_providers.h"
 #include "features/catalog/post_detail_screen.h"
 #include "features/dashboard/dashboard_actions.h"
 #include "features/practical/attempt_history.h"
 #include "features/practical/attempt_screen.h"
 #include "features/practical/practical_exam_screen.h"
 #include "features/shell/shell_state.h"
+#include "ui/screen_providers.h"
 
 #include <QtTest>
 

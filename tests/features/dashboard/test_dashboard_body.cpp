@@ -4,13 +4,9 @@
 #include "actions_fixture.h"
 #include "dashboard_records.h"
 
-#include "core/keyboard_scroll.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/share_bar.h"
 #include "data/attempt_tracker.h"
 #include "data/auth_provider.h"
 #include "data/providers.h"
-#include "data/screen_providers.h"
 #include "features/dashboard/card_slot.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/dashboard/dashboard_header.h"
@@ -22,6 +18,10 @@
 #include "features/dashboard/todays_plan.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/shell_state.h"
+#include "kit/keyboard_scroll.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/share_bar.h"
+#include "ui/screen_providers.h"
 #include "ui/upcoming_exams.h"
 
 #include <QResizeEvent>

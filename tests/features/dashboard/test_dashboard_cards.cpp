@@ -5,14 +5,8 @@
 #include "idle.h"
 #include "manual_animation_driver.h"
 
-#include "core/widgets/app_button.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/share_bar.h"
-#include "core/widgets/styled_text.h"
-#include "core/widgets/tag_badge.h"
 #include "data/attempt_tracker.h"
 #include "data/list_providers.h"
-#include "data/screen_providers.h"
 #include "features/dashboard/about_post.h"
 #include "features/dashboard/area_pill.h"
 #include "features/dashboard/countdown.h"
@@ -28,6 +22,12 @@
 #include "features/dashboard/todays_plan.h"
 #include "features/practical/practical_exam_screen.h"
 #include "features/shell/shell_state.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/share_bar.h"
+#include "kit/widgets/styled_text.h"
+#include "kit/widgets/tag_badge.h"
+#include "ui/screen_providers.h"
 #include "ui/task_time_chip.h"
 
 #include <QtTest>

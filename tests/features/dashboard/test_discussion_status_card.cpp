@@ -3,15 +3,15 @@
 #include "actions_fixture.h"
 #include "dashboard_records.h"
 
-#include "core/navigation/page.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/share_bar.h"
-#include "core/widgets/tag_badge.h"
 #include "data/list_providers.h"
-#include "data/screen_providers.h"
 #include "features/dashboard/discussion_status_card.h"
 #include "features/discussion/discussion_record_screen.h"
 #include "features/shell/shell_state.h"
+#include "kit/navigation/page.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/share_bar.h"
+#include "kit/widgets/tag_badge.h"
+#include "ui/screen_providers.h"
 
 #include <QtTest>
 

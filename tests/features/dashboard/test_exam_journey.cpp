@@ -2,9 +2,9 @@
 #include "dashboard_records.h"
 #include "ui_kit.h"
 
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
 #include "features/dashboard/exam_journey.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QPointer>

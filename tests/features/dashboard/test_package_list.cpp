@@ -3,12 +3,12 @@
 #include "actions_fixture.h"
 #include "dashboard_records.h"
 
-#include "core/widgets/app_button.h"
-#include "core/widgets/attempt_tabs.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/share_bar.h"
 #include "data/attempt_tracker.h"
 #include "features/dashboard/package_list.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/attempt_tabs.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/share_bar.h"
 
 #include <QtTest>
 

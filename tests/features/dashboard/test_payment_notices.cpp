@@ -5,15 +5,15 @@
 #include "navigator_window.h"
 #include "ui_kit.h"
 
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/navigator.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/plain_label.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "features/dashboard/dashboard_body.h"
 #include "features/dashboard/payment_notices.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/navigation/navigator.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -2,7 +2,7 @@
 #include "dashboard_records.h"
 #include "features/dashboard/readiness.h"
 
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QtTest>
 

@@ -3,12 +3,12 @@
 #include "dashboard_records.h"
 #include "ui_kit.h"
 
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/share_bar.h"
-#include "data/screen_providers.h"
 #include "features/dashboard/typing_progress_card.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/share_bar.h"
 #include "state/container.h"
+#include "ui/screen_providers.h"
 
 #include <QApplication>
 #include <QPointer>

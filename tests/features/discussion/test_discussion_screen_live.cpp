@@ -1,10 +1,10 @@
 #include "features/discussion/discussion_screen.h"
 
 #include "core/async.h"
-#include "core/navigation/dialog_host.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
 #include "features/discussion/discussion_providers.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
 #include "live_screen_rig.h"
 #include "ui_kit.h"
 

@@ -3,11 +3,11 @@
 #include "../interview_pages/pages_kit.h"
 #include "../interview_pages/section_rig.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/plain_label.h"
 #include "features/discussion/discussion_page.h"
 #include "features/discussion/discussion_record_screen.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/plain_label.h"
 #include "ui/upcoming_exams.h"
 
 #include <QApplication>

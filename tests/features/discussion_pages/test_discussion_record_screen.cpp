@@ -4,7 +4,7 @@
 
 #include "../interview_pages/pages_kit.h"
 #include "../interview_pages/record_kit.h"
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QRegularExpression>

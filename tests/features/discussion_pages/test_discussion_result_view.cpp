@@ -8,9 +8,9 @@
 #include "features/live/score_bar_row.h"
 
 #include "../interview_pages/pages_kit.h"
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/tap_button.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/tap_button.h"
 
 #include <QApplication>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "features/discussion/discussion_summary_view.h"
 
 #include "../interview_pages/pages_kit.h"
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "features/interview/interview_screen.h"
 
 #include "core/async.h"
-#include "core/navigation/dialog_host.h"
-#include "core/theme.h"
 #include "features/live/live_screen_providers.h"
 #include "features/live/metric_chip.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/theme.h"
 #include "live_screen_rig.h"
 #include "ui_kit.h"
 

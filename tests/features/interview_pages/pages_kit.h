@@ -6,8 +6,8 @@
 #include "navigator_window.h"
 #include "ui_kit.h"
 
-#include "core/widgets/plain_label.h"
 #include "features/live/metric_chip.h"
+#include "kit/widgets/plain_label.h"
 
 #include <QColor>
 #include <QStringList>

@@ -6,8 +6,8 @@
 #include "navigator_window.h"
 #include "ui_kit.h"
 
-#include "core/theme.h"
 #include "data/json_readers.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QObject>

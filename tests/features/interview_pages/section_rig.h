@@ -9,16 +9,16 @@
 #include "ui_kit.h"
 
 #include "app/screen_wiring.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/plain_label.h"
 #include "data/api_exception.h"
 #include "data/list_providers.h"
 #include "data/live_records.h"
 #include "data/providers.h"
-#include "data/screen_providers.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/plain_label.h"
 #include "services/paper_printer_provider.h"
 #include "state/container.h"
+#include "ui/screen_providers.h"
 
 #include <QApplication>
 #include <QRegularExpression>

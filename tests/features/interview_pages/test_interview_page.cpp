@@ -4,12 +4,12 @@
 #include "pages_kit.h"
 #include "section_rig.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/share_bar.h"
 #include "features/interview/interview_page.h"
 #include "features/interview/interview_record_screen.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/share_bar.h"
 #include "ui/upcoming_exams.h"
 
 #include <QApplication>

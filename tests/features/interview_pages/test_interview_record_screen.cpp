@@ -4,9 +4,9 @@
 #include "features/live/score_bar_row.h"
 #include "features/live/transcript_turn.h"
 
-#include "core/theme.h"
-#include "core/widgets/print_button.h"
 #include "fake_clock.h"
+#include "kit/theme.h"
+#include "kit/widgets/print_button.h"
 #include "pages_kit.h"
 #include "record_kit.h"
 #include "recording_printer.h"

@@ -3,10 +3,10 @@
 #include "features/interview/interview_summary_view.h"
 #include "features/live/score_bar_row.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "data/screen_providers.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
 #include "pages_kit.h"
+#include "ui/screen_providers.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -5,9 +5,9 @@
 #include "features/live/score_bar_row.h"
 #include "features/live/score_parts.h"
 
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
-#include "core/widgets/tap_button.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
+#include "kit/widgets/tap_button.h"
 #include "pages_kit.h"
 
 #include <QApplication>

@@ -8,14 +8,14 @@
 #include "ui_kit.h"
 
 #include "app/screen_wiring.h"
-#include "core/theme.h"
-#include "core/widgets/print_button.h"
 #include "features/discussion/discussion_page.h"
 #include "features/discussion/discussion_record_screen.h"
 #include "features/interview/interview_page.h"
 #include "features/interview/interview_record_screen.h"
 #include "features/live/score_bar_row.h"
 #include "features/shell/section_pages.h"
+#include "kit/theme.h"
+#include "kit/widgets/print_button.h"
 #include "services/paper_printer_provider.h"
 #include "ui/notice_strip.h"
 

@@ -5,7 +5,7 @@
 
 #include "live_room_fixture.h"
 
-#include "core/theme.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QObject>

@@ -7,15 +7,15 @@
 
 #include "app/screen_wiring.h"
 #include "core/build_settings.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/snack_host.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_circle.h"
-#include "core/widgets/icon_glyph.h"
 #include "data/providers.h"
 #include "features/live/lobby_screen.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/snack_host.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_circle.h"
+#include "kit/widgets/icon_glyph.h"
 
 #include <QApplication>
 #include <QClipboard>

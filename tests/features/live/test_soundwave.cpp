@@ -1,5 +1,5 @@
-#include "core/theme.h"
 #include "features/live/soundwave.h"
+#include "kit/theme.h"
 #include "source_tree.h"
 
 #include <QPainter>

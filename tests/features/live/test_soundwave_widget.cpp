@@ -1,9 +1,9 @@
 #include "fake_clock.h"
 #include "ui_kit.h"
 
-#include "core/theme.h"
-#include "core/widgets/painting.h"
 #include "features/live/soundwave.h"
+#include "kit/theme.h"
+#include "kit/widgets/painting.h"
 
 #include <QApplication>
 #include <QPainter>

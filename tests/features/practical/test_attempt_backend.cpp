@@ -2,17 +2,17 @@
 // attempt tracker, its poll and the viewed-attempt holder.
 #include "../../data/provider_fixture.h"
 
-#include "core/navigation/navigator.h"
-#include "core/navigation/snack_host.h"
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/tag_badge.h"
 #include "data/api_failure.h"
 #include "data/attempt_tracker.h"
 #include "data/viewed_attempt.h"
 #include "features/practical/attempt_feed.h"
 #include "features/practical/attempt_history.h"
 #include "idle.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/snack_host.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/tag_badge.h"
 #include "navigator_window.h"
 #include "ui_kit.h"
 

@@ -1,12 +1,12 @@
 #include "features/practical/attempt_history.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_card.h"
-#include "core/widgets/plain_label.h"
 #include "data/api_exception.h"
 #include "data/providers.h"
 #include "gate.h"
 #include "idle.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_card.h"
+#include "kit/widgets/plain_label.h"
 #include "state/container.h"
 #include "ui_kit.h"
 

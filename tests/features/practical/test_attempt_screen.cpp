@@ -1,13 +1,13 @@
 #include "features/practical/attempt_screen.h"
 
-#include "core/theme.h"
-#include "core/widgets/busy_spinner.h"
-#include "core/widgets/tag_badge.h"
 #include "data/api_exception.h"
 #include "data/attempt_tracker.h"
 #include "data/viewed_attempt.h"
 #include "fake_clock.h"
 #include "gate.h"
+#include "kit/theme.h"
+#include "kit/widgets/busy_spinner.h"
+#include "kit/widgets/tag_badge.h"
 #include "state/container.h"
 #include "ui_kit.h"
 

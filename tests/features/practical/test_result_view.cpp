@@ -1,9 +1,9 @@
 #include "features/practical/result_view.h"
 #include "features/practical/score_ring.h"
 
-#include "core/theme.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
+#include "kit/theme.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
 #include "ui_kit.h"
 
 #include <QApplication>

@@ -2,11 +2,11 @@
 // tab's states, and the header and exams that work without a dashboard.
 #include "../dashboard/actions_fixture.h"
 
-#include "core/widgets/app_button.h"
 #include "features/dashboard/package_list.h"
 #include "features/shell/computer_test_page.h"
 #include "features/shell/shell_state.h"
 #include "features/shell/tab_chip.h"
+#include "kit/widgets/app_button.h"
 #include "ui/upcoming_exams.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 #include "surface.h"
 
-#include "core/widgets/plain_label.h"
 #include "features/shell/app_sidebar.h"
 #include "features/shell/nav_item.h"
+#include "kit/widgets/plain_label.h"
 #include "state/container.h"
 #include "ui_kit.h"
 

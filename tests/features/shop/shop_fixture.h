@@ -6,9 +6,9 @@
 #include "task_outcome.h"
 #include "ui_kit.h"
 
-#include "core/theme.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
+#include "kit/theme.h"
 #include "services/system_opener.h"
 #include "state/container.h"
 

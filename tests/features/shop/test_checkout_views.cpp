@@ -3,8 +3,6 @@
 #include "checkout_post.h"
 #include "shop_fixture.h"
 
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_button.h"
 #include "features/shop/checkout_actions.h"
 #include "features/shop/checkout_controller.h"
 #include "features/shop/checkout_order_form.h"
@@ -13,6 +11,8 @@
 #include "features/shop/checkout_qr_image.h"
 #include "features/shop/checkout_transfer_view.h"
 #include "features/shop/checkout_waiting_view.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_button.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -5,14 +5,14 @@
 #include "typing_rig.h"
 
 #include "core/async.h"
-#include "core/navigation/dialog_host.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/snack_host.h"
-#include "core/theme.h"
 #include "data/list_providers.h"
 #include "data/providers.h"
 #include "features/practical/exam_providers.h"
 #include "features/typing/typing_providers.h"
+#include "kit/navigation/dialog_host.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/snack_host.h"
+#include "kit/theme.h"
 #include "state/container.h"
 #include "ui_kit.h"
 

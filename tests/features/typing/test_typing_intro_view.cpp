@@ -3,8 +3,8 @@
 #include "typing_rig.h"
 
 #include "core/platform.h"
-#include "core/theme.h"
-#include "core/widgets/plain_label.h"
+#include "kit/theme.h"
+#include "kit/widgets/plain_label.h"
 #include "ui_kit.h"
 
 #include <QApplication>

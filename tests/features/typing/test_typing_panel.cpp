@@ -3,10 +3,10 @@
 #include "idle.h"
 #include "typing_rig.h"
 
-#include "core/theme.h"
 #include "features/typing/fit_text.h"
 #include "features/typing/typing_clock.h"
 #include "features/typing/typing_progress_bar.h"
+#include "kit/theme.h"
 #include "ui_kit.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "features/typing/typing_result_view.h"
 #include "features/typing/typing_texts.h"
 
-#include "core/theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/icon_glyph.h"
-#include "core/widgets/plain_label.h"
+#include "kit/theme.h"
+#include "kit/widgets/app_button.h"
+#include "kit/widgets/icon_glyph.h"
+#include "kit/widgets/plain_label.h"
 #include "ui_kit.h"
 
 #include <QApplication>
