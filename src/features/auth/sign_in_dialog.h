@@ -71,10 +71,10 @@ private:
     // start, an ApiException's message shown, busy ended when the steps fail (on success they
     // end it themselves), and nothing changed once the dialog has closed. A failure of another
     // kind is logged as "<what> failed".
-    QCoro::Task<> busyFlow(std::function<QCoro::Task<>()> steps, const char *what);
-    QCoro::Task<> sendSteps(QString phone);
-    QCoro::Task<> verifySteps(QString code, QString phone);
-    QCoro::Task<> saveSteps(QString name);
+    [[nodiscard]] QCoro::Task<> busyFlow(std::function<QCoro::Task<>()> steps, const char *what);
+    [[nodiscard]] QCoro::Task<> sendSteps(QString phone);
+    [[nodiscard]] QCoro::Task<> verifySteps(QString code, QString phone);
+    [[nodiscard]] QCoro::Task<> saveSteps(QString name);
 
     Step m_step;
     bool m_busy = false;

@@ -148,7 +148,7 @@ private:
     QCoro::Task<void> submit();
     // The end of a running test, finished or given up: the document closed, then the clipboard
     // and the timer panel let go.
-    QCoro::Task<void> closeTest();
+    [[nodiscard]] QCoro::Task<void> closeTest();
     // No more ticks or notifications; true when a test was running.
     bool endLifetime();
     QCoro::Task<void> wait(int ms);
