@@ -58,7 +58,8 @@ void streamTurn(Turn turn, const Shown &shown, benchmark::State &state)
         state.PauseTiming();
         auto script = std::make_shared<test::LiveSourceScript>();
         auto *source = new test::FakeLiveSource(script);
-        auto controller = std::make_unique<Controller>(source, Clock::system());
+        auto controller = std::make_unique<Controller>(
+            typename Controller::Deps{.source = source, .clock = Clock::system()});
         // The fake source connects at once, so the start is over when it returns.
         QCoro::Task<void> starting = controller->start();
         source->deliver(started());

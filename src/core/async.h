@@ -3,8 +3,8 @@
 // The one way to run a coroutine that nobody awaits, and to await a step whose failure must not
 // stop its caller.
 //
-// Lifetime rule for member coroutines: take a QPointer to the owner before the first co_await
-// and check it after every one; an owner destroyed meanwhile means return at once.
+// Lifetime rule for member coroutines: a QPointer to the owner, taken before the first co_await
+// and checked after every one (an owner that can end before it dies: its LifetimeGuard instead).
 
 #include <QLoggingCategory>
 

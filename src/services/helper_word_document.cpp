@@ -87,7 +87,7 @@ HelperWordDocument::HelperWordDocument(HelperCommand command, WordHelperTimeouts
 
 HelperWordDocument::~HelperWordDocument()
 {
-    m_destroyed = true;
+    m_lifetime.end();
     const auto pending = std::exchange(m_pending, {});
     for (const auto &entry : pending) {
         entry->complete(stoppedReply());
@@ -104,11 +104,6 @@ HelperWordDocument::~HelperWordDocument()
         connect(process, &QProcess::finished, process, &QObject::deleteLater);
         QTimer::singleShot(m_timeouts.exit, process, [process] { process->kill(); });
     }
-}
-
-bool HelperWordDocument::isGone(const QPointer<HelperWordDocument> &self)
-{
-    return !self || self->m_destroyed;
 }
 
 QByteArray HelperWordDocument::encodeLine(const QJsonObject &object)
@@ -146,7 +141,7 @@ QCoro::Task<void> HelperWordDocument::start()
     if (m_process) {
         co_return;
     }
-    QPointer<HelperWordDocument> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     auto *process = new QProcess(this);
     m_process = process;
     m_buffer.clear();
@@ -176,7 +171,7 @@ QCoro::Task<void> HelperWordDocument::start()
     process->start(m_command.program, m_command.arguments);
 
     co_await ready->wait(m_timeouts.ready);
-    if (isGone(self)) {
+    if (watch.gone()) {
         throw WordException(kStoppedMessage, true);
     }
     if (m_launchError) {
@@ -198,9 +193,9 @@ QCoro::Task<void> HelperWordDocument::start()
 QCoro::Task<QJsonObject> HelperWordDocument::call(QString op, std::chrono::milliseconds timeout,
                                                   QJsonObject arguments)
 {
-    QPointer<HelperWordDocument> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     co_await start();
-    if (isGone(self)) {
+    if (watch.gone()) {
         throw WordException(kStoppedMessage, true);
     }
     QProcess *process = m_process.data();
@@ -224,7 +219,7 @@ QCoro::Task<QJsonObject> HelperWordDocument::call(QString op, std::chrono::milli
     }
 
     const std::optional<QJsonObject> reply = co_await entry->wait(timeout);
-    if (isGone(self)) {
+    if (watch.gone()) {
         throw WordException(kStoppedMessage, true);
     }
     if (!reply) {
@@ -342,7 +337,7 @@ QJsonObject HelperWordDocument::documentArguments() const
 
 QCoro::Task<qint64> HelperWordDocument::openRequest(QString op, std::chrono::milliseconds timeout)
 {
-    QPointer<HelperWordDocument> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     const QJsonObject arguments = documentArguments();
     ++m_opening;
     std::optional<QJsonObject> reply;
@@ -353,13 +348,13 @@ QCoro::Task<qint64> HelperWordDocument::openRequest(QString op, std::chrono::mil
         failure = std::current_exception();
         // A helper that missed the time-out would still run this open later, after the next
         // attempt's, and leave two documents: end it, so the next attempt meets a new helper.
-        if (!isGone(self) && error.message() == kTimeoutMessage) {
+        if (!watch.gone() && error.message() == kTimeoutMessage) {
             kill();
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (isGone(self)) {
+    if (watch.gone()) {
         std::rethrow_exception(
             failure ? failure : std::make_exception_ptr(WordException(kStoppedMessage, true)));
     }
@@ -431,7 +426,7 @@ QCoro::Task<void> HelperWordDocument::focus()
 
 QCoro::Task<void> HelperWordDocument::close()
 {
-    QPointer<HelperWordDocument> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     // A document still opening is closed once it is open, not left behind in the editor.
     if (m_opening > 0) {
         if (!m_openingDone) {
@@ -439,7 +434,7 @@ QCoro::Task<void> HelperWordDocument::close()
         }
         const auto done = m_openingDone;
         (void)co_await done->wait(m_timeouts.open + m_timeouts.ready);
-        if (isGone(self)) {
+        if (watch.gone()) {
             co_return;
         }
     }
@@ -451,7 +446,7 @@ QCoro::Task<void> HelperWordDocument::close()
     } catch (const WordException &error) {
         qCDebug(lcWordHelper) << "exit failed:" << error.message();
     }
-    if (isGone(self)) {
+    if (watch.gone()) {
         co_return;
     }
     // Returns once the helper has gone, so nothing of it outlives the caller's next step.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lifetime_guard.h"
 #include "services/word_document.h"
 
 #include <QByteArray>
@@ -83,7 +84,6 @@ private:
     void onLine(const QByteArray &line);
     void onExit(QProcess *process);
     void kill();
-    [[nodiscard]] static bool isGone(const QPointer<HelperWordDocument> &self);
 
     HelperCommand m_command;
     WordHelperTimeouts m_timeouts;
@@ -101,7 +101,8 @@ private:
     // open/reopen requests in flight: close waits for them so the document they open is closed.
     int m_opening = 0;
     std::shared_ptr<Pending> m_openingDone;
-    bool m_destroyed = false;
+    // Ended first thing in the destructor: a coroutine it resumes sees the object gone.
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace zp

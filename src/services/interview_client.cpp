@@ -43,15 +43,15 @@ InterviewClient::InterviewClient(QUrl address, std::optional<QString> token,
 
 InterviewClient::~InterviewClient()
 {
-    m_disposed = true;
+    m_lifetime.end();
     teardown();
 }
 
 QCoro::Task<void> InterviewClient::connectToServer()
 {
-    if (m_socket || m_disposed)
+    if (m_socket || m_lifetime.ended())
         throw ApiException(QString::fromUtf8(api_failure::kSessionRefused));
-    QPointer<InterviewClient> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     QNetworkRequest request(m_address);
     if (m_token)
         request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
@@ -76,7 +76,7 @@ QCoro::Task<void> InterviewClient::connectToServer()
     m_socket->open(request);
 
     const auto [ok, failure] = co_await qCoro(this, &InterviewClient::handshakeFinished);
-    if (!self || m_disposed)
+    if (watch.gone())
         co_return;
     if (!ok)
         throw ApiException(failure, std::nullopt,
@@ -235,8 +235,10 @@ void InterviewClient::onBinary(const QByteArray &bytes)
 
 QCoro::Task<void> InterviewClient::runCapture(int sampleRate, quint64 generation)
 {
-    QPointer<InterviewClient> self(this);
-    const auto stale = [&] { return !self || m_captureGeneration != generation || !m_recorder; };
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
+    const auto stale = [&] {
+        return watch.gone() || m_captureGeneration != generation || !m_recorder;
+    };
     try {
         const bool allowed = co_await m_recorder->hasPermission();
         if (stale())
@@ -247,7 +249,7 @@ QCoro::Task<void> InterviewClient::runCapture(int sampleRate, quint64 generation
             co_return;
         }
         co_await m_recorder->start(MicSettings{sampleRate, 1});
-        if (!self)
+        if (watch.gone())
             co_return;
         if (stale()) {
             if (m_recorder)
@@ -355,9 +357,9 @@ void InterviewClient::teardown()
 
 void InterviewClient::dispose()
 {
-    if (m_disposed)
+    if (m_lifetime.ended())
         return;
-    m_disposed = true;
+    m_lifetime.end();
     teardown();
     deleteLater();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/lifetime_guard.h"
 #include "data/api_failure.h"
 #include "services/echo_canceller.h"
 #include "services/interview_source.h"
@@ -95,7 +96,7 @@ private:
     bool m_listening = false;
     api_failure::CertificateVerdict m_certificate = api_failure::CertificateVerdict::accepted;
     bool m_closed = false;
-    bool m_disposed = false;
+    LifetimeGuard m_lifetime;
     bool m_eventsClosed = false;
     bool m_captureStarted = false; // once per connection, even if a second "session_started" comes
     bool m_capturing = false;

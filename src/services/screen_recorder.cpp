@@ -104,14 +104,9 @@ FfmpegScreenRecorder::FfmpegScreenRecorder(FfmpegRecorderOptions options, Clock 
     : QObject(parent), m_options(std::move(options)), m_clock(clock)
 {}
 
-bool FfmpegScreenRecorder::isGone(const QPointer<FfmpegScreenRecorder> &self)
-{
-    return !self || self->m_closing;
-}
-
 FfmpegScreenRecorder::~FfmpegScreenRecorder()
 {
-    m_closing = true;
+    m_lifetime.end();
     // Waiting coroutines resume, see that the recorder is gone and end without touching it.
     for (const auto &weak : m_runs) {
         if (auto run = weak.lock(); run && run->waiter) {
@@ -152,9 +147,9 @@ QCoro::Task<std::optional<QString>> FfmpegScreenRecorder::checkAvailable()
     if (m_resolvedFfmpeg) {
         co_return std::nullopt;
     }
-    const QPointer<FfmpegScreenRecorder> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     std::optional<QString> found = co_await resolveFfmpeg();
-    if (isGone(self)) {
+    if (watch.gone()) {
         co_return kGoneMessage;
     }
     if (!found) {
@@ -179,10 +174,10 @@ QCoro::Task<std::optional<QString>> FfmpegScreenRecorder::resolveFfmpeg()
         candidates << found;
     }
 
-    const QPointer<FfmpegScreenRecorder> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     for (const QString &candidate : std::as_const(candidates)) {
         const bool works = co_await probe(candidate);
-        if (isGone(self)) {
+        if (watch.gone()) {
             co_return std::nullopt;
         }
         if (works) {
@@ -194,10 +189,10 @@ QCoro::Task<std::optional<QString>> FfmpegScreenRecorder::resolveFfmpeg()
 
 QCoro::Task<bool> FfmpegScreenRecorder::probe(QString program)
 {
-    const QPointer<FfmpegScreenRecorder> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     auto run = launch(program, {QStringLiteral("-version")}, false);
     const Wake wake = co_await waitForExit(run, m_options.probeTimeout);
-    if (isGone(self)) {
+    if (watch.gone()) {
         co_return false;
     }
     if (wake == Wake::timedOut) {
@@ -314,14 +309,14 @@ QCoro::Task<void> FfmpegScreenRecorder::start(QString path)
         throw RecorderException(QStringLiteral("A recording is already running."));
     }
     m_starting = true;
-    const QPointer<FfmpegScreenRecorder> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     const auto fail = [&](const QString &message) {
         m_starting = false;
         return RecorderException(message);
     };
 
     const std::optional<QString> problem = co_await checkAvailable();
-    if (isGone(self)) {
+    if (watch.gone()) {
         throw RecorderException(kGoneMessage);
     }
     if (problem) {
@@ -342,7 +337,7 @@ QCoro::Task<void> FfmpegScreenRecorder::start(QString path)
     m_partialLine.clear();
     auto run = launch(*m_resolvedFfmpeg, args, true);
     const Wake wake = co_await waitForExit(run, m_options.startCheck);
-    if (isGone(self)) {
+    if (watch.gone()) {
         throw RecorderException(kGoneMessage);
     }
     if (wake == Wake::exited) {
@@ -365,7 +360,7 @@ QCoro::Task<QString> FfmpegScreenRecorder::stop()
     }
     auto run = std::exchange(m_run, nullptr);
     const QString path = *std::exchange(m_outputPath, std::nullopt);
-    const QPointer<FfmpegScreenRecorder> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
 
     if (!run->done && run->process) {
         // "q" asks ffmpeg to finish the file; a failure here shows up as a late exit below.
@@ -373,7 +368,7 @@ QCoro::Task<QString> FfmpegScreenRecorder::stop()
         run->process->closeWriteChannel();
     }
     Wake wake = co_await waitForExit(run, m_options.stopWait);
-    if (isGone(self)) {
+    if (watch.gone()) {
         throw RecorderException(kGoneMessage);
     }
     if (wake == Wake::timedOut) {
@@ -382,7 +377,7 @@ QCoro::Task<QString> FfmpegScreenRecorder::stop()
         }
         // Let the killed process be reaped before going on.
         wake = co_await waitForExit(run, std::chrono::seconds(5));
-        if (isGone(self)) {
+        if (watch.gone()) {
             throw RecorderException(kGoneMessage);
         }
         // Killed, ffmpeg never wrote the index: the file would fail to play, so it is no result.
@@ -405,14 +400,14 @@ QCoro::Task<QString> FfmpegScreenRecorder::stop()
 QCoro::Task<void> FfmpegScreenRecorder::abort()
 {
     const std::optional<QString> remembered = m_outputPath;
-    const QPointer<FfmpegScreenRecorder> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     if (m_run) {
         try {
             co_await stop();
         } catch (...) {
             // The file is deleted below whatever happened.
         }
-        if (isGone(self)) {
+        if (watch.gone()) {
             co_return;
         }
     }

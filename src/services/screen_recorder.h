@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/config.h"
+#include "core/lifetime_guard.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -98,13 +99,11 @@ private:
     void readStandardError(Run &run);
     void appendTailLine(const QByteArray &line);
     [[nodiscard]] QString joinedTail() const;
-    // Whether a coroutine that took `self` before an await must end now: the recorder is gone,
-    // or its destructor is the one resuming the coroutine.
-    [[nodiscard]] static bool isGone(const QPointer<FfmpegScreenRecorder> &self);
 
     FfmpegRecorderOptions m_options;
     Clock &m_clock;
-    bool m_closing = false;
+    // Ended first thing in the destructor: a coroutine it resumes sees the object gone.
+    LifetimeGuard m_lifetime;
     std::shared_ptr<Run> m_run;
     std::optional<QString> m_outputPath;
     std::optional<QString> m_resolvedFfmpeg;

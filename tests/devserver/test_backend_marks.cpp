@@ -247,9 +247,11 @@ private Q_SLOTS:
         QPointer<InterviewClient> client = backend.client(discussion);
         std::unique_ptr<LiveController> controller;
         if (discussion)
-            controller = std::make_unique<DiscussionController>(client.data());
+            controller = std::make_unique<DiscussionController>(
+                DiscussionController::Deps{.source = client.data(), .clock = Clock::system()});
         else
-            controller = std::make_unique<InterviewController>(client.data());
+            controller = std::make_unique<InterviewController>(
+                InterviewController::Deps{.source = client.data(), .clock = Clock::system()});
         bool spoke = false;
         connect(controller.get(), &LiveController::changed, controller.get(), [&] {
             if (audio != 2 || spoke)
@@ -321,7 +323,7 @@ private Q_SLOTS:
                                                         {"post_id", 12},
                                                         {"status", "completed"}});
         QPointer<InterviewClient> client = backend.client(false);
-        InterviewController controller(client.data());
+        InterviewController controller({.source = client.data(), .clock = Clock::system()});
         (void)start(controller.start());
         QTRY_COMPARE_WITH_TIMEOUT(controller.phase(), InterviewPhase::failed, 10000);
         QCOMPARE(controller.failure(), std::optional(u"You have no mock interviews remaining."_s));

@@ -130,7 +130,8 @@ template <class Controller> struct LiveRig {
     FakeClock clock;
     std::shared_ptr<LiveSourceScript> source = std::make_shared<LiveSourceScript>();
     QPointer<FakeLiveSource> fake = new FakeLiveSource(source);
-    std::unique_ptr<Controller> controller = std::make_unique<Controller>(fake.data(), clock);
+    std::unique_ptr<Controller> controller = std::make_unique<Controller>(
+        typename Controller::Deps{.source = fake.data(), .clock = clock});
     QSignalSpy changes{controller.get(), &LiveController::changed};
 
     explicit LiveRig(bool started = true)

@@ -351,7 +351,7 @@ void SignInDialog::stopCountdown()
 
 void SignInDialog::tick()
 {
-    if (isGone()) {
+    if (m_lifetime.ended()) {
         stopCountdown();
         return;
     }
@@ -366,9 +366,9 @@ void SignInDialog::tick()
 
 void SignInDialog::finish(bool result)
 {
-    if (m_closed)
+    if (m_lifetime.ended())
         return;
-    m_closed = true;
+    m_lifetime.end();
     stopCountdown();
     DialogHost::close(this, result);
 }
@@ -385,7 +385,8 @@ void SignInDialog::send()
         setError(QStringLiteral("Enter your 10-digit phone number, for example 98XXXXXXXX."));
         return;
     }
-    startDetached(sendFlow(*phone), lcSignIn(), "sending the code");
+    startDetached(busyFlow([this, phone = *phone] { return sendSteps(phone); }, "sending the code"),
+                  lcSignIn(), "sending the code");
 }
 
 void SignInDialog::verify()
@@ -395,7 +396,9 @@ void SignInDialog::verify()
         setError(QStringLiteral("Enter the code from the SMS."));
         return;
     }
-    startDetached(verifyFlow(code, m_phone), lcSignIn(), "checking the code");
+    startDetached(
+        busyFlow([this, code, phone = m_phone] { return verifySteps(code, phone); }, "signing in"),
+        lcSignIn(), "checking the code");
 }
 
 void SignInDialog::save()
@@ -405,112 +408,84 @@ void SignInDialog::save()
         setError(QStringLiteral("Enter your name."));
         return;
     }
-    startDetached(saveFlow(name), lcSignIn(), "saving the name");
+    startDetached(busyFlow([this, name] { return saveSteps(name); }, "saving the name"), lcSignIn(),
+                  "saving the name");
 }
 
-// Each flow is one busy action: the error is cleared at the start, an ApiException's message is
-// shown, busy always ends, and work that ends after the dialog closed changes nothing.
-
-QCoro::Task<> SignInDialog::sendFlow(QString phone)
+QCoro::Task<> SignInDialog::busyFlow(std::function<QCoro::Task<>()> steps, const char *what)
 {
     if (m_busy)
         co_return;
-    QPointer<SignInDialog> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     setError(std::nullopt);
     setBusy(true);
     try {
-        AuthController &controller = auth();
-        QCoro::Task<std::optional<AuthResult>> knownTask = controller.signInKnownDevice(phone);
-        const std::optional<AuthResult> known = co_await std::move(knownTask);
-        if (!self || isGone())
-            co_return;
-        if (known) {
-            if (known->needsName) {
-                setBusy(false);
-                showStep(Step::name);
-            } else {
-                finish(true);
-            }
-            co_return;
-        }
-        QCoro::Task<OtpSent> sendTask = controller.sendCode(phone);
-        const OtpSent sent = co_await std::move(sendTask);
-        if (!self || isGone())
-            co_return;
-        m_phone = phone;
-        m_devCode = sent.devCode;
-        m_codeField->edit()->clear();
-        startCountdown(sent.resendIn);
-        setBusy(false);
-        showStep(Step::code);
+        co_await steps();
         co_return;
     } catch (const ApiException &error) {
-        if (self && !isGone())
+        if (!watch.gone())
             setError(error.message());
     } catch (const std::exception &error) {
-        qCWarning(lcSignIn, "sending the code failed: %s", error.what());
+        qCWarning(lcSignIn, "%s failed: %s", what, error.what());
     } catch (...) {
-        qCWarning(lcSignIn, "sending the code failed");
+        qCWarning(lcSignIn, "%s failed", what);
     }
-    if (self && !isGone())
+    if (!watch.gone())
         setBusy(false);
 }
 
-QCoro::Task<> SignInDialog::verifyFlow(QString code, QString phone)
+QCoro::Task<> SignInDialog::sendSteps(QString phone)
 {
-    if (m_busy)
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
+    AuthController &controller = auth();
+    QCoro::Task<std::optional<AuthResult>> knownTask = controller.signInKnownDevice(phone);
+    const std::optional<AuthResult> known = co_await std::move(knownTask);
+    if (watch.gone())
         co_return;
-    QPointer<SignInDialog> self(this);
-    setError(std::nullopt);
-    setBusy(true);
-    try {
-        QCoro::Task<AuthResult> task = auth().verifyCode(code, phone);
-        const AuthResult result = co_await std::move(task);
-        if (!self || isGone())
-            co_return;
-        if (result.needsName) {
-            stopCountdown();
+    if (known) {
+        if (known->needsName) {
             setBusy(false);
             showStep(Step::name);
         } else {
             finish(true);
         }
         co_return;
-    } catch (const ApiException &error) {
-        if (self && !isGone())
-            setError(error.message());
-    } catch (const std::exception &error) {
-        qCWarning(lcSignIn, "signing in failed: %s", error.what());
-    } catch (...) {
-        qCWarning(lcSignIn, "signing in failed");
     }
-    if (self && !isGone())
-        setBusy(false);
+    QCoro::Task<OtpSent> sendTask = controller.sendCode(phone);
+    const OtpSent sent = co_await std::move(sendTask);
+    if (watch.gone())
+        co_return;
+    m_phone = phone;
+    m_devCode = sent.devCode;
+    m_codeField->edit()->clear();
+    startCountdown(sent.resendIn);
+    setBusy(false);
+    showStep(Step::code);
 }
 
-QCoro::Task<> SignInDialog::saveFlow(QString name)
+QCoro::Task<> SignInDialog::verifySteps(QString code, QString phone)
 {
-    if (m_busy)
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
+    QCoro::Task<AuthResult> task = auth().verifyCode(code, phone);
+    const AuthResult result = co_await std::move(task);
+    if (watch.gone())
         co_return;
-    QPointer<SignInDialog> self(this);
-    setError(std::nullopt);
-    setBusy(true);
-    try {
-        QCoro::Task<> task = auth().setName(name);
-        co_await std::move(task);
-        if (self && !isGone())
-            finish(true);
-        co_return;
-    } catch (const ApiException &error) {
-        if (self && !isGone())
-            setError(error.message());
-    } catch (const std::exception &error) {
-        qCWarning(lcSignIn, "saving the name failed: %s", error.what());
-    } catch (...) {
-        qCWarning(lcSignIn, "saving the name failed");
-    }
-    if (self && !isGone())
+    if (result.needsName) {
+        stopCountdown();
         setBusy(false);
+        showStep(Step::name);
+    } else {
+        finish(true);
+    }
+}
+
+QCoro::Task<> SignInDialog::saveSteps(QString name)
+{
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
+    QCoro::Task<> task = auth().setName(name);
+    co_await std::move(task);
+    if (!watch.gone())
+        finish(true);
 }
 
 namespace {

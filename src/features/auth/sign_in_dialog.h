@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/lifetime_guard.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -59,19 +62,22 @@ private:
     void stopCountdown();
     void tick();
     void finish(bool result);
-    [[nodiscard]] bool isGone() const { return m_closed; }
     [[nodiscard]] AuthController &auth();
 
     void send();
     void verify();
     void save();
-    [[nodiscard]] QCoro::Task<> sendFlow(QString phone);
-    [[nodiscard]] QCoro::Task<> verifyFlow(QString code, QString phone);
-    [[nodiscard]] QCoro::Task<> saveFlow(QString name);
+    // One busy action around the steps: nothing while another runs, the error cleared at the
+    // start, an ApiException's message shown, busy ended when the steps fail (on success they
+    // end it themselves), and nothing changed once the dialog has closed. A failure of another
+    // kind is logged as "<what> failed".
+    [[nodiscard]] QCoro::Task<> busyFlow(std::function<QCoro::Task<>()> steps, const char *what);
+    [[nodiscard]] QCoro::Task<> sendSteps(QString phone);
+    [[nodiscard]] QCoro::Task<> verifySteps(QString code, QString phone);
+    [[nodiscard]] QCoro::Task<> saveSteps(QString name);
 
     Step m_step;
     bool m_busy = false;
-    bool m_closed = false;
     std::optional<QString> m_error;
     QString m_phone;
     std::optional<QString> m_devCode;
@@ -93,6 +99,9 @@ private:
     AppButton *m_resend;
     AppButton *m_verify;
     AppButton *m_continue;
+    // Ended when the dialog finishes, and last declared so that it is ended first when the
+    // dialog is destroyed.
+    LifetimeGuard m_lifetime;
 };
 
 // The dialog at the phone step over `context`'s window; no result counts as false.

@@ -13,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace zp {
@@ -103,7 +102,7 @@ RecordingConsentDialog::RecordingConsentDialog(QWidget *parent) : QWidget(parent
     m_no->setObjectName(QStringLiteral("consent-no"));
     m_no->setVariant(AppButtonVariant::outline);
     m_no->setOnPressed([this] {
-        m_closed = true;
+        m_lifetime.end();
         DialogHost::close(this, false);
     });
     m_yes = new AppButton(QStringLiteral("I agree"), panel);
@@ -127,20 +126,20 @@ QCoro::Task<> RecordingConsentDialog::agree()
 {
     if (m_busy)
         co_return;
-    QPointer<RecordingConsentDialog> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     setBusy(true);
     m_error->hide();
     try {
         AuthController &auth = Container::of(this).read(authProvider.notifier());
         QCoro::Task<> task = auth.acceptRecordingConsent();
         co_await std::move(task);
-        if (self && !m_closed) {
-            m_closed = true;
+        if (!watch.gone()) {
+            m_lifetime.end();
             DialogHost::close(this, true);
         }
         co_return;
     } catch (const ApiException &error) {
-        if (self && !m_closed) {
+        if (!watch.gone()) {
             m_error->setText(QStringLiteral("Your answer could not be saved: ") + error.message());
             m_error->show();
         }
@@ -149,7 +148,7 @@ QCoro::Task<> RecordingConsentDialog::agree()
     } catch (...) {
         qCWarning(lcConsent, "saving the consent failed");
     }
-    if (self && !m_closed)
+    if (!watch.gone())
         setBusy(false);
 }
 

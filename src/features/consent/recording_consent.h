@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lifetime_guard.h"
 #include "state/state.h"
 
 #include <QCoroTask>
@@ -27,10 +28,12 @@ private:
     void setBusy(bool busy);
 
     bool m_busy = false;
-    bool m_closed = false;
     PlainLabel *m_error;
     AppButton *m_no;
     AppButton *m_yes;
+    // Ended when the dialog closes, and last declared so that it is ended first when the dialog
+    // is destroyed.
+    LifetimeGuard m_lifetime;
 };
 
 // True when the caller may start a recorded activity: consent already on record, or given now.

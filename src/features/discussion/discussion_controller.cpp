@@ -56,8 +56,9 @@ bool optionalText(const Json &raw, const char *key, std::optional<QString> &out)
 
 } // namespace
 
-DiscussionController::DiscussionController(DiscussionSource *client, Clock &clock, QObject *parent)
-    : LiveController(client, clock, parent), m_source(client), m_prepWatch(clock)
+DiscussionController::DiscussionController(Deps deps, QObject *parent)
+    : LiveController({.source = deps.source, .clock = deps.clock}, parent), m_source(deps.source),
+      m_prepWatch(deps.clock)
 {}
 
 bool discussionYourTurn(const LiveState &live)

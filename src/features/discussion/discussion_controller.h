@@ -49,8 +49,9 @@ class DiscussionController final : public LiveController {
 public:
     static const QString kYou;
 
-    explicit DiscussionController(DiscussionSource *client, Clock &clock = Clock::system(),
-                                  QObject *parent = nullptr);
+    using Deps = DepsOf<DiscussionSource>;
+
+    explicit DiscussionController(Deps deps, QObject *parent = nullptr);
 
     [[nodiscard]] const DiscussionState &room() const { return m_room; }
     [[nodiscard]] const QString &stage() const { return m_room.stage; }

@@ -15,8 +15,7 @@ std::optional<QString> keyOf(const QString &personaKey)
 
 } // namespace
 
-InterviewController::InterviewController(InterviewSource *client, Clock &clock, QObject *parent)
-    : LiveController(client, clock, parent)
+InterviewController::InterviewController(Deps deps, QObject *parent) : LiveController(deps, parent)
 {}
 
 void InterviewController::apply(const InterviewEvent &event)

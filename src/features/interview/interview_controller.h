@@ -33,8 +33,7 @@ struct InterviewState {
 class InterviewController final : public LiveController {
     Q_OBJECT
 public:
-    explicit InterviewController(InterviewSource *client, Clock &clock = Clock::system(),
-                                 QObject *parent = nullptr);
+    explicit InterviewController(Deps deps, QObject *parent = nullptr);
 
     [[nodiscard]] const InterviewState &panelState() const { return m_panelState; }
     [[nodiscard]] const std::optional<Persona> &persona() const { return m_panelState.persona; }

@@ -30,14 +30,14 @@ bool isSpeech(const InterviewEvent &event)
 
 } // namespace
 
-LiveController::LiveController(InterviewSource *client, Clock &clock, QObject *parent)
-    : QObject(parent), m_client(client), m_clock(clock), m_watch(clock),
-      m_ticker(clock.createTimer()), m_startTimeout(clock.createTimer())
+LiveController::LiveController(Deps deps, QObject *parent)
+    : QObject(parent), m_client(deps.source), m_clock(deps.clock), m_watch(deps.clock),
+      m_ticker(deps.clock.createTimer()), m_startTimeout(deps.clock.createTimer())
 {
     connect(m_ticker.get(), &Timer::timeout, this, &LiveController::notify);
     m_startTimeout->setSingleShot(true);
     connect(m_startTimeout.get(), &Timer::timeout, this, [this] {
-        if (m_disposed || m_state.phase != InterviewPhase::connecting)
+        if (m_lifetime.ended() || m_state.phase != InterviewPhase::connecting)
             return;
         // The connection is given up: a start that comes later must not reopen the session.
         disconnect(m_subscription);
@@ -55,13 +55,13 @@ LiveController::~LiveController()
 
 void LiveController::notify()
 {
-    if (!m_disposed)
+    if (!m_lifetime.ended())
         Q_EMIT changed();
 }
 
 QCoro::Task<void> LiveController::start()
 {
-    if (m_started || m_disposed || !m_client)
+    if (m_started || m_lifetime.ended() || !m_client)
         co_return;
     m_started = true;
     m_state.phase = InterviewPhase::connecting;
@@ -71,14 +71,14 @@ QCoro::Task<void> LiveController::start()
     m_subscription =
         connect(m_client.data(), &InterviewSource::eventReceived, this, &LiveController::onEvent);
 
-    QPointer<LiveController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     std::exception_ptr error;
     try {
         co_await m_client->connectToServer();
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || m_disposed)
+    if (watch.gone())
         co_return;
     if (error) {
         fail(friendlyConnectError(error));
@@ -90,7 +90,7 @@ QCoro::Task<void> LiveController::start()
 
 void LiveController::end()
 {
-    if (m_disposed || m_state.phase != InterviewPhase::live)
+    if (m_lifetime.ended() || m_state.phase != InterviewPhase::live)
         return;
     if (m_client)
         m_client->requestEnd();
@@ -100,9 +100,9 @@ void LiveController::end()
 
 void LiveController::dispose()
 {
-    if (m_disposed)
+    if (m_lifetime.ended())
         return;
-    m_disposed = true;
+    m_lifetime.end();
     m_ticker->stop();
     m_startTimeout->stop();
     if (m_markingTimeout)
@@ -144,7 +144,7 @@ double LiveController::visualLevel() const
 
 void LiveController::onEvent(const InterviewEvent &event)
 {
-    if (m_disposed)
+    if (m_lifetime.ended())
         return;
     if (m_state.phase == InterviewPhase::ended && disturbsMarks(event))
         return;
@@ -186,7 +186,7 @@ void LiveController::enterEnding()
     m_markingTimeout = m_clock.createTimer();
     m_markingTimeout->setSingleShot(true);
     connect(m_markingTimeout.get(), &Timer::timeout, this, [this] {
-        if (!m_disposed)
+        if (!m_lifetime.ended())
             fail(markingTimeoutText());
     });
     m_markingTimeout->start(kMarkingTimeout);
@@ -231,7 +231,7 @@ void LiveController::applyEnded(const SessionEnded &ended)
 
 void LiveController::fail(const QString &text)
 {
-    if (m_disposed || m_state.phase == InterviewPhase::ended)
+    if (m_lifetime.ended() || m_state.phase == InterviewPhase::ended)
         return;
     m_state.failure = text;
     m_state.phase = InterviewPhase::failed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/lifetime_guard.h"
 #include "core/stopwatch.h"
 #include "features/live/wave_mode.h"
 #include "services/interview_source.h"
@@ -49,6 +50,14 @@ public:
     // then is not going to, and the candidate is not left on the connecting page.
     static constexpr std::chrono::seconds kStartTimeout{30};
 
+    // The collaborators: the source is the controller's, and dispose() closes it; the clock is
+    // borrowed and must outlive the controller.
+    template <class Source> struct DepsOf {
+        Source *source;
+        Clock &clock;
+    };
+    using Deps = DepsOf<InterviewSource>;
+
     ~LiveController() override;
 
     // Subscribes to the source's events, then opens its connection; a failure to connect fails
@@ -69,7 +78,7 @@ public:
     [[nodiscard]] const std::optional<QString> &notice() const { return m_state.notice; }
     [[nodiscard]] const std::optional<SessionEnded> &ended() const { return m_state.ended; }
     [[nodiscard]] std::chrono::milliseconds elapsed() const { return m_watch.elapsed(); }
-    [[nodiscard]] bool isDisposed() const { return m_disposed; }
+    [[nodiscard]] bool isDisposed() const { return m_lifetime.ended(); }
 
     [[nodiscard]] WaveMode waveMode() const;
     // 0..1: the panel's voice while it speaks, else the microphone.
@@ -79,8 +88,7 @@ Q_SIGNALS:
     void changed();
 
 protected:
-    // Borrows the clock; takes the source, which dispose() closes.
-    LiveController(InterviewSource *client, Clock &clock, QObject *parent);
+    LiveController(Deps deps, QObject *parent);
 
     virtual void apply(const InterviewEvent &event) = 0;
     // The close text while connecting, by code and reason.
@@ -122,7 +130,7 @@ private:
     QMetaObject::Connection m_subscription;
     bool m_started = false;
     bool m_failedInEvent = false;
-    bool m_disposed = false;
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace zp

@@ -160,7 +160,8 @@ protected:
         const QUrl address =
             liveRoomAddress(container.read(appConfigProvider), texts.lobby, language, postId);
         auto *source = container.read(sources)(address, container.read(tokenProvider));
-        m_controller = std::make_unique<Controller>(source, *container.read(clockProvider));
+        m_controller = std::make_unique<Controller>(
+            typename Controller::Deps{.source = source, .clock = *container.read(clockProvider)});
     }
     ~LiveRoomScreenOf() override
     {

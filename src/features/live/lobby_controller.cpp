@@ -342,13 +342,13 @@ std::optional<qint64> LobbyController::postId() const
 
 void LobbyController::notify()
 {
-    if (!m_disposed)
+    if (!m_lifetime.ended())
         Q_EMIT changed();
 }
 
 QCoro::Task<void> LobbyController::run()
 {
-    if (m_disposed)
+    if (m_lifetime.ended())
         co_return;
     m_state.micTimedOut = false;
     m_state.mic = MicReading{};
@@ -361,7 +361,7 @@ QCoro::Task<void> LobbyController::run()
 
 QCoro::Task<void> LobbyController::recheckServer()
 {
-    if (m_disposed)
+    if (m_lifetime.ended())
         co_return;
     const int generation = beginServerCheck();
     co_await checkServer(generation);
@@ -379,7 +379,7 @@ int LobbyController::beginServerCheck()
 
 QCoro::Task<void> LobbyController::checkServer(int generation)
 {
-    QPointer<LobbyController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     const qint64 began = m_deps.clock.monotonicMs();
     std::optional<SystemCheckReport> answer;
     std::optional<QString> error;
@@ -398,7 +398,7 @@ QCoro::Task<void> LobbyController::checkServer(int generation)
         error = u"Something went wrong. Please try again."_s;
     }
     // Only the latest check may finish the server row; an older one that answers late is dropped.
-    if (!self || m_disposed || generation != m_generation)
+    if (watch.gone() || generation != m_generation)
         co_return;
     if (answer) {
         m_state.serverMs = m_deps.clock.monotonicMs() - began;
@@ -423,7 +423,7 @@ void LobbyController::restartMic()
 
 void LobbyController::onReading(const MicReading &reading)
 {
-    if (m_disposed)
+    if (m_lifetime.ended())
         return;
     // Once heard, a quieter chunk must not take the candidate's "we can hear you" away.
     if (reading.state == MicState::silent && m_state.mic.state == MicState::hearing) {
@@ -438,7 +438,7 @@ void LobbyController::onReading(const MicReading &reading)
 
 void LobbyController::onMicTimeout()
 {
-    if (m_disposed || m_state.mic.state == MicState::hearing)
+    if (m_lifetime.ended() || m_state.mic.state == MicState::hearing)
         return;
     m_state.micTimedOut = true;
     notify();
@@ -446,7 +446,7 @@ void LobbyController::onMicTimeout()
 
 void LobbyController::chooseLanguage(InterviewLanguage language)
 {
-    if (m_disposed || language == m_language)
+    if (m_lifetime.ended() || language == m_language)
         return;
     m_language = language;
     notify();
@@ -455,9 +455,9 @@ void LobbyController::chooseLanguage(InterviewLanguage language)
 
 QCoro::Task<void> LobbyController::playTone()
 {
-    if (m_disposed)
+    if (m_lifetime.ended())
         co_return;
-    QPointer<LobbyController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     std::optional<QString> failure;
     try {
         co_await m_deps.speakerTester->playTestTone();
@@ -466,7 +466,7 @@ QCoro::Task<void> LobbyController::playTone()
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!self || m_disposed)
+    if (watch.gone())
         co_return;
     m_toneError = failure;
     if (!failure)
@@ -476,7 +476,7 @@ QCoro::Task<void> LobbyController::playTone()
 
 void LobbyController::confirmSpeaker(bool heard)
 {
-    if (m_disposed)
+    if (m_lifetime.ended())
         return;
     m_state.speaker = heard ? SpeakerState::heard : SpeakerState::notHeard;
     notify();
@@ -489,9 +489,9 @@ QString LobbyController::reportText() const
 
 void LobbyController::dispose()
 {
-    if (m_disposed)
+    if (m_lifetime.ended())
         return;
-    m_disposed = true;
+    m_lifetime.end();
     m_micTimer->stop();
     disconnect(m_micReadings);
     m_micReadings = {};

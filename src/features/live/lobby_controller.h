@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/lifetime_guard.h"
 #include "data/live_records.h"
 #include "data/practical_records.h"
 #include "services/device_check.h"
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -129,7 +129,7 @@ public:
     [[nodiscard]] SpeakerState speaker() const { return m_state.speaker; }
     [[nodiscard]] const std::optional<QString> &toneError() const { return m_toneError; }
     [[nodiscard]] int generation() const { return m_generation; }
-    [[nodiscard]] bool disposed() const { return m_disposed; }
+    [[nodiscard]] bool disposed() const { return m_lifetime.ended(); }
 
     [[nodiscard]] QList<LobbyRow> rows() const { return lobby::rows(m_state); }
     [[nodiscard]] LobbyOverall overall() const { return lobby::overall(m_state); }
@@ -155,7 +155,7 @@ private:
     int m_generation = 0;
     QMetaObject::Connection m_micReadings;
     std::unique_ptr<Timer> m_micTimer;
-    bool m_disposed = false;
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace zp

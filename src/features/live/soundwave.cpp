@@ -358,6 +358,50 @@ void boxBlur(std::vector<float> &values, int width, int height, double sigma,
     }
 }
 
+namespace {
+
+Target targetOf(QImage &frame)
+{
+    return {reinterpret_cast<quint32 *>(frame.bits()), int(frame.bytesPerLine() / 4), frame.width(),
+            frame.height()};
+}
+
+inline quint32 glowAlpha(float value)
+{
+    return quint32(std::min(value, 1.0f) * 255.0f + 0.5f);
+}
+
+} // namespace
+
+// What the passes of one frame share: its geometry in logical and device pixels, and the glow's
+// cells.
+struct SoundwavePainter::Frame {
+    double dpr;
+    soundwave::Colours colours;
+    soundwave::Area area;
+    QList<QRectF> bars;
+    std::array<QList<QPointF>, 3> waves;
+    // The device pixels that can hold anything.
+    QRect dirty;
+    // The glow's buffer, in cells, and a cell's side in device pixels.
+    int gw = 0;
+    int gh = 0;
+    double cell = 0.0;
+    // The rows of cells across `dirty`.
+    int firstRow = 0;
+    int rowCount = 0;
+
+    [[nodiscard]] double along(double x) const
+    {
+        return std::clamp((x - area.left) / area.width, 0.0, 1.0);
+    }
+    [[nodiscard]] int cellOf(int pixel) const { return int((pixel + 0.5) / cell); }
+    [[nodiscard]] QRectF deviceBox(const QRectF &bar) const
+    {
+        return QRectF(bar.topLeft() * dpr, bar.size() * dpr);
+    }
+};
+
 void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveModel &model,
                              WaveMode mode)
 {
@@ -368,42 +412,62 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
     if (m_frame.size() != pixels)
         m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
 
-    const soundwave::Colours colours = soundwave::coloursFor(mode);
-    const soundwave::Area area = soundwave::areaFor(size);
-    const auto along = [&](double x) { return std::clamp((x - area.left) / area.width, 0.0, 1.0); };
+    Frame frame{.dpr = dpr,
+                .colours = soundwave::coloursFor(mode),
+                .area = soundwave::areaFor(size),
+                .bars = soundwave::barRects(model.history(), model.phase(), size)};
+    const soundwave::Area &area = frame.area;
     const double amplitude = soundwave::amplitude(model.level(), model.phase());
-    const QList<QRectF> bars = soundwave::barRects(model.history(), model.phase(), size);
-    std::array<QList<QPointF>, 3> waves;
     for (std::size_t i = 0; i < kWaves.size(); ++i)
-        waves[i] = soundwave::wavePoints(kWaves[i], amplitude, model.phase(), size);
+        frame.waves[i] = soundwave::wavePoints(kWaves[i], amplitude, model.phase(), size);
 
     // Only the band that can hold anything is drawn and laid on the painter.
     const double glowPad = 3.0 * kGlowSigma + 2.0 * kWaves[0].stroke;
     double reach = glowPad;
-    for (const QRectF &bar : bars)
+    for (const QRectF &bar : frame.bars)
         reach = std::max(reach, bar.height() / 2.0 + 1.0);
-    for (const auto &wave : waves) {
+    for (const auto &wave : frame.waves) {
         for (const QPointF &p : wave)
             reach = std::max(reach, std::abs(p.y() - area.centre) + glowPad);
     }
     const QRectF band =
         QRectF(area.left - glowPad, area.centre - reach, area.width + 2.0 * glowPad, 2.0 * reach)
             .intersected(QRectF(QPointF(0, 0), size));
-    const QRect dirty = QRectF(band.topLeft() * dpr, band.bottomRight() * dpr)
-                            .toAlignedRect()
-                            .intersected(m_frame.rect());
-    if (dirty.isEmpty())
+    frame.dirty = QRectF(band.topLeft() * dpr, band.bottomRight() * dpr)
+                      .toAlignedRect()
+                      .intersected(m_frame.rect());
+    if (frame.dirty.isEmpty())
         return;
-    const Target target{reinterpret_cast<quint32 *>(m_frame.bits()),
-                        int(m_frame.bytesPerLine() / 4), m_frame.width(), m_frame.height()};
+    frame.gw = int(std::ceil(size.width() * kGlowScale));
+    frame.gh = int(std::ceil(size.height() * kGlowScale));
+    frame.cell = dpr / kGlowScale;
+    frame.firstRow = frame.cellOf(frame.dirty.top());
+    frame.rowCount = frame.cellOf(frame.dirty.bottom()) - frame.firstRow + 1;
 
-    // Glow: each wave's wide stroke in a buffer at a quarter of the logical size, blurred, then
-    // laid on in the start colour. The three share one blur; a tenth-opaque glow over an earlier
-    // line or under a later one looks the same. A sigma of 10 leaves nothing finer to see at any
+    paintGlow(frame);
+    paintBars(frame);
+    paintWaves(frame);
+
+    m_frame.setDevicePixelRatio(dpr);
+    for (const Run &run : m_runs) {
+        const int top = m_rowFirstPixel[std::size_t(run.first)];
+        const QRect laid(run.span.from, top, run.span.to - run.span.from,
+                         m_rowFirstPixel[std::size_t(run.last) + 1] - top);
+        painter.drawImage(QRectF(QPointF(laid.topLeft()) / dpr, QSizeF(laid.size()) / dpr), m_frame,
+                          QRectF(laid));
+    }
+}
+
+void SoundwavePainter::strokeGlow(const Frame &frame)
+{
+    // Each wave's wide stroke in a buffer at a quarter of the logical size, blurred, then laid
+    // on in the start colour. The three share one blur; a tenth-opaque glow over an earlier line
+    // or under a later one looks the same. A sigma of 10 leaves nothing finer to see at any
     // pixel ratio, so the buffer does not grow with it.
     const double scale = kGlowScale;
-    const int gw = int(std::ceil(size.width() * kGlowScale));
-    const int gh = int(std::ceil(size.height() * kGlowScale));
+    const int gw = frame.gw;
+    const int gh = frame.gh;
+    const soundwave::Area &area = frame.area;
     m_glow.assign(std::size_t(gw) * std::size_t(gh), 0.0f);
     for (std::size_t i = 0; i < kWaves.size(); ++i) {
         const double alpha = 0.1 * kWaves[i].alpha;
@@ -411,7 +475,7 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
             const double x = (gx + 0.5) / scale;
             if (x < area.left || x > area.left + area.width)
                 continue;
-            const Crossing c = crossingAt(waves[i], x);
+            const Crossing c = crossingAt(frame.waves[i], x);
             const double half = 2.0 * kWaves[i].stroke * std::sqrt(1.0 + c.slope * c.slope);
             const double top = (c.y - half) * scale;
             const double bottom = (c.y + half) * scale;
@@ -421,13 +485,17 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
         }
     }
     boxBlur(m_glow, gw, gh, kGlowSigma * scale, m_scratch);
+}
 
-    // The glow is the first thing in the band, so it is written rather than blended, and the
-    // band needs no clearing. A glow this faint changes by less than a step of 8-bit colour from
-    // one cell to the next, so each cell is laid on as a block of its own.
-    const quint32 glowColour = premultiplied(colours.start, 1.0);
-    const double cell = dpr / kGlowScale; // device pixels
-    const auto cellOf = [cell](int pixel) { return int((pixel + 0.5) / cell); };
+void SoundwavePainter::planRuns(const Frame &frame)
+{
+    const QRect &dirty = frame.dirty;
+    const int gw = frame.gw;
+    const int gh = frame.gh;
+    const double cell = frame.cell;
+    const int firstRow = frame.firstRow;
+    const int rowCount = frame.rowCount;
+    const auto cellOf = [&frame](int pixel) { return frame.cellOf(pixel); };
     // Where each column of cells starts across the band; the band's end closes the last.
     m_cellStarts.clear();
     for (int x = dirty.left(); x <= dirty.right();) {
@@ -440,8 +508,6 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
     // Only what holds something is drawn and laid on: for each row of cells, the span that its
     // glow, the bars and the lines reach. Pixels outside keep whatever an earlier frame left
     // there and are not laid on the painter.
-    const int firstRow = cellOf(dirty.top());
-    const int rowCount = cellOf(dirty.bottom()) - firstRow + 1;
     m_spans.assign(std::size_t(rowCount), Span{dirty.right() + 1, dirty.left()});
     const auto spanOf = [&](int cellRow) -> Span & {
         return m_spans[std::size_t(cellRow - firstRow)];
@@ -456,9 +522,6 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
         for (int k = cellOf(y0); k <= cellOf(y1 - 1); ++k)
             spanOf(k).take(x0, x1);
     };
-    const auto glowAlpha = [](float value) {
-        return quint32(std::min(value, 1.0f) * 255.0f + 0.5f);
-    };
     for (int k = firstRow; k < std::min(firstRow + rowCount, gh); ++k) {
         const float *row = m_glow.data() + qsizetype(k) * gw;
         for (std::size_t c = 0; c + 1 < m_cellStarts.size(); ++c) {
@@ -467,15 +530,13 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
                 spanOf(k).take(x, m_cellStarts[c + 1].first);
         }
     }
-    const auto deviceBox = [dpr](const QRectF &bar) {
-        return QRectF(bar.topLeft() * dpr, bar.size() * dpr);
-    };
-    for (const QRectF &bar : bars) {
-        const QRectF box = deviceBox(bar);
+    const double dpr = frame.dpr;
+    for (const QRectF &bar : frame.bars) {
+        const QRectF box = frame.deviceBox(bar);
         reachInto(box.top(), box.bottom(), box.left(), box.right());
     }
     for (std::size_t i = 0; i < kWaves.size(); ++i) {
-        const QList<QPointF> &points = waves[i];
+        const QList<QPointF> &points = frame.waves[i];
         for (qsizetype j = 0; j + 1 < points.size(); ++j) {
             const QPointF a = points.at(j);
             const QPointF b = points.at(j + 1);
@@ -521,13 +582,27 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
     }
     for (const Run &run : m_runs)
         std::fill(m_spans.begin() + run.first, m_spans.begin() + run.last + 1, run.span);
+}
 
-    // One row of pixels per row of cells, copied down the rows that cell covers.
+void SoundwavePainter::paintGlow(const Frame &frame)
+{
+    strokeGlow(frame);
+    planRuns(frame);
+
+    // The glow is the first thing in the band, so it is written rather than blended, and the
+    // band needs no clearing. A glow this faint changes by less than a step of 8-bit colour from
+    // one cell to the next, so each cell is laid on as a block of its own: one row of pixels per
+    // row of cells, copied down the rows that cell covers.
+    const Target target = targetOf(m_frame);
+    const QRect &dirty = frame.dirty;
+    const int gw = frame.gw;
+    const int gh = frame.gh;
+    const quint32 glowColour = premultiplied(frame.colours.start, 1.0);
     m_cellRow.resize(std::size_t(dirty.width()));
     int rowOf = -1;
     for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-        const int gy = cellOf(y);
-        const Span span = spanOf(gy);
+        const int gy = frame.cellOf(y);
+        const Span span = m_spans[std::size_t(gy - frame.firstRow)];
         if (span.empty())
             continue;
         quint32 *line = &target.at(span.from, y);
@@ -551,54 +626,57 @@ void SoundwavePainter::paint(QPainter &painter, QSizeF size, const SoundwaveMode
         }
         std::copy_n(m_cellRow.data() + (span.from - dirty.left()), span.to - span.from, line);
     }
+}
 
-    // Bars, under the glow: a bar is a few pixels wide, so the gradient's colour at its middle
-    // fills all of it.
-    const quint32 barStart = premultiplied(colours.start, 1.0);
-    const quint32 barEnd = premultiplied(colours.end, 1.0);
+void SoundwavePainter::paintBars(const Frame &frame)
+{
+    // Under the glow: a bar is a few pixels wide, so the gradient's colour at its middle fills
+    // all of it.
+    const Target target = targetOf(m_frame);
+    const QList<QRectF> &bars = frame.bars;
+    const int gh = frame.gh;
+    const quint32 barStart = premultiplied(frame.colours.start, 1.0);
+    const quint32 barEnd = premultiplied(frame.colours.end, 1.0);
     // Rows of one row of cells hold the same glow, so beside the corners a bar's row repeats
     // the row above, unless a neighbouring bar reaches into the same pixels.
     bool barsApart = true;
     for (qsizetype k = 1; k < bars.size(); ++k)
-        barsApart = barsApart && std::ceil(deviceBox(bars.at(k - 1)).right()) <=
-                                     std::floor(deviceBox(bars.at(k)).left());
+        barsApart = barsApart && std::ceil(frame.deviceBox(bars.at(k - 1)).right()) <=
+                                     std::floor(frame.deviceBox(bars.at(k)).left());
     const auto sameGlowAsAbove = [&](int y) {
-        return barsApart && std::min(cellOf(y), gh) == std::min(cellOf(y - 1), gh);
+        return barsApart && std::min(frame.cellOf(y), gh) == std::min(frame.cellOf(y - 1), gh);
     };
     for (const QRectF &bar : bars) {
-        const QRectF box = deviceBox(bar);
+        const QRectF box = frame.deviceBox(bar);
         fillRoundedBoxUnder(target, box, box.width() / 2.0,
-                            mixPremultiplied(barStart, barEnd, along(bar.center().x())), m_columns,
-                            sameGlowAsAbove);
+                            mixPremultiplied(barStart, barEnd, frame.along(bar.center().x())),
+                            m_columns, sameGlowAsAbove);
     }
+}
 
-    // Lines: each column of the wave covers the pixels its stroke crosses there.
+void SoundwavePainter::paintWaves(const Frame &frame)
+{
+    // Each column of a wave covers the pixels its stroke crosses there.
+    const Target target = targetOf(m_frame);
+    const soundwave::Area &area = frame.area;
+    const double dpr = frame.dpr;
     for (std::size_t i = 0; i < kWaves.size(); ++i) {
-        const quint32 start = premultiplied(colours.start, kWaves[i].alpha);
-        const quint32 end = premultiplied(colours.end, kWaves[i].alpha);
+        const quint32 start = premultiplied(frame.colours.start, kWaves[i].alpha);
+        const quint32 end = premultiplied(frame.colours.end, kWaves[i].alpha);
         const int from = std::max(0, int(std::floor(area.left * dpr)));
         const int to = std::min(target.width, int(std::ceil((area.left + area.width) * dpr)));
         for (int x = from; x < to; ++x) {
             const double lx = (x + 0.5) / dpr;
             const Crossing c =
-                crossingAt(waves[i], std::clamp(lx, area.left, area.left + area.width));
+                crossingAt(frame.waves[i], std::clamp(lx, area.left, area.left + area.width));
             const double half = kWaves[i].stroke / 2.0 * std::sqrt(1.0 + c.slope * c.slope);
             const double top = (c.y - half) * dpr;
             const double bottom = (c.y + half) * dpr;
-            const quint32 colour = mixPremultiplied(start, end, along(lx));
+            const quint32 colour = mixPremultiplied(start, end, frame.along(lx));
             for (int y = std::max(0, int(std::floor(top)));
                  y < std::min(target.height, int(std::ceil(bottom))); ++y)
                 blend(target.at(x, y), colour, overlap(top, bottom, y));
         }
-    }
-
-    m_frame.setDevicePixelRatio(dpr);
-    for (const Run &run : m_runs) {
-        const int top = m_rowFirstPixel[std::size_t(run.first)];
-        const QRect laid(run.span.from, top, run.span.to - run.span.from,
-                         m_rowFirstPixel[std::size_t(run.last) + 1] - top);
-        painter.drawImage(QRectF(QPointF(laid.topLeft()) / dpr, QSizeF(laid.size()) / dpr), m_frame,
-                          QRectF(laid));
     }
 }
 

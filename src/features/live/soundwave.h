@@ -129,6 +129,16 @@ private:
         int last;
         Span span;
     };
+    struct Frame;
+
+    // The three passes, in the order they are laid: the glow, the bars under it, the waves'
+    // lines over it. The glow's pass strokes and blurs its buffer and plans the spans and runs
+    // that are laid on the painter before it writes.
+    void paintGlow(const Frame &frame);
+    void strokeGlow(const Frame &frame);
+    void planRuns(const Frame &frame);
+    void paintBars(const Frame &frame);
+    void paintWaves(const Frame &frame);
 
     QImage m_frame;
     std::vector<float> m_glow;

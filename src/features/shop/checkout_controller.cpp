@@ -9,7 +9,6 @@
 #include "state/container.h"
 #include "ui/screen_providers.h"
 
-#include <QPointer>
 #include <QUrl>
 
 namespace zp {
@@ -32,12 +31,20 @@ const QString kGeneric = QStringLiteral("Something went wrong. Please try again.
 
 } // namespace
 
-CheckoutController::CheckoutController(Container &container, qint64 postId,
-                                       std::optional<qint64> planId,
+CheckoutController::Deps CheckoutController::depsFrom(Container &container)
+{
+    return {.api = container.read(apiClientProvider),
+            .clock = *container.read(clockProvider),
+            .openUrl = container.read(urlOpenerProvider),
+            .origin = container.read(appConfigProvider).baseUrl,
+            .container = container};
+}
+
+CheckoutController::CheckoutController(Deps deps, qint64 postId, std::optional<qint64> planId,
                                        std::optional<CreditKind> topup,
                                        std::chrono::milliseconds pollInterval, QObject *parent)
-    : QObject(parent), m_container(container), m_postId(postId), m_planId(planId), m_topup(topup),
-      m_pollInterval(pollInterval), m_pollTimer(container.read(clockProvider)->createTimer())
+    : QObject(parent), m_deps(std::move(deps)), m_postId(postId), m_planId(planId), m_topup(topup),
+      m_pollInterval(pollInterval), m_pollTimer(m_deps.clock.createTimer())
 {
     connect(m_pollTimer.get(), &Timer::timeout, this,
             [this] { startDetached(askOrder(false), lcCheckout(), "asking for the order"); });
@@ -50,13 +57,13 @@ CheckoutController::~CheckoutController()
 
 void CheckoutController::dispose()
 {
-    m_disposed = true;
+    m_lifetime.end();
     stopPoll();
 }
 
 void CheckoutController::notify()
 {
-    if (!m_disposed)
+    if (!m_lifetime.ended())
         Q_EMIT changed();
 }
 
@@ -67,13 +74,13 @@ bool CheckoutController::isPolling() const
 
 QString CheckoutController::backendOrigin() const
 {
-    return m_container.read(appConfigProvider).baseUrl;
+    return m_deps.origin;
 }
 
 void CheckoutController::restartPoll()
 {
     m_pollTimer->stop();
-    if (!m_disposed)
+    if (!m_lifetime.ended())
         m_pollTimer->start(m_pollInterval);
 }
 
@@ -129,8 +136,8 @@ QCoro::Task<void> CheckoutController::pay()
     m_state.error.reset();
     notify();
 
-    const QPointer<CheckoutController> self(this);
-    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
+    const std::shared_ptr<ApiClient> api = m_deps.api;
     const qint64 postId = m_postId;
     const std::optional<qint64> planId = m_planId;
     const qint64 practical = m_state.quantity(CreditKind::practical);
@@ -142,7 +149,7 @@ QCoro::Task<void> CheckoutController::pay()
         OrderInfo order =
             co_await api->createOrder(postId, planId, practical, discussion, interview);
         created = order;
-        if (!self || self->m_disposed)
+        if (watch.gone())
             co_return;
         if (order.isPaid()) {
             finished(order);
@@ -156,12 +163,12 @@ QCoro::Task<void> CheckoutController::pay()
         qCWarning(lcCheckout) << "Paying failed:" << e.what();
         problem = kGeneric;
     }
-    if (problem && created && (!self || !self->m_state.order)) {
+    if (problem && created && (watch.gone() || !m_state.order)) {
         // Started but never shown: nobody can pay it now, so it is not left open.
         startDetached(cancelQuietly(api, created->publicId), lcCheckout(),
                       "cancelling an order whose payment did not start");
     }
-    if (!self || self->m_disposed)
+    if (watch.gone())
         co_return;
     if (problem)
         m_state.error = problem;
@@ -172,8 +179,8 @@ QCoro::Task<void> CheckoutController::pay()
 QCoro::Task<void> CheckoutController::startPayment(OrderInfo order, PayMethod method)
 {
     const quint64 generation = ++m_generation;
-    const QPointer<CheckoutController> self(this);
-    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
+    const std::shared_ptr<ApiClient> api = m_deps.api;
     const QString publicId = order.publicId;
     const PayStart start = co_await api->payOrder(publicId, method);
     std::optional<ManualPayInfo> info;
@@ -181,7 +188,7 @@ QCoro::Task<void> CheckoutController::startPayment(OrderInfo order, PayMethod me
         info = co_await api->manualPayInfo();
     // Left meanwhile (the page closed, another way chosen, the order found paid): nothing of
     // this payment is shown, and nothing is opened.
-    if (!self || self->m_disposed || self->m_generation != generation || self->m_finished)
+    if (watch.gone() || m_generation != generation || m_finished)
         co_return;
     m_state.order = start.order;
     m_state.payUrl = start.payUrl;
@@ -206,7 +213,7 @@ QCoro::Task<void> CheckoutController::tryAgain()
     m_state.retrying = true;
     m_state.error.reset();
     notify();
-    const QPointer<CheckoutController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     const OrderInfo order = *m_state.order;
     const PayMethod method = m_state.paidWith.value_or(PayMethod::esewa);
     std::optional<QString> problem;
@@ -218,7 +225,7 @@ QCoro::Task<void> CheckoutController::tryAgain()
         qCWarning(lcCheckout) << "Trying again failed:" << e.what();
         problem = kGeneric;
     }
-    if (!self || self->m_disposed)
+    if (watch.gone())
         co_return;
     m_state.retrying = false;
     if (problem && m_state.order)
@@ -234,10 +241,10 @@ QCoro::Task<void> CheckoutController::check()
 
 QCoro::Task<void> CheckoutController::askOrder(bool supersede)
 {
-    if (!m_state.order || m_state.order->isPaid() || m_disposed || (m_askOut && !supersede))
+    if (!m_state.order || m_state.order->isPaid() || m_lifetime.ended() || (m_askOut && !supersede))
         co_return;
-    const QPointer<CheckoutController> self(this);
-    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
+    const std::shared_ptr<ApiClient> api = m_deps.api;
     const quint64 generation = m_generation;
     const QString publicId = m_state.order->publicId;
     const quint64 ask = ++m_asks;
@@ -250,11 +257,11 @@ QCoro::Task<void> CheckoutController::askOrder(bool supersede)
     } catch (const std::exception &e) {
         qCWarning(lcCheckout) << "The order could not be read:" << e.what();
     }
-    if (!self || m_askOut != ask)
+    if (watch.gone() || m_askOut != ask)
         co_return; // superseded: a later request's answer counts
     m_askOut.reset();
-    if (!fresh || m_disposed || m_generation != generation || !m_state.order ||
-        m_state.order->isPaid() || fresh->publicId != m_state.order->publicId)
+    if (!fresh || m_generation != generation || !m_state.order || m_state.order->isPaid() ||
+        fresh->publicId != m_state.order->publicId)
         co_return;
     // A receipt newly under review, or judged, is told on the dashboard too.
     const bool reviewChanged =
@@ -262,7 +269,7 @@ QCoro::Task<void> CheckoutController::askOrder(bool supersede)
         (fresh->status == u"awaiting_review" || fresh->status == u"rejected");
     m_state.order = fresh;
     if (reviewChanged)
-        m_container.invalidate(paymentNoticesProvider);
+        m_deps.container.invalidate(paymentNoticesProvider);
     if (fresh->isPaid()) {
         finished(*fresh);
         co_return;
@@ -277,13 +284,13 @@ void CheckoutController::finished(const OrderInfo &order)
     m_finished = true;
     ++m_generation;
     stopPoll();
-    m_container.invalidate(dashboardProvider);
-    m_container.invalidate(typingSetsProvider);
-    m_container.invalidate(catalogProvider);
-    m_container.invalidate(catalogPostProvider(m_postId));
+    m_deps.container.invalidate(dashboardProvider);
+    m_deps.container.invalidate(typingSetsProvider);
+    m_deps.container.invalidate(catalogProvider);
+    m_deps.container.invalidate(catalogPostProvider(m_postId));
     // An approved transfer is also told on the dashboard among the payment notices.
-    m_container.invalidate(paymentNoticesProvider);
-    if (m_disposed)
+    m_deps.container.invalidate(paymentNoticesProvider);
+    if (m_lifetime.ended())
         return;
     m_state.order = order;
     m_state.openProblem.reset();
@@ -298,8 +305,8 @@ QCoro::Task<void> CheckoutController::anotherWay()
         co_return;
     ++m_generation;
     stopPoll();
-    const QPointer<CheckoutController> self(this);
-    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
+    const std::shared_ptr<ApiClient> api = m_deps.api;
     const OrderInfo order = *m_state.order;
     if (!order.isSettled()) {
         m_state.cancelling = true;
@@ -317,7 +324,7 @@ QCoro::Task<void> CheckoutController::anotherWay()
             } catch (const std::exception &) {
             }
         }
-        if (!self || self->m_disposed)
+        if (watch.gone())
             co_return;
         m_state.cancelling = false;
         // Paid in the browser a moment before: the purchase stands.
@@ -339,11 +346,11 @@ QCoro::Task<bool> CheckoutController::leave()
 {
     if (m_state.busy || m_state.cancelling)
         co_return false;
-    const QPointer<CheckoutController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     const std::optional<OrderInfo> order = m_state.order;
     if (order && !order->isSettled() && order->status != QStringLiteral("awaiting_review")) {
         co_await anotherWay();
-        if (!self)
+        if (watch.gone())
             co_return false;
         if (m_state.order && m_state.order->isPaid())
             co_return false;
@@ -378,9 +385,9 @@ void CheckoutController::openAddress(const std::optional<QString> &address)
 
 QCoro::Task<void> CheckoutController::openPage(QUrl url, QString problem)
 {
-    const QPointer<CheckoutController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     const quint64 generation = m_generation;
-    const UrlOpener open = m_container.read(urlOpenerProvider);
+    const UrlOpener open = m_deps.openUrl;
     bool opened = false;
     try {
         QCoro::Task<void> opening = open(url);
@@ -390,8 +397,7 @@ QCoro::Task<void> CheckoutController::openPage(QUrl url, QString problem)
         // Told on the page below, with the address to open by hand.
     }
     // Told only while the payment it belongs to is still the one on screen.
-    if (!self || m_disposed || m_generation != generation || !m_state.order ||
-        m_state.order->isPaid())
+    if (watch.gone() || m_generation != generation || !m_state.order || m_state.order->isPaid())
         co_return;
     if (opened) {
         m_state.openProblem.reset();
@@ -405,8 +411,8 @@ QCoro::Task<void> CheckoutController::openPage(QUrl url, QString problem)
 
 void CheckoutController::startPractising()
 {
-    m_container.read(activePostIdProvider.notifier()).set(m_postId);
-    openSection(m_container, Section::dashboard);
+    m_deps.container.read(activePostIdProvider.notifier()).set(m_postId);
+    openSection(m_deps.container, Section::dashboard);
 }
 
 } // namespace zp

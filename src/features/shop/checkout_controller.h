@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/lifetime_guard.h"
+#include "core/platform.h"
 #include "data/catalog_records.h"
 #include "data/shop_records.h"
 #include "features/shop/checkout_state.h"
@@ -17,6 +19,7 @@
 
 namespace zp {
 
+class ApiClient;
 class Container;
 
 Q_DECLARE_LOGGING_CATEGORY(lcCheckout)
@@ -37,8 +40,21 @@ public:
     // would only load it.
     static constexpr std::chrono::milliseconds kPollInterval{3000};
 
-    // The container outlives the controller; its clock drives the poll.
-    CheckoutController(Container &container, qint64 postId, std::optional<qint64> planId,
+    // The collaborators: the client, the clock that drives the poll, the opener of the payment
+    // pages and the backend's origin (for the QR images); what a paid order makes stale and the
+    // section it opens go through the container. The clock and the container outlive the
+    // controller.
+    struct Deps {
+        std::shared_ptr<ApiClient> api;
+        Clock &clock;
+        UrlOpener openUrl;
+        QString origin;
+        Container &container;
+    };
+    // Each read from its provider.
+    [[nodiscard]] static Deps depsFrom(Container &container);
+
+    CheckoutController(Deps deps, qint64 postId, std::optional<qint64> planId,
                        std::optional<CreditKind> topup,
                        std::chrono::milliseconds pollInterval = kPollInterval,
                        QObject *parent = nullptr);
@@ -95,7 +111,7 @@ private:
     // Throws what payOrder and manualPayInfo throw; stores the payment only when both answered.
     [[nodiscard]] QCoro::Task<void> startPayment(OrderInfo order, PayMethod method);
 
-    Container &m_container;
+    Deps m_deps;
     qint64 m_postId;
     std::optional<qint64> m_planId;
     std::optional<CreditKind> m_topup;
@@ -108,7 +124,7 @@ private:
     std::optional<quint64> m_askOut;
     quint64 m_asks = 0;
     bool m_finished = false;
-    bool m_disposed = false;
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace zp

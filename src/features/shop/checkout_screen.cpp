@@ -73,8 +73,9 @@ void CheckoutScreen::showEvent(QShowEvent *event)
 void CheckoutScreen::start()
 {
     Container &container = m_container;
-    m_controller = new CheckoutController(container, m_postId, m_planId, m_topup,
-                                          CheckoutController::kPollInterval, this);
+    m_controller =
+        new CheckoutController(CheckoutController::depsFrom(container), m_postId, m_planId, m_topup,
+                               CheckoutController::kPollInterval, this);
     connect(m_controller, &CheckoutController::changed, this, [this] { refresh(); });
     container.watch(catalogPostProvider(m_postId), this,
                     [this](const AsyncValue<CatalogPostDetail> &post) { showPost(post); });

@@ -6,7 +6,6 @@
 #include "data/preeti.h"
 
 #include <QDir>
-#include <QPointer>
 
 #include <QCoro/QCoroSignal>
 
@@ -82,7 +81,7 @@ QString TypingController::typingDocumentsDirectory()
 
 void TypingController::notify()
 {
-    if (!m_disposed)
+    if (!m_lifetime.ended())
         Q_EMIT changed();
 }
 
@@ -147,7 +146,7 @@ void TypingController::failStart(QString problem)
 
 QCoro::Task<void> TypingController::start()
 {
-    if (m_state.phase != TypingPhase::ready || m_disposed)
+    if (m_state.phase != TypingPhase::ready || m_lifetime.ended())
         co_return;
     m_state.openProblem.reset();
     m_state.phase = TypingPhase::opening;
@@ -168,11 +167,11 @@ QCoro::Task<void> TypingController::start()
     }
 
     // The collaborators outlive the controller, so a start that finds it gone can still undo.
-    const QPointer<TypingController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     WordDocument &word = m_deps.word;
     ClipboardGuard &guard = m_deps.clipboard;
     ExamWindow &window = m_deps.window;
-    const auto gone = [&self] { return !self || self->m_disposed; };
+    const auto gone = [&watch] { return watch.gone(); };
 
     std::optional<QString> problem;
     qint64 wordWindow = 0;
@@ -190,7 +189,7 @@ QCoro::Task<void> TypingController::start()
         problem = QStringLiteral("Word could not be opened: ") + QString::fromUtf8(e.what());
     }
     if (problem) {
-        if (self && !self->m_disposed)
+        if (!gone())
             failStart(*problem);
         co_return;
     }
@@ -239,7 +238,7 @@ QCoro::Task<void> TypingController::start()
 
 void TypingController::tick()
 {
-    if (m_state.phase != TypingPhase::typing || m_disposed)
+    if (m_state.phase != TypingPhase::typing || m_lifetime.ended())
         return;
     const qint64 remaining = m_set.timeLimitSeconds - elapsedSeconds();
     if (remaining <= 0) {
@@ -270,9 +269,9 @@ void TypingController::countPaste(qint64 added, double allowance)
 
 QCoro::Task<void> TypingController::poll()
 {
-    if (m_polling || m_state.phase != TypingPhase::typing || m_disposed)
+    if (m_polling || m_state.phase != TypingPhase::typing || m_lifetime.ended())
         co_return;
-    const QPointer<TypingController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     m_polling = true;
     const qint64 t = m_deps.clock.monotonicMs();
 
@@ -288,16 +287,12 @@ QCoro::Task<void> TypingController::poll()
     } catch (const std::exception &e) {
         failure = WordException(reasonOf(e), false);
     } catch (...) {
-        if (self)
+        if (!watch.gone())
             m_polling = false;
         throw;
     }
-    if (!self)
+    if (watch.gone())
         co_return;
-    if (m_disposed) {
-        m_polling = false;
-        co_return;
-    }
 
     // The test ended meanwhile: its text is the final read's, and an editor the candidate
     // closed stays closed.
@@ -329,11 +324,11 @@ QCoro::Task<void> TypingController::poll()
         try {
             co_await reopenWord();
         } catch (...) {
-            if (self)
+            if (!watch.gone())
                 m_polling = false;
             throw;
         }
-        if (self)
+        if (!watch.gone())
             m_polling = false;
         co_return;
     }
@@ -350,9 +345,9 @@ QCoro::Task<void> TypingController::poll()
 
 QCoro::Task<void> TypingController::reopenWord()
 {
-    if (m_disposed)
+    if (m_lifetime.ended())
         co_return;
-    const QPointer<TypingController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     WordDocument &word = m_deps.word;
     // After the last reopen the candidate opens the saved document again themselves: each read
     // that finds it closed looks for it open at its path.
@@ -371,7 +366,7 @@ QCoro::Task<void> TypingController::reopenWord()
         qCDebug(lcTyping) << (reopening ? "reopening" : "finding")
                           << "the document failed:" << reasonOf(e);
     }
-    if (!self || m_disposed) {
+    if (watch.gone()) {
         // Let go of the editor it opened for a controller that is gone.
         if (opened)
             startDetached(word.close(), lcTyping(), "closing the typing document");
@@ -382,7 +377,7 @@ QCoro::Task<void> TypingController::reopenWord()
         m_state.wordWindow = wordWindow;
         co_await awaitLogged(m_deps.window.placeBeside(WId(wordWindow)), lcTyping(),
                              "placing the reopened document");
-        if (!self || m_disposed)
+        if (watch.gone())
             co_return;
         startDetached(m_deps.word.focus(), lcTyping(), "focusing the typing document");
         if (reopening) {
@@ -440,9 +435,9 @@ QCoro::Task<void> TypingController::finishEarly()
 
 QCoro::Task<void> TypingController::finish()
 {
-    if (m_state.phase != TypingPhase::typing || m_aborting || m_disposed)
+    if (m_state.phase != TypingPhase::typing || m_aborting || m_lifetime.ended())
         co_return;
-    const QPointer<TypingController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     m_ticker->stop();
     m_frozenElapsed = elapsedMs();
     m_state.timeTakenSeconds = std::clamp<qint64>(elapsedSeconds(), 0, m_set.timeLimitSeconds);
@@ -456,7 +451,7 @@ QCoro::Task<void> TypingController::finish()
         } catch (const std::exception &e) {
             qCDebug(lcTyping) << "final read" << attempt << "failed:" << reasonOf(e);
         }
-        if (!self || m_disposed)
+        if (watch.gone())
             co_return;
         if (text) {
             countPaste(text->size() - m_lastLength, kFinalPasteAllowance);
@@ -465,7 +460,7 @@ QCoro::Task<void> TypingController::finish()
         }
         if (attempt < kFinalReadTries) {
             co_await wait(kFinalReadWaitMs);
-            if (!self || m_disposed)
+            if (watch.gone())
                 co_return;
         }
     }
@@ -476,26 +471,18 @@ QCoro::Task<void> TypingController::finish()
     } catch (const std::exception &e) {
         qCDebug(lcTyping) << "final save failed:" << reasonOf(e);
     }
-    if (!self || m_disposed)
+    if (watch.gone())
         co_return;
     // The attempt goes on even when the editor is already gone.
-    try {
-        co_await m_deps.word.close();
-    } catch (const std::exception &e) {
-        qCDebug(lcTyping) << "closing the document failed:" << reasonOf(e);
-    }
-    if (!self || m_disposed)
-        co_return;
-    m_deps.clipboard.stop();
-    co_await awaitLogged(m_deps.window.exitHud(), lcTyping(), "leaving the timer panel");
-    if (!self || m_disposed)
+    co_await closeTest();
+    if (watch.gone())
         co_return;
     co_await submit();
 }
 
 QCoro::Task<void> TypingController::submit()
 {
-    const QPointer<TypingController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     m_state.phase = TypingPhase::submitting;
     m_state.submitError.reset();
     notify();
@@ -512,7 +499,7 @@ QCoro::Task<void> TypingController::submit()
         error =
             QStringLiteral("The marked attempt could not be read: ") + QString::fromUtf8(e.what());
     }
-    if (!self || m_disposed)
+    if (watch.gone())
         co_return;
     if (attempt) {
         m_state.attempt = std::move(attempt);
@@ -526,28 +513,20 @@ QCoro::Task<void> TypingController::submit()
 
 QCoro::Task<void> TypingController::retry()
 {
-    if (m_state.phase != TypingPhase::failed || m_disposed)
+    if (m_state.phase != TypingPhase::failed || m_lifetime.ended())
         co_return;
     co_await submit();
 }
 
 QCoro::Task<void> TypingController::abort()
 {
-    if (m_state.phase != TypingPhase::typing || m_aborting || m_disposed)
+    if (m_state.phase != TypingPhase::typing || m_aborting || m_lifetime.ended())
         co_return;
-    const QPointer<TypingController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     m_aborting = true;
     m_ticker->stop();
-    try {
-        co_await m_deps.word.close();
-    } catch (const std::exception &e) {
-        qCDebug(lcTyping) << "closing the document failed:" << reasonOf(e);
-    }
-    if (!self || m_disposed)
-        co_return;
-    m_deps.clipboard.stop();
-    co_await awaitLogged(m_deps.window.exitHud(), lcTyping(), "leaving the timer panel");
-    if (!self || m_disposed)
+    co_await closeTest();
+    if (watch.gone())
         co_return;
     resetAfterAbort();
     notify();
@@ -570,42 +549,53 @@ void TypingController::resetAfterAbort()
     m_state.phase = TypingPhase::ready;
 }
 
-QCoro::Task<void> TypingController::closeDown()
+QCoro::Task<void> TypingController::closeTest()
 {
-    if (m_disposed)
-        co_return;
-    const bool running =
-        m_state.phase == TypingPhase::typing || m_state.phase == TypingPhase::finishing;
-    m_disposed = true;
-    m_ticker->stop();
-    disconnect(this, &TypingController::changed, nullptr, nullptr);
-    if (!running)
-        co_return;
-    m_deps.clipboard.stop();
-    const QPointer<TypingController> self(this);
+    const LifetimeGuard::Watch watch = m_lifetime.watch();
     try {
         co_await m_deps.word.close();
+    } catch (const std::exception &e) {
+        qCDebug(lcTyping) << "closing the document failed:" << reasonOf(e);
+    }
+    // A dispose meanwhile let go of the clipboard and the panel itself.
+    if (watch.gone())
+        co_return;
+    m_deps.clipboard.stop();
+    co_await awaitLogged(m_deps.window.exitHud(), lcTyping(), "leaving the timer panel");
+}
+
+bool TypingController::endLifetime()
+{
+    m_lifetime.end();
+    m_ticker->stop();
+    disconnect(this, &TypingController::changed, nullptr, nullptr);
+    // While opening, the start itself undoes what it set going when it resumes.
+    return m_state.phase == TypingPhase::typing || m_state.phase == TypingPhase::finishing;
+}
+
+QCoro::Task<void> TypingController::closeDown()
+{
+    if (m_lifetime.ended() || !endLifetime())
+        co_return;
+    // The collaborators outlive the controller: the close goes on if it is destroyed meanwhile.
+    WordDocument &word = m_deps.word;
+    ExamWindow &window = m_deps.window;
+    m_deps.clipboard.stop();
+    try {
+        co_await word.close();
     } catch (const WordException &e) {
         qCDebug(lcTyping) << "closing the document failed:" << e.message();
     }
-    if (!self)
-        co_return;
-    co_await awaitLogged(m_deps.window.exitHud(), lcTyping(), "leaving the timer panel");
+    co_await awaitLogged(window.exitHud(), lcTyping(), "leaving the timer panel");
 }
 
 void TypingController::dispose()
 {
-    if (m_disposed)
+    if (m_lifetime.ended() || !endLifetime())
         return;
-    m_disposed = true;
-    m_ticker->stop();
-    // While opening, the start itself undoes what it set going when it resumes.
-    if (m_state.phase == TypingPhase::typing || m_state.phase == TypingPhase::finishing) {
-        m_deps.clipboard.stop();
-        startDetached(m_deps.word.close(), lcTyping(), "closing the typing document");
-        startDetached(m_deps.window.exitHud(), lcTyping(), "leaving the timer panel");
-    }
-    disconnect(this, &TypingController::changed, nullptr, nullptr);
+    m_deps.clipboard.stop();
+    startDetached(m_deps.word.close(), lcTyping(), "closing the typing document");
+    startDetached(m_deps.window.exitHud(), lcTyping(), "leaving the timer panel");
 }
 
 } // namespace zp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/lifetime_guard.h"
 #include "data/api_client.h"
 #include "data/typing_records.h"
 #include "data/typing_scoring.h"
@@ -123,7 +124,7 @@ public:
     [[nodiscard]] int failedReads() const { return m_state.failedReads; }
     [[nodiscard]] int reopens() const { return m_state.reopens; }
     [[nodiscard]] qint64 timeTakenSeconds() const { return m_state.timeTakenSeconds; }
-    [[nodiscard]] bool disposed() const { return m_disposed; }
+    [[nodiscard]] bool disposed() const { return m_lifetime.ended(); }
 
     [[nodiscard]] qint64 elapsedMs() const;
     [[nodiscard]] qint64 elapsedSeconds() const { return elapsedMs() / 1000; }
@@ -145,6 +146,11 @@ private:
     [[nodiscard]] QCoro::Task<void> saveQuietly();
     [[nodiscard]] QCoro::Task<void> finish();
     [[nodiscard]] QCoro::Task<void> submit();
+    // The end of a running test, finished or given up: the document closed, then the clipboard
+    // and the timer panel let go.
+    [[nodiscard]] QCoro::Task<void> closeTest();
+    // No more ticks or notifications; true when a test was running.
+    bool endLifetime();
     [[nodiscard]] QCoro::Task<void> wait(int ms);
     void failStart(QString problem);
     void countPaste(qint64 added, double allowance);
@@ -166,7 +172,7 @@ private:
     std::optional<qint64> m_closedSince;
     bool m_polling = false;
     bool m_aborting = false;
-    bool m_disposed = false;
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace zp

@@ -26,7 +26,8 @@ struct Session {
     int prepLeftAtStart = -1;
 
     explicit Session(LiveBackend &b, bool signedIn = true)
-        : backend(b), client(b.client(true, signedIn)), controller(client.data())
+        : backend(b), client(b.client(true, signedIn)),
+          controller({.source = client.data(), .clock = Clock::system()})
     {
         QObject::connect(&controller, &LiveController::changed, &controller, [this] {
             if (controller.roomState() != lastState) {

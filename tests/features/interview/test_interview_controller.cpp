@@ -585,7 +585,8 @@ private Q_SLOTS:
         FakeClock clock;
         auto *source = new FakeLiveSource(script);
         QPointer<FakeLiveSource> alive(source);
-        auto controller = std::make_unique<InterviewController>(source, clock);
+        auto controller = std::make_unique<InterviewController>(
+            InterviewController::Deps{.source = source, .clock = clock});
         auto outcome = start(controller->start());
         controller.reset();
         QCOMPARE(script->count(QStringLiteral("dispose")), 1);

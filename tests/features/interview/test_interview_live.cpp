@@ -29,7 +29,8 @@ struct Session {
     QString lastState;
 
     explicit Session(LiveBackend &b, bool signedIn = true)
-        : backend(b), client(b.client(false, signedIn)), controller(client.data())
+        : backend(b), client(b.client(false, signedIn)),
+          controller({.source = client.data(), .clock = Clock::system()})
     {
         QObject::connect(client, &InterviewSource::eventReceived, &controller,
                          [this](const InterviewEvent &e) {
@@ -180,7 +181,7 @@ private Q_SLOTS:
         options.recorder = fakeMicrophones(mic);
         QPointer<InterviewClient> client = new InterviewClient(
             QUrl(QStringLiteral("ws://127.0.0.1:1/interview")), std::nullopt, std::move(options));
-        InterviewController controller(client.data());
+        InterviewController controller({.source = client.data(), .clock = Clock::system()});
         (void)zp::test::start(controller.start());
         QTRY_COMPARE_WITH_TIMEOUT(controller.phase(), InterviewPhase::failed, 15000);
         QCOMPARE(controller.failure(), QString::fromUtf8(api_failure::kOffline));

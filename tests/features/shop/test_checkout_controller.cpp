@@ -56,7 +56,8 @@ class TestCheckoutController : public QObject {
     CheckoutController &checkout(qint64 postId = 12, std::optional<qint64> planId = 31,
                                  std::optional<CreditKind> topup = std::nullopt)
     {
-        m_c = std::make_unique<CheckoutController>(m_f->c(), postId, planId, topup);
+        m_c = std::make_unique<CheckoutController>(CheckoutController::depsFrom(m_f->c()), postId,
+                                                   planId, topup);
         m_c->setPost(m_f->post(postId));
         return *m_c;
     }
@@ -213,7 +214,8 @@ private Q_SLOTS:
 
     void firstGatewayUnknownMeansNoPreset()
     {
-        m_c = std::make_unique<CheckoutController>(m_f->c(), 12, 31, std::nullopt);
+        m_c = std::make_unique<CheckoutController>(CheckoutController::depsFrom(m_f->c()), 12, 31,
+                                                   std::nullopt);
         CatalogPostDetail post = m_f->post(12);
         post.gateways = {u"paypal"_s, u"khalti"_s};
         m_c->setPost(post);

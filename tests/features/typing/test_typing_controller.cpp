@@ -104,37 +104,12 @@ std::exception_ptr wordError(const char *message, bool closed = false)
     return std::make_exception_ptr(WordException(QString::fromUtf8(message), closed));
 }
 
-// The collaborators, and a controller over them that dies first.
-struct Rig {
+// The shared rig, with a marking route the suite scripts.
+struct Rig : zp::test::TypingRig {
     explicit Rig(TypingSetDetail set = englishSet())
-    {
-        server.on("POST", QStringLiteral("/typing/sets/{id}/attempts"),
-                  [this](const dev::Request &request) { return sent.answer(request); });
-        if (!server.listen())
-            throw std::runtime_error("the development backend could not listen");
-        client = std::make_unique<zp::test::ClientFixture>(server.url());
-        client->token = QStringLiteral("token-1");
-        const QString folder = dir.filePath(QStringLiteral("Desktop/ExamFiles/Typing"));
-        controller = std::make_unique<TypingController>(
-            TypingController::Deps{
-                .api = client->client,
-                .word = word,
-                .clipboard = guard,
-                .window = window,
-                .clock = clock,
-                .documentsDir = [folder] { return folder; },
-            },
-            std::move(set));
-    }
-
-    TypingController &c() { return *controller; }
-
-    [[nodiscard]] bool startTyping()
-    {
-        return zp::test::succeeds(c().start()) && c().phase() == TypingPhase::typing;
-    }
-
-    void advance(std::chrono::milliseconds by) { clock.advance(by); }
+        : TypingRig(std::move(set),
+                    [this](const dev::Request &request) { return sent.answer(request); })
+    {}
 
     // Calls the client has under way; it starts one at once, so this tells right after a step
     // whether it sent anything.
@@ -155,15 +130,7 @@ struct Rig {
         return true;
     }
 
-    FakeClock clock;
-    FakeWordDocument word;
-    FakeClipboardGuard guard;
-    FakeExamWindow window;
     Marking sent;
-    QTemporaryDir dir;
-    dev::DevServer server;
-    std::unique_ptr<zp::test::ClientFixture> client;
-    std::unique_ptr<TypingController> controller;
 };
 
 } // namespace

@@ -57,16 +57,19 @@ inline QStringList typedTexts(const dev::DevServer &server)
     return texts;
 }
 
-// A typing controller over fakes, for the screens that read one; its submissions go to a
-// backend that marks each one.
+// The backend's answer to a submission: marked, whatever was typed.
+inline dev::Response markEach(const dev::Request &request)
+{
+    return dev::Response::json(
+        markedTypingJson(501, request.params.value(QStringLiteral("id")).toLongLong()));
+}
+
+// A typing controller over fakes, for the screens and the suites that drive one; its
+// submissions go to a backend that answers with `marking`.
 struct TypingRig {
-    explicit TypingRig(TypingSetDetail set)
+    explicit TypingRig(TypingSetDetail set, dev::Handler marking = markEach)
     {
-        server.on(
-            "POST", QStringLiteral("/typing/sets/{id}/attempts"), [](const dev::Request &request) {
-                return dev::Response::json(
-                    markedTypingJson(501, request.params.value(QStringLiteral("id")).toLongLong()));
-            });
+        server.on("POST", QStringLiteral("/typing/sets/{id}/attempts"), std::move(marking));
         if (!server.listen())
             throw std::runtime_error("the development backend could not listen");
         client = std::make_unique<ClientFixture>(server.url());
