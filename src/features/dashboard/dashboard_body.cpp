@@ -269,13 +269,14 @@ void DashboardContent::fitCards()
 {
     if (m_width < 0)
         return;
-    // The cards of the top are V wide: told before they are laid out, they are laid out once.
-    const int v = m_width - kMargins.left() - kMargins.right();
-    m_hero->arrange(v);
+    // The top cards span the content inside its margins: told that width before they are laid
+    // out, they are laid out once.
+    const int inner = m_width - kMargins.left() - kMargins.right();
+    m_hero->arrange(inner);
     if (auto *header = qobject_cast<DashboardHeader *>(m_header->card()))
-        header->arrange(v);
+        header->arrange(inner);
     if (auto *plan = qobject_cast<TodaysPlan *>(m_plan->card()))
-        plan->arrange(v);
+        plan->arrange(inner);
 }
 
 DashboardBody::DashboardBody(QWidget *parent) : QWidget(parent)
