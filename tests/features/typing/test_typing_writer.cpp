@@ -275,8 +275,8 @@ void TestTypingWriter::readingGoesOnInTheDocumentOpenedAgain()
         // a second start of the office hands it over the same way, but waits forever when the
         // office takes its request while it closes its last window.
         QString pipe;
-        for (qint64 pid : running)
-            pipe = pipe.isEmpty() ? officePipe(pid) : pipe;
+        for (auto pid = running.cbegin(); pipe.isEmpty() && pid != running.cend(); ++pid)
+            pipe = officePipe(*pid);
         QVERIFY(!pipe.isEmpty());
         QProcess opening;
         opening.start(
